@@ -5,12 +5,13 @@
 
 #include <QFile>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/syscall.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -26,12 +27,13 @@ EnvironmentBlock environmentBlock;
 // The exit status reported for a program whose status could not be read.
 constexpr int unknownExitStatus = -1;
 
-// A descriptor that becomes readable when the process ends. Called through syscall: glibc's
-// header of the wrapper lacks C linkage for C++.
-int openProcessDescriptor(pid_t pid)
-{
-    return int(::syscall(SYS_pidfd_open, pid, 0));
-}
+// Room for the frames of the child between clone and exec, where only system call wrappers run
+// (and, at a first call, the dynamic linker binding one): the 32 KiB glibc's posix_spawn gives
+// its child beyond the arguments.
+constexpr size_t childStackSize = 32 * 1024;
+// The exit status of a child that could not set itself up or exec its program, as posix_spawn's
+// own child uses; the reason reaches the parent through the memory they share.
+constexpr int launchFailureStatus = 127;
 
 QString systemError(int error)
 {
@@ -49,25 +51,67 @@ std::vector<char *> pointersTo(QByteArrayList &entries)
     return pointers;
 }
 
-// Owns the attributes and file actions of one spawn.
-class SpawnSetup {
-public:
-    SpawnSetup()
-    {
-        posix_spawnattr_init(&attributes);
-        posix_spawn_file_actions_init(&actions);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup &) = delete;
-    SpawnSetup &operator=(const SpawnSetup &) = delete;
-
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_t actions;
+// What the child needs to become the program, and where it leaves the reason it could not.
+struct Launch {
+    const char *path;
+    char *const *argv;
+    char *const *envp;
+    int outFd;
+    int errFd;
+    int error = 0;
 };
+
+// The functions below run in the child between clone and exec, in the parent's memory and on a
+// stack inside the parent's frame: only async-signal-safe calls, nothing allocated, and no
+// sanitizer bookkeeping in shadow memory that the parent's own frames would later trip over.
+#define QUORVEL_CHILD_SIDE __attribute__((no_sanitize("address", "undefined")))
+
+// Puts fd on target, like posix_spawn's dup2 action: a descriptor already in place only loses
+// its close-on-exec flag.
+QUORVEL_CHILD_SIDE bool placeDescriptor(int fd, int target)
+{
+    if (fd == target)
+        return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+// Makes the child the program, as posix_spawn with a new session, default signal handling, an
+// empty signal mask, standard input on the null device and the given output descriptors would;
+// returns only when that failed, with the reason in errno.
+QUORVEL_CHILD_SIDE void becomeProgram(const Launch &launch)
+{
+    // The parent's handlers must not run here, where they would act on its memory, nor its
+    // ignored signals stay ignored in the program: every disposition goes back to its default.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &defaultAction, nullptr);
+    if (::setsid() < 0)
+        return;
+    const int nullFd = ::open(nullDevice, O_RDONLY);
+    if (nullFd < 0)
+        return;
+    if (nullFd != STDIN_FILENO &&
+        (::dup2(nullFd, STDIN_FILENO) != STDIN_FILENO || ::close(nullFd) != 0))
+        return;
+    if (!placeDescriptor(launch.outFd, STDOUT_FILENO) ||
+        !placeDescriptor(launch.errFd, STDERR_FILENO))
+        return;
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(launch.path, launch.argv, launch.envp);
+}
+
+QUORVEL_CHILD_SIDE int launchChild(void *argument)
+{
+    auto *launch = static_cast<Launch *>(argument);
+    becomeProgram(*launch);
+    launch->error = errno;
+    ::_exit(launchFailureStatus);
+}
+
+#undef QUORVEL_CHILD_SIDE
 
 } // namespace
 
@@ -97,33 +141,38 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments, i
     for (const QString &argument : arguments)
         argumentBytes.append(argument.toLocal8Bit());
     std::vector<char *> argv = pointersTo(argumentBytes);
+    Launch launch{path.constData(), argv.data(), environmentBlock.current(), outFd, errFd};
 
-    SpawnSetup setup;
-    // Signals this process ignores or blocks must not stay ignored or blocked in the program.
+    // What posix_spawn does, without its cost per program: the child borrows the parent's memory
+    // until exec (CLONE_VM | CLONE_VFORK, the parent waits meanwhile), runs on a stack inside
+    // this frame instead of one mapped and unmapped for it, and its process descriptor comes with
+    // the clone. All signals stay blocked until the child has reset their handlers, so that none
+    // of this process's handlers can run in the child.
+    alignas(std::max_align_t) std::array<char, childStackSize> stack;
     sigset_t all;
-    sigset_t none;
+    sigset_t previous;
     sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setflags(&setup.attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, nullDevice, O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, errFd, STDERR_FILENO);
-
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes,
-                                      argv.data(), environmentBlock.current());
-    if (spawned != 0) {
-        *error = systemError(spawned);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    int pidfd = -1;
+    const pid_t pid = ::clone(launchChild, stack.data() + stack.size(),
+                              CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &launch, &pidfd);
+    const int cloneError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0) {
+        *error = systemError(cloneError);
+        return false;
+    }
+    if (launch.error != 0) {
+        ::waitpid(pid, nullptr, 0);
+        ::close(pidfd);
+        *error = systemError(launch.error);
         return false;
     }
     m_pid = pid;
     m_running = true;
+    m_pidfd = pidfd;
 
-    m_pidfd = openProcessDescriptor(pid);
-    if (m_pidfd < 0 || !DescriptorWatcher::instance().watch(m_pidfd, [this] { reap(); })) {
+    if (!DescriptorWatcher::instance().watch(m_pidfd, [this] { reap(); })) {
         // Without a way to see it exit, the program cannot be run as a run must be.
         *error = systemError(errno);
         closeDescriptor();
