@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// Decks and views name their pictures with the symbol names that decks store ("record.circle",
+// "speaker.wave.2"). Those names stay as they are everywhere; only drawing turns them into the
+// desktop's icons, through this one table.
+namespace Quorvel::SymbolIcons {
+
+// Drawn for every symbol the table does not know, so a deck's unknown icon still shows something.
+inline constexpr char genericIconName[] = "application-x-executable";
+
+// The freedesktop icon name for a symbol name; the generic name when the table lacks it.
+QString themeName(const QString &symbol);
+// Whether the table has an entry of its own for the symbol.
+bool knows(const QString &symbol);
+// The theme's icon for a symbol.
+QIcon icon(const QString &symbol);
+// The icon as a square pixmap of side pixels, kept once made: many rows share few symbols.
+QPixmap pixmap(const QString &symbol, int side);
+// The icon's shape filled with one colour, for marks whose colour carries meaning.
+QPixmap tinted(const QString &symbol, int side, const QColor &colour);
+
+} // namespace Quorvel::SymbolIcons
