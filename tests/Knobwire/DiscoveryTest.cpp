@@ -14,8 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Long enough for anything on a private bus, short enough to fail fast.
-constexpr int waitMs = 5000;
+// Far beyond anything on a private bus, also on a busy machine running sanitized builds;
+// each wait ends once its condition holds.
+constexpr int waitMs = 30000;
 
 struct Received {
     std::optional<QString> object;

@@ -28,8 +28,9 @@ namespace KnobwireTest {
 using namespace Knobwire;
 using namespace Qt::StringLiterals;
 
-// Long enough for anything on a private bus and loopback, short enough to fail fast.
-constexpr int waitMs = 5000;
+// Far beyond anything on a private bus and loopback, also on a busy machine running sanitized builds
+// (a provider's line of 512 controls took over 5 s there); each wait ends once its condition holds.
+constexpr int waitMs = 30000;
 
 // A bus connection of its own, as another process would have one.
 inline QDBusConnection privateBus(const QString &name)

@@ -15,8 +15,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Long enough for anything on loopback, short enough to fail fast.
-constexpr int waitMs = 5000;
+// Far beyond anything on loopback, also on a busy machine running sanitized builds;
+// each wait ends once its condition holds.
+constexpr int waitMs = 30000;
 
 // A line connection accepted by a listener on loopback, and a raw socket as its peer, so that
 // the test controls every byte that crosses.

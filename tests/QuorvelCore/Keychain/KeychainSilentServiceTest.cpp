@@ -14,8 +14,10 @@ using namespace Quorvel;
 
 namespace {
 
-// Short, so the test is quick; the point is that the store gives up on its own.
-constexpr std::chrono::milliseconds shortTimeout{300};
+// Short, so the test is quick; the point is that the store gives up on its own. Long enough
+// that the first request reaches the service on a busy machine (the keyring library connects
+// to the bus first).
+constexpr std::chrono::milliseconds shortTimeout{2000};
 // How long a private bus daemon may take to print its address.
 constexpr int busStartLimitMs = 10000;
 
@@ -87,7 +89,7 @@ private slots:
         const auto answer = keychain.read(QStringLiteral("host"));
         QVERIFY(answer.has_value());
         QVERIFY(!answer->has_value());
-        QVERIFY(m_service.calls > 0);
+        QTRY_VERIFY(m_service.calls > 0);
     }
 
     void saveGivesUpAsFailed()

@@ -27,6 +27,10 @@ using namespace Quorvel;
 
 namespace {
 
+// Far beyond what a loopback handshake takes on a quiet machine; only a fault runs into them.
+constexpr auto handshakeLimit = 60s;
+constexpr int waitMs = 60000;
+
 const QString hostCode = QStringLiteral("ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2");
 
 // Quick watcher timings so that outside edits show within a fraction of a second.
@@ -161,6 +165,10 @@ std::unique_ptr<HostCoordinator> HostCoordinatorTest::startedCoordinator()
     options.deckWatcher = quickWatcher;
     options.discovery = &m_network;
     auto coordinator = std::make_unique<HostCoordinator>(options);
+    // The host's own handshake limits are for peers on a network; a sanitized build on a busy
+    // machine takes longer than them to finish a loopback handshake.
+    coordinator->server().transportTimeout = handshakeLimit;
+    coordinator->server().handshakeTimeout = handshakeLimit;
     coordinator->start();
     return coordinator;
 }
@@ -170,8 +178,8 @@ std::unique_ptr<Device> HostCoordinatorTest::pairedDevice(HostCoordinator &coord
     [&] { QTRY_VERIFY(coordinator.port().has_value()); }();
     auto device = std::make_unique<Device>(*coordinator.port(), hostCode);
     const auto challenged = [&] { return !device->received<Message::Challenge>().isEmpty(); };
-    [&] { QTRY_VERIFY(challenged()); }();
-    [&] { QTRY_COMPARE(coordinator.pendingNonces().size(), 1); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(challenged(), waitMs); }();
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(coordinator.pendingNonces().size(), 1, waitMs); }();
     coordinator.server().markAuthenticated(coordinator.pendingNonces().keys().first());
     return device;
 }
