@@ -45,27 +45,13 @@ std::optional<Deck> decode(const QByteArray &bytes, QString *error)
     return WireCodec::decoder().decode<Deck>(bytes, error);
 }
 
-void writeSampleDeck(const QString &path)
+void writeSampleDeck(const QString &path, PendingWrite &sampleFile)
 {
-    const Deck sample = Deck::sample();
-    QString error;
-    const auto fail = [&](const QString &reason) {
-        qCCritical(lcDeckStore, "Could not write sample deck: %s", qUtf8Printable(reason));
-    };
-    const QString folder = QFileInfo(path).absolutePath();
-    if (const int failure = PrivateFile::makeFolder(folder)) {
-        fail(QStringLiteral("can't create the folder %1: %2")
-                 .arg(folder, PrivateFile::errorText(failure)));
-        return;
-    }
-    const std::optional<QByteArray> bytes = WireCodec::prettyEncoder(true).encode(sample, &error);
-    if (!bytes) {
-        fail(error);
-        return;
-    }
     // A file that appeared since the read is the user's and is never overwritten.
-    if (const int failure = PrivateFile::create(path, *bytes)) {
-        fail(PrivateFile::errorText(failure));
+    if (const int failure = sampleFile.create(path, sampleDeckBytes())) {
+        qCCritical(lcDeckStore, "Could not write sample deck: %s: %s%s", qUtf8Printable(path),
+                   qUtf8Printable(PrivateFile::errorText(failure)),
+                   sampleFile.isPending() ? "; it is written once it can be" : "");
         return;
     }
     qCInfo(lcDeckStore, "Wrote sample deck to %s", qUtf8Printable(path));
@@ -225,12 +211,18 @@ QString historyFolderPath()
     return dataFolderPath() + QStringLiteral("/deck-history");
 }
 
-Deck load(QString *problem)
+QByteArray sampleDeckBytes()
+{
+    // The sample is the program's own deck: it always encodes.
+    return WireCodec::prettyEncoder(true).encode(Deck::sample()).value_or(QByteArray());
+}
+
+Deck load(PendingWrite &sampleFile, QString *problem)
 {
     const QString path = deckFilePath();
     const FileRead read = FileRead::read(path);
     if (!read.bytes && read.error == ENOENT) {
-        writeSampleDeck(path);
+        writeSampleDeck(path, sampleFile);
         return Deck::sample();
     }
     if (!read.bytes) {

@@ -162,6 +162,7 @@ private slots:
 
 private:
     QTemporaryDir m_home;
+    PendingWrite m_sampleFile{PendingWrite::Folder::make, {}};
 };
 
 void DeckStoreTest::initTestCase()
@@ -189,7 +190,7 @@ void DeckStoreTest::firstStartWritesSample()
 {
     QTest::ignoreMessage(QtInfoMsg, qPrintable("Wrote sample deck to " + defaultDeckPath()));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QVERIFY(problem.isEmpty());
     QCOMPARE(readAll(defaultDeckPath()), prettySample());
     QVERIFY(readAll(defaultDeckPath()).contains("\n    \"controls\": ["));
@@ -201,7 +202,7 @@ void DeckStoreTest::sampleThatCannotBeWrittenIsStillUsed()
     qputenv("QUORVEL_DECK", "/proc/no-such-folder/deck.json");
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Could not write sample deck: .+"));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QVERIFY(problem.isEmpty());
     QVERIFY(!QFile::exists("/proc/no-such-folder"));
 }
@@ -213,7 +214,7 @@ void DeckStoreTest::undecodableFileIsKeptAndShown()
     QTest::ignoreMessage(QtCriticalMsg,
                          "deck.json is invalid (missing \"deck_name\"); using sample deck");
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(readAll(defaultDeckPath()), QByteArray("{}"));
     // The user is told why the sample deck is in force, not only the log.
     QCOMPARE(problem, QStringLiteral("deck.json isn't valid: missing \"deck_name\""));
@@ -234,7 +235,7 @@ void DeckStoreTest::unreadableFileIsKeptAndShown()
     QVERIFY(placeUnreadableDeck(folderInPlace, userDeck));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("can't read deck.json: .*sample deck"));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QVERIFY2(problem.startsWith("can't read deck.json: "), qPrintable(problem));
     verifyUnreadableDeckKept(folderInPlace, userDeck);
 }
@@ -247,7 +248,7 @@ void DeckStoreTest::ruleBreakingFileIsUsedAtLoad()
     QTest::ignoreMessage(
         QtInfoMsg, qPrintable("Loaded deck 'Mine' with 1 controls from " + defaultDeckPath()));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), broken);
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), broken);
     QVERIFY(problem.isEmpty());
 
     DeckStore::LoadError error = DeckStore::LoadError::invalidJSON({});
@@ -344,7 +345,7 @@ void DeckStoreTest::tooLargeForOneMessageIsAProblem()
     write(defaultDeckPath(), bytes);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("deck.json is invalid .*bytes"));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(problem, *DeckStore::deckMessageProblem(big));
     QCOMPARE(readAll(defaultDeckPath()), bytes);
 }
