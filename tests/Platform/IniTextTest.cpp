@@ -61,6 +61,15 @@ QVariantMap one(const QString &key, const QVariant &value)
     return {{key, value}};
 }
 
+// A text of UTF-16 code units, lone surrogate halves allowed.
+QString halves(std::initializer_list<char16_t> units)
+{
+    QString text;
+    for (const char16_t unit : units)
+        text += QChar(unit);
+    return text;
+}
+
 } // namespace
 
 // The settings file's text against Qt's own INI format, both ways: Qt writes the same bytes for
@@ -108,6 +117,25 @@ private slots:
         QTest::newRow("non-ASCII") << one("name", QString::fromUtf8("Jürgen’s Mac – 日本語"));
         QTest::newRow("outside the BMP") << one("name", QString::fromUtf8("deck 😀 🎛"));
         QTest::newRow("Latin-1 range") << one("name", QString::fromUtf8("\u00a0\u00ff\u0080"));
+        // A lone half of a surrogate pair, as a truncated or mangled name may hold: Qt's writer
+        // keeps a half until the next character it encodes, so an escape in between does not
+        // part a pair, and a half nothing follows is dropped.
+        QTest::newRow("lone halves in the middle")
+            << one("name", halves({'a', 0xD800, 'b', 0xDC00, 'c', 0xDC00, 0xD800, 'd'}));
+        QTest::newRow("lone halves at the end") << one("name", halves({'a', 0xD83D}));
+        QTest::newRow("lone low half at the end") << one("name", halves({'a', 0xDC00}));
+        QTest::newRow("a half alone") << one("name", halves({0xD800}));
+        QTest::newRow("a pair parted by escapes")
+            << one("name", halves({'a', 0xD83D, '\n', 0xDE00, 0xD83D, '"', '\\', 0xDE00}));
+        QTest::newRow("a pair parted by a control")
+            << one("name", halves({0xD83D, 0x01, 0xDE00, 0xD83D, 0, 0xDE00}));
+        QTest::newRow("a high half before a pair")
+            << one("name", halves({0xD83D, 0xD83D, 0xDE00, ';'}));
+        QTest::newRow("a lone half before a trailing space")
+            << one("name", halves({'a', 0xD800, ' '}));
+        QTest::newRow("lone halves in list items")
+            << one("apps", QStringList{halves({'x', 0xD800}), halves({0xDC00, 'y'}), "z"});
+        QTest::newRow("lone halves in a key") << one(halves({'k', 0xD800, 'e', 0xDC01}), 1);
         QTest::newRow("leading @") << one("name", "@home");
         QTest::newRow("leading @@") << one("name", "@@home");
         QTest::newRow("byte array lookalike") << one("name", "@ByteArray(not bytes)");

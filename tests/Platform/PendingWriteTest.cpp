@@ -86,6 +86,42 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"status.json"});
     }
 
+    // A file only ever made, never replaced: it is made once there is room, unless a file of
+    // someone else's appeared there meanwhile, which is left as it is and ends the wait.
+    void aFileToCreateNeverReplacesOneThatAppeared_data()
+    {
+        QTest::addColumn<bool>("appears");
+        QTest::newRow("nothing appears") << false;
+        QTest::newRow("the user's file appears") << true;
+    }
+
+    void aFileToCreateNeverReplacesOneThatAppeared()
+    {
+        QFETCH(bool, appears);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("deck.json"));
+        PendingWrite file(PendingWrite::Folder::make, quick);
+        QSignalSpy retried(&file, &PendingWrite::retried);
+
+        std::optional<SmallDiskFiller> filler(std::in_place, 0);
+        QVERIFY(filler->filled());
+        QCOMPARE(file.create(path, "sample"), ENOSPC);
+        QVERIFY(file.isPending());
+        filler.reset();
+        // No attempt comes between: the timer waits for the event loop.
+        if (appears)
+            QVERIFY(writeFile(path, "mine"));
+
+        QVERIFY(retried.wait());
+        QCOMPARE(retried.last(), QVariantList{appears ? EEXIST : 0});
+        QVERIFY(!file.isPending());
+        QCOMPARE(readAll(path), appears ? QByteArray("mine") : QByteArray("sample"));
+        QCOMPARE(file.create(path, "again"), EEXIST);
+        QVERIFY(!file.isPending());
+        QCOMPARE(readAll(path), appears ? QByteArray("mine") : QByteArray("sample"));
+    }
+
     // Each failed attempt doubles the wait up to the longest; a new write starts again from the
     // first, and a cancelled one is tried no more.
     void retriesBackOffUpToTheLongestInterval()

@@ -85,6 +85,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.mentions(QStringLiteral("Wrote ") + SettingsFile::filePath()),
                                  waitMilliseconds);
     }
+
+    // Every change on a full disk fails the same way: the log says so once per cause until the
+    // file is written, and a failure after that write is told again.
+    void aFailureIsToldOnceUntilTheFileIsWritten_data()
+    {
+        QTest::addColumn<int>("pagesLeft");
+        QTest::newRow("0 KiB free") << 0;
+        QTest::newRow("4 KiB free") << 1;
+    }
+
+    void aFailureIsToldOnceUntilTheFileIsWritten()
+    {
+        QFETCH(int, pagesLeft);
+        QVERIFY(QDir(SettingsFile::folderPath()).removeRecursively());
+        const QString failed = QStringLiteral("can't write ") + SettingsFile::filePath();
+        for (int round = 1; round <= 2; ++round) {
+            LogCapture log;
+            {
+                const SmallDiskFiller filler(pagesLeft);
+                QVERIFY(filler.filled());
+                for (int change = 1; change <= 5; ++change) {
+                    SettingsFile::open()->setValue(
+                        QStringLiteral("round%1/change%2").arg(round).arg(change), true);
+                }
+            }
+            QCOMPARE(log.lines().filter(failed).size(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                log.mentions(QStringLiteral("Wrote ") + SettingsFile::filePath()),
+                waitMilliseconds);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(SettingsFileFullDiskTest)

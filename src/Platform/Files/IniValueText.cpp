@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
 
 namespace Quorvel::IniValueText {
@@ -127,6 +128,11 @@ void appendText(const QString &text, QByteArray &out)
     const bool standsForBytes = text.startsWith(byteArrayPrefix) ||
                                 text.startsWith(variantPrefix) || text.startsWith(dateTimePrefix);
     const qsizetype start = out.size();
+    // One encoder for the text, fed one character at a time, as Qt's writer does: it keeps a lone
+    // half of a surrogate pair until the next character it is fed (so an escape between two
+    // halves does not part them), writes U+FFFD for a half that pairs with nothing, and drops
+    // a half nothing follows.
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
     bool needsQuotes = false;
     // After a numeric escape a hex digit would be read as part of it.
     bool escapeHexDigit = false;
@@ -177,12 +183,8 @@ void appendText(const QString &text, QByteArray &out)
                 escapeHexDigit = true;
             } else if (standsForBytes) {
                 out += char(character);
-            } else if (QChar::isHighSurrogate(character) && index + 1 < text.size() &&
-                       text.at(index + 1).isLowSurrogate()) {
-                out += QStringView(text).sliced(index, 2).toUtf8();
-                ++index;
             } else {
-                out += QStringView(text).sliced(index, 1).toUtf8();
+                out += toUtf8(QStringView(text).sliced(index, 1));
             }
         }
     }

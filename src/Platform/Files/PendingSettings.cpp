@@ -75,11 +75,21 @@ void PendingSettings::hold(std::unique_ptr<QSettings> failed)
 
 void PendingSettings::written()
 {
+    m_told.clear();
     if (!m_held)
         return;
     qCInfo(lcFiles, "Wrote %s, which could not be written before",
            qUtf8Printable(m_held->fileName()));
     release();
+}
+
+bool PendingSettings::isNewFailure(const QString &file, const QString &cause)
+{
+    const std::pair<QString, QString> failure(file, cause);
+    if (m_told.contains(failure))
+        return false;
+    m_told.insert(failure);
+    return true;
 }
 
 bool PendingSettings::attempt() const

@@ -3,10 +3,12 @@
 #include "Platform/Files/PendingWrite.h"
 
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace Quorvel {
 
@@ -33,6 +35,9 @@ public:
     void hold(std::unique_ptr<QSettings> failed);
     // A write of the file succeeded, which wrote whatever waited: nothing is held any more.
     void written();
+    // Whether a failure to write file for cause is news: the first of its kind since the file
+    // was last written. Every change on a full disk fails the same way, and one line says it.
+    bool isNewFailure(const QString &file, const QString &cause);
 
 private:
     explicit PendingSettings(QObject *parent);
@@ -41,6 +46,8 @@ private:
     void release();
 
     std::unique_ptr<QSettings> m_held;
+    // The failures told since the last write, as file and cause.
+    QSet<std::pair<QString, QString>> m_told;
     QTimer m_timer;
 };
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Quorvel {
 
@@ -18,12 +19,23 @@ PendingWrite::PendingWrite(Folder folder, Timings timings, QObject *parent)
 
 int PendingWrite::write(const QString &path, const QByteArray &bytes)
 {
+    return put(Placement::replace, path, bytes);
+}
+
+int PendingWrite::create(const QString &path, const QByteArray &bytes)
+{
+    return put(Placement::create, path, bytes);
+}
+
+int PendingWrite::put(Placement placement, const QString &path, const QByteArray &bytes)
+{
+    m_placement = placement;
     m_path = path;
     m_bytes = bytes;
     const int error = attempt();
-    if (error == 0) {
+    if (error == 0 || isFinal(error)) {
         cancel();
-        return 0;
+        return error;
     }
     m_timer.start(m_timings.first);
     return error;
@@ -42,7 +54,13 @@ int PendingWrite::attempt() const
             return error;
         }
     }
-    return PrivateFile::replace(m_path, m_bytes);
+    return m_placement == Placement::create ? PrivateFile::create(m_path, m_bytes)
+                                            : PrivateFile::replace(m_path, m_bytes);
+}
+
+bool PendingWrite::isFinal(int error) const
+{
+    return m_placement == Placement::create && error == EEXIST;
 }
 
 void PendingWrite::retry()
@@ -50,6 +68,10 @@ void PendingWrite::retry()
     const int error = attempt();
     if (error == 0) {
         qCInfo(lcFiles, "Wrote %s, which could not be written before", qUtf8Printable(m_path));
+        cancel();
+    } else if (isFinal(error)) {
+        qCInfo(lcFiles, "Left %s as it is: it appeared before it could be written",
+               qUtf8Printable(m_path));
         cancel();
     } else {
         m_timer.start(std::min(m_timer.intervalAsDuration() * 2, m_timings.longest));

@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtNumeric>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +110,15 @@ std::optional<qint64> PrivateFolder::modifiedAt(const QString &name) const
     const std::optional<struct stat> status = regularFileStatus(m_fd, QFile::encodeName(name));
     if (!status)
         return std::nullopt;
-    return qint64(status->st_mtim.tv_sec) * 1'000'000'000 + status->st_mtim.tv_nsec;
+    // The count holds the years 1678 to 2262; a time beyond them, one a file can have all the
+    // same, is the count's first or last, which still ranks it before or after every other.
+    qint64 nanoseconds = 0;
+    if (qMulOverflow(qint64(status->st_mtim.tv_sec), qint64(1'000'000'000), &nanoseconds) ||
+        qAddOverflow(nanoseconds, qint64(status->st_mtim.tv_nsec), &nanoseconds)) {
+        return status->st_mtim.tv_sec < 0 ? std::numeric_limits<qint64>::min()
+                                          : std::numeric_limits<qint64>::max();
+    }
+    return nanoseconds;
 }
 
 int PrivateFolder::setModifiedAt(const QString &name, qint64 nanoseconds) const

@@ -33,8 +33,9 @@ public:
     QStringList fileNames() const;
     // Removes the regular file name; anything else under that name is left (EPERM).
     int remove(const QString &name) const;
-    // When the regular file name was last modified, in nanoseconds since the epoch; nothing when
-    // no regular file has that name.
+    // When the regular file name was last modified, in nanoseconds since the epoch (a time
+    // before or after what that count holds is its first or last); nothing when no regular file
+    // has that name.
     std::optional<qint64> modifiedAt(const QString &name) const;
     // Sets that time of the regular file name; anything else under that name is left (EPERM).
     int setModifiedAt(const QString &name, qint64 nanoseconds) const;

@@ -25,6 +25,15 @@ int &failedWrites()
     return count;
 }
 
+// Logs that file could not be written, once per cause until a write of it succeeds.
+void tellFailure(const QString &file, const QString &cause)
+{
+    PendingSettings *pending = PendingSettings::instance();
+    if (pending && !pending->isNewFailure(file, cause))
+        return;
+    qCWarning(lcFiles).noquote() << QStringLiteral("can't write %1: %2").arg(file, cause);
+}
+
 bool readSettings(QIODevice &device, QSettings::SettingsMap &settings)
 {
     settings = IniText::read(device.readAll());
@@ -47,9 +56,8 @@ bool writeSettings(QIODevice &device, const QSettings::SettingsMap &settings)
     if (PendingSettings::isRetrying())
         return false;
     ++failedWrites();
-    qCWarning(lcFiles).noquote() << QStringLiteral("can't write %1: %2")
-                                        .arg(file ? file->fileName() : QStringLiteral("settings"),
-                                             PrivateFile::errorText(failure));
+    tellFailure(file ? file->fileName() : QStringLiteral("settings"),
+                PrivateFile::errorText(failure));
     return false;
 }
 
@@ -67,9 +75,8 @@ void Closer::operator()(QSettings *settings) const
         return;
     }
     if (failedWrites() == m_failedWritesBefore) {
-        qCWarning(lcFiles).noquote()
-            << QStringLiteral("can't write %1: its lock file or its new copy could not be made")
-                   .arg(closing->fileName());
+        tellFailure(closing->fileName(),
+                    QStringLiteral("its lock file or its new copy could not be made"));
     }
     if (pending)
         pending->hold(std::move(closing));

@@ -16,10 +16,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace Quorvel::DeckStore {
@@ -42,27 +45,13 @@ std::optional<Deck> decode(const QByteArray &bytes, QString *error)
     return WireCodec::decoder().decode<Deck>(bytes, error);
 }
 
-void writeSampleDeck(const QString &path)
+void writeSampleDeck(const QString &path, PendingWrite &sampleFile)
 {
-    const Deck sample = Deck::sample();
-    QString error;
-    const auto fail = [&](const QString &reason) {
-        qCCritical(lcDeckStore, "Could not write sample deck: %s", qUtf8Printable(reason));
-    };
-    const QString folder = QFileInfo(path).absolutePath();
-    if (const int failure = PrivateFile::makeFolder(folder)) {
-        fail(QStringLiteral("can't create the folder %1: %2")
-                 .arg(folder, PrivateFile::errorText(failure)));
-        return;
-    }
-    const std::optional<QByteArray> bytes = WireCodec::prettyEncoder(true).encode(sample, &error);
-    if (!bytes) {
-        fail(error);
-        return;
-    }
     // A file that appeared since the read is the user's and is never overwritten.
-    if (const int failure = PrivateFile::create(path, *bytes)) {
-        fail(PrivateFile::errorText(failure));
+    if (const int failure = sampleFile.create(path, sampleDeckBytes())) {
+        qCCritical(lcDeckStore, "Could not write sample deck: %s: %s%s", qUtf8Printable(path),
+                   qUtf8Printable(PrivateFile::errorText(failure)),
+                   sampleFile.isPending() ? "; it is written once it can be" : "");
         return;
     }
     qCInfo(lcDeckStore, "Wrote sample deck to %s", qUtf8Printable(path));
@@ -141,6 +130,30 @@ std::optional<CopyName> copyName(const QString &name)
     return CopyName{match.captured(1), number.isEmpty() ? CopyNumber{} : CopyNumber{number}};
 }
 
+// The name of the copy of stem with number n.
+QString copyFileName(const QString &stem, const CopyNumber &n)
+{
+    return n == CopyNumber{} ? stem + QStringLiteral(".json")
+                             : stem + u'_' + n.digits + QStringLiteral(".json");
+}
+
+// Whether a file system takes name as the name of a file.
+bool fitsInFolder(const QString &name)
+{
+    return QFile::encodeName(name).size() <= NAME_MAX;
+}
+
+// The time in nanoseconds since the epoch, or the first or last the count holds.
+qint64 nanosecondsSinceEpoch(const QDateTime &time)
+{
+    qint64 nanoseconds = 0;
+    if (qMulOverflow(time.toMSecsSinceEpoch(), qint64(1'000'000), &nanoseconds)) {
+        return time.toMSecsSinceEpoch() < 0 ? std::numeric_limits<qint64>::min()
+                                            : std::numeric_limits<qint64>::max();
+    }
+    return nanoseconds;
+}
+
 // The place a copy ranks among the copies: when it was made, then its name. The stamp in a name
 // is local time, which goes back with the autumn clock change, a move west or a clock set right,
 // so it can't tell which copy is newer; the time the store gives each copy as its modification
@@ -198,12 +211,18 @@ QString historyFolderPath()
     return dataFolderPath() + QStringLiteral("/deck-history");
 }
 
-Deck load(QString *problem)
+QByteArray sampleDeckBytes()
+{
+    // The sample is the program's own deck: it always encodes.
+    return WireCodec::prettyEncoder(true).encode(Deck::sample()).value_or(QByteArray());
+}
+
+Deck load(PendingWrite &sampleFile, QString *problem)
 {
     const QString path = deckFilePath();
     const FileRead read = FileRead::read(path);
     if (!read.bytes && read.error == ENOENT) {
-        writeSampleDeck(path);
+        writeSampleDeck(path, sampleFile);
         return Deck::sample();
     }
     if (!read.bytes) {
@@ -371,17 +390,19 @@ std::optional<QString> saveHistoryCopy(const PrivateFolder &history, const QByte
     // When the copy was made: the clock, but always after the newest copy, so that a clock or
     // time zone set back still ranks a new copy as the newest. Kept as the file's modification
     // time, it lasts as long as the copy, across restarts; the copies of an older version have
-    // the time they were written there.
-    qint64 made = now.toMSecsSinceEpoch() * 1'000'000;
+    // the time they were written there. A copy dated at the end of what the count holds leaves
+    // the new one that time, and their names rank them.
+    qint64 made = nanosecondsSinceEpoch(now);
     for (const CopyRank &copy : copies) {
-        if (copy.parts.stem == base)
+        // A number planted so large that the one after it makes too long a name is passed over:
+        // the count goes on from the highest one that leaves room.
+        if (copy.parts.stem == base && fitsInFolder(copyFileName(base, copy.parts.number.next())))
             first = std::max(first, copy.parts.number.next());
-        made = std::max(made, copy.made + 1);
+        made = std::max(made, copy.made == std::numeric_limits<qint64>::max() ? copy.made
+                                                                              : copy.made + 1);
     }
     for (CopyNumber n = first;; n = n.next()) {
-        const QString candidate = n == CopyNumber{}
-                                      ? base + QStringLiteral(".json")
-                                      : base + u'_' + n.digits + QStringLiteral(".json");
+        const QString candidate = copyFileName(base, n);
         const int failure = history.create(candidate, previous);
         if (failure == EEXIST) {
             continue;

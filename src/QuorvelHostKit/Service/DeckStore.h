@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/PendingWrite.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelHostKit/Service/DeckStoreLoadError.h"
@@ -31,10 +32,14 @@ QString defaultDeckFilePath();
 QString historyFolderPath();
 
 // The deck to put in force at start. Falls back to the sample deck whenever the file cannot be
-// used; only a file that does not exist is replaced by the sample on disk. When the file exists
-// but cannot be read, or decodes but is too large to reach a device, problem (if given) receives
-// the reason the user should see; a file that does not decode is only logged.
-Deck load(QString *problem = nullptr);
+// used; only a file that does not exist is replaced by the sample on disk, made through
+// sampleFile (which makes the folder, see PendingWrite::Folder): a sample that could not be
+// written waits there until it can, and never replaces a file that appeared meanwhile. When the
+// file exists but cannot be read, or decodes but is too large to reach a device, problem (if
+// given) receives the reason the user should see; a file that does not decode is only logged.
+Deck load(PendingWrite &sampleFile, QString *problem = nullptr);
+// The bytes load writes for the sample deck.
+QByteArray sampleDeckBytes();
 
 // Decodes and checks deck bytes that changed on disk; touches no file.
 std::optional<Deck> parse(const QByteArray &bytes, LoadError *error = nullptr);

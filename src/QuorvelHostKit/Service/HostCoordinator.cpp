@@ -35,10 +35,10 @@ constexpr quint16 anyPort = 0;
 // Who acts in the log for the host's own events.
 const QString thisComputer = QStringLiteral("This Computer");
 
-Deck loadDeck(std::optional<QString> &problem)
+Deck loadDeck(PendingWrite &sampleFile, std::optional<QString> &problem)
 {
     QString text;
-    Deck deck = DeckStore::load(&text);
+    Deck deck = DeckStore::load(sampleFile, &text);
     if (!text.isEmpty()) {
         problem = text;
     }
@@ -76,7 +76,9 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
       m_tokenFile(PendingWrite::Folder::make, m_options.fileRetry),
       m_hostIDFile(PendingWrite::Folder::make, m_options.fileRetry),
       m_statusFile(PendingWrite::Folder::mustExist, m_options.fileRetry),
-      m_deck(loadDeck(m_deckProblem)), m_listenerStatus(QStringLiteral("starting")),
+      m_sampleDeckFile(PendingWrite::Folder::make, m_options.fileRetry),
+      m_deck(loadDeck(m_sampleDeckFile, m_deckProblem)),
+      m_listenerStatus(QStringLiteral("starting")),
       m_pairingToken(HostTokenStore::loadOrCreate(&m_tokenFile)),
       m_pairingCodeSaved(!m_tokenFile.isPending()),
       m_allowDeckEditing(HostSettings::stored(allowDeckEditingKey)),
@@ -105,6 +107,12 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     connect(&m_statusFile, &PendingWrite::retried, this, [this](int error) {
         if (error == 0) {
             m_statusFileError.clear();
+        }
+    });
+    // The sample deck reaching the disk late is the host's own write, not an edit to apply.
+    connect(&m_sampleDeckFile, &PendingWrite::retried, this, [this](int error) {
+        if (error == 0 && m_deckWatcher) {
+            m_deckWatcher->noteSaved(DeckStore::sampleDeckBytes());
         }
     });
     connect(&m_sleepPreventer, &SleepPreventer::answerArrived, this,
@@ -388,6 +396,10 @@ std::optional<QByteArray> HostCoordinator::saveDeck(const Deck &deck, const QStr
                                                     QString *error)
 {
     std::optional<QByteArray> bytes = DeckStore::save(deck, device, error);
+    if (bytes) {
+        // The device's deck takes the place the sample was waiting for.
+        m_sampleDeckFile.cancel();
+    }
     if (bytes && m_deckWatcher) {
         m_deckWatcher->noteSaved(*bytes);
     }

@@ -87,7 +87,8 @@ public:
         ServiceDiscovery *discovery = &systemServiceDiscovery();
         // Makes the ways to keep the computer awake; unset means this system's.
         std::function<std::vector<std::unique_ptr<IdleInhibitor>>()> idleInhibitors;
-        // When the pairing code, host id and status files are tried again after a failed write.
+        // When the pairing code, host id, status and sample deck files are tried again after a
+        // failed write.
         PendingWrite::Timings fileRetry;
         // The programs actions and checks run through; unset means this system's.
         std::optional<ExecutorTools> executorTools;
@@ -260,6 +261,8 @@ private:
     PendingWrite m_tokenFile;
     PendingWrite m_hostIDFile;
     PendingWrite m_statusFile;
+    // The sample deck of a first start, made (never replacing a file) once there is room.
+    PendingWrite m_sampleDeckFile;
     // Before the deck: loading the deck may report a problem with the file.
     std::optional<QString> m_deckProblem;
     Deck m_deck;

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Quorvel;
@@ -155,9 +157,12 @@ private slots:
     void historyKeepsTheNewestEarlierDecks_data();
     void historyKeepsTheNewestEarlierDecks();
     void copiesOfAnOlderVersionRankByWhenWritten();
+    void copiesDatedBeyondTheCountRankByTheirDate_data();
+    void copiesDatedBeyondTheCountRankByTheirDate();
 
 private:
     QTemporaryDir m_home;
+    PendingWrite m_sampleFile{PendingWrite::Folder::make, {}};
 };
 
 void DeckStoreTest::initTestCase()
@@ -185,7 +190,7 @@ void DeckStoreTest::firstStartWritesSample()
 {
     QTest::ignoreMessage(QtInfoMsg, qPrintable("Wrote sample deck to " + defaultDeckPath()));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QVERIFY(problem.isEmpty());
     QCOMPARE(readAll(defaultDeckPath()), prettySample());
     QVERIFY(readAll(defaultDeckPath()).contains("\n    \"controls\": ["));
@@ -197,7 +202,7 @@ void DeckStoreTest::sampleThatCannotBeWrittenIsStillUsed()
     qputenv("QUORVEL_DECK", "/proc/no-such-folder/deck.json");
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Could not write sample deck: .+"));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QVERIFY(problem.isEmpty());
     QVERIFY(!QFile::exists("/proc/no-such-folder"));
 }
@@ -209,7 +214,7 @@ void DeckStoreTest::undecodableFileIsKeptAndShown()
     QTest::ignoreMessage(QtCriticalMsg,
                          "deck.json is invalid (missing \"deck_name\"); using sample deck");
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(readAll(defaultDeckPath()), QByteArray("{}"));
     // The user is told why the sample deck is in force, not only the log.
     QCOMPARE(problem, QStringLiteral("deck.json isn't valid: missing \"deck_name\""));
@@ -230,7 +235,7 @@ void DeckStoreTest::unreadableFileIsKeptAndShown()
     QVERIFY(placeUnreadableDeck(folderInPlace, userDeck));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("can't read deck.json: .*sample deck"));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QVERIFY2(problem.startsWith("can't read deck.json: "), qPrintable(problem));
     verifyUnreadableDeckKept(folderInPlace, userDeck);
 }
@@ -243,7 +248,7 @@ void DeckStoreTest::ruleBreakingFileIsUsedAtLoad()
     QTest::ignoreMessage(
         QtInfoMsg, qPrintable("Loaded deck 'Mine' with 1 controls from " + defaultDeckPath()));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), broken);
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), broken);
     QVERIFY(problem.isEmpty());
 
     DeckStore::LoadError error = DeckStore::LoadError::invalidJSON({});
@@ -340,7 +345,7 @@ void DeckStoreTest::tooLargeForOneMessageIsAProblem()
     write(defaultDeckPath(), bytes);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("deck.json is invalid .*bytes"));
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(problem, *DeckStore::deckMessageProblem(big));
     QCOMPARE(readAll(defaultDeckPath()), bytes);
 }
@@ -497,6 +502,10 @@ void DeckStoreTest::aCopyAfterAnyNumberGetsANameOfItsOwn_data()
         << QStringList{"99999999999999999999"} << "100000000000000000000";
     QTest::newRow("longer ranks higher")
         << QStringList{"10", "9", "2147483647", "999999999"} << "2147483648";
+    // The highest number a name of this stem can hold: the one after it would make a name longer
+    // than a file system takes, so the count goes on from the highest number that leaves room.
+    QTest::newRow("a number that leaves no room after it")
+        << QStringList{"7", QString(214, u'9')} << "8";
 }
 
 void DeckStoreTest::aCopyAfterAnyNumberGetsANameOfItsOwn()
@@ -585,6 +594,54 @@ void DeckStoreTest::copiesOfAnOlderVersionRankByWhenWritten()
     QStringList newest = {"Deck 0", "Deck 1", "Start"};
     for (int i = planted - DeckStore::historyCopiesKept + 3; i < planted; ++i) {
         newest.append(QStringLiteral("Older %1").arg(i, 2, 10, QChar('0')));
+    }
+    newest.sort();
+    QCOMPARE(decksInHistory(), newest);
+}
+
+void DeckStoreTest::copiesDatedBeyondTheCountRankByTheirDate_data()
+{
+    QTest::addColumn<QDateTime>("dated");
+    QTest::addColumn<bool>("kept");
+    // Past 2262 and before 1678, the time in nanoseconds no longer fits in 64 bits.
+    QTest::newRow("dated 2300, the newest")
+        << QDateTime(QDate(2300, 1, 1), QTime(0, 0), QTimeZone::utc()) << true;
+    QTest::newRow("dated 1600, the oldest")
+        << QDateTime(QDate(1600, 1, 1), QTime(0, 0), QTimeZone::utc()) << false;
+}
+
+void DeckStoreTest::copiesDatedBeyondTheCountRankByTheirDate()
+{
+    QFETCH(QDateTime, dated);
+    QFETCH(bool, kept);
+    const QString folder = DeckStore::historyFolderPath() + "/";
+    QStringList older;
+    for (int i = 0; i < DeckStore::historyCopiesKept; ++i) {
+        const QString name = QStringLiteral("deck-2026-12-09T08%1").arg(i, 2, 10, QChar('0')) +
+                             QStringLiteral("00-before-Phone.json");
+        older.append(QStringLiteral("Copy %1").arg(i, 2, 10, QChar('0')));
+        write(folder + name, older.last().toUtf8());
+        QFile file(folder + name);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(utc(12, 9, 8, i), QFileDevice::FileModificationTime));
+    }
+    const QString planted = folder + "deck-2026-12-09T000000-before-Planted.json";
+    write(planted, "Planted");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(dated.toSecsSinceEpoch()), 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(planted).constData(), times, 0) == 0);
+    write(defaultDeckPath(), *WireCodec::prettyEncoder(true).encode(shellDeck("Start", "true")));
+
+    const QDateTime at(QDate(2026, 12, 9), QTime(9, 30), QTimeZone("Europe/Berlin"));
+    for (int i = 0; i < 2; ++i) {
+        QString error;
+        QVERIFY2(DeckStore::save(shellDeck(QStringLiteral("Deck %1").arg(i), "true"), "Phone",
+                                 &error, at.addSecs(i)),
+                 qPrintable(error));
+    }
+    // Two copies made, so three of the 23 go: the ones dated earliest.
+    QStringList newest = older.mid(kept ? 3 : 2) + QStringList{"Start", "Deck 0"};
+    if (kept) {
+        newest.append("Planted");
     }
     newest.sort();
     QCOMPARE(decksInHistory(), newest);

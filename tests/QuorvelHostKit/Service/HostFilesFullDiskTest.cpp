@@ -2,15 +2,20 @@
 #include "LogCapture.h"
 #include "SmallDiskFiller.h"
 
+#include "QuorvelHostKit/Service/DeckStore.h"
+#include "QuorvelHostKit/Service/DeckWatcher.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -138,6 +143,43 @@ private slots:
                                   QStringLiteral("stopped"), waitMilliseconds);
     }
 
+    // A first start on a full disk serves the sample deck from memory. Once there is room, the
+    // running host writes it, and its own write is no outside edit of the deck.
+    void aFirstStartOnAFullDiskWritesTheSampleDeck()
+    {
+        const QByteArray deckPath = qgetenv("QUORVEL_DECK");
+        const auto restoreDeck = qScopeGuard([&] { qputenv("QUORVEL_DECK", deckPath); });
+        const QString samplePath = m_deckDir.filePath(QStringLiteral("first/deck.json"));
+        qputenv("QUORVEL_DECK", QFile::encodeName(samplePath));
+        std::optional<SmallDiskFiller> filler(std::in_place, 0);
+        QVERIFY(filler->filled());
+        LogCapture log;
+        auto host = startHost();
+        QVERIFY(waitFor([&] { return host->deckWatcher() != nullptr; }));
+        QCOMPARE(host->deck(), Deck::sample());
+        QVERIFY(!host->deckProblem());
+        QVERIFY2(log.mentions(QStringLiteral("Could not write sample deck")),
+                 qPrintable(log.lines().join(u'\n')));
+        QVERIFY(!QFile::exists(samplePath));
+
+        QSignalSpy checked(host->deckWatcher(), &DeckWatcher::checked);
+        filler.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(samplePath), DeckStore::sampleDeckBytes(),
+                                  waitMilliseconds);
+        // Two checks after the write, and the turn of the event loop each change takes.
+        const qsizetype checksBefore = checked.size();
+        QTRY_VERIFY_WITH_TIMEOUT(checked.size() >= checksBefore + 2, waitMilliseconds);
+        QCoreApplication::processEvents();
+        QVERIFY2(!log.mentions(QStringLiteral("changed on disk")) &&
+                     !log.mentions(QStringLiteral("Reloaded deck from disk")),
+                 qPrintable(log.lines().join(u'\n')));
+        QVERIFY(std::none_of(
+            host->activity().cbegin(), host->activity().cend(), [](const HostActivity &entry) {
+                return entry.summary.startsWith(QStringLiteral("The actions file"));
+            }));
+        QCOMPARE(host->deck(), Deck::sample());
+    }
+
 private:
     std::unique_ptr<HostCoordinator> startHost()
     {
@@ -145,6 +187,7 @@ private:
         options.discovery = &m_network;
         // Quick retries, so that the test need not wait the real half seconds.
         options.fileRetry = {10ms, 100ms};
+        options.deckWatcher = {10ms, 50ms};
         auto host = std::make_unique<HostCoordinator>(options);
         host->start();
         return host;

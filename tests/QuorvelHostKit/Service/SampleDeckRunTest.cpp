@@ -29,6 +29,7 @@ private:
     Control sampleControl(const QString &id) const { return *m_deck.control(id); }
 
     QTemporaryDir m_dir;
+    PendingWrite m_sampleFile{PendingWrite::Folder::make, {}};
     std::unique_ptr<DBusMock> m_notifications;
     Deck m_deck;
     SystemExecutor m_executor;
@@ -49,7 +50,7 @@ void SampleDeckRunTest::initTestCase()
 void SampleDeckRunTest::writtenSampleDecodesAndPassesTheRules()
 {
     QString problem;
-    QCOMPARE(DeckStore::load(&problem), Deck::sample());
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(problem, QString());
     QFile file(m_dir.filePath("deck.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -113,7 +114,7 @@ void SampleDeckRunTest::olderSampleFileIsKeptAsItIs()
     qputenv("QUORVEL_DECK", QFile::encodeName(path));
 
     QString problem;
-    const Deck deck = DeckStore::load(&problem);
+    const Deck deck = DeckStore::load(m_sampleFile, &problem);
     qputenv("QUORVEL_DECK", QFile::encodeName(m_dir.filePath("deck.json")));
 
     QCOMPARE(problem, QString());
