@@ -228,10 +228,9 @@ private slots:
         QVERIFY(banner->isVisible());
         auto *scroll = editor.view.findChild<QScrollArea *>();
         QScrollBar *bar = scroll->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
-        QCoreApplication::processEvents();
-        QVERIFY(editor.card(39)->visibleRegion().boundingRect().height() > 0);
+        // Down to the last card, once the cards' layout has settled.
+        QTRY_VERIFY((bar->setValue(bar->maximum()),
+                     editor.card(39)->visibleRegion().boundingRect().height() > 0));
         QCOMPARE(banner->visibleRegion().boundingRect(), banner->rect());
     }
 
