@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QWindow>
 
 namespace Quorvel {
 
@@ -106,6 +107,10 @@ bool OpeningFocus::eventFilter(QObject *watched, QEvent *event)
             static_cast<QWidget *>(watched)->isWindow())
             opened(static_cast<QWidget *>(watched));
         break;
+    case QEvent::Expose:
+        if (!m_yields.isEmpty())
+            exposed(watched);
+        break;
     case QEvent::WindowActivate:
         if (!m_yields.isEmpty() && watched->isWidgetType())
             activated(static_cast<QWidget *>(watched));
@@ -141,6 +146,17 @@ void OpeningFocus::opened(QWidget *window)
                     focusOpening(dialog);
             },
             Qt::QueuedConnection);
+    }
+}
+
+void OpeningFocus::exposed(QObject *window)
+{
+    for (Yield &yield : m_yields) {
+        if (yield.shown && !yield.raised &&
+            static_cast<QObject *>(yield.shown->windowHandle()) == window) {
+            yield.raised = true;
+            yield.shown->raise();
+        }
     }
 }
 

@@ -40,12 +40,16 @@ private:
     static OpeningFocus *instance();
     void opened(QWidget *window);
     void activated(QWidget *window);
+    void exposed(QObject *window);
 
     // A window shown unasked and the window the user is in.
     struct Yield {
         QPointer<QWidget> shown;
         QPointer<QWidget> userIn;
         QDeadlineTimer until;
+        // Raised again once shown: a window manager puts a window that it did not activate under
+        // the active one.
+        bool raised = false;
     };
     // Until the user presses a key or a button, for a moment after the show.
     QList<Yield> m_yields;
