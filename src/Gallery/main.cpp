@@ -2,6 +2,7 @@
 #include "Gallery/GallerySession.h"
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/OpeningFocus.h"
 #include "Widgets/ReadablePalette.h"
 #include "Widgets/TextFit.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     IconTheme::setUp();
     FocusRing::install();
+    OpeningFocus::install();
     ReadablePalette::install();
     TextFit::install();
 

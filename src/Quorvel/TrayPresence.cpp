@@ -4,11 +4,13 @@
 #include "Quorvel/AppState.h"
 #include "Quorvel/TrayWatch.h"
 #include "QuorvelCore/Mark/QuorvelMark.h"
+#include "Widgets/OpeningFocus.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
@@ -40,9 +42,12 @@ TrayPresence::TrayPresence(AppState &state, AppMenu *menu, IconForState icon, bo
     } else {
         m_menu->setWindowFlags(Qt::Window);
         // Once the windows that the start asked for are up (the set-up of a first start, opened
-        // on the start's first turn): shown before them, the menu went under them. A window
-        // shown without the keyboard goes under the active one too (openbox).
-        QTimer::singleShot(0, this, &TrayPresence::showMenu);
+        // on the start's first turn): shown before them, the menu went under them. Nobody asked
+        // for it, so it leaves the keyboard to the window the user is in.
+        QTimer::singleShot(0, this, [this] {
+            prepareMenu();
+            OpeningFocus::showUnasked(m_menu.get());
+        });
     }
     connect(&m_state, &AppState::activeChanged, this, &TrayPresence::updateIcon);
     connect(&m_state, &AppState::activationRequested, this, &TrayPresence::showMenu);
@@ -98,6 +103,14 @@ QWidget *TrayPresence::menuWindow() const
 
 void TrayPresence::showMenu()
 {
+    prepareMenu();
+    m_menu->show();
+    m_menu->raise();
+    m_menu->activateWindow();
+}
+
+void TrayPresence::prepareMenu()
+{
     // Measured once what the menu shows has settled: wrapped lines know their height only once
     // their layouts ran.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -109,9 +122,6 @@ void TrayPresence::showMenu()
     const QRect icon = m_tray ? m_tray->geometry() : QRect();
     m_anchor = icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1));
     placeAtAnchor();
-    m_menu->show();
-    m_menu->raise();
-    m_menu->activateWindow();
 }
 
 QRect TrayPresence::popupFrame(QSize size, QRect anchor, QRect available)
@@ -128,8 +138,16 @@ QRect TrayPresence::popupFrame(QSize size, QRect anchor, QRect available)
 
 bool TrayPresence::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_menu.get() && event->type() == QEvent::Resize && m_menu->isVisible())
+    if (watched != m_menu.get())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Resize && m_menu->isVisible())
         place();
+    // Escape closes the window as it closes the popup (which Qt closes by itself).
+    if (event->type() == QEvent::KeyPress && !m_tray &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_menu->hide();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -63,6 +63,8 @@ protected:
 
 private:
     void showTrayIcon();
+    // Fits the menu to what it shows and puts it by its anchor, before it shows.
+    void prepareMenu();
     void updateIcon();
     // Puts the menu beside its anchor (X11 only: Wayland places windows itself).
     void placeAtAnchor();

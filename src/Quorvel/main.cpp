@@ -14,6 +14,7 @@
 #include "QuorvelHostKit/Service/HostDisplayName.h"
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/OpeningFocus.h"
 #include "Widgets/ReadablePalette.h"
 #include "Widgets/TextFit.h"
 
@@ -93,6 +94,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     IconTheme::setUp();
     FocusRing::install();
+    OpeningFocus::install();
     ReadablePalette::install();
     TextFit::install();
 

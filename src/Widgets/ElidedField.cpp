@@ -25,7 +25,8 @@ ElidedField::ElidedField(const QString &text, TextStyle style, StatusTone tone,
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     setPalette(palette);
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached by Tab as by the mouse: the keyboard selects and copies it too.
+    setFocusPolicy(Qt::StrongFocus);
     refresh();
 }
 

@@ -11,6 +11,7 @@
 #include "QuorvelClientUI/Views/DeckView.h"
 #include "QuorvelClientUI/Views/PairingView.h"
 #include "QuorvelCore/Mark/QuorvelMark.h"
+#include "Widgets/OpeningFocus.h"
 
 #include "AppTestSupport.h"
 #include "ClientTestSupport.h"
@@ -336,6 +337,7 @@ private slots:
     void withoutATrayTheMenuIsAWindow();
     void theMenuWindowOpensAtThePointer();
     void onAFirstStartTheMenuWindowIsNotUnderTheSetUp();
+    void onAFirstStartTheSetUpKeepsTheKeys();
     void theMenuWindowFitsWhatItShows();
     void aPopupNearTheScreensEdgeOpensWhereThereIsRoom();
     void theMenuFitsWhatItShowsAfterEachChange_data();
@@ -510,6 +512,52 @@ void TrayPresenceTest::onAFirstStartTheMenuWindowIsNotUnderTheSetUp()
                  qPrintable(QStringLiteral("menu %1, set-up %2")
                                 .arg(stackingIndex(menu))
                                 .arg(stackingIndex(setUp))));
+}
+
+// The window that holds the X server's input focus, asked after every request sent so far.
+xcb_window_t inputFocus()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return XCB_WINDOW_NONE;
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+        &std::free);
+    return reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Nobody asked for the menu window on a first start: it shows over the set-up window but leaves
+// it the keys, so a bare space presses nothing (it pressed "Settings…" in the menu, and Tab then
+// Space quit). Once the user turns to the menu window, Escape closes it as it closes the popup.
+void TrayPresenceTest::onAFirstStartTheSetUpKeepsTheKeys()
+{
+    App app(false, false, false);
+    SetupWindows setup(*app.state, {});
+    const auto presence = app.presence(false);
+    QWidget *const menu = presence->menuWindow();
+    QTRY_VERIFY(setup.onboardingWindow());
+    QWidget *const setUp = setup.onboardingWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(setUp));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    // Each window asked for the keys, if it did, once it was mapped, before it was exposed.
+    QCOMPARE(inputFocus(), xcb_window_t(setUp->winId()));
+    QTRY_COMPARE(QApplication::activeWindow(), setUp);
+    QCOMPARE(QApplication::focusWidget(), setUp);
+    int presses = 0;
+    for (QWidget *window : {setUp, menu}) {
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            connect(button, &QAbstractButton::pressed, this, [&presses] { ++presses; });
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(presses, 0);
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(1, 1));
+    menu->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), menu);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!menu->isVisible());
+    QVERIFY(setUp->isVisible());
 }
 
 // Both roles: the remote's notice ("Quorvel can't see your local network." and its explanation)
@@ -701,6 +749,7 @@ int main(int argc, char *argv[])
     desktop = &theDesktop;
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    OpeningFocus::install();
     TrayPresenceTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,4 +1,5 @@
 #include "Widgets/ElidedField.h"
+#include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/PlainTextField.h"
 
@@ -31,6 +32,9 @@ class PlainTextWidgetsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As in the program: a window opens with no control focused.
+    void initTestCase() { OpeningFocus::install(); }
+
     void limitedText_data()
     {
         QTest::addColumn<QString>("text");

@@ -19,19 +19,6 @@ SetupWindows::SetupWindows(AppState &app, Options options, QObject *parent)
     WindowTable &windows = app.windows();
     windows.setFactory(WindowTable::onboarding, [this] { return makeOnboarding(); });
     windows.setFactory(WindowTable::settings, [this] { return makeSettings(); });
-    connect(&windows, &WindowTable::opened, this, [](const QString &id, QWidget *window) {
-        if (window && (id == WindowTable::onboarding || id == WindowTable::settings))
-            clearInitialFocus(window);
-    });
-}
-
-void SetupWindows::clearInitialFocus(QWidget *window)
-{
-    // The window itself holds the focus, so no control does: no focus ring shows and the space
-    // bar presses nothing, while Return still reaches the set-up window's default button. Taking
-    // the focus from the control alone would not last: a window that the window manager
-    // activates later gets back the focus it last held, or its first control when it held none.
-    window->setFocus(Qt::OtherFocusReason);
 }
 
 SetupWindows::~SetupWindows()

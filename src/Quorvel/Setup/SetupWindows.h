@@ -40,9 +40,6 @@ public:
     static Options programOptions(OutsideAccess &outside, const TrayWatch &tray, QObject *owner);
     ~SetupWindows() override;
 
-    // No control of the window holds the keyboard focus once it has opened.
-    static void clearInitialFocus(QWidget *window);
-
     OnboardingWindow *onboardingWindow() const;
     SettingsWindow *settingsWindow() const;
 

@@ -8,8 +8,10 @@
 #include "QuorvelClientUI/Views/PairingView.h"
 #include "Widgets/BorderlessButton.h"
 #include "Widgets/Divider.h"
+#include "Widgets/FirstTabStop.h"
 #include "Widgets/PlainLabel.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -126,6 +128,10 @@ void ClientRootView::refresh()
                                          m_model->lastNotice().has_value(), m_model->hosts().size(),
                                          bool(m_onEditDeck));
     using Main = RemoteViewRules::RootParts::Main;
+    // The code typed in was right: the keys go on to the host's first action once it shows.
+    const QWidget *focused = QApplication::focusWidget();
+    if (m_parts.main != Main::pairing && focused && m_pairing->isAncestorOf(focused))
+        m_focusFirstAction = true;
     m_status->setVisible(m_parts.header);
     m_statusDivider->setVisible(m_parts.header);
     if (m_parts.main == Main::pairing) {
@@ -146,6 +152,22 @@ void ClientRootView::refresh()
     m_hostList->setVisible(m_parts.hosts);
     m_editDivider->setVisible(m_parts.edit);
     m_edit->setVisible(m_parts.edit);
+    if (m_focusFirstAction && m_parts.main == Main::deck && !m_deck->rows().isEmpty()) {
+        m_focusFirstAction = false;
+        // Once the new rows have shown: a hidden control takes no focus.
+        QMetaObject::invokeMethod(this, &ClientRootView::focusFirstAction, Qt::QueuedConnection);
+    }
+}
+
+void ClientRootView::focusFirstAction()
+{
+    if (!isVisible() || m_pages->currentWidget() != m_deck)
+        return;
+    if (QWidget *stop = firstTabStop(m_deck)) {
+        // Keys brought the user here, so the ring shows where they went.
+        stop->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        stop->setFocus(Qt::TabFocusReason);
+    }
 }
 
 } // namespace Quorvel

@@ -45,6 +45,7 @@ protected:
 
 private:
     void refresh();
+    void focusFirstAction();
 
     QPointer<ClientModel> m_model;
     std::function<void()> m_onEditDeck;
@@ -64,6 +65,8 @@ private:
     HostListView *m_hostList;
     Divider *m_editDivider;
     BorderlessButton *m_edit;
+    // The pairing view held the keys when the code was taken: they go on to the first action.
+    bool m_focusFirstAction = false;
 };
 
 } // namespace Quorvel

@@ -3,6 +3,7 @@
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelCore/Model/PairingToken.h"
 #include "Widgets/LineField.h"
+#include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolLabel.h"
 
@@ -35,6 +36,8 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
     m_reason->setWrapping();
     m_field->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX-XXXX-XXXX-XXXX"));
     applyTextStyle(m_field, TextStyle::body, true);
+    // The window that shows the view opens with the code field ready for the code.
+    OpeningFocus::setOpensOn(m_field);
     m_pair->setDefault(true);
     layout->addWidget(m_title);
     layout->addWidget(m_instruction);

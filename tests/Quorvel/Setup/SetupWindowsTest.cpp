@@ -2,6 +2,7 @@
 #include "Quorvel/Outside/LinkApprovals.h"
 #include "Quorvel/Outside/Updater.h"
 #include "Quorvel/Setup/OnboardingWindow.h"
+#include "Widgets/OpeningFocus.h"
 
 #include "SetupFixture.h"
 
@@ -57,6 +58,8 @@ private slots:
 
 void SetupWindowsTest::init()
 {
+    // As the program does: its windows open with no control focused by this rule.
+    OpeningFocus::install();
     openClientSettings()->clear();
     storeRoles(false, false, true);
 }

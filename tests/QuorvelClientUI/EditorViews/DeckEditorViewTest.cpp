@@ -2,6 +2,8 @@
 
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
+#include "QuorvelClientUI/Views/Editor/AddActionPresenter.h"
+#include "QuorvelClientUI/Views/Editor/AddActionSheet.h"
 #include "QuorvelClientUI/Views/Editor/Banner.h"
 #include "QuorvelClientUI/Views/Editor/Chip.h"
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
@@ -17,6 +19,7 @@
 #include "Widgets/ShownText.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -71,6 +74,22 @@ QAction *menuAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+const QString jsonItem = QStringLiteral("Edit All Actions as JSON\u2026");
+
+// A deck of many actions, more than the window shows at once.
+Deck manyActions(int count)
+{
+    Deck deck = threeActions();
+    const Control first = deck.controls.front();
+    for (int i = int(deck.controls.size()); i < count; ++i) {
+        Control more = first;
+        more.id = QStringLiteral("more-%1").arg(i);
+        more.title = QStringLiteral("More %1").arg(i);
+        deck.controls.push_back(more);
+    }
+    return deck;
+}
+
 } // namespace
 
 // The editor screen over its model: what is enabled in each state, saving by key, the sheets,
@@ -112,11 +131,13 @@ private slots:
         QCOMPARE(editor.view.titleButton()->toolTip().isEmpty(), !editable);
         QCOMPARE(editor.view.editingOffBanner()->isVisible(), editingOffBanner);
         QCOMPARE(editor.view.notConnectedBanner()->isVisible(), notConnectedBanner);
-        const QList<QAction *> items = editor.view.moreMenu()->actions();
-        QCOMPARE(items.at(0)->isEnabled(), editable);
-        QCOMPARE(items.at(1)->text(), QStringLiteral("Reload from Studio"));
-        QVERIFY(items.at(1)->isEnabled());
-        QCOMPARE(items.at(2)->isEnabled(), editable);
+        QMenu *more = editor.view.moreMenu();
+        QCOMPARE(menuAction(more, QStringLiteral("Rename\u2026"))->isEnabled(), editable);
+        QCOMPARE(menuAction(more, jsonItem)->isEnabled(), editable);
+        QVERIFY(menuAction(more, QStringLiteral("Reload from Studio"))->isEnabled());
+        QCOMPARE(
+            menuAction(more, QStringLiteral("Refresh Studio's Apps and Shortcuts"))->isEnabled(),
+            editable);
         // Pressing the title edits it only while editing is allowed.
         QTest::mouseClick(editor.view.titleButton(), Qt::LeftButton);
         QCOMPARE(editor.view.titleField()->isVisible(), editable);
@@ -154,6 +175,90 @@ private slots:
         QCOMPARE(editor.view.titleText(), QStringLiteral("  "));
     }
 
+    // The title takes no focus, yet the keyboard renames the deck: "Rename…" in the ⋯ menu, or
+    // its key, puts the caret in the title; Return ends the rename where the keys were.
+    void renamesTheDeckByKeys_data()
+    {
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("menu item") << true;
+        QTest::newRow("key") << false;
+    }
+    void renamesTheDeckByKeys()
+    {
+        QFETCH(bool, byMenu);
+        Editor editor;
+        editor.connect();
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        QAction *rename = menuAction(editor.view.moreMenu(), QStringLiteral("Rename\u2026"));
+        QVERIFY(rename);
+        QCOMPARE(rename->shortcut(), QKeySequence(Qt::Key_F2));
+        QWidget *more = editor.view.findChild<QToolButton *>(QStringLiteral("editorMore"));
+        more->setFocus(Qt::TabFocusReason);
+        if (byMenu)
+            rename->trigger();
+        else
+            QTest::keyClick(more, Qt::Key_F2);
+        QVERIFY(editor.view.titleField()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), editor.view.titleField());
+        editor.view.titleField()->selectAll();
+        QTest::keyClicks(editor.view.titleField(), QStringLiteral("Den"));
+        QTest::keyClick(editor.view.titleField(), Qt::Key_Return);
+        QCOMPARE(editor.model.deckName(), QStringLiteral("Den"));
+        QCOMPARE(editor.view.titleText(), QStringLiteral("Den"));
+        QVERIFY(!editor.view.titleField()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), more);
+    }
+
+    // Scrolled down a long deck, the banner that says why Save is off is still in sight.
+    void bannersStayInSightOfAScrolledDeck()
+    {
+        Editor editor;
+        editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
+        const Deck deck = manyActions(40);
+        editor.connect(true, deck);
+        Control first = editor.model.items().at(0).control;
+        first.title = QStringLiteral("Desk Lamp");
+        editor.model.setControl(editor.rowID(0), first);
+        Deck theirs = deck;
+        theirs.controls.front().title = QStringLiteral("Reading Lamp");
+        editor.client.setDeck(theirs);
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        Banner *banner = editor.view.hostChangedBanner();
+        QVERIFY(banner->isVisible());
+        auto *scroll = editor.view.findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        // Down to the last card, once the cards' layout has settled.
+        QTRY_VERIFY((bar->setValue(bar->maximum()),
+                     editor.card(39)->visibleRegion().boundingRect().height() > 0));
+        QCOMPARE(banner->visibleRegion().boundingRect(), banner->rect());
+    }
+
+    // After Add Action the new card, last of a long deck, is scrolled into view and its first
+    // stop holds the keys, not the Add Action button the sheet came from.
+    void anAddedActionIsShownAndFocused()
+    {
+        Editor editor;
+        editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
+        editor.connect(true, manyActions(20));
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        editor.view.addButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(editor.view.addButton(), Qt::Key_Space);
+        auto *presenter = editor.view.findChild<AddActionPresenter *>();
+        QTRY_VERIFY(presenter->sheet());
+        AddActionSheet *sheet = presenter->sheet();
+        sheet->flow().somethingElse();
+        sheet->flow().setName(QStringLiteral("Shell"));
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(editor.view.cards().size(), 21);
+        ControlCard *added = editor.view.cards().last();
+        // The sheet went: the editor holds the keys for the new card's first stop, which the
+        // desktop gives them to when it activates the editor again (before, "Add Action").
+        QTRY_VERIFY(added->isAncestorOf(editor.view.focusWidget()));
+        QTRY_COMPARE(added->visibleRegion().boundingRect().height(), added->height());
+    }
+
     // Discard while the host's deck changed underneath shows the host's deck: no banner, and a
     // footer that says everything is saved.
     void discardDuringAConflictShowsTheHostsDeck()
@@ -178,7 +283,7 @@ private slots:
     {
         Editor editor;
         editor.connect();
-        editor.view.moreMenu()->actions().at(0)->trigger();
+        menuAction(editor.view.moreMenu(), jsonItem)->trigger();
         JSONEditor *sheet = editor.view.deckSheet();
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowExposed(sheet));
@@ -315,7 +420,7 @@ private slots:
         Editor editor;
         editor.connect(true, deck);
         if (wholeDeck)
-            editor.view.moreMenu()->actions().at(0)->trigger();
+            menuAction(editor.view.moreMenu(), jsonItem)->trigger();
         else
             editor.card(0)->showJSON();
         QPointer<JSONEditor> sheet =

@@ -10,17 +10,22 @@
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
+#include "QuorvelClientUI/Views/Editor/IconPicker.h"
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "ReadingOrder.h"
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainTextField.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStyle>
+#include <QToolButton>
 
 #include <memory>
 
@@ -117,6 +122,44 @@ struct PopoverScreen : EditorScreen {
     QPointer<Popover> popover;
 };
 
+// The editor with the first card's rename popover open, as its ⋯ menu opens it.
+struct RenameScreen : EditorScreen {
+    RenameScreen() : EditorScreen(threeActions())
+    {
+        QApplication::setActiveWindow(&view);
+        if (!QTest::qWaitForWindowActive(&view) ||
+            !QTest::qWaitFor([this] { return view.cards().size() == 3; }))
+            return;
+        QCoreApplication::processEvents();
+        view.cards().at(0)->showRename();
+        popover = view.cards().at(0)->renamePopover();
+    }
+    ~RenameScreen() override
+    {
+        if (popover)
+            popover->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QWidget *window() const override { return popover; }
+
+    QPointer<Popover> popover;
+};
+
+// The first stop of the window's Tab chain where text is typed, if it has one.
+QWidget *firstTextStop(QWidget *window)
+{
+    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        const auto *line = qobject_cast<QLineEdit *>(widget);
+        const auto *plain = qobject_cast<QPlainTextEdit *>(widget);
+        if (((line && !line->isReadOnly()) || (plain && !plain->isReadOnly())) &&
+            widget->isVisibleTo(window) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+    }
+    return nullptr;
+}
+
 // Where each popover's chip is: its card and its place among the card's editable chips.
 const std::map<QString, std::pair<int, int>> popoverChips{
     {"Quorvel::TypePopover", {0, 0}},     {"Quorvel::ActionPopover", {0, 1}},
@@ -133,6 +176,8 @@ std::unique_ptr<Screen> makeScreen(const QString &name)
     if (name.startsWith("deck editor"))
         return std::make_unique<EditorScreen>(name.endsWith("empty") ? Deck{"Empty", {}}
                                                                      : threeActions());
+    if (name == "rename popover")
+        return std::make_unique<RenameScreen>();
     if (const auto chip = popoverChips.find(name); chip != popoverChips.end())
         return std::make_unique<PopoverScreen>(chip->second.first, chip->second.second, name);
     static const std::map<QString, std::optional<Intent>> intents{
@@ -173,6 +218,7 @@ private slots:
     {
         IconTheme::setUp();
         FocusRing::install();
+        OpeningFocus::install();
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 
@@ -185,6 +231,7 @@ private slots:
                 << "deck editor, empty";
         for (const auto &[popover, chip] : popoverChips)
             screens.append(popover);
+        screens << "rename popover";
         for (const QString &screen : std::as_const(screens)) {
             for (const bool dark : {false, true})
                 QTest::addRow("%s, %s", qPrintable(screen), dark ? "dark" : "light")
@@ -223,6 +270,7 @@ private slots:
         QStringList screens = sheetSteps;
         for (const auto &[popover, chip] : popoverChips)
             screens.append(popover);
+        screens << "rename popover";
         for (const QString &screen : std::as_const(screens)) {
             for (const bool backwards : {false, true})
                 QTest::addRow("%s, %s", qPrintable(screen), backwards ? "shift+tab" : "tab")
@@ -245,6 +293,110 @@ private slots:
         const QStringList against = FocusMark::stepsAgainstReading(window, backwards);
         QVERIFY2(against.isEmpty(),
                  qPrintable(QStringLiteral("Against the reading order: ") + against.join(", ")));
+    }
+
+    // Each window and popup of the editor opens with nothing pressable focused, so that the
+    // space bar presses nothing until Tab: the editor holds the keys itself, the sheet too or the
+    // field of the step it opens on; a popover that edits a text opens on its first text field,
+    // so that the first keys typed land there. The editor and the sheet open so again after a
+    // walk. (The review step is reached only after the sheet opened.)
+    void opensWithNothingPressed_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QStringList screens = sheetSteps;
+        screens.removeAll("review");
+        screens << "deck editor"
+                << "deck editor, empty"
+                << "rename popover";
+        for (const auto &[popover, chip] : popoverChips)
+            screens.append(popover);
+        for (const QString &screen : std::as_const(screens))
+            QTest::addRow("%s", qPrintable(screen)) << screen;
+    }
+
+    void opensWithNothingPressed()
+    {
+        QFETCH(QString, screen);
+        const std::unique_ptr<Screen> shown = makeScreen(screen);
+        QWidget *window = shown->window();
+        QVERIFY(window);
+        const bool popup = window->windowType() == Qt::Popup;
+        const auto opened = [window, popup] {
+            if (!popup) {
+                QApplication::setActiveWindow(window);
+                if (!QTest::qWaitForWindowActive(window))
+                    return false;
+            }
+            // The turn after the show too: a dialog moves the focus to its button then.
+            QCoreApplication::processEvents();
+            return true;
+        };
+        QVERIFY(opened());
+        const auto holdsNothingPressable = [window] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused == window || (qobject_cast<AddActionSheet *>(window) &&
+                                         (qobject_cast<QLineEdit *>(focused) ||
+                                          qobject_cast<QPlainTextEdit *>(focused)));
+        };
+        if (popup) {
+            QWidget *field = firstTextStop(window);
+            QCOMPARE(QApplication::focusWidget(), field ? field : window);
+        } else {
+            QVERIFY2(holdsNothingPressable(),
+                     qPrintable(FocusMark::describe(QApplication::focusWidget())));
+            QWidget *first = QApplication::focusWidget();
+            for (int stop = 0; stop < 2; ++stop)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != first);
+            window->hide();
+            window->show();
+            QVERIFY(opened());
+            QCOMPARE(QApplication::focusWidget(), first);
+        }
+        int presses = 0;
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            connect(button, &QAbstractButton::pressed, this, [&presses] { ++presses; });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(presses, 0);
+    }
+
+    // The rename popover's icon grid is one stop, on the icon picked, and the arrows move in it
+    // by column and by row: Tab no longer goes through every icon, nor stops at the grid's
+    // scroll view.
+    void theIconGridIsOneStop()
+    {
+        RenameScreen shown;
+        QWidget *window = shown.window();
+        QVERIFY(window);
+        auto *picker = window->findChild<IconPicker *>();
+        QVERIFY(picker);
+        const QList<QToolButton *> cells = picker->cells();
+        QVERIFY(cells.size() > IconPicker::columns * 2);
+        picker->setIcon(cells.first()->objectName());
+        const QList<QWidget *> chain = FocusMark::tabChain(window);
+        QList<QWidget *> cellStops;
+        for (QWidget *stop : chain) {
+            if (cells.contains(qobject_cast<QToolButton *>(stop)))
+                cellStops.append(stop);
+        }
+        QCOMPARE(cellStops, QList<QWidget *>{cells.first()});
+        QVERIFY(FocusMark::scrollViewStops(chain).isEmpty());
+
+        cells.first()->setFocus(Qt::TabFocusReason);
+        const QList<std::pair<Qt::Key, int>> moves{{Qt::Key_Left, 0},
+                                                   {Qt::Key_Up, 0},
+                                                   {Qt::Key_Right, 1},
+                                                   {Qt::Key_Down, IconPicker::columns + 1},
+                                                   {Qt::Key_Left, IconPicker::columns},
+                                                   {Qt::Key_Up, 0}};
+        for (const auto &[key, index] : moves) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cells.at(index)));
+        }
+        // Tab leaves the grid from any cell the arrows reached.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!cells.contains(qobject_cast<QToolButton *>(QApplication::focusWidget())));
     }
 
     // Tab and Shift+Tab go through each multi-line field as through any other field and type

@@ -197,7 +197,8 @@ void ClientViewsTest::pairsWithTheRightCodeFromTheField()
 }
 
 // Typing right after the view shows, and again after a refused code, goes into the code field:
-// the keys were lost before, and Return pressed whatever held the focus.
+// the keys were lost before, and Return pressed whatever held the focus. Once the code is taken,
+// the keys go on to the first action.
 void ClientViewsTest::codeFieldHoldsTheFocus()
 {
     GallerySession session;
@@ -237,6 +238,11 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
     QTest::keyClicks(QApplication::focusWidget(), host->coordinator().pairingToken().displayText());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(model->isConnected() && model->deck(), answerLimitMs);
+    // Paired: the keys go on to the host's first action, and its ring shows.
+    DeckView *deck = root.deckView();
+    QTRY_VERIFY(!deck->rows().isEmpty() &&
+                deck->rows().first()->isAncestorOf(QApplication::focusWidget()) &&
+                root.testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 void ClientViewsTest::fieldEmptiesWhenTheHostChanges()

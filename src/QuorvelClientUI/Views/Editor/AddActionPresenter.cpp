@@ -3,6 +3,8 @@
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Views/Editor/AddActionSheet.h"
 
+#include <memory>
+
 namespace Quorvel {
 
 AddActionPresenter::AddActionPresenter(DeckEditorModel &model, QWidget *window)
@@ -30,15 +32,22 @@ void AddActionPresenter::follow()
     for (const EditableControl &row : m_model.items())
         existing.push_back(row.control);
     DeckEditorModel *model = &m_model;
+    auto addedRow = std::make_shared<QUuid>();
     m_sheet = new AddActionSheet(
         m_model.client(), std::move(existing), request->preset, std::nullopt,
-        [model](const Control &control) { model->appendItem(control); }, m_window);
+        [model, addedRow](const Control &control) {
+            model->appendItem(control);
+            *addedRow = model->items().last().id;
+        },
+        m_window);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     const QUuid id = request->id;
-    connect(m_sheet, &QDialog::finished, this, [this, id] {
+    connect(m_sheet, &QDialog::finished, this, [this, id, addedRow] {
         const std::optional<DeckEditorModel::AddRequest> &current = m_model.addRequest();
         if (current && current->id == id)
             m_model.finishAdding();
+        if (!addedRow->isNull())
+            emit added(*addedRow);
     });
     m_sheet->open();
 }

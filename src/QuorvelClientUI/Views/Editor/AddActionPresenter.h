@@ -23,6 +23,10 @@ public:
 
     AddActionSheet *sheet() const { return m_sheet; }
 
+signals:
+    // A sheet that added an action closed; rowID is the new row.
+    void added(const QUuid &rowID);
+
 private:
     void follow();
 

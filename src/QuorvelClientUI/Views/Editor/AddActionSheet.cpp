@@ -5,6 +5,7 @@
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "QuorvelClientUI/Views/Editor/RetiredWidget.h"
 #include "Widgets/Divider.h"
+#include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/TabChain.h"
 
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace Quorvel {
@@ -137,8 +139,13 @@ void AddActionSheet::rebuildStep()
     m_stepLayout->addWidget(m_step);
     // Typing goes to the new step at once, not to a footer button that took the focus when the
     // old step went (where a space would press it, closing the sheet from Cancel).
-    if (m_firstField)
+    if (m_firstField) {
         m_firstField->setFocus(Qt::OtherFocusReason);
+        // Opened on this step, the sheet opens on its field: what is typed goes there, and a
+        // space presses nothing.
+        if (qobject_cast<QLineEdit *>(m_firstField) || qobject_cast<QPlainTextEdit *>(m_firstField))
+            OpeningFocus::setOpensOn(m_firstField);
+    }
 }
 
 QWidget *AddActionSheet::stepTitle(const QString &text, QWidget *parent) const

@@ -389,7 +389,6 @@ void ControlCard::showRename()
     });
     m_renamePopover = new Popover(m_badgeButton, content);
     m_renamePopover->showBy(Popover::Side::trailing);
-    content->nameField()->setFocus();
 }
 
 void ControlCard::toggleAdvanced()

@@ -11,6 +11,7 @@
 #include "QuorvelClientUI/Views/Editor/EditorScreenText.h"
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/LiveStates.h"
+#include "Widgets/FirstTabStop.h"
 #include "Widgets/LineField.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ProminentButton.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -85,9 +87,24 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
     outer->setSpacing(0);
     outer->addWidget(makeHeader());
     outer->addWidget(divider(this));
-    new AddActionPresenter(m_model, this);
+    // The banners stay above the scrolled cards: each says why something can't be done (saved,
+    // edited, tried), and that must stay in sight however far the cards are scrolled.
+    m_banners = new QWidget(this);
+    auto *bannersRow = new QHBoxLayout(m_banners);
+    bannersRow->setContentsMargins(0, 0, 0, 0);
+    auto *bannersColumn = new QWidget(m_banners);
+    bannersColumn->setMaximumWidth(contentMaxWidth);
+    auto *bannersLayout = new QVBoxLayout(bannersColumn);
+    bannersLayout->setContentsMargins(contentHorizontal, contentVertical, contentHorizontal, 0);
+    bannersLayout->setSpacing(contentSpacing);
+    makeBanners(bannersLayout);
+    bannersRow->addWidget(bannersColumn, 1);
+    outer->addWidget(m_banners);
+    auto *presenter = new AddActionPresenter(m_model, this);
+    connect(presenter, &AddActionPresenter::added, this, &DeckEditorView::showAdded,
+            Qt::QueuedConnection);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Tab goes from the header straight to the first card's controls: the view around the cards
@@ -102,7 +119,6 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
     contentLayout->setContentsMargins(contentHorizontal, contentVertical, contentHorizontal,
                                       contentVertical);
     contentLayout->setSpacing(contentSpacing);
-    makeBanners(contentLayout);
     m_empty = makeEmptyView();
     contentLayout->addWidget(m_empty);
     m_cardsBox = new QWidget(content);
@@ -183,6 +199,13 @@ QWidget *DeckEditorView::makeHeader()
     connect(m_moreButton, &QToolButton::clicked, this, [this] {
         m_more->popup(m_moreButton->mapToGlobal(QPoint(0, m_moreButton->height())));
     });
+    // The title takes no focus and shows no ring, as a title: the keyboard renames the deck
+    // from here, or with its key anywhere in the window.
+    m_renameAction = m_more->addAction(tr("Rename\u2026"), this, &DeckEditorView::renameByKeys);
+    m_renameAction->setObjectName(QStringLiteral("renameDeck"));
+    m_renameAction->setShortcut(Qt::Key_F2);
+    m_renameAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_renameAction);
     m_jsonAction = m_more->addAction(tr("Edit All Actions as JSON\u2026"), &m_model,
                                      &DeckEditorModel::beginDeckJSON);
     m_reloadAction = m_more->addAction(QString(), &m_model, &DeckEditorModel::reloadFromHost);
@@ -413,12 +436,35 @@ void DeckEditorView::beginEditingName()
     m_titleField->setFocus();
 }
 
+void DeckEditorView::renameByKeys()
+{
+    m_focusBeforeRename = focusWidget();
+    beginEditingName();
+}
+
 void DeckEditorView::endEditingName()
 {
     if (m_titleStack->currentWidget() != m_titleField)
         return;
+    // Back where the keys were before the rename, not on whatever follows the hidden field.
+    const bool hadFocus = m_titleField->hasFocus();
     m_titleStack->setCurrentWidget(m_titleButton);
+    if (hadFocus && m_focusBeforeRename && m_focusBeforeRename->isVisible())
+        m_focusBeforeRename->setFocus(Qt::OtherFocusReason);
+    m_focusBeforeRename = nullptr;
     refresh();
+}
+
+void DeckEditorView::showAdded(const QUuid &rowID)
+{
+    ControlCard *card = m_cards.value(rowID);
+    if (!card)
+        return;
+    // The new card laid out where it goes, then in sight with its first stop focused.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(card, 0, 0);
+    if (QWidget *stop = firstTabStop(card))
+        stop->setFocus(Qt::TabFocusReason);
 }
 
 void DeckEditorView::copyEditingCommand()
@@ -454,6 +500,7 @@ void DeckEditorView::refresh()
     m_subtitle->setText(
         EditorScreenText::subtitle(status, host, int(m_model.items().size()), canEdit));
     m_add->setEnabled(canEdit);
+    m_renameAction->setEnabled(canEdit);
     m_jsonAction->setEnabled(canEdit);
     m_reloadAction->setText(tr("Reload from %1").arg(host));
     m_refreshAction->setText(tr("Refresh %1's Apps and Shortcuts").arg(host));
@@ -479,6 +526,8 @@ void DeckEditorView::refresh()
         StatusTone::none);
     m_retry->setVisible(pairing && m_onRetry);
     m_hostChanged->setVisible(m_model.hostChangedWhileEditing());
+    m_banners->setVisible(!m_editingOff->isHidden() || !m_notConnected->isHidden() ||
+                          m_model.hostChangedWhileEditing());
     m_hostChangedText->set(QStringLiteral("arrow.triangle.2.circlepath"),
                            tr("The actions changed on %1 while you were editing.").arg(host),
                            StatusTone::none);

@@ -13,6 +13,7 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -52,6 +53,7 @@ public:
     QPushButton *discardButton() const { return m_discard; }
     QPushButton *addButton() const { return m_add; }
     QAction *saveAction() const { return m_saveAction; }
+    QAction *renameAction() const { return m_renameAction; }
     QMenu *moreMenu() const { return m_more; }
     QLineEdit *titleField() const { return m_titleField; }
     DeckTitleButton *titleButton() const { return m_titleButton; }
@@ -87,6 +89,10 @@ private:
     void refreshEmptyView();
     void refreshSheet();
     void endEditingName();
+    // Renaming asked from the keyboard (the ⋮ menu's item or its key) gives the keys back there.
+    void renameByKeys();
+    // A card just added is scrolled into view with its first stop focused.
+    void showAdded(const QUuid &rowID);
     bool editable() const;
 
     DeckEditorModel &m_model;
@@ -100,10 +106,15 @@ private:
     QPushButton *m_add;
     QToolButton *m_moreButton;
     QMenu *m_more;
+    QAction *m_renameAction;
     QAction *m_jsonAction;
     QAction *m_reloadAction;
     QAction *m_refreshAction;
 
+    QPointer<QWidget> m_focusBeforeRename;
+    QScrollArea *m_scroll;
+
+    QWidget *m_banners;
     Banner *m_editingOff;
     PlainLabel *m_editingOffTitle;
     PlainLabel *m_editingOffText;

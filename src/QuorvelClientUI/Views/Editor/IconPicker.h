@@ -4,11 +4,14 @@
 
 class QGridLayout;
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 
 namespace Quorvel {
 
-// A searchable grid of the symbols an action's icon can be; its only effect is the icon.
+// A searchable grid of the symbols an action's icon can be; its only effect is the icon. The
+// grid is one Tab stop, on the icon picked (else the first cell), and the arrows move within it
+// by row and column.
 class IconPicker : public QWidget {
     Q_OBJECT
 
@@ -31,11 +34,17 @@ public:
 signals:
     void iconPicked(const QString &icon);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
+    // The cell at index becomes the grid's one Tab stop; focused, it takes the keys too.
+    void makeStop(qsizetype index, bool focus);
 
     QString m_icon;
     QLineEdit *m_search;
+    QScrollArea *m_scroll;
     QWidget *m_grid;
     QGridLayout *m_gridLayout;
 };

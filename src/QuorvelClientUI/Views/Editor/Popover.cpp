@@ -1,11 +1,32 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 
+#include "Widgets/OpeningFocus.h"
 #include "Widgets/TabChain.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
 
 namespace Quorvel {
+
+namespace {
+
+// The first field of the content where text is typed, if it shows one.
+QWidget *firstTextField(QWidget *content)
+{
+    const QList<QWidget *> children = content->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        const auto *line = qobject_cast<QLineEdit *>(child);
+        const auto *plain = qobject_cast<QPlainTextEdit *>(child);
+        if (((line && !line->isReadOnly()) || (plain && !plain->isReadOnly())) &&
+            child->isVisibleTo(content) && child->isEnabled())
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 Popover::Popover(QWidget *anchor, QWidget *content, int width)
     : QFrame(anchor, Qt::Popup), m_anchor(anchor), m_content(content)
@@ -23,6 +44,9 @@ Popover::Popover(QWidget *anchor, QWidget *content, int width)
 void Popover::showBy(Side side)
 {
     m_side = side;
+    // A popover that edits a text opens on its field, so that the first keys typed land there.
+    if (QWidget *field = firstTextField(m_content))
+        OpeningFocus::setOpensOn(field);
     adjustSize();
     // Qt measures wrapped text at the width the content would like, not at the width the popover
     // keeps: a fixed width gets the height for that width, or wrapped text leaves room below.

@@ -5,7 +5,8 @@
 namespace Quorvel {
 
 // A small window that hangs by a widget and closes when the user clicks elsewhere or presses
-// Escape, as the desktop's popups do. It deletes itself when it closes.
+// Escape, as the desktop's popups do. It deletes itself when it closes. One that edits a text
+// opens with its first text field focused.
 class Popover : public QFrame {
     Q_OBJECT
 
