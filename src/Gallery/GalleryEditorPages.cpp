@@ -269,8 +269,8 @@ QWidget *card(GallerySession &session, const Control &control, const ClientTestO
     ControlCard *shown = view->cards().value(0);
     if (!shown)
         return nullptr;
-    shown->tryIt(control.type == ControlType::metric ? ControlCard::Try::check
-                                                     : ControlCard::Try::action);
+    shown->tryIt(control.type == ControlType::metric ? ActionTry::Part::statusCheck
+                                                     : ActionTry::Part::action);
     if (!session.waitFor([shown] { return shown->tryResult().has_value(); }))
         return nullptr;
     shown->toggleAdvanced();
