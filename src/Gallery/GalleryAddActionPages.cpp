@@ -176,7 +176,7 @@ const GalleryRegistry::Registration pages{
          flow.setCommand(QStringLiteral("echo hi"));
          flow.continueToReview();
          flow.setName(QStringLiteral("Say Hi"));
-         flow.tryPart(AddActionFlow::TryPart::action);
+         flow.tryPart(ActionTry::Part::action);
      })},
     {sheetView, QStringLiteral("review-switch"), GalleryPass::withoutDiscovery,
      sheet(

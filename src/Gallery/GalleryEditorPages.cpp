@@ -269,8 +269,10 @@ QWidget *card(GallerySession &session, const Control &control, const ClientTestO
     ControlCard *shown = view->cards().value(0);
     if (!shown)
         return nullptr;
-    shown->tryIt(control.type == ControlType::metric ? ControlCard::Try::check
-                                                     : ControlCard::Try::action);
+    const ActionTry::Part part = control.type == ControlType::metric ? ActionTry::Part::statusCheck
+                                 : control.type == ControlType::toggle ? ActionTry::Part::onAction
+                                                                       : ActionTry::Part::action;
+    shown->tryIt(part);
     if (!session.waitFor([shown] { return shown->tryResult().has_value(); }))
         return nullptr;
     shown->toggleAdvanced();
@@ -284,7 +286,7 @@ Control buttonWithProblem()
     control.id = QStringLiteral("render");
     control.type = ControlType::button;
     control.icon = QStringLiteral("film");
-    control.action = Action{Action::Kind::shortcut, QString(), 30, {}, {}};
+    control.action = Action{Action::Kind::shortcut, QStringLiteral("Render"), 30, {}, {}};
     return control;
 }
 
@@ -457,9 +459,10 @@ const GalleryRegistry::Registration pages{
     {cardView, QStringLiteral("full-stop-at-edge"), GalleryPass::withoutDiscovery, fullStopAtEdge},
     {cardView, QStringLiteral("button"), GalleryPass::withoutDiscovery,
      [](GallerySession &session) {
-         return card(session, buttonWithProblem(),
-                     ClientTestOutcome::action(false, QStringLiteral("No shortcut named “”.")),
-                     std::nullopt);
+         return card(
+             session, buttonWithProblem(),
+             ClientTestOutcome::action(false, QStringLiteral("No shortcut named “Render”.")),
+             std::nullopt);
      }},
     {cardView, QStringLiteral("switch"), GalleryPass::withoutDiscovery,
      [](GallerySession &session) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Quorvel/LocalHostEditor.h"
 #include "Quorvel/UnsavedEditsQuestion.h"
-#include "QuorvelClientUI/Views/Editor/LocalHostEditor.h"
 
 #include <QObject>
 

@@ -291,7 +291,7 @@ private slots:
         flow.continueToReview();
         QCOMPARE(flow.name(), "Load average");
         flow.setName("Mine");
-        flow.tryPart(AddActionFlow::TryPart::statusCheck);
+        flow.tryPart(ActionTry::Part::statusCheck);
         QTRY_VERIFY(flow.result().has_value());
         flow.back();
         QCOMPARE(flow.step(), 2);
@@ -570,7 +570,7 @@ private slots:
         flow.setCommand("echo hi");
         flow.continueToReview();
         QVERIFY(flow.canTry());
-        flow.tryPart(AddActionFlow::TryPart::action);
+        flow.tryPart(ActionTry::Part::action);
         QVERIFY(flow.isTrying());
         QVERIFY(!flow.canTry());
         QTRY_VERIFY(!flow.isTrying());
@@ -586,8 +586,24 @@ private slots:
         AddActionFlow flow(client, {});
         flow.somethingElse();
         QVERIFY(!flow.canTry());
-        flow.tryPart(AddActionFlow::TryPart::action);
+        flow.tryPart(ActionTry::Part::action);
         QVERIFY(!flow.isTrying());
+    }
+
+    // "Something else" reviews a blank command, to be written on the card: there is nothing to
+    // try yet, as in the action's popover.
+    void aBlankDraftIsNotTried()
+    {
+        ScriptedEditorClient client;
+        connect(client);
+        client.setTestsWait(true);
+        AddActionFlow flow(client, {});
+        flow.somethingElse();
+        QCOMPARE(flow.tryButtons().size(), 1);
+        QVERIFY(!flow.canTry());
+        flow.tryPart(ActionTry::Part::action);
+        QVERIFY(!flow.isTrying());
+        QCOMPARE(client.waitingTests(), 0);
     }
 
     void aTryAnsweredAfterTheFlowIsGoneIsDropped()
@@ -595,8 +611,10 @@ private slots:
         ScriptedEditorClient client;
         connect(client);
         auto *flow = new AddActionFlow(client, {});
-        flow->somethingElse();
-        flow->tryPart(AddActionFlow::TryPart::action);
+        flow->chooseIntent(Intent::command);
+        flow->setCommand("echo hi");
+        flow->continueToReview();
+        flow->tryPart(ActionTry::Part::action);
         QVERIFY(flow->isTrying());
         delete flow;
         // The answer is delivered on the event loop; with its context gone nothing is touched.

@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -160,8 +162,10 @@ AddActionFlow::Intent AddActionFlow::intentFor(const Control &control)
 AddActionFlow::AddActionFlow(DeckEditorClient &client, std::vector<Control> existing,
                              const std::optional<Control> &preset,
                              std::optional<Intent> startIntent, QObject *parent)
-    : QObject(parent), m_client(client), m_existing(std::move(existing)), m_preset(preset)
+    : QObject(parent), m_client(client), m_existing(std::move(existing)), m_preset(preset),
+      m_try(new ActionTry(client, this))
 {
+    connect(m_try, &ActionTry::changed, this, &AddActionFlow::changed);
     if (m_preset) {
         enterReview(*m_preset);
     } else if (startIntent) {
@@ -386,62 +390,42 @@ QList<AddActionFlow::TryButton> AddActionFlow::tryButtons() const
         return {};
     switch (control->type) {
     case ControlType::button:
-        return {{tr("Try It on %1").arg(hostName()), TryPart::action}};
+        return {{tr("Try It on %1").arg(hostName()), ActionTry::Part::action}};
     case ControlType::toggle:
-        return {{tr("Try Turning On"), TryPart::onAction},
-                {tr("Try Turning Off"), TryPart::offAction}};
+        return {{tr("Try Turning On"), ActionTry::Part::onAction},
+                {tr("Try Turning Off"), ActionTry::Part::offAction}};
     case ControlType::metric:
-        return {{tr("Check the Value"), TryPart::statusCheck}};
+        return {{tr("Check the Value"), ActionTry::Part::statusCheck}};
     }
     return {};
 }
 
-bool AddActionFlow::canTry() const
-{
-    return m_client.canEditDeck() && !m_trying;
-}
-
-void AddActionFlow::tryPart(TryPart part)
+std::optional<ActionTry::Target> AddActionFlow::tryTarget(ActionTry::Part part) const
 {
     const std::optional<Control> control = finishedControl();
-    if (!control || !canTry())
-        return;
-    const auto done = [this](const ClientTestOutcome &outcome) {
-        m_trying = false;
-        setResult(outcome);
-    };
-    std::optional<Action> action;
-    switch (part) {
-    case TryPart::statusCheck:
-        if (!control->statusCheck)
-            return;
-        m_trying = true;
-        emit changed();
-        m_client.check(*control->statusCheck, this, done);
-        return;
-    case TryPart::action:
-        action = control->action;
-        break;
-    case TryPart::onAction:
-        action = control->onAction;
-        break;
-    case TryPart::offAction:
-        action = control->offAction;
-        break;
-    }
-    if (!action)
-        return;
-    m_trying = true;
-    emit changed();
-    m_client.test(*action, this, done);
+    return control ? ActionTry::target(*control, part) : std::nullopt;
+}
+
+bool AddActionFlow::canTry() const
+{
+    const QList<TryButton> buttons = tryButtons();
+    return std::any_of(buttons.cbegin(), buttons.cend(), [this](const TryButton &button) {
+        return m_try->mayTry(tryTarget(button.part));
+    });
+}
+
+void AddActionFlow::tryPart(ActionTry::Part part)
+{
+    m_try->run(tryTarget(part));
 }
 
 QString AddActionFlow::failureHint() const
 {
-    if (!m_result)
+    const std::optional<ClientTestOutcome> &outcome = result();
+    if (!outcome)
         return {};
-    const bool failed = m_result->kind() == ClientTestOutcome::Kind::failed ||
-                        (m_result->kind() == ClientTestOutcome::Kind::action && !m_result->ok());
+    const bool failed = outcome->kind() == ClientTestOutcome::Kind::failed ||
+                        (outcome->kind() == ClientTestOutcome::Kind::action && !outcome->ok());
     return failed ? tr("You can still add it and fix it on %1 later.").arg(hostName()) : QString();
 }
 
@@ -524,7 +508,7 @@ void AddActionFlow::back()
     if (leftSlot() != LeftSlot::back)
         return;
     --m_step;
-    m_result.reset();
+    m_try->clearResult();
     askForAppControlsWhenListed();
     emit changed();
 }
@@ -574,15 +558,9 @@ void AddActionFlow::enterReview(const Control &control)
     m_offShortcut =
         catalog && !catalog->shortcuts.isEmpty() ? catalog->shortcuts.first() : QString();
     m_switchStatusApp.clear();
-    m_result.reset();
+    m_try->clearResult();
     m_intent = intentFor(control);
     m_step = reviewStep;
-    emit changed();
-}
-
-void AddActionFlow::setResult(const std::optional<ClientTestOutcome> &result)
-{
-    m_result = result;
     emit changed();
 }
 

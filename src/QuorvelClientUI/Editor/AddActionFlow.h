@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvelClientUI/ClientTestOutcome.h"
+#include "QuorvelClientUI/Editor/ActionTry.h"
 #include "QuorvelClientUI/Editor/DeckIdeas.h"
 #include "QuorvelClientUI/Editor/ValuePreset.h"
 #include "QuorvelCore/Model/Action.h"
@@ -48,10 +49,9 @@ public:
     enum class RightSlot { none, continueButton, addButton };
 
     // One try button of the review: its label and the part of the action it tries.
-    enum class TryPart { action, onAction, offAction, statusCheck };
     struct TryButton {
         QString label;
-        TryPart part;
+        ActionTry::Part part;
         friend bool operator==(const TryButton &, const TryButton &) = default;
     };
 
@@ -136,11 +136,15 @@ public:
     std::optional<Control> finishedControl() const;
     QString description() const;
     QList<TryButton> tryButtons() const;
+    // What the review's try of that part sends; none where the finished action lacks it.
+    std::optional<ActionTry::Target> tryTarget(ActionTry::Part part) const;
+    // Whether one of the review's tries may run now.
     bool canTry() const;
-    bool isTrying() const { return m_trying; }
-    const std::optional<ClientTestOutcome> &result() const { return m_result; }
+    ActionTry &tries() const { return *m_try; }
+    bool isTrying() const { return m_try->isBusy(); }
+    const std::optional<ClientTestOutcome> &result() const { return m_try->result(); }
     // Tries one part of the finished action on the host; a part it lacks does nothing.
-    void tryPart(TryPart part);
+    void tryPart(ActionTry::Part part);
     // The line under a failed try's result, or empty.
     QString failureHint() const;
 
@@ -164,7 +168,6 @@ signals:
     void changed();
 
 private:
-    void setResult(const std::optional<ClientTestOutcome> &result);
     // Asks the host for its catalog again when the step that lists apps' controls is open.
     void askForAppControlsWhenListed();
 
@@ -189,8 +192,7 @@ private:
     bool m_makeSwitch = false;
     QString m_offShortcut;
     QString m_switchStatusApp;
-    bool m_trying = false;
-    std::optional<ClientTestOutcome> m_result;
+    ActionTry *m_try;
 };
 
 } // namespace Quorvel

@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(flow.step(), 3);
         QCOMPARE(flow.tryButtons().first().label,
                  "Try It on " + session.model.hostInfo()->hostName);
-        flow.tryPart(AddActionFlow::TryPart::action);
+        flow.tryPart(ActionTry::Part::action);
         QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
         QVERIFY(flow.result()->ok());
         QCOMPARE(flow.result()->text().trimmed(), "hi");
@@ -192,7 +192,7 @@ private slots:
         flow.setApp(probeName);
         flow.continueToReview();
         QCOMPARE(flow.tryButtons().size(), 2);
-        flow.tryPart(AddActionFlow::TryPart::onAction);
+        flow.tryPart(ActionTry::Part::onAction);
         QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
         QVERIFY2(flow.result()->ok(), qPrintable(flow.result()->text()));
         QTRY_VERIFY_WITH_TIMEOUT(!runner.probes().isEmpty(), hostLimitMs);
@@ -203,7 +203,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(state.has_value(), hostLimitMs);
         QCOMPARE(state->isOn(), std::optional<bool>(true));
         // Turned off: the host quits the app itself and the check reads it as stopped.
-        flow.tryPart(AddActionFlow::TryPart::offAction);
+        flow.tryPart(ActionTry::Part::offAction);
         QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
         QVERIFY(flow.result().has_value());
         QCOMPARE(flow.result()->kind(), ClientTestOutcome::Kind::action);
@@ -225,7 +225,7 @@ private slots:
         QVERIFY(session.open(runner));
         runner.pause();
         AddActionFlow flow(session.client, {}, echoButton());
-        flow.tryPart(AddActionFlow::TryPart::action);
+        flow.tryPart(ActionTry::Part::action);
         QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
         QCOMPARE(flow.result(),
                  std::optional(ClientTestOutcome::failed("No answer from the host.")));

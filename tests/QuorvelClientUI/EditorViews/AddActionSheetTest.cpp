@@ -368,6 +368,30 @@ private slots:
         QVERIFY(box->geometry().bottom() <= f.find<QWidget>("resultSlot")->height());
     }
 
+    // A try started from the keyboard leaves the keyboard on its button: the button is disabled
+    // while the try runs, and must not hand the focus on to the Icon button below it for good.
+    void aTryKeepsTheFocusOnItsButton()
+    {
+        Fixture f(Intent::command);
+        QVERIFY(QTest::qWaitForWindowActive(f.sheet));
+        QTRY_VERIFY(f.find<QPlainTextEdit>("command"));
+        QTest::keyClicks(f.find<QPlainTextEdit>("command"), "echo hi");
+        QTest::mouseClick(f.sheet->continueButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.find<QLineEdit>("name"));
+        auto *tryButton = f.find<QWidget>("tryRow")->findChild<QPushButton *>();
+        tryButton->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), tryButton);
+        f.client.setTestsWait(true);
+        QTest::keyClick(tryButton, Qt::Key_Space);
+        QVERIFY(f.sheet->flow().isTrying());
+        QVERIFY(!tryButton->isEnabled());
+        QVERIFY(QApplication::focusWidget() != f.find<QWidget>("iconButton"));
+        QCOMPARE(f.client.answerTests(), 1);
+        QTRY_VERIFY(!f.sheet->flow().isTrying());
+        QVERIFY(tryButton->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), tryButton);
+    }
+
     // Chosen with the keyboard, a kind opens its step with the keyboard in the step's first field,
     // never on a footer button, where the next space would close the sheet.
     void spaceOnAKindGoesToTheStepsFirstField_data()
@@ -449,10 +473,11 @@ private slots:
         auto *presenter = window.findChild<AddActionPresenter *>();
         QTRY_VERIFY(presenter->sheet());
         QPointer<AddActionSheet> sheet = presenter->sheet();
-        sheet->flow().somethingElse();
+        sheet->flow().chooseIntent(Intent::command);
         sheet->flow().setCommand("echo hi");
+        sheet->flow().continueToReview();
         sheet->flow().setName("Hi");
-        sheet->flow().tryPart(AddActionFlow::TryPart::action);
+        sheet->flow().tryPart(ActionTry::Part::action);
         QVERIFY(sheet->flow().isTrying());
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);

@@ -1,4 +1,5 @@
 #include "../EditorFixture.h"
+#include "../EditorTestSupport.h"
 
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
@@ -317,7 +318,7 @@ private slots:
         editor.connect();
         ControlCard *lamp = editor.card(0);
         editor.client.setTestOutcome(ClientTestOutcome::action(true, QStringLiteral("lit")));
-        lamp->tryIt(ControlCard::Try::action);
+        lamp->tryIt(ActionTry::Part::action);
         QTRY_VERIFY(lamp->tryResult().has_value());
         Control fan = editor.model.items().at(1).control;
         fan.title = QStringLiteral("Ceiling fan");
@@ -338,6 +339,70 @@ private slots:
         QCOMPARE(editor.view.cards().size(), 2);
     }
 
+    // The card's try follows the popovers' rule: a blank or missing part is never sent, and a
+    // switch's try menu offers only the parts that are filled in.
+    void blankPartsAreNotTried_data()
+    {
+        QTest::addColumn<Control>("control");
+        QTest::addColumn<bool>("enabled");
+        // How many of the card's tries of its action, its on action and its check are sent.
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QList<bool>>("menu");
+        const Action blank{Action::Kind::shell, QString(), std::nullopt, std::nullopt,
+                           std::nullopt};
+        const Action yes{Action::Kind::shell, QStringLiteral("true"), std::nullopt, std::nullopt,
+                         std::nullopt};
+        const StatusCheck blankCheck{StatusCheck::Kind::shellOutput, QStringLiteral("  "),
+                                     std::nullopt, std::nullopt};
+        Control button;
+        button.id = QStringLiteral("run");
+        button.title = QStringLiteral("Run");
+        button.type = ControlType::button;
+        QTest::newRow("a button without an action") << button << false << 0 << QList<bool>();
+        button.action = blank;
+        QTest::newRow("a button with a blank command") << button << false << 0 << QList<bool>();
+        button.action = yes;
+        QTest::newRow("a button with a command") << button << true << 1 << QList<bool>();
+        Control readout = button;
+        readout.type = ControlType::metric;
+        readout.action.reset();
+        readout.statusCheck = blankCheck;
+        QTest::newRow("a readout with a blank check") << readout << false << 0 << QList<bool>();
+        Control toggle = button;
+        toggle.type = ControlType::toggle;
+        toggle.action.reset();
+        toggle.onAction = blank;
+        toggle.offAction = blank;
+        toggle.statusCheck = blankCheck;
+        QTest::newRow("a switch with every part blank") << toggle << false << 0 << QList<bool>();
+        toggle.offAction = yes;
+        QTest::newRow("a switch that only turns off")
+            << toggle << true << 0 << QList<bool>{false, true, false};
+    }
+    void blankPartsAreNotTried()
+    {
+        QFETCH(Control, control);
+        QFETCH(bool, enabled);
+        QFETCH(int, sent);
+        QFETCH(QList<bool>, menu);
+        Editor editor;
+        editor.connect(true, Deck{QStringLiteral("Studio"), {control}});
+        editor.client.setTestsWait(true);
+        ControlCard *card = editor.card(0);
+        QCOMPARE(card->tryButton()->isEnabled(), enabled);
+        for (ActionTry::Part part :
+             {ActionTry::Part::action, ActionTry::Part::onAction, ActionTry::Part::statusCheck})
+            card->tryIt(part);
+        QCOMPARE(editor.client.waitingTests(), sent);
+        if (menu.isEmpty())
+            return;
+        emit card->tryMenu()->aboutToShow();
+        const QList<QAction *> entries = card->tryMenu()->actions();
+        QCOMPARE(entries.size(), menu.size());
+        for (int index = 0; index < menu.size(); ++index)
+            QCOMPARE(entries.at(index)->isEnabled(), menu.at(index));
+    }
+
     // The host's actions change while nothing is unsaved: the rows are loaded again with new
     // ids. An open popover closes with its card, a try answered after that goes nowhere, and a
     // one-action sheet still open says its action is gone instead of writing anywhere.
@@ -350,7 +415,7 @@ private slots:
         lamp->showRename();
         QPointer<Popover> popover = lamp->renamePopover();
         QVERIFY(popover);
-        lamp->tryIt(ControlCard::Try::action);
+        lamp->tryIt(ActionTry::Part::action);
         QVERIFY(lamp->isTrying());
         editor.client.setDeck(withTitle(threeActions(), 1, QStringLiteral("Fan 2")));
         Editor::settle();

@@ -118,7 +118,9 @@ QList<QWidget *> readingOrder(const DeckEditorView &view)
                     stops.append(field);
             }
         }
-        stops.append(card->tryButton());
+        // A card with nothing filled in to try has its ▶ disabled, out of the chain.
+        if (card->tryButton()->isEnabled())
+            stops.append(card->tryButton());
         stops.append(card->moreButton());
     }
     return stops + footer(view);

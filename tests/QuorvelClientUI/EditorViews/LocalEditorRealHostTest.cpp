@@ -1,11 +1,11 @@
 #include "../ClientTestSupport.h"
 #include "../DBusSandboxReentry.h"
 
+#include "Quorvel/LocalHostEditor.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorWindow.h"
-#include "QuorvelClientUI/Views/Editor/LocalHostEditor.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"

@@ -53,7 +53,9 @@ ActionPopover::ActionPopover(const QString &title, EditBinding<Action> action,
                              DeckEditorClient &client, QWidget *parent)
     : QWidget(parent), m_action(std::move(action)), m_client(client), m_choice(new QComboBox(this)),
       m_editorLayout(new QVBoxLayout),
-      m_try(new TryRow(tr("Try It"), tr("Trying…"), QString(), resultLines, this))
+      m_try(new TryRow(
+          tr("Try It"), tr("Trying…"), QString(), resultLines, client,
+          [this] { return ActionTry::Target(m_action.get()); }, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,9 +69,6 @@ ActionPopover::ActionPopover(const QString &title, EditBinding<Action> action,
     layout->addLayout(m_editorLayout);
     layout->addWidget(new Divider(this));
     layout->addWidget(m_try);
-    m_try->setRequest([this](QObject *context, TryRow::Done done) {
-        m_client.test(m_action.get(), context, std::move(done));
-    });
     connect(m_choice, &QComboBox::activated, this, [this](int index) {
         const auto choice = ActionEditing::choiceFromRawValue(m_choice->itemData(index).toString());
         if (!choice || *choice == ActionEditing::choice(m_action.get()))
@@ -104,7 +103,7 @@ void ActionPopover::refresh()
     if (m_onOff)
         qobject_cast<QWidget *>(m_onOff->parent())
             ->setVisible(ActionEditing::offersOnOff(action, m_client.catalog()));
-    m_try->setAllowed(m_client.canEditDeck() && ActionEditing::canTry(action));
+    m_try->refresh();
     m_try->setNote(tr("Runs on %1 now").arg(m_client.hostName()));
 }
 

@@ -12,6 +12,7 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "QuorvelClientUI/Views/Editor/RetiredWidget.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
+#include "QuorvelClientUI/Views/Editor/TryControl.h"
 #include "Widgets/BusyIndicator.h"
 #include "Widgets/HiddenTextNote.h"
 #include "Widgets/LineField.h"
@@ -674,14 +675,15 @@ QWidget *AddActionSheet::reviewStep()
             for (const AddActionFlow::TryButton &tryButton : tries) {
                 auto *button = new QPushButton(tryButton.label, tryRow);
                 button->setAutoDefault(false);
-                const AddActionFlow::TryPart part = tryButton.part;
-                connect(button, &QPushButton::clicked, m_flow,
-                        [this, part] { m_flow->tryPart(part); });
+                const ActionTry::Part part = tryButton.part;
+                new TryControl(button, m_flow->tries(), [this, part] {
+                    return std::vector<std::optional<ActionTry::Target>>{m_flow->tryTarget(part)};
+                });
                 tryLayout->insertWidget(position++, button);
             }
         }
-        for (QPushButton *button : tryRow->findChildren<QPushButton *>())
-            button->setEnabled(m_flow->canTry());
+        for (TryControl *control : tryRow->findChildren<TryControl *>())
+            control->refresh();
         busy->setVisible(m_flow->isTrying());
         const std::optional<ClientTestOutcome> &outcome = m_flow->result();
         resultBox->setVisible(outcome.has_value());

@@ -14,6 +14,7 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
+#include "QuorvelClientUI/Views/Editor/TryControl.h"
 #include "QuorvelClientUI/Views/Editor/Words.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/PlainLabel.h"
@@ -73,14 +74,22 @@ public:
 ControlCard::ControlCard(DeckEditorModel &model, LiveStates &live, const QUuid &rowID,
                          QWidget *parent)
     : QFrame(parent), m_model(model), m_live(live), m_rowID(rowID),
-      m_badgeButton(new QToolButton(this)), m_badge(nullptr),
+      m_tries(new ActionTry(model.client(), this)), m_badgeButton(new QToolButton(this)),
+      m_badge(nullptr),
       m_title(new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this)),
       m_state(new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, this)),
       m_sentence(new SentenceBox(this)),
       m_sentenceLayout(new FlowLayout(sentenceSpacing, sentenceLineSpacing, m_sentence)),
       m_problemsLayout(nullptr), m_problems(new QWidget(this)), m_result(nullptr),
-      m_advanced(nullptr), m_try(new QToolButton(this)), m_tryMenu(nullptr),
-      m_moreButton(new QToolButton(this)), m_more(nullptr)
+      m_advanced(nullptr), m_try(new QToolButton(this)),
+      m_tryControl(new TryControl(m_try, *m_tries,
+                                  [this] {
+                                      std::vector<std::optional<ActionTry::Target>> targets;
+                                      for (ActionTry::Part part : tryParts())
+                                          targets.push_back(ActionTry::target(control(), part));
+                                      return targets;
+                                  })),
+      m_tryMenu(nullptr), m_moreButton(new QToolButton(this)), m_more(nullptr)
 {
     setObjectName(QStringLiteral("controlCard"));
     auto *row = new QHBoxLayout(this);
@@ -124,14 +133,10 @@ ControlCard::ControlCard(DeckEditorModel &model, LiveStates &live, const QUuid &
     m_try->setAutoRaise(true);
     m_try->setObjectName(QStringLiteral("try"));
     m_try->setIconSize(QSize(trySymbolSide, trySymbolSide));
-    connect(m_try, &QToolButton::clicked, this, [this] {
-        if (control().type == ControlType::button)
-            tryIt(Try::action);
-        else if (control().type == ControlType::metric)
-            tryIt(Try::check);
-        else
-            tryMenu()->popup(m_try->mapToGlobal(QPoint(0, m_try->height())));
-    });
+    connect(m_tryControl, &TryControl::choose, this,
+            [this] { tryMenu()->popup(m_try->mapToGlobal(QPoint(0, m_try->height()))); });
+    connect(m_tries, &ActionTry::changed, this, &ControlCard::refreshTryControl);
+    connect(m_tries, &ActionTry::finished, this, &ControlCard::showTryResult);
     trailing->addWidget(m_try);
     m_moreButton->setAutoRaise(true);
     m_moreButton->setObjectName(QStringLiteral("more"));
@@ -302,7 +307,7 @@ void ControlCard::refreshTryControl()
     const DeckEditorClient &client = m_model.client();
     const QString host = client.hostName();
     const ControlType type = control().type;
-    QString symbol = m_trying ? QStringLiteral("hourglass") : QStringLiteral("play.fill");
+    QString symbol = m_tries->isBusy() ? QStringLiteral("hourglass") : QStringLiteral("play.fill");
     QString help = tr("Try it on %1").arg(host);
     if (type == ControlType::metric) {
         symbol = QStringLiteral("arrow.clockwise");
@@ -312,7 +317,21 @@ void ControlCard::refreshTryControl()
     m_try->setProperty("symbol", symbol);
     m_try->setToolTip(Qt::convertFromPlainText(help)); // the host's name is outside text
     m_try->setAccessibleName(help);
-    m_try->setEnabled(client.canEditDeck() && !m_trying);
+    m_tryControl->refresh();
+}
+
+std::vector<ActionTry::Part> ControlCard::tryParts() const
+{
+    switch (control().type) {
+    case ControlType::button:
+        return {ActionTry::Part::action};
+    case ControlType::metric:
+        return {ActionTry::Part::statusCheck};
+    case ControlType::toggle:
+        return {ActionTry::Part::onAction, ActionTry::Part::offAction,
+                ActionTry::Part::statusCheck};
+    }
+    return {};
 }
 
 QMenu *ControlCard::moreMenu()
@@ -329,9 +348,17 @@ QMenu *ControlCard::tryMenu()
 {
     if (!m_tryMenu) {
         m_tryMenu = new QMenu(this);
-        m_tryMenu->addAction(tr("Try Turning On"), this, [this] { tryIt(Try::turnOn); });
-        m_tryMenu->addAction(tr("Try Turning Off"), this, [this] { tryIt(Try::turnOff); });
-        m_tryMenu->addAction(tr("Check Whether It's On"), this, [this] { tryIt(Try::check); });
+        const std::pair<QString, ActionTry::Part> entries[] = {
+            {tr("Try Turning On"), ActionTry::Part::onAction},
+            {tr("Try Turning Off"), ActionTry::Part::offAction},
+            {tr("Check Whether It's On"), ActionTry::Part::statusCheck}};
+        for (const auto &[text, entryPart] : entries) {
+            const ActionTry::Part part = entryPart;
+            QAction *entry = m_tryMenu->addAction(text, this, [this, part] { tryIt(part); });
+            connect(m_tryMenu, &QMenu::aboutToShow, entry, [this, entry, part] {
+                entry->setEnabled(m_tries->mayTry(ActionTry::target(control(), part)));
+            });
+        }
     }
     return m_tryMenu;
 }
@@ -436,42 +463,23 @@ void ControlCard::edit(const Control &changed)
     m_model.setControl(m_rowID, changed);
 }
 
-void ControlCard::tryIt(Try what)
+void ControlCard::tryIt(ActionTry::Part part)
 {
-    DeckEditorClient &client = m_model.client();
-    if (m_trying || !client.canEditDeck())
+    m_tries->run(ActionTry::target(control(), part));
+}
+
+void ControlCard::showTryResult()
+{
+    const std::optional<ClientTestOutcome> &outcome = m_tries->result();
+    if (!outcome)
         return;
-    m_trying = true;
-    refreshTryControl();
-    // The card is the request's context: an answer after the card is gone goes nowhere.
-    const auto done = [this](const ClientTestOutcome &outcome) {
-        m_trying = false;
-        m_tryResult = outcome;
-        if (!m_result) {
-            m_result = new TestResultLabel(outcome, this);
-            m_column->insertWidget(m_column->indexOf(m_problems) + 1, m_result);
-        }
-        m_result->setOutcome(outcome);
-        m_result->show();
-        refreshTryControl();
-        emit tried();
-    };
-    const Control &current = control();
-    switch (what) {
-    case Try::action:
-        client.test(current.action.value_or(ActionSentence::defaultAction()), this, done);
-        break;
-    case Try::turnOn:
-        client.test(current.onAction.value_or(ActionSentence::defaultOnAction()), this, done);
-        break;
-    case Try::turnOff:
-        client.test(current.offAction.value_or(ActionSentence::defaultOffAction()), this, done);
-        break;
-    case Try::check:
-        client.check(current.statusCheck.value_or(ActionSentence::defaultStatusCheck()), this,
-                     done);
-        break;
+    if (!m_result) {
+        m_result = new TestResultLabel(*outcome, this);
+        m_column->insertWidget(m_column->indexOf(m_problems) + 1, m_result);
     }
+    m_result->setOutcome(*outcome);
+    m_result->show();
+    emit tried();
 }
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvelClientUI/ClientTestOutcome.h"
+#include "QuorvelClientUI/Editor/ActionTry.h"
 #include "QuorvelClientUI/Editor/EditableControl.h"
 #include "QuorvelClientUI/Views/Editor/ActionSentence.h"
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
@@ -11,6 +12,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -30,6 +32,7 @@ class ElidedLabel;
 class PlainLabel;
 
 class TestResultLabel;
+class TryControl;
 
 // The card of one action in the deck editor: badge, title and state, the sentence of chips, the
 // problems, the last try's result and the advanced settings, with the try control and the card's
@@ -71,8 +74,8 @@ public:
     QMenu *tryMenu();
     QToolButton *moreButton() const { return m_moreButton; }
     QToolButton *badgeButton() const { return m_badgeButton; }
-    bool isTrying() const { return m_trying; }
-    const std::optional<ClientTestOutcome> &tryResult() const { return m_tryResult; }
+    bool isTrying() const { return m_tries->isBusy(); }
+    const std::optional<ClientTestOutcome> &tryResult() const { return m_tries->result(); }
     // None until the section is first opened.
     AdvancedSection *advancedSection() const { return m_advanced; }
     bool isShowingAdvanced() const { return m_showAdvanced; }
@@ -82,8 +85,7 @@ public:
     void showRename();
     void toggleAdvanced();
     void showJSON();
-    enum class Try { action, turnOn, turnOff, check };
-    void tryIt(Try what);
+    void tryIt(ActionTry::Part part);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -100,6 +102,9 @@ private:
     void rebuildProblems();
     void refreshHeader();
     void refreshTryControl();
+    // The parts the card's try control tries: a switch's are offered in its try menu.
+    std::vector<ActionTry::Part> tryParts() const;
+    void showTryResult();
     void edit(const Control &control);
     const Control &control() const { return m_inputs.row.control; }
 
@@ -109,9 +114,8 @@ private:
     Inputs m_inputs;
     bool m_shown = false;
     QList<ActionSentence::Piece> m_pieces;
-    bool m_trying = false;
     bool m_showAdvanced = false;
-    std::optional<ClientTestOutcome> m_tryResult;
+    ActionTry *m_tries;
 
     QToolButton *m_badgeButton;
     ControlBadge *m_badge;
@@ -125,6 +129,7 @@ private:
     TestResultLabel *m_result;
     AdvancedSection *m_advanced;
     QToolButton *m_try;
+    TryControl *m_tryControl;
     QMenu *m_tryMenu;
     QToolButton *m_moreButton;
     QMenu *m_more;

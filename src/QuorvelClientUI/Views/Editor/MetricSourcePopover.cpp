@@ -33,7 +33,9 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
                                          QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_command(new PlainTextField(this)),
-      m_check(new TryRow(tr("Check Now"), tr("Checking…"), QString(), resultLines, this))
+      m_check(new TryRow(
+          tr("Check Now"), tr("Checking…"), QString(), resultLines, client,
+          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -89,9 +91,6 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
     m_appSection->hide();
     layout->addWidget(m_appSection);
     layout->addWidget(m_check);
-    m_check->setRequest([this](QObject *context, TryRow::Done done) {
-        m_client.check(m_checkBinding.get(), context, std::move(done));
-    });
     connect(&m_client, &DeckEditorClient::statusChanged, this, &MetricSourcePopover::refresh);
     connect(&m_client, &DeckEditorClient::hostInfoChanged, this, &MetricSourcePopover::refresh);
     connect(&m_client, &DeckEditorClient::catalogChanged, this, &MetricSourcePopover::refresh);
@@ -133,7 +132,7 @@ void MetricSourcePopover::refresh()
         m_picker->setHostName(m_client.hostName());
         m_picker->setChoice(m_pickedApp, CheckEditing::pickedItem(check, m_pickedApp));
     }
-    m_check->setAllowed(m_client.canEditDeck() && CheckEditing::canCheck(check));
+    m_check->refresh();
 }
 
 } // namespace Quorvel

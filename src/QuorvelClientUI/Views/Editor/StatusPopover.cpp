@@ -35,7 +35,9 @@ StatusPopover::StatusPopover(EditBinding<StatusCheck> check, DeckEditorClient &c
                              QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_rows(new QButtonGroup(this)), m_editorLayout(new QVBoxLayout),
-      m_check(new TryRow(tr("Check Now"), tr("Checking…"), QString(), resultLines, this))
+      m_check(new TryRow(
+          tr("Check Now"), tr("Checking…"), QString(), resultLines, client,
+          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,9 +62,6 @@ StatusPopover::StatusPopover(EditBinding<StatusCheck> check, DeckEditorClient &c
     layout->addLayout(m_editorLayout);
     layout->addWidget(new Divider(this));
     layout->addWidget(m_check);
-    m_check->setRequest([this](QObject *context, TryRow::Done done) {
-        m_client.check(m_checkBinding.get(), context, std::move(done));
-    });
     connect(&m_client, &DeckEditorClient::catalogChanged, this, &StatusPopover::rebuildEditor);
     connect(&m_client, &DeckEditorClient::statusChanged, this, &StatusPopover::refresh);
     connect(&m_client, &DeckEditorClient::hostInfoChanged, this, &StatusPopover::refresh);
@@ -87,7 +86,7 @@ void StatusPopover::refresh()
         m_shownRow = row;
         rebuildEditor();
     }
-    m_check->setAllowed(m_client.canEditDeck() && CheckEditing::canCheck(check));
+    m_check->refresh();
 }
 
 void StatusPopover::rebuildEditor()

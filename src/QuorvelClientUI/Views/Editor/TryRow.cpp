@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/Editor/TryRow.h"
 
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
+#include "QuorvelClientUI/Views/Editor/TryControl.h"
 #include "Widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -9,10 +10,14 @@
 namespace Quorvel {
 
 TryRow::TryRow(const QString &label, const QString &busyLabel, const QString &note, int resultLines,
-               QWidget *parent)
-    : QWidget(parent), m_label(label), m_busyLabel(busyLabel), m_button(new QPushButton(this)),
+               DeckEditorClient &client, Target target, QWidget *parent)
+    : QWidget(parent), m_label(label), m_busyLabel(busyLabel), m_target(std::move(target)),
+      m_try(new ActionTry(client, this)), m_button(new QPushButton(this)),
       m_note(new PlainLabel(note, TextStyle::caption, StatusTone::secondary, this)),
-      m_resultLabel(new TestResultLabel(ClientTestOutcome::failed(QString()), this))
+      m_resultLabel(new TestResultLabel(ClientTestOutcome::failed(QString()), this)),
+      m_control(new TryControl(m_button, *m_try, [this] {
+          return std::vector<std::optional<ActionTry::Target>>{m_target()};
+      }))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,50 +31,30 @@ TryRow::TryRow(const QString &label, const QString &busyLabel, const QString &no
     m_resultLabel->textLabel()->setWrapping(resultLines);
     layout->addWidget(m_resultLabel, 1);
     layout->addStretch();
-    connect(m_button, &QPushButton::clicked, this, &TryRow::run);
-    refresh();
-}
-
-void TryRow::setAllowed(bool allowed)
-{
-    m_allowed = allowed;
-    refresh();
+    connect(m_try, &ActionTry::changed, this, &TryRow::showState);
+    connect(m_try, &ActionTry::finished, this, &TryRow::finished);
+    showState();
 }
 
 void TryRow::setNote(const QString &note)
 {
     m_note->setText(note);
-    refresh();
-}
-
-void TryRow::clearResult()
-{
-    m_result.reset();
-    refresh();
-}
-
-void TryRow::run()
-{
-    if (!m_allowed || m_busy || !m_request)
-        return;
-    m_busy = true;
-    refresh();
-    m_request(this, [this](const ClientTestOutcome &outcome) {
-        m_busy = false;
-        m_result = outcome;
-        refresh();
-        emit finished();
-    });
+    showState();
 }
 
 void TryRow::refresh()
 {
-    m_button->setText(m_busy ? m_busyLabel : m_label);
-    m_button->setEnabled(m_allowed && !m_busy);
-    m_note->setVisible(!m_result && !m_note->text().isEmpty());
-    m_resultLabel->setVisible(m_result.has_value());
-    if (m_result)
-        m_resultLabel->setOutcome(*m_result);
+    m_control->refresh();
+}
+
+void TryRow::showState()
+{
+    m_button->setText(m_try->isBusy() ? m_busyLabel : m_label);
+    const std::optional<ClientTestOutcome> &result = m_try->result();
+    m_note->setVisible(!result && !m_note->text().isEmpty());
+    m_resultLabel->setVisible(result.has_value());
+    if (result)
+        m_resultLabel->setOutcome(*result);
 }
 
 } // namespace Quorvel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuorvelClientUI/ClientTestOutcome.h"
+#include "QuorvelClientUI/Editor/ActionTry.h"
 
 #include <QWidget>
 
@@ -11,8 +11,10 @@ class QPushButton;
 
 namespace Quorvel {
 
+class DeckEditorClient;
 class PlainLabel;
 class TestResultLabel;
+class TryControl;
 
 // A popover's "Try It" or "Check Now": the button, then the last outcome (or a note before the
 // first). One request at a time; an answer that comes after the row is gone is dropped.
@@ -20,41 +22,38 @@ class TryRow : public QWidget {
     Q_OBJECT
 
 public:
-    using Done = std::function<void(ClientTestOutcome)>;
-    // Sends the request; the row's own object is the context its answer needs.
-    using Request = std::function<void(QObject *context, Done done)>;
+    // What the row tries: the popover's action or check as it stands.
+    using Target = std::function<ActionTry::Target()>;
 
     TryRow(const QString &label, const QString &busyLabel, const QString &note, int resultLines,
-           QWidget *parent = nullptr);
+           DeckEditorClient &client, Target target, QWidget *parent = nullptr);
 
-    // Whether the request may run now, apart from a request already under way.
-    void setAllowed(bool allowed);
-    void setRequest(Request request) { m_request = std::move(request); }
     // The line shown before the first outcome; empty shows none.
     void setNote(const QString &note);
-    void clearResult();
+    void clearResult() { m_try->clearResult(); }
+    // The target or the host changed.
+    void refresh();
 
     QPushButton *button() const { return m_button; }
-    bool isBusy() const { return m_busy; }
-    const std::optional<ClientTestOutcome> &result() const { return m_result; }
+    bool isBusy() const { return m_try->isBusy(); }
+    const std::optional<ClientTestOutcome> &result() const { return m_try->result(); }
 
-    void run();
+    void run() { m_try->run(m_target()); }
 
 signals:
     void finished();
 
 private:
-    void refresh();
+    void showState();
 
     QString m_label;
     QString m_busyLabel;
-    bool m_allowed = false;
-    bool m_busy = false;
-    Request m_request;
-    std::optional<ClientTestOutcome> m_result;
+    Target m_target;
+    ActionTry *m_try;
     QPushButton *m_button;
     PlainLabel *m_note;
     TestResultLabel *m_resultLabel;
+    TryControl *m_control;
 };
 
 } // namespace Quorvel

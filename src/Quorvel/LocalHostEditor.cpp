@@ -1,4 +1,4 @@
-#include "QuorvelClientUI/Views/Editor/LocalHostEditor.h"
+#include "Quorvel/LocalHostEditor.h"
 
 #include "Platform/Session/SecretItemLabel.h"
 #include "QuorvelClientUI/ClientModel.h"
