@@ -3,6 +3,7 @@
 #include "Knobwire/Clip.h"
 #include "Knobwire/JsonMembers.h"
 #include "Knobwire/Limits.h"
+#include "Platform/Text/JsonText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,7 +86,7 @@ std::optional<Announcement> Announcement::fromJson(const QString &json)
         return std::nullopt;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonDocument document = Quorvel::JsonText::parse(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "Knobwire/Clip.h"
 #include "Knobwire/JsonMembers.h"
 #include "Knobwire/Limits.h"
+#include "Platform/Text/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -305,8 +306,7 @@ Message::Decoded Message::decode(QByteArrayView line)
         return DecodeError(typeError);
     }
     QJsonParseError parseError;
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &parseError);
+    const QJsonDocument document = Quorvel::JsonText::parse(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         return DecodeError(typeError);
     }

@@ -29,14 +29,14 @@ void ElidedLabel::setText(const QString &text)
 
 QString ElidedLabel::shownText() const
 {
-    return QFontMetricsF(font()).elidedText(ShownText::oneLine(m_text), m_mode, width());
+    return QFontMetricsF(font()).elidedText(ShownText::oneLineShown(m_text), m_mode, width());
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     // Rounded up: a width rounded to the nearest pixel can be a fraction short of the text, and
     // the text would then be cut at the very width it asked for.
-    return {qCeil(QFontMetricsF(font()).horizontalAdvance(ShownText::oneLine(m_text))),
+    return {qCeil(QFontMetricsF(font()).horizontalAdvance(ShownText::oneLineShown(m_text))),
             fontMetrics().height()};
 }
 
@@ -50,7 +50,7 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const QString shown = shownText();
-    TextFit::setOwnText(this, m_text, shown != ShownText::oneLine(m_text));
+    TextFit::setOwnText(this, m_text, shown != ShownText::oneLineShown(m_text));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

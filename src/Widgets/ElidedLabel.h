@@ -8,7 +8,8 @@ namespace Quorvel {
 
 // One line of plain text, cut in the middle (or where asked) when it does not fit: paths keep
 // both their start and their file name. A text that holds line breaks (a title from a
-// hand-edited deck file) shows them as spaces, on its one line.
+// hand-edited deck file) shows them as spaces, on its one line, and its other hidden characters
+// written out (ShownText::oneLineShown), so that no title reads reversed or loses a character.
 class ElidedLabel : public QWidget {
     Q_OBJECT
 public:

@@ -7,37 +7,41 @@
 
 namespace Quorvel {
 
-HiddenTextNote::HiddenTextNote(QWidget *parent)
-    : PlainLabel(QString(), TextStyle::caption, StatusTone::orange, parent)
+HiddenTextNote::HiddenTextNote(Holds holds, QWidget *parent)
+    : PlainLabel(QString(), TextStyle::caption, StatusTone::orange, parent), m_holds(holds)
 {
     setObjectName(QStringLiteral("hiddenTextNote"));
     setWrapping();
     setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
-HiddenTextNote::HiddenTextNote(QLineEdit *field, QWidget *parent) : HiddenTextNote(parent)
+HiddenTextNote::HiddenTextNote(QLineEdit *field, QWidget *parent, Holds holds)
+    : HiddenTextNote(holds, parent)
 {
     connect(field, &QLineEdit::textChanged, this, &HiddenTextNote::follow);
     follow(field->text());
 }
 
-HiddenTextNote::HiddenTextNote(PlainTextField *field, QWidget *parent) : HiddenTextNote(parent)
+HiddenTextNote::HiddenTextNote(PlainTextField *field, QWidget *parent)
+    : HiddenTextNote(Holds::command, parent)
 {
     connect(field, &QPlainTextEdit::textChanged, this, [this, field] { follow(field->text()); });
     follow(field->text());
 }
 
-QString HiddenTextNote::noteFor(const QString &text)
+QString HiddenTextNote::noteFor(const QString &text, Holds holds)
 {
     if (!ShownText::holdsHidden(text))
         return {};
-    return tr("Holds characters that don't show. It runs as: %1")
-        .arg(ShownText::withHiddenShown(text));
+    const QString shown = ShownText::withHiddenShown(text);
+    if (holds == Holds::name)
+        return tr("Holds characters that don't show. It reads as: %1").arg(shown);
+    return tr("Holds characters that don't show. It runs as: %1").arg(shown);
 }
 
 void HiddenTextNote::follow(const QString &text)
 {
-    const QString note = noteFor(text);
+    const QString note = noteFor(text, m_holds);
     setText(note);
     setVisible(!note.isEmpty());
 }

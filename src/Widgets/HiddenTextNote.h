@@ -8,22 +8,26 @@ namespace Quorvel {
 
 class PlainTextField;
 
-// The line under a command's field that shows the command as it runs when it holds characters
-// that don't show (direction overrides, zero-width characters, controls): a field draws them as
-// nothing, or lets them reorder what is around them, so "evil" could read "live". Hidden while the
-// field's text holds none.
+// The line under a command's (or a name's) field that shows the text as it runs (or reads) when
+// it holds characters that don't show (direction overrides, zero-width characters, controls): a
+// field draws them as nothing, or lets them reorder what is around them, so "evil" could read
+// "live". Hidden while the field's text holds none. The field keeps its text as typed.
 class HiddenTextNote : public PlainLabel {
     Q_OBJECT
 public:
+    // What the field holds: a command runs, a name reads.
+    enum class Holds { command, name };
+
     // The parent is needed: a note shown without one would be a window of its own.
-    explicit HiddenTextNote(QLineEdit *field, QWidget *parent);
+    explicit HiddenTextNote(QLineEdit *field, QWidget *parent, Holds holds = Holds::command);
     explicit HiddenTextNote(PlainTextField *field, QWidget *parent);
 
     // What the note says for a field's text; empty when the text holds nothing hidden.
-    static QString noteFor(const QString &text);
+    static QString noteFor(const QString &text, Holds holds = Holds::command);
 
 private:
-    explicit HiddenTextNote(QWidget *parent);
+    HiddenTextNote(Holds holds, QWidget *parent);
+    Holds m_holds;
     void follow(const QString &text);
 };
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QUrl>
 
 namespace Quorvel {
@@ -23,10 +24,33 @@ void LineField::pasteOnOneLine(QClipboard::Mode mode)
 {
     if (isReadOnly())
         return;
-    const QString text = QGuiApplication::clipboard()->text(mode);
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    // A file copied in a file manager comes as its address: a path field takes its path, as
+    // from a drop.
+    if (const std::optional<QString> path = filePath(clipboard->mimeData(mode))) {
+        insert(*path);
+        return;
+    }
+    const QString text = clipboard->text(mode);
     if (text.isEmpty() && !hasSelectedText())
         return;
-    insert(pastedText(text));
+    const QString pasted = pastedText(text);
+    const qsizetype room = maxLength() - (this->text().size() - selectedText().size());
+    insert(pasted);
+    if (pasted.size() > room)
+        tellCut();
+}
+
+QString LineField::cutText(int maxLength)
+{
+    return tr("Only the first %L1 characters fit in this field; the rest of the paste was left "
+              "out.")
+        .arg(maxLength);
+}
+
+void LineField::tellCut()
+{
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), cutText(maxLength()), this);
 }
 
 QString LineField::pastedText(const QString &text)
@@ -80,16 +104,22 @@ void LineField::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
+std::optional<QString> LineField::filePath(const QMimeData *offered) const
+{
+    if (!m_takesFilePath || !offered || !offered->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = offered->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return std::nullopt;
+    return urls.first().toLocalFile();
+}
+
 std::optional<QString> LineField::droppedText(const QMimeData *dropped) const
 {
     if (!dropped)
         return std::nullopt;
-    if (m_takesFilePath && dropped->hasUrls()) {
-        const QList<QUrl> urls = dropped->urls();
-        if (urls.size() != 1 || !urls.first().isLocalFile())
-            return std::nullopt;
-        return urls.first().toLocalFile();
-    }
+    if (m_takesFilePath && dropped->hasUrls())
+        return filePath(dropped);
     // As a line edit takes a drag: when it offers plain text (a file's address alone is not).
     if (!dropped->hasFormat(QStringLiteral("text/plain")))
         return std::nullopt;

@@ -23,17 +23,21 @@ public:
     explicit LineField(const QString &text, QWidget *parent = nullptr);
 
     // Inserts the clipboard's (or, with X11, the selection's) text on one line, in place of any
-    // selected text. Also what Ctrl+V, Shift+Insert, the context menu and a middle click do.
+    // selected text. Also what Ctrl+V, Shift+Insert, the context menu and a middle click do. A
+    // paste longer than the field takes is cut at its length, and a tip under the field says so.
     void pasteOnOneLine(QClipboard::Mode mode = QClipboard::Clipboard);
 
-    // A field for the path of a file: a file dropped on it gives its path, and a drop of several
-    // files or of anything that is not a file on this computer is refused. Other fields take a
+    // A field for the path of a file: a file dropped or pasted on it gives its path, and a drop of
+    // several files or of anything that is not a file on this computer is refused (a paste of
+    // them gives their text). Other fields take a
     // dropped file as the text the drag offers (its "file://" address).
     void setTakesFilePath(bool takes) { m_takesFilePath = takes; }
 
     // What a paste or a drop of text puts in: the text without the line breaks at its start and
     // end and without NUL characters (no program can be given one), each remaining break a space.
     static QString pastedText(const QString &text);
+    // What the tip under a field says after a paste was cut at maxLength characters.
+    static QString cutText(int maxLength);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -44,6 +48,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void tellCut();
+    // The path of the one file on this computer that a path field is offered; none otherwise.
+    std::optional<QString> filePath(const QMimeData *offered) const;
     // The text a drop puts in; none when the field refuses it.
     std::optional<QString> droppedText(const QMimeData *dropped) const;
 

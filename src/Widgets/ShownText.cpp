@@ -1,5 +1,7 @@
 #include "Widgets/ShownText.h"
 
+#include "Platform/Text/OutsideText.h"
+
 #include <QChar>
 
 #include <utility>
@@ -21,13 +23,6 @@ std::pair<char32_t, qsizetype> characterAt(const QString &text, qsizetype at)
     if (first.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
         return {QChar::surrogateToUcs4(first, text.at(at + 1)), at + 2};
     return {first.unicode(), at + 1};
-}
-
-// Written as an escape in a JSON view: hidden, or a space that looks like U+0020 but isn't.
-bool escapedInJson(char32_t character)
-{
-    return isHidden(character) ||
-           (QChar::category(character) == QChar::Separator_Space && character != U' ');
 }
 
 } // namespace
@@ -77,48 +72,22 @@ QString firstLine(const QString &text)
 
 bool isHidden(char32_t character)
 {
-    if (character == U'\t' || character == U'\n')
-        return false;
-    switch (QChar::category(character)) {
-    case QChar::Other_Format:
-    case QChar::Other_Control:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
+    return OutsideText::isHidden(character);
 }
 
 bool holdsHidden(const QString &text)
 {
-    for (qsizetype at = 0; at < text.size();) {
-        const auto [character, next] = characterAt(text, at);
-        if (isHidden(character))
-            return true;
-        at = next;
-    }
-    return false;
+    return OutsideText::holdsHidden(text);
 }
 
 QString withHiddenShown(const QString &text)
 {
-    if (!holdsHidden(text))
-        return text;
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype at = 0; at < text.size();) {
-        const auto [character, next] = characterAt(text, at);
-        if (isHidden(character)) {
-            shown += QStringLiteral("<U+%1>").arg(
-                QString::number(uint(character), hexadecimal).toUpper(), shortestCode,
-                QLatin1Char('0'));
-        } else {
-            shown += QStringView(text).sliced(at, next - at);
-        }
-        at = next;
-    }
-    return shown;
+    return OutsideText::withHiddenShown(text);
+}
+
+QString oneLineShown(const QString &text)
+{
+    return withHiddenShown(oneLine(text));
 }
 
 QString jsonWithHiddenEscaped(const QString &json)
@@ -130,14 +99,18 @@ QString jsonWithHiddenEscaped(const QString &json)
         const auto [character, next] = characterAt(json, at);
         const QStringView written = QStringView(json).sliced(at, next - at);
         if (inString && character == U'\\' && next < json.size()) {
-            // An escape already there, with the character it escapes (a quote among them).
-            shown += QStringView(json).sliced(at, 2);
+            // An escape already there, with the character it escapes (a quote among them); an
+            // escaped "/" (the program's files and link write every one so) reads as itself.
+            if (json.at(at + 1) == u'/')
+                shown += u'/';
+            else
+                shown += QStringView(json).sliced(at, 2);
             at += 2;
             continue;
         }
         if (character == U'"')
             inString = !inString;
-        if (!inString || !escapedInJson(character)) {
+        if (!inString || !isHidden(character)) {
             shown += written;
         } else {
             // A character beyond U+FFFF is escaped as its two halves, as JSON writes it.

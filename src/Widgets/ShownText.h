@@ -20,22 +20,21 @@ QString oneLine(const QString &text);
 // it: a one-line place that shows where lines are left out.
 QString firstLine(const QString &text);
 
-// A character that takes no room of its own yet changes what the text around it looks like, or
-// that a field would draw as nothing: every format character (direction embeddings, overrides and
-// isolates with their pops, the left-to-right, right-to-left and Arabic letter marks, zero-width
-// spaces and joiners, the word joiner, the byte order mark, the soft hyphen, tags), every control
-// character except tab and line feed, and the line and paragraph separators.
+// The program's one rule for hidden characters (OutsideText::isHidden: format and control
+// characters, line and paragraph separators, spaces other than U+0020), as the widgets use it.
 bool isHidden(char32_t character);
 bool holdsHidden(const QString &text);
 
-// The text with each hidden character written out as "<U+XXXX>" (at least four hexadecimal
-// digits), so a command that runs "evil" can't read as "live".
+// The text with each hidden character written out as "<U+XXXX>" (OutsideText::withHiddenShown).
 QString withHiddenShown(const QString &text);
 
-// JSON text with each hidden character, and each space other than U+0020 (a no-break space reads
-// as a plain one), inside its strings written as a "\uXXXX" escape, so that a JSON view shows
-// them and keeps them through an edit: the text parses to the same values. Text outside strings
-// is left alone.
+// A title or name for a one-line place: its line breaks as spaces (oneLine), then every other
+// hidden character written out (withHiddenShown).
+QString oneLineShown(const QString &text);
+
+// JSON text with each hidden character inside its strings written as a "\uXXXX" escape, so that a
+// JSON view shows them and keeps them through an edit: the text parses to the same values. An
+// escaped "/" is written as "/", as a person writes it. Text outside strings is left alone.
 QString jsonWithHiddenEscaped(const QString &json);
 
 } // namespace Quorvel::ShownText

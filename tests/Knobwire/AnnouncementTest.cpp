@@ -1,4 +1,7 @@
 #include "Knobwire/Announcement.h"
+#include "EveryCharacter.h"
+#include "Knobwire/Clip.h"
+#include "Knobwire/Limits.h"
 #include "Knobwire/MakeKey.h"
 
 #include <QRegularExpression>
@@ -27,6 +30,7 @@ private slots:
     void writesCompactSortedJson();
     void writesPidAndEscapedSlashes();
     void readsBackWhatItWrites();
+    void keepsEveryCharacterOfTheName();
     void readsAnnouncement_data();
     void readsAnnouncement();
     void limitsUtf8Length();
@@ -52,6 +56,18 @@ void AnnouncementTest::readsBackWhatItWrites()
 {
     const Announcement announcement{u"com.example.app"_s, u"Ex/ample"_s, 1024, 3, validKey, 7};
     QCOMPARE(Announcement::fromJson(announcement.json()), announcement);
+}
+
+// A provider's name, a U+FEFF at its start included, reads back as clipping leaves it.
+void AnnouncementTest::keepsEveryCharacterOfTheName()
+{
+    for (const QString &name : EveryCharacter::texts()) {
+        const Announcement announcement{u"com.example.app"_s, name, 1024, 3, validKey, 7};
+        const std::optional<Announcement> read = Announcement::fromJson(announcement.json());
+        QVERIFY(read);
+        const QString clipped = clip(name, Limits::maxName);
+        QCOMPARE(read->name, clipped.isEmpty() ? announcement.app : clipped);
+    }
 }
 
 void AnnouncementTest::readsAnnouncement_data()

@@ -1,4 +1,7 @@
 #include "Knobwire/Message.h"
+#include "EveryCharacter.h"
+#include "Knobwire/Clip.h"
+#include "Knobwire/Limits.h"
 
 #include <QTest>
 
@@ -35,6 +38,8 @@ private slots:
     void encodesLine_data();
     void encodesLine();
     void roundTripsEveryCase();
+    void keepsEveryCharacterClipKeeps_data();
+    void keepsEveryCharacterClipKeeps();
 };
 
 void MessageTest::rejectsLine_data()
@@ -212,6 +217,28 @@ void MessageTest::clipsReceivedTexts()
         decoded(R"({"type":"hello","app":")" + longId + R"(","key":")" + longId + R"("})");
     QCOMPARE(hello.as<Hello>()->app.size(), 256);
     QCOMPARE(hello.as<Hello>()->key->size(), 256);
+}
+
+void MessageTest::keepsEveryCharacterClipKeeps_data()
+{
+    QTest::addColumn<QString>("text");
+    const QList<QString> texts = EveryCharacter::texts();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QTest::addRow("text %lld", static_cast<long long>(i)) << texts.at(i);
+}
+
+// A text another process sends comes back whole, a U+FEFF at its start included, or as clipping
+// leaves it where it is clipped.
+void MessageTest::keepsEveryCharacterClipKeeps()
+{
+    QFETCH(QString, text);
+    const Message sent = Message::update(
+        Update{u"a"_s, std::nullopt, std::optional<QString>(text), std::nullopt, text});
+    const Message received = decoded(sent.encodeLine());
+    QVERIFY(received.as<Update>());
+    QVERIFY(*received.as<Update>() == *sent.as<Update>());
+    const Message error = decoded(Message::error(text).encodeLine());
+    QCOMPARE(error.as<Message::Error>()->message, clip(text, Limits::maxText));
 }
 
 void MessageTest::encodesLine_data()

@@ -31,6 +31,13 @@ private slots:
         QTest::newRow("escape sequence") << u"\x1b[2J"_qs << u"\\u{001B}[2J"_qs;
         QTest::newRow("direction override") << QString::fromUtf16(u"a\u202Eb") << u"a\\u{202E}b"_qs;
         QTest::newRow("direction isolate") << QString::fromUtf16(u"a\u2067b") << u"a\\u{2067}b"_qs;
+        // The log tells what the shell ran: a zero-width or a no-break space is written out as an
+        // override is, not left to pass for nothing or for a plain space.
+        QTest::newRow("zero-width space")
+            << QString::fromUtf16(u"xterm\u200B") << u"xterm\\u{200B}"_qs;
+        QTest::newRow("no-break space")
+            << QString::fromUtf16(u"rm\u00A0-rf") << u"rm\\u{00A0}-rf"_qs;
+        QTest::newRow("byte order mark") << (QChar(0xFEFF) + u"App"_qs) << u"\\u{FEFF}App"_qs;
         QTest::newRow("markup stays as written")
             << u"<b>bold</b> &amp;"_qs << u"<b>bold</b> &amp;"_qs;
         QTest::newRow("clipped with the length told")

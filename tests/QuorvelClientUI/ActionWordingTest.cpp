@@ -33,6 +33,14 @@ private slots:
                 << action(kind, " \n ") << false << "does nothing yet";
         QTest::newRow("app") << action(K::app, " Rhythmbox ") << false << "opens Rhythmbox";
         QTest::newRow("shortcut") << action(K::shortcut, "Morning") << false << "runs Morning";
+        // Only blanks a shell or a name's match pass over go: a line separator ends the
+        // shortcut's name, a no-break space is part of the command's last word.
+        QTest::newRow("shortcut ending in a line separator")
+            << action(K::shortcut, QStringLiteral("Morning\u2028")) << false
+            << QStringLiteral("runs Morning\u2028");
+        QTest::newRow("command ending in a no-break space")
+            << action(K::shell, QStringLiteral(" ls\u00A0\n")) << false
+            << QStringLiteral("runs the command ls\u00A0");
         QTest::newRow("open bare") << action(K::shell, "open -a Safari") << false << "opens Safari";
         QTest::newRow("open double quotes")
             << action(K::shell, "open -a \"Google Chrome\"") << false << "opens Google Chrome";

@@ -184,6 +184,25 @@ private slots:
         mixedButton.action = mixed.onAction;
         QTest::newRow("two items are not bound") << mixed << ControlType::button << mixedButton;
     }
+    // A button made a switch and a button again is the button it was: the empty check the
+    // switch added, which nothing in the button's sentence leads to, goes with the switch.
+    void anUnfilledCheckGoesWithTheSwitch()
+    {
+        Control say = control("say", "Say", ControlType::button);
+        say.action = action(Action::Kind::shell, "echo hi");
+        Control changed = say;
+        changingType(changed, ControlType::toggle);
+        QVERIFY(changed.statusCheck);
+        changingType(changed, ControlType::button);
+        QCOMPARE(changed.statusCheck, std::optional<StatusCheck>());
+        QCOMPARE(changed.action, say.action);
+        Control checked = say;
+        checked.statusCheck = running("Safari");
+        changingType(checked, ControlType::toggle);
+        changingType(checked, ControlType::button);
+        QCOMPARE(checked.statusCheck, std::optional(running("Safari")));
+    }
+
     void changesType()
     {
         QFETCH(Control, before);

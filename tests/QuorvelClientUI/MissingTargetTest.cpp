@@ -150,7 +150,25 @@ private slots:
         QTest::newRow("an app and a control")
             << both << QStringList{"s"} << std::optional(studio())
             << QStringList{"Studio doesn't have an app called \u201cSpotify" + tail,
-                           "Studio doesn't have an app called \u201csolo in Player Pro" + tail};
+                           "\u201cPlayer Pro\u201d on Studio doesn't offer \u201csolo" + tail};
+
+        // The app control's sentence names the app, not the chip's words.
+        Control mixer = button("m", "M", appControlAction("org.x.Mixer", "fader", "on"));
+        QTest::newRow("an app that offers nothing")
+            << mixer << QStringList{"m"} << std::optional(studio())
+            << QStringList{"Studio doesn't have an app called \u201corg.x.Mixer\u201d that "
+                           "offers its controls, so this would fail."};
+
+        // The name looked for reads exactly: a zero-width space shows, a line separator breaks no
+        // line.
+        Control hidden = control("h", "H", ControlType::toggle);
+        hidden.onAction = action(Action::Kind::app, QStringLiteral("xterm\u200B"));
+        hidden.offAction = action(Action::Kind::shortcut, QStringLiteral("Evening\u2028"));
+        hidden.statusCheck = check(StatusCheck::Kind::processRunning, "xterm");
+        QTest::newRow("hidden characters in the names")
+            << hidden << QStringList{"h"} << std::optional(studio())
+            << QStringList{"Studio doesn't have an app called \u201cxterm<U+200B>" + tail,
+                           "Studio doesn't have a shortcut called \u201cEvening<U+2028>" + tail};
 
         Control opensAndQuits = control("sono", "SonoBus", ControlType::toggle);
         opensAndQuits.onAction = action(Action::Kind::app, "SonoBus");

@@ -19,6 +19,7 @@ private slots:
     void hiddenCharactersAreWrittenOut();
     void jsonShowsHiddenCharactersAsEscapes_data();
     void jsonShowsHiddenCharactersAsEscapes();
+    void jsonShowsSlashesAsWritten();
 };
 
 void ShownTextTest::oneLineTurnsEveryBreakIntoASpace_data()
@@ -117,7 +118,10 @@ void ShownTextTest::hiddenCharacters_data()
         {"tab", 0x09, false},
         {"line feed", 0x0A, false},
         {"space", 0x20, false},
-        {"no-break space", 0xA0, false},
+        // A space other than U+0020 passes for one, yet a shell reads the words around it as one.
+        {"no-break space", 0xA0, true},
+        {"narrow no-break space", 0x202F, true},
+        {"ideographic space", 0x3000, true},
         {"letter", 'e', false},
         {"Hebrew letter", 0x05D0, false},
         {"Arabic letter", 0x0627, false},
@@ -214,6 +218,17 @@ void ShownTextTest::jsonShowsHiddenCharactersAsEscapes()
     const QJsonDocument read = QJsonDocument::fromJson(escaped.toUtf8(), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(read.object(), (QJsonObject{{value, value}}));
+}
+
+// The files and the link escape every "/"; a JSON view shows a path as a person writes it, and
+// an escaped backslash before it stays one.
+void ShownTextTest::jsonShowsSlashesAsWritten()
+{
+    const QString json = QStringLiteral(R"({"a\/b": "\/usr\/bin \\\/x \\"})");
+    QCOMPARE(ShownText::jsonWithHiddenEscaped(json),
+             QStringLiteral(R"({"a/b": "/usr/bin \\/x \\"})"));
+    QCOMPARE(QJsonDocument::fromJson(ShownText::jsonWithHiddenEscaped(json).toUtf8()),
+             QJsonDocument::fromJson(json.toUtf8()));
 }
 
 QTEST_APPLESS_MAIN(ShownTextTest)

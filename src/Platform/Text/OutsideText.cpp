@@ -40,6 +40,10 @@ char32_t codePointAt(const QString &text, qsizetype i, qsizetype end)
     return first.unicode();
 }
 
+// A hidden character is written with at least this many hexadecimal digits, as U+ numbers are.
+constexpr int shortestCode = 4;
+constexpr int hexadecimal = 16;
+
 QString escaped(char32_t c)
 {
     switch (c) {
@@ -56,6 +60,53 @@ QString escaped(char32_t c)
 }
 
 } // namespace
+
+bool isHidden(char32_t character)
+{
+    if (character == U'\t' || character == U'\n')
+        return false;
+    switch (QChar::category(character)) {
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        return character != U' ';
+    default:
+        return false;
+    }
+}
+
+bool holdsHidden(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c = codePointAt(text, i, text.size());
+        if (isHidden(c))
+            return true;
+        i += QChar::requiresSurrogates(c) ? 2 : 1;
+    }
+    return false;
+}
+
+QString withHiddenShown(const QString &text)
+{
+    if (!holdsHidden(text))
+        return text;
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c = codePointAt(text, i, text.size());
+        const qsizetype width = QChar::requiresSurrogates(c) ? 2 : 1;
+        if (isHidden(c))
+            shown += QStringLiteral("<U+%1>").arg(QString::number(uint(c), hexadecimal).toUpper(),
+                                                  shortestCode, QLatin1Char('0'));
+        else
+            shown += QStringView(text).sliced(i, width);
+        i += width;
+    }
+    return shown;
+}
 
 QString forShowing(const QString &text)
 {
@@ -95,7 +146,7 @@ QString forLog(const QString &text)
         const qsizetype width = QChar::requiresSurrogates(c) ? 2 : 1;
         if (c == U'\\')
             result += QStringLiteral("\\\\");
-        else if (isUnsafe(c))
+        else if (isUnsafe(c) || isHidden(c))
             result += escaped(c);
         else
             result += text.mid(i, width);

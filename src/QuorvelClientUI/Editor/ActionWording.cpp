@@ -40,7 +40,23 @@ QString levelPercent(double level)
     return QString::number(static_cast<qint64>(std::round(level * percent)));
 }
 
+bool isBlank(QChar character)
+{
+    return character == u' ' || character == u'\t' || character == u'\n';
+}
+
 } // namespace
+
+QString withoutOuterBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.sliced(start, end - start);
+}
 
 QString flattenedText(const QString &text)
 {
@@ -95,7 +111,7 @@ QString appControlPhrase(const QString &app, const std::optional<QString> &contr
 
 QString actionPhrase(const Action &action, const std::optional<HostCatalog> &catalog)
 {
-    const QString target = action.target.trimmed();
+    const QString target = withoutOuterBlanks(action.target);
     if (target.isEmpty())
         return QStringLiteral("does nothing yet");
     switch (action.type) {
@@ -138,7 +154,7 @@ QString statusCheckPhrase(StatusCheck::Kind kind, const QString &target,
                           const std::optional<QString> &control,
                           const std::optional<HostCatalog> &catalog)
 {
-    const QString trimmed = target.trimmed();
+    const QString trimmed = withoutOuterBlanks(target);
     switch (kind) {
     case StatusCheck::Kind::processRunning:
         return trimmed.isEmpty() ? QStringLiteral("an app is running")

@@ -33,6 +33,11 @@ QString appControlPhrase(const QString &app, const std::optional<QString> &contr
 // name in a shell command that is only `open -a NAME` (bare, or in single or double quotes).
 std::optional<QString> openCommandApp(const Action &action);
 
+// The text without the spaces, tabs and line feeds at its ends: what a shell and a name's match
+// pass over. Every other character stays (QString::trimmed would drop a no-break space or a line
+// separator that is part of what runs or of the name looked for).
+QString withoutOuterBlanks(const QString &text);
+
 // A command on one line for a phrase: line feeds become spaces, and a text of 43 characters or
 // more (as the user sees characters) is cut to its first 40 followed by "…".
 QString flattenedText(const QString &text);

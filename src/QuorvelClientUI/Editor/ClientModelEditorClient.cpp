@@ -44,8 +44,8 @@ void ClientModelEditorClient::updateDeck(const Deck &deck, QObject *context,
     m_model.updateDeck(deck, context, std::move(onDone));
 }
 
-void ClientModelEditorClient::test(const Action &action, QObject *context,
-                                   std::function<void(ClientTestOutcome)> onDone)
+void ClientModelEditorClient::sendTest(const Action &action, QObject *context,
+                                       std::function<void(ClientTestOutcome)> onDone)
 {
     m_model.test(action, context, std::move(onDone));
 }

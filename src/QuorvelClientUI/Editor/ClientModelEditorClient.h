@@ -22,11 +22,13 @@ public:
 
     void updateDeck(const Deck &deck, QObject *context,
                     std::function<void(QStringList)> onDone) override;
-    void test(const Action &action, QObject *context,
-              std::function<void(ClientTestOutcome)> onDone) override;
     void check(const StatusCheck &statusCheck, QObject *context,
                std::function<void(ClientTestOutcome)> onDone) override;
     void requestCatalog() override;
+
+protected:
+    void sendTest(const Action &action, QObject *context,
+                  std::function<void(ClientTestOutcome)> onDone) override;
 
 private:
     ClientModel &m_model;

@@ -20,6 +20,10 @@ void becomeButton(Control &control)
 {
     if (!control.action)
         control.action = control.onAction ? *control.onAction : emptyAction(Action::Kind::shortcut);
+    // A switch needs a check and gets an empty one; a button doesn't, and one nobody filled in
+    // would only stop it from being saved.
+    if (control.statusCheck && withoutOuterBlanks(control.statusCheck->target).isEmpty())
+        control.statusCheck.reset();
 }
 
 void becomeSwitch(Control &control)

@@ -1,5 +1,7 @@
 #include "QuorvelClientUI/Editor/DeckEditorClient.h"
 
+#include "QuorvelClientUI/CallerReply.h"
+
 namespace Quorvel {
 
 std::optional<QString> DeckEditorClient::hostKey() const
@@ -8,6 +10,17 @@ std::optional<QString> DeckEditorClient::hostKey() const
     if (!host)
         return std::nullopt;
     return host->stableKey();
+}
+
+void DeckEditorClient::test(const Action &action, QObject *context,
+                            std::function<void(ClientTestOutcome)> onDone)
+{
+    if (action.target.contains(QChar(0))) {
+        const CallerReply answer(context, std::move(onDone));
+        answer(ClientTestOutcome::action(false, nulInTarget));
+        return;
+    }
+    sendTest(action, context, std::move(onDone));
 }
 
 QString DeckEditorClient::hostName() const

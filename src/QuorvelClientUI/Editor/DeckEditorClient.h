@@ -40,9 +40,11 @@ public:
     // Sends the whole deck; the handler gets the host's problems, empty when it took the deck.
     virtual void updateDeck(const Deck &deck, QObject *context,
                             std::function<void(QStringList)> onDone) = 0;
-    // Tries an action or a status check on the host.
-    virtual void test(const Action &action, QObject *context,
-                      std::function<void(ClientTestOutcome)> onDone) = 0;
+    // Tries an action or a status check on the host. An action whose target holds a NUL character
+    // is answered here, in the words its card uses, and never sent: no program can be given one,
+    // and the host would refuse it in the deck rules' terms.
+    void test(const Action &action, QObject *context,
+              std::function<void(ClientTestOutcome)> onDone);
     virtual void check(const StatusCheck &statusCheck, QObject *context,
                        std::function<void(ClientTestOutcome)> onDone) = 0;
     // Asks the host for its catalog; without a link the one-line notice says so.
@@ -53,6 +55,16 @@ public:
     std::optional<QString> hostKey() const;
     // The host's own name, or "the host" while it has sent none.
     QString hostName() const;
+
+    // What a try of an action that holds a NUL character ends with.
+    static inline const QString nulInTarget =
+        QStringLiteral("What it runs holds a NUL character (<U+0000>), which can't be passed to a "
+                       "program.");
+
+protected:
+    // Sends a try of an action that can be run.
+    virtual void sendTest(const Action &action, QObject *context,
+                          std::function<void(ClientTestOutcome)> onDone) = 0;
 
 signals:
     void statusChanged();

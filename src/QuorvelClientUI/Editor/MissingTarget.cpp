@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/Editor/MissingTarget.h"
 
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelClientUI/Editor/ActionWording.h"
 #include "QuorvelCore/Model/QuitAppScript.h"
 
@@ -16,6 +17,30 @@ std::optional<QString> missingApp(const QString &name, const HostCatalog &catalo
     if (catalogHasApp(catalog, name, use))
         return std::nullopt;
     return name;
+}
+
+// A name from the deck or the host in a sentence, in quotes, as exactly as the host would look
+// for it: every hidden character written out, no line broken.
+QString quoted(const QString &name)
+{
+    return QStringLiteral("\u201c") + OutsideText::withHiddenShown(name) + QStringLiteral("\u201d");
+}
+
+// The sentence for an app control the host's catalog lacks: the app named as the action names
+// it when it offers nothing, else the item it doesn't offer and the app by its name.
+QString appControlProblem(const Action &action, const HostCatalog &catalog, const QString &host)
+{
+    const auto &offers = catalog.appControls;
+    const auto entry =
+        std::find_if(offers.cbegin(), offers.cend(), [&action](const HostCatalog::AppControls &e) {
+            return e.app == action.target;
+        });
+    if (entry == offers.cend())
+        return host + QStringLiteral(" doesn't have an app called ") + quoted(action.target) +
+               QStringLiteral(" that offers its controls, so this would fail.");
+    const QString item = action.control ? quoted(*action.control) : QStringLiteral("that control");
+    return quoted(entry->name) + QStringLiteral(" on ") + host + QStringLiteral(" doesn't offer ") +
+           item + QStringLiteral(", so this would fail.");
 }
 
 } // namespace
@@ -72,7 +97,7 @@ std::optional<QString> missingTarget(const Action &action,
 
 QString hostNameOf(const std::optional<HostInfo> &hostInfo)
 {
-    return hostInfo ? hostInfo->hostName : QStringLiteral("the host");
+    return hostInfo ? OutsideText::withHiddenShown(hostInfo->hostName) : QStringLiteral("the host");
 }
 
 QStringList missingTargetProblems(const Control &control, const std::optional<HostCatalog> &catalog,
@@ -85,12 +110,16 @@ QStringList missingTargetProblems(const Control &control, const std::optional<Ho
         const std::optional<QString> missing = missingTarget(**action, catalog);
         if (!missing)
             continue;
+        if ((*action)->type == Action::Kind::appControl) {
+            problems.append(appControlProblem(**action, *catalog, hostNameOf(hostInfo)));
+            continue;
+        }
         const QString kindWord = (*action)->type == Action::Kind::shortcut
                                      ? QStringLiteral("a shortcut")
                                      : QStringLiteral("an app");
         problems.append(hostNameOf(hostInfo) + QStringLiteral(" doesn't have ") + kindWord +
-                        QStringLiteral(" called \u201c") + *missing +
-                        QStringLiteral("\u201d, so this would fail."));
+                        QStringLiteral(" called ") + quoted(*missing) +
+                        QStringLiteral(", so this would fail."));
     }
     return problems;
 }

@@ -31,11 +31,14 @@ enum class AppUse { opening, quitting };
 bool catalogHasApp(const HostCatalog &catalog, const QString &name, AppUse use);
 
 // One sentence per action of control whose target the host lacks, in the order action, on
-// action, off action: "Studio doesn't have a shortcut called “Morning”, so this would fail."
+// action, off action: "Studio doesn't have a shortcut called “Morning”, so this would fail.", or
+// for an app control, the app as the action names it, or the item its app doesn't offer. Names
+// are written with their hidden characters shown, so that the name looked for reads exactly.
 QStringList missingTargetProblems(const Control &control, const std::optional<HostCatalog> &catalog,
                                   const std::optional<HostInfo> &hostInfo);
 
-// The host's name for sentences: its own, or "the host" before it has said.
+// The host's name for sentences (its hidden characters shown): its own, or "the host" before it
+// has said.
 QString hostNameOf(const std::optional<HostInfo> &hostInfo);
 
 } // namespace Quorvel

@@ -28,8 +28,8 @@ void ScriptedEditorClient::updateDeck(const Deck &deck, QObject *context,
     m_waitingUpdates.push_back(WaitingUpdate{context, std::move(onDone)});
 }
 
-void ScriptedEditorClient::test(const Action &, QObject *context,
-                                std::function<void(ClientTestOutcome)> onDone)
+void ScriptedEditorClient::sendTest(const Action &, QObject *context,
+                                    std::function<void(ClientTestOutcome)> onDone)
 {
     answerTest(context, std::move(onDone));
 }

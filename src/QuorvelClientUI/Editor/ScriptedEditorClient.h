@@ -28,8 +28,6 @@ public:
     // Deck updates wait for answerUpdate() unless an answer is set here.
     void updateDeck(const Deck &deck, QObject *context,
                     std::function<void(QStringList)> onDone) override;
-    void test(const Action &action, QObject *context,
-              std::function<void(ClientTestOutcome)> onDone) override;
     void check(const StatusCheck &statusCheck, QObject *context,
                std::function<void(ClientTestOutcome)> onDone) override;
     void requestCatalog() override { ++m_catalogRequests; }
@@ -60,6 +58,10 @@ public:
     int waitingUpdates() const { return int(m_waitingUpdates.size()); }
     int waitingTests() const { return int(m_waitingTests.size()); }
     int catalogRequests() const { return m_catalogRequests; }
+
+protected:
+    void sendTest(const Action &action, QObject *context,
+                  std::function<void(ClientTestOutcome)> onDone) override;
 
 private:
     struct WaitingUpdate {

@@ -28,7 +28,7 @@ constexpr int spinnerSide = 10;
 ControlRowLabel::ControlRowLabel(const QString &symbol, const QString &title, bool hasBadge,
                                  QWidget *parent)
     : QWidget(parent), m_icon(SymbolIcons::pixmap(symbol, iconSide)), m_title(title),
-      m_shownTitle(ShownText::oneLine(title)), m_hasBadge(hasBadge),
+      m_shownTitle(ShownText::oneLineShown(title)), m_hasBadge(hasBadge),
       m_badge(RemoteViewRules::badge(std::nullopt, false))
 {
     applyTextStyle(this, TextStyle::caption);

@@ -19,6 +19,8 @@ public:
                     QWidget *parent = nullptr);
 
     QString title() const { return m_title; }
+    // The title as the row draws it.
+    QString shownTitle() const { return m_shownTitle; }
     void setBadge(const RemoteViewRules::Badge &badge);
     const RemoteViewRules::Badge &badge() const { return m_badge; }
 
@@ -35,7 +37,8 @@ private:
 
     QPixmap m_icon;
     QString m_title;
-    // A title that holds line breaks shows on its one line.
+    // A title that holds line breaks shows on its one line, its other hidden characters written
+    // out.
     QString m_shownTitle;
     bool m_hasBadge;
     RemoteViewRules::Badge m_badge;

@@ -1,5 +1,7 @@
 #include "QuorvelCore/Model/WireCodec.h"
 
+#include "Platform/Text/JsonText.h"
+
 #include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -405,7 +407,7 @@ std::optional<QByteArray> CompactObject::text() const
 std::optional<QJsonValue> Decoder::decodeJson(const QByteArray &bytes, QString *error) const
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonDocument document = JsonText::parse(bytes, &parseError);
     if (document.isNull()) {
         setError(error, QStringLiteral("not valid JSON at offset %1: %2")
                             .arg(parseError.offset)

@@ -88,7 +88,7 @@ void DeckWatcher::check()
         return;
     }
     m_lastData = bytes;
-    qCInfo(lcDeckWatcher, "deck.json changed on disk");
+    qCInfo(lcDeckWatcher, "%s changed on disk", qUtf8Printable(QFileInfo(m_filePath).fileName()));
     const QPointer<DeckWatcher> self(this);
     m_onChange(*bytes);
     if (self) {

@@ -12,8 +12,9 @@
 
 namespace Quorvel {
 
-// Notices when the deck file is changed by something other than the host, typically a person in
-// a text editor, and hands the new bytes to its owner. Two triggers run the same check: events
+// Notices when the deck file (or another file the host reads, such as its settings) is changed by
+// something other than the host, typically a person in a text editor, and hands the new bytes to
+// its owner. Two triggers run the same check: events
 // on the file and its folder (debounced) and a steady poll, which keeps running even when the
 // folder cannot be watched. It decodes nothing; it only reports bytes that differ from the last
 // ones it knows. Lives on the thread that made it.

@@ -130,6 +130,7 @@ HostCoordinator::~HostCoordinator()
     // The parts that report to the coordinator go first, so that none reports into a coordinator
     // that is being taken apart.
     m_deckWatcher.reset();
+    m_settingsWatcher.reset();
     m_localNetworkMonitor.reset();
     m_monitor.reset();
     m_server.reset();
@@ -210,6 +211,7 @@ void HostCoordinator::start()
         }
     });
     startDeckWatcher();
+    startSettingsWatcher();
 }
 
 void HostCoordinator::startDeckWatcher()
@@ -227,6 +229,21 @@ void HostCoordinator::startDeckWatcher()
     emit deckWatcherChanged();
 }
 
+void HostCoordinator::startSettingsWatcher()
+{
+    const QString path = HostSettings::filePath();
+    const QPointer<HostCoordinator> self(this);
+    m_settingsWatcher = std::make_unique<DeckWatcher>(
+        QUrl::fromLocalFile(path), FileRead::read(path).bytes,
+        [self](const QByteArray &) {
+            if (self) {
+                self->later([self] { self->reloadDeckEditingSetting(); });
+            }
+        },
+        m_options.deckWatcher);
+    m_settingsWatcher->start();
+}
+
 void HostCoordinator::stop()
 {
     setRunning(false);
@@ -240,6 +257,10 @@ void HostCoordinator::stop()
         m_deckWatcher->stop();
         m_deckWatcher.reset();
         emit deckWatcherChanged();
+    }
+    if (m_settingsWatcher) {
+        m_settingsWatcher->stop();
+        m_settingsWatcher.reset();
     }
     m_server->stop();
     m_appControls->consumer().stop();

@@ -100,14 +100,15 @@ public:
 
     // Starts the keep-awake lock, the publication of the code, the local-network monitor and the
     // listener; when the listener starts, also the app-control consumer, the state monitor's
-    // polling and the deck watcher. Called once, right after creation.
+    // polling and the watchers of the deck and settings files. Called once, right after creation.
     void start();
     // Ends what start() began. Deletes no file; keeps the devices, states and activity.
     void stop();
     // A new pairing code: every device is forgotten and must pair again. Answers whether the code
     // was saved; one that was not is tried again until it is, and lasts only this run until then.
     bool rotatePairingCode();
-    // Re-reads the remote-editing setting, so a value written from outside takes effect.
+    // Re-reads the remote-editing setting, so a value written from outside takes effect. Runs by
+    // itself while the host runs, whenever the settings file changes.
     void reloadDeckEditingSetting();
 
     // Every assignment stores the setting, logs, tells every paired device its new rights and
@@ -227,6 +228,7 @@ private:
     void handleClientConnected(const HostServer::Client &client);
     void handleClientDisconnected(const QUuid &client);
     void startDeckWatcher();
+    void startSettingsWatcher();
 
     void handleHello(const QUuid &client, const Message::Hello &hello);
     void refuseHello(const QUuid &client, const HostActivity &entry, const Message::Error &error);
@@ -276,6 +278,9 @@ private:
     QString m_statusFileError;
     LocalNetworkMonitor::Status m_localNetwork = LocalNetworkMonitor::Status::checking;
     std::unique_ptr<DeckWatcher> m_deckWatcher;
+    // The settings file watched as the deck file is, so that remote editing turned on or off by
+    // hand (or by a script) reaches the devices while they stay connected.
+    std::unique_ptr<DeckWatcher> m_settingsWatcher;
     bool m_allowDeckEditing = false;
     bool m_keepsAwake = false;
     SleepPreventer m_sleepPreventer;

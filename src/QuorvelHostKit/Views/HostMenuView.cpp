@@ -158,8 +158,7 @@ void HostMenuView::refreshHeader()
     }
     // A title from a deck file: on its one line, with what doesn't show written out.
     m_deckName->set(QStringLiteral("rectangle.grid.2x2"),
-                    ShownText::withHiddenShown(ShownText::oneLine(m_coordinator->deck().deckName)),
-                    StatusTone::none);
+                    ShownText::oneLineShown(m_coordinator->deck().deckName), StatusTone::none);
     m_listener->setText(m_coordinator->listenerStatus());
     m_clients->setText(HostViewRules::clientCountText(m_coordinator->connectedClients().size()));
     const bool hasLog = !m_coordinator->lastLog().isEmpty();

@@ -17,6 +17,7 @@
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/StatusPopover.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/LineField.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include <memory>
@@ -313,6 +315,47 @@ private slots:
             QTEST(shown.action.value.target, "expected");
     }
 
+    // A file copied in a file manager and pasted on a script's path gives its path, as a drop
+    // does, not its "file://" address; other fields take the text the copy offers.
+    void aCopiedFileGivesItsPath_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<QString>("expected");
+        const QString path = QStringLiteral("/home/me/bin/back up.sh");
+        const QString address = QUrl::fromLocalFile(path).toString();
+        for (const Gesture gesture : {Gesture::ctrlV, Gesture::middleClick}) {
+            const char *gestureName = gesture == Gesture::ctrlV ? "Ctrl+V" : "middle click";
+            QTest::addRow("script path, %s", gestureName)
+                << Place::scriptPath << gesture << "kept" + path;
+            QTest::addRow("add-action sheet's script path, %s", gestureName)
+                << Place::addActionScriptPath << gesture << "kept" + path;
+            QTest::addRow("action's name, %s", gestureName)
+                << Place::rename << gesture << "kept" + address;
+        }
+    }
+
+    void aCopiedFileGivesItsPath()
+    {
+        QFETCH(Place, place);
+        QFETCH(Gesture, gesture);
+        const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/home/me/bin/back up.sh"))};
+        const QClipboard::Mode mode =
+            gesture == Gesture::ctrlV ? QClipboard::Clipboard : QClipboard::Selection;
+        // As a file manager copies a file: its address, also as text.
+        auto *copied = new QMimeData;
+        copied->setUrls(urls);
+        copied->setText(urls.first().toString());
+        QGuiApplication::clipboard()->setMimeData(copied, mode);
+        QTRY_VERIFY(QGuiApplication::clipboard()->mimeData(mode)->hasUrls());
+        Shown shown(place, m_client);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.view.get()));
+        shown.field->setFocus();
+        shown.field->setText(QStringLiteral("kept"));
+        perform(gesture, shown.field, QString());
+        QTEST(shown.field->text(), "expected");
+    }
+
     // The title as the user sees it after a paste is the title the host is sent; a title that
     // holds a break from a hand-edited deck file is shown on one line and, typed at, sent back
     // with its break.
@@ -358,7 +401,7 @@ private slots:
     }
 
     // A paste of megabytes neither hangs the field nor keeps a break: it stops at the field's
-    // length, all on one line.
+    // length, all on one line, and a tip under the field says that the rest was left out.
     void aHugePasteComesInOnOneLine()
     {
         const QString line = QStringLiteral("Studio Controls\n");
@@ -375,6 +418,8 @@ private slots:
         QVERIFY(!shown.field->text().contains(u'\n'));
         QVERIFY(shown.field->text().startsWith(QStringLiteral("Studio Controls Studio Controls ")));
         QCOMPARE(shown.model->deckName(), shown.field->text());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), LineField::cutText(shown.field->maxLength()));
     }
 };
 

@@ -14,6 +14,8 @@
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/DeckTitleButton.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
+#include "QuorvelClientUI/Views/Editor/JSONEditor.h"
+#include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/HiddenTextNote.h"
 #include "Widgets/IconTheme.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -97,6 +100,9 @@ private slots:
         QTest::newRow("separators") << QStringLiteral("Studio\u2028Controls")
                                     << QStringLiteral("Say\u2029Hello") << "Studio Controls"
                                     << "Say Hello";
+        QTest::newRow("override, escape and NUL in the action's title")
+            << "Studio" << QStringLiteral("Say \u202Eolleh\u202C\u001B") + QChar(0) << "Studio"
+            << "Say <U+202E>olleh<U+202C><U+001B><U+0000>";
         QTest::newRow("escape and override in the deck's title")
             << QStringLiteral("\u001B[31mStudio\u202Eslortnoc") << "Say Hello"
             << "<U+001B>[31mStudio<U+202E>slortnoc"
@@ -124,6 +130,37 @@ private slots:
                           cardTitle->height());
         QVERIFY(cardTitle->shownText().endsWith(QChar(0x2026)));
         QVERIFY(!cardTitle->shownText().contains(u'\n'));
+    }
+
+    // A title that hides characters reads by the one rule wherever it shows: in the JSON sheet's
+    // heading and window title, and under the rename field, which keeps the title as it is.
+    void aTitleReadsTheSameEverywhere()
+    {
+        const QString title = QStringLiteral("NB\u00A0space \u202Eevil\u202C end\u200B");
+        const QString shown = QStringLiteral("NB<U+00A0>space <U+202E>evil<U+202C> end<U+200B>");
+        Deck deck = threeActions();
+        deck.controls.insert(deck.controls.begin(), sayButton(title, QStringLiteral("true")));
+        Editor editor(deck);
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        ControlCard *card = editor.view.cards().first();
+        card->showJSON();
+        JSONEditor *sheet = card->jsonSheet();
+        QVERIFY(sheet);
+        const QString heading = QStringLiteral("Edit ") + shown + QStringLiteral(" as JSON");
+        QCOMPARE(sheet->windowTitle(), heading);
+        auto *shownHeading = sheet->findChild<PlainLabel *>(QStringLiteral("title"));
+        QVERIFY(shownHeading);
+        QCOMPARE(shownHeading->text(), heading);
+        sheet->reject();
+
+        RenamePopover rename(title, QString());
+        auto *field = rename.findChild<QLineEdit *>(QStringLiteral("name"));
+        QVERIFY(field);
+        QCOMPARE(field->text(), title);
+        auto *note = rename.findChild<HiddenTextNote *>();
+        QVERIFY(note);
+        QCOMPARE(note->text(),
+                 QStringLiteral("Holds characters that don't show. It reads as: ") + shown);
     }
 
     // The add-action sheet's second step label keeps to one line: the first line of a command
@@ -189,6 +226,9 @@ private slots:
         QTest::newRow("override") << overridden
                                   << "Holds characters that don't show. It runs as: " +
                                          overrideShown;
+        QTest::newRow("no-break space, one word to the shell")
+            << QStringLiteral("rm\u00A0-rf x")
+            << "Holds characters that don't show. It runs as: rm<U+00A0>-rf x";
         QTest::newRow("zero-width space") << QStringLiteral("r\u200Bm x")
                                           << "Holds characters that don't show. It runs as: "
                                              "r<U+200B>m x";
@@ -212,6 +252,23 @@ private slots:
         field->setPlainText(QStringLiteral("echo evil"));
         QVERIFY(!shown->isVisible());
         QCOMPARE(held.value.target, QStringLiteral("echo evil"));
+    }
+
+    // Run and Try It of a command holding NUL end in the words its card uses, without a request:
+    // the host would answer in the deck rules' terms ("test: action target holds …").
+    void aNulInTheCommandIsToldInTheCardsWords()
+    {
+        ScriptedEditorClient client;
+        client.connectTo(QStringLiteral("Studio"), Deck{QStringLiteral("Deck"), {}});
+        client.setTestsWait(true);
+        QObject context;
+        std::optional<ClientTestOutcome> outcome;
+        client.test(action(Action::Kind::shell, QStringLiteral("echo a") + QChar(0)), &context,
+                    [&outcome](const ClientTestOutcome &answer) { outcome = answer; });
+        QTRY_VERIFY(outcome);
+        QCOMPARE(client.waitingTests(), 0);
+        QVERIFY(!outcome->ok());
+        QCOMPARE(outcome->text(), DeckEditorClient::nulInTarget);
     }
 
     // A failed save's mark is the red octagon with its x cut out, on a light and a dark window.

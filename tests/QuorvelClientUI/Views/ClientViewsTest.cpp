@@ -316,6 +316,11 @@ void ClientViewsTest::outsideTextShowsAsText()
         if (!label->text().isEmpty())
             QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+    // A title that hides characters reads on its row as it reads in the editor.
+    const ControlRowLabel hidden(QStringLiteral("bolt"),
+                                 QStringLiteral("NB\u00A0space \u202Eevil\u202C end\u001B"), false);
+    QCOMPARE(hidden.shownTitle(),
+             QStringLiteral("NB<U+00A0>space <U+202E>evil<U+202C> end<U+001B>"));
     // An unknown symbol still draws the generic icon.
     QCOMPARE(row->iconSymbol(), QStringLiteral("no.such.symbol"));
 

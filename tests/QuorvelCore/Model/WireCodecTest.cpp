@@ -1,4 +1,5 @@
 #include "QuorvelCore/Model/WireCodec.h"
+#include "EveryCharacter.h"
 #include "QuorvelCore/Model/WireDate.h"
 
 #include <QJsonArray>
@@ -289,6 +290,59 @@ private slots:
         QCOMPARE(members.text(), std::optional(qtText(object, QJsonDocument::Compact)));
         members.insert(QStringLiteral("bad"), QJsonValue(std::numeric_limits<double>::infinity()));
         QVERIFY(!members.text());
+    }
+
+    // A deck whose name, title and command start with a raw U+FEFF, as Qt and other editors
+    // write it, keeps all three through the file's reader and writer: a save of an action nobody
+    // edited changes nothing, and what runs is what was written.
+    void keepsAMarkAtTheStartOfADecksTexts()
+    {
+        const QByteArray mark = "\xEF\xBB\xBF";
+        const QByteArray file = "{\"deck_name\":\"" + mark +
+                                "D\",\"controls\":[{\"id\":\"a\","
+                                "\"title\":\"" +
+                                mark +
+                                "App \xC3\xA9\",\"type\":\"button\","
+                                "\"action\":{\"type\":\"shell\",\"target\":\"" +
+                                mark + "ls\"}}]}";
+        const std::optional<Deck> deck = WireCodec::decoder().decode<Deck>(file);
+        QVERIFY(deck);
+        const QString markText(QChar(0xFEFF));
+        QCOMPARE(deck->deckName, markText + u'D');
+        QCOMPARE(deck->controls.at(0).title, markText + QStringLiteral("App \u00e9"));
+        QCOMPARE(deck->controls.at(0).action->target, markText + QStringLiteral("ls"));
+        for (const bool pretty : {true, false}) {
+            const std::optional<QByteArray> written =
+                WireCodec::prettyEncoder(pretty).encode(*deck);
+            QVERIFY(written);
+            QCOMPARE(WireCodec::decoder().decode<Deck>(*written), deck);
+        }
+        QCOMPARE(WireCodec::decode(*WireCodec::encode(Message(*deck))),
+                 std::optional(Message(*deck)));
+    }
+
+    // Texts of every class of code point through the compact and the pretty writer and back.
+    void keepsEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QList<QString> texts = EveryCharacter::texts();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            QTest::addRow("text %lld", static_cast<long long>(i)) << texts.at(i);
+    }
+
+    void keepsEveryCharacter()
+    {
+        QFETCH(QString, text);
+        const QJsonObject object{{text, text}, {QStringLiteral("list"), QJsonArray{text, text}}};
+        for (const bool pretty : {true, false}) {
+            const std::optional<QByteArray> written =
+                WireCodec::prettyEncoder(pretty).encodeJson(object);
+            QVERIFY(written);
+            QCOMPARE(WireCodec::decoder().decodeJson(*written), std::optional(QJsonValue(object)));
+        }
+        const Deck deck = deckWithTarget(text);
+        QCOMPARE(WireCodec::decode(*WireCodec::encode(Message(deck))),
+                 std::optional(Message(deck)));
     }
 
     void decodesArraysAndObjects()

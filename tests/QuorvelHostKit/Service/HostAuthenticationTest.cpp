@@ -82,6 +82,7 @@ private slots:
     void hostMessagesFromDeviceAreIgnored();
     void catalogNeedsEditingRights();
     void editingSettingTellsEachDeviceItsRights();
+    void editingSettingChangedOnDiskReachesTheDevices();
     void recheckKeepsPairedDevicesConnected();
 };
 
@@ -402,6 +403,28 @@ void HostAuthenticationTest::editingSettingTellsEachDeviceItsRights()
     waiting->send(Message(Message::RequestState{}));
     QVERIFY(waitFor([&] { return waiting->disconnected(); }));
     QVERIFY(waiting->received<HostInfo>().isEmpty());
+}
+
+// A user who turns remote editing on in the settings file (as the view-only banner's command does)
+// finds the open editor editable without reconnecting: the host notices the file as it notices its
+// deck file, and tells the connected devices their new rights.
+void HostAuthenticationTest::editingSettingChangedOnDiskReachesTheDevices()
+{
+    TestHost host(testDeck());
+    auto device = host.pairedDevice();
+    QVERIFY(device);
+    QVERIFY(!host.coordinator().allowDeckEditing());
+    const auto toldAllowed = [&device](bool allowed) {
+        const QList<HostInfo> told = device->received<HostInfo>();
+        return !told.isEmpty() && told.last().deckEditingAllowed == allowed;
+    };
+    QVERIFY(toldAllowed(false));
+    TestHost::writeEditingSetting(true);
+    QVERIFY(waitFor([&] { return toldAllowed(true); }));
+    QVERIFY(host.coordinator().allowDeckEditing());
+    TestHost::writeEditingSetting(false);
+    QVERIFY(waitFor([&] { return toldAllowed(false); }));
+    QVERIFY(!host.coordinator().allowDeckEditing());
 }
 
 void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()

@@ -86,7 +86,7 @@ QString ActionSentence::sourcePhrase(const StatusCheck &check,
             return tr("the load average");
         }
     }
-    const QString command = check.target.trimmed();
+    const QString command = withoutOuterBlanks(check.target);
     if (command.isEmpty())
         return tr("nothing yet");
     return tr("the output of %1").arg(flattenedText(command));

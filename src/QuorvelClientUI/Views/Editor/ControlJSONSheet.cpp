@@ -3,6 +3,7 @@
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelCore/Model/WireCodec.h"
+#include "Widgets/ShownText.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,7 +16,8 @@ QString ControlJSONSheet::title(const Control &control)
 {
     if (control.title.isEmpty())
         return QCoreApplication::translate("ControlJSONSheet", "Edit action as JSON");
-    return QCoreApplication::translate("ControlJSONSheet", "Edit %1 as JSON").arg(control.title);
+    return QCoreApplication::translate("ControlJSONSheet", "Edit %1 as JSON")
+        .arg(ShownText::oneLineShown(control.title));
 }
 
 QString ControlJSONSheet::goneText()

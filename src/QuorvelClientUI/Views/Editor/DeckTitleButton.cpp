@@ -50,7 +50,7 @@ void DeckTitleButton::setTitle(const QString &title, bool showsPencil)
 {
     m_titleText = title;
     // On its one line, with what doesn't show (escapes, direction overrides) written out.
-    m_title->setText(ShownText::withHiddenShown(ShownText::oneLine(title)));
+    m_title->setText(ShownText::oneLineShown(title));
     setAccessibleName(title);
     m_pencil->setVisible(showsPencil);
     updateGeometry();

@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 
 #include "QuorvelClientUI/Views/Editor/IconPicker.h"
+#include "Widgets/HiddenTextNote.h"
 #include "Widgets/LineField.h"
 #include "Widgets/PlainLabel.h"
 
@@ -28,6 +29,8 @@ RenamePopover::RenamePopover(const QString &title, const QString &icon, QWidget 
     m_name->setAccessibleName(tr("Name"));
     m_name->setObjectName(QStringLiteral("name"));
     layout->addWidget(m_name);
+    // The field keeps the name as typed; the note under it shows what it hides.
+    layout->addWidget(new HiddenTextNote(m_name, this, HiddenTextNote::Holds::name));
     layout->addWidget(m_icons);
     connect(m_name, &QLineEdit::textEdited, this, &RenamePopover::titleEdited);
     connect(m_icons, &IconPicker::iconPicked, this, &RenamePopover::iconPicked);
