@@ -3,6 +3,7 @@
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/ReadablePalette.h"
+#include "Widgets/TabChain.h"
 #include "Widgets/TextFit.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
     FocusRing::install();
     ReadablePalette::install();
     TextFit::install();
+    TabChain::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

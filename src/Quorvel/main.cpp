@@ -15,6 +15,7 @@
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/ReadablePalette.h"
+#include "Widgets/TabChain.h"
 #include "Widgets/TextFit.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ int main(int argc, char *argv[])
     FocusRing::install();
     ReadablePalette::install();
     TextFit::install();
+    TabChain::install();
 
     // Read again without the options Qt took for itself.
     const CommandLine commandLine = CommandLine::read(application.arguments().mid(1));

@@ -1,5 +1,6 @@
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/TabChain.h"
 
 #include "FocusWalk.h"
 #include "ReadingOrder.h"
@@ -23,6 +24,7 @@ private slots:
     {
         IconTheme::setUp();
         FocusRing::install();
+        TabChain::install();
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 

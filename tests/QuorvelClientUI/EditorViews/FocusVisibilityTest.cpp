@@ -16,6 +16,7 @@
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/PlainTextField.h"
+#include "Widgets/TabChain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -173,6 +174,7 @@ private slots:
     {
         IconTheme::setUp();
         FocusRing::install();
+        TabChain::install();
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 
