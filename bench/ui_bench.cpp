@@ -9,7 +9,13 @@
 //  4. opening the deck editor on a 200-action deck until it is shown, beside showing 200 plain
 //     labels; goal: at most 150 ms;
 //  5. typing one character into a card's title until every view shows it, beside typing one
-//     into a plain field; goal: one frame, 16 ms, with no other card made again.
+//     into a plain field; goal: one frame, 16 ms, with no other card made again;
+//  6. adding, duplicating, removing and moving a card of the 200-action editor until it shows
+//     the change, each beside the same change to 200 plain labels; goal: 50 ms each;
+//  7. pasting 1 MiB into the command box and into the JSON view until they show it, beside a
+//     plain QPlainTextEdit taking the same paste; goal: at most 3 times the plain field; and a
+//     paste of 10 MiB, more than the host takes in one message, turned away.
+// The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
 // runs itself again under scripts/sandbox-dbus.sh.
 // Usage: ui_bench [runs]
@@ -27,14 +33,23 @@
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
+#include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
+#include "QuorvelCore/Link/LinkParameters.h"
+#include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/PlainTextField.h"
+#include "Widgets/ReadablePalette.h"
+#include "Widgets/TabChain.h"
+#include "Widgets/TextFit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -57,6 +72,9 @@ constexpr double editorOpenGoalMs = 150.0;
 constexpr int defaultRuns = 20;
 constexpr double deckGoalMs = 50.0;
 constexpr double frameGoalMs = 16.0;
+constexpr double cardChangeGoalMs = 50.0;
+constexpr double pasteGoalTimes = 3.0;
+constexpr qsizetype bigPasteBytes = 10 * LinkParameters::maxMessageSize;
 // Longest wait for any one step before the benchmark gives up.
 constexpr auto stepLimit = 30s;
 constexpr char insideVariable[] = "QUORVEL_UI_BENCH_INSIDE";
@@ -241,6 +259,258 @@ bool editorFigures(int runs)
     return true;
 }
 
+// The rules main.cpp installs for the whole program before any window is made.
+void installProgramRules()
+{
+    IconTheme::setUp();
+    FocusRing::install();
+    ReadablePalette::install();
+    TextFit::install();
+    TabChain::install();
+}
+
+qint64 timeSettled(const std::function<void()> &change, const std::function<bool()> &shown)
+{
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    settle();
+    const qint64 elapsed = timer.nsecsElapsed();
+    return shown() ? elapsed : -1;
+}
+
+// The four changes to a list of 200, as a card list and as plain labels take them.
+struct CardChanges {
+    std::vector<qint64> add, duplicate, remove, move;
+};
+
+CardChanges plainLabelChanges(int runs)
+{
+    QWidget box;
+    box.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *layout = new QVBoxLayout(&box);
+    for (int i = 0; i < editorDeckSize; ++i)
+        layout->addWidget(new QLabel(QStringLiteral("Action %1").arg(i)));
+    box.show();
+    settle();
+    CardChanges times;
+    const auto count = [layout](int expected) {
+        return [=] { return layout->count() == expected; };
+    };
+    for (int run = 0; run < runs; ++run) {
+        times.add.push_back(
+            timeSettled([&] { layout->addWidget(new QLabel(QStringLiteral("Added"))); },
+                        count(editorDeckSize + 1)));
+        times.duplicate.push_back(timeSettled(
+            [&] { layout->insertWidget(editorDeckSize / 2, new QLabel(QStringLiteral("Copy"))); },
+            count(editorDeckSize + 2)));
+        times.move.push_back(timeSettled(
+            [&] {
+                QWidget *moved = layout->itemAt(editorDeckSize / 2)->widget();
+                layout->removeWidget(moved);
+                layout->insertWidget(editorDeckSize / 2 + 1, moved);
+            },
+            count(editorDeckSize + 2)));
+        for (int last = 0; last < 2; ++last) {
+            times.remove.push_back(
+                timeSettled([&] { delete layout->itemAt(layout->count() - 1)->widget(); },
+                            count(editorDeckSize + 1 - last)));
+        }
+    }
+    return times;
+}
+
+CardChanges editorCardChanges(const Deck &deck, int runs)
+{
+    EditorUnderTest parts(deck);
+    DeckEditorModel model(parts.client);
+    DeckEditorView view(model, parts.live);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    CardChanges times;
+    const auto count = [&view](int expected) {
+        return [&view, expected] { return view.cards().size() == expected; };
+    };
+    for (int run = 0; run < runs; ++run) {
+        Control added = deck.controls.front();
+        added.id = QStringLiteral("added-%1").arg(run);
+        times.add.push_back(
+            timeSettled([&] { model.appendItem(added); }, count(editorDeckSize + 1)));
+        times.duplicate.push_back(
+            timeSettled([&] { model.duplicateItem(model.items().at(editorDeckSize / 2).id); },
+                        count(editorDeckSize + 2)));
+        const QUuid moved = model.items().at(editorDeckSize / 2).id;
+        times.move.push_back(timeSettled([&] { model.moveItem(moved, 1); },
+                                         [&] {
+                                             return model.items().at(editorDeckSize / 2 + 1).id ==
+                                                        moved &&
+                                                    view.cards().size() == editorDeckSize + 2;
+                                         }));
+        for (int last = 0; last < 2; ++last) {
+            times.remove.push_back(timeSettled([&] { model.removeItem(model.items().back().id); },
+                                               count(editorDeckSize + 1 - last)));
+        }
+    }
+    return times;
+}
+
+bool failed(const std::vector<qint64> &samples)
+{
+    return std::find(samples.begin(), samples.end(), -1) != samples.end();
+}
+
+bool cardChangeFigures(int runs)
+{
+    const Deck deck = GalleryDecks::large(editorDeckSize);
+    const CardChanges plain = plainLabelChanges(runs);
+    const CardChanges cards = editorCardChanges(deck, runs);
+    const std::vector<std::pair<const char *, const std::vector<qint64> CardChanges::*>> kinds{
+        {"a card added", &CardChanges::add},
+        {"a card duplicated", &CardChanges::duplicate},
+        {"a card removed", &CardChanges::remove},
+        {"a card moved down one place", &CardChanges::move}};
+    for (const auto &[name, samples] : kinds) {
+        if (failed(cards.*samples) || failed(plain.*samples))
+            return false;
+    }
+    std::printf("ui_bench: changes to the deck editor on %d actions, %d runs, medians\n",
+                editorDeckSize, runs);
+    for (const auto &[name, samples] : kinds) {
+        const double ms = median(cards.*samples);
+        report(name, ms, "same to 200 plain labels", median(plain.*samples), "<= 50 ms",
+               ms <= cardChangeGoalMs);
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+// Lines as a long script or log would have them, UTF-8 bytes in all.
+QString pastedText(qsizetype bytes)
+{
+    const QString line =
+        QStringLiteral("echo 'line of a long pasted script, 64 characters in all' #\n");
+    QString text;
+    text.reserve(bytes);
+    while (text.size() + line.size() <= bytes)
+        text += line;
+    text += QString(bytes - text.size(), QLatin1Char('x'));
+    return text;
+}
+
+// Seconds from Ctrl+V until the field holds the paste and is drawn.
+qint64 timePaste(QPlainTextEdit *field, qsizetype expectedSize)
+{
+    field->setFocus();
+    return timeSettled(
+        [field] { QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier); },
+        [field, expectedSize] { return field->document()->characterCount() - 1 == expectedSize; });
+}
+
+qint64 timePlainPaste(qsizetype bytes)
+{
+    QPlainTextEdit field;
+    field.setAttribute(Qt::WA_DontShowOnScreen);
+    field.resize(520, 320);
+    field.show();
+    settle();
+    return timePaste(&field, bytes);
+}
+
+// The command box of a card's action, opened from its chip as the user opens it.
+QPlainTextEdit *openCommandBox(DeckEditorView &view)
+{
+    for (ControlCard *card : view.cards()) {
+        for (Chip *chip : card->chips()) {
+            if (!chip->hasContent())
+                continue;
+            chip->click();
+            settle();
+            if (chip->popover()) {
+                if (auto *box =
+                        chip->popover()->findChild<QPlainTextEdit *>(QStringLiteral("code")))
+                    return box;
+            }
+            chip->closePopover();
+            settle();
+        }
+    }
+    return nullptr;
+}
+
+// Seconds for a paste into a card's command box; expectedSize < 0 for one that the box turns
+// away, which turnedAway then says it did.
+qint64 timeCommandBoxPaste(const Deck &deck, qsizetype expectedSize, bool *turnedAway = nullptr)
+{
+    EditorUnderTest parts(deck);
+    DeckEditorModel model(parts.client);
+    DeckEditorView view(model, parts.live);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    QPlainTextEdit *box = openCommandBox(view);
+    if (!box)
+        return -1;
+    box->selectAll();
+    const QString before = box->toPlainText();
+    if (expectedSize >= 0)
+        return timePaste(box, expectedSize);
+    box->setFocus();
+    const qint64 elapsed = timeSettled(
+        [box] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }, [] { return true; });
+    *turnedAway = box->toPlainText() == before;
+    return elapsed;
+}
+
+qint64 timeJSONViewPaste(qsizetype bytes)
+{
+    JSONEditor sheet(QStringLiteral("Edit all actions as JSON"));
+    sheet.setAttribute(Qt::WA_DontShowOnScreen);
+    sheet.setText(QStringLiteral("[]"));
+    sheet.show();
+    settle();
+    sheet.textEdit()->selectAll();
+    return timePaste(sheet.textEdit(), bytes);
+}
+
+bool pasteFigures(int runs)
+{
+    const qsizetype bytes = LinkParameters::maxMessageSize;
+    const QString text = pastedText(bytes);
+    QGuiApplication::clipboard()->setText(text);
+    const Deck deck = GalleryDecks::large(editorDeckSize);
+    std::vector<qint64> plain, command, json;
+    for (int run = 0; run < runs; ++run) {
+        plain.push_back(timePlainPaste(text.size()));
+        command.push_back(timeCommandBoxPaste(deck, text.size()));
+        json.push_back(timeJSONViewPaste(text.size()));
+    }
+    QGuiApplication::clipboard()->setText(pastedText(bigPasteBytes));
+    // Once: a field that takes it rather than turning it away takes a minute.
+    bool turnedAway = false;
+    std::vector<qint64> plainBig{timePlainPaste(bigPasteBytes)};
+    std::vector<qint64> refused{timeCommandBoxPaste(deck, -1, &turnedAway)};
+    for (const std::vector<qint64> *samples : {&plain, &command, &json, &plainBig, &refused}) {
+        if (failed(*samples))
+            return false;
+    }
+    const double plainMs = median(plain);
+    std::printf("ui_bench: pastes into multi-line fields, %d runs, medians\n", runs);
+    for (const auto &[name, samples] : std::vector<std::pair<const char *, std::vector<qint64> *>>{
+             {"1 MiB pasted into the command box", &command},
+             {"1 MiB pasted into the JSON view", &json}}) {
+        const double ms = median(*samples);
+        report(name, ms, "same into a QPlainTextEdit", plainMs, "<= 3x",
+               ms <= pasteGoalTimes * plainMs);
+    }
+    report(turnedAway ? "10 MiB pasted into the command box, refused"
+                      : "10 MiB pasted into the command box, TAKEN",
+           median(refused), "same into a QPlainTextEdit", median(plainBig), "refused at once",
+           turnedAway && median(refused) <= frameGoalMs);
+    std::fflush(stdout);
+    return true;
+}
+
 int reenterSandbox(int argc, char *argv[])
 {
     if (std::getenv(insideVariable))
@@ -282,12 +552,20 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("QuorvelUiBench"));
-    IconTheme::setUp();
+    installProgramRules();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
 
     // The editor needs no link: its figures come first, away from the host's traffic.
     if (!editorFigures(runs)) {
         std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+        return 1;
+    }
+    if (!cardChangeFigures(runs)) {
+        std::fprintf(stderr, "ui_bench: the deck editor did not show a change of its cards\n");
+        return 1;
+    }
+    if (!pasteFigures(std::min(runs, 5))) {
+        std::fprintf(stderr, "ui_bench: a paste did not reach its field\n");
         return 1;
     }
 

@@ -4,6 +4,7 @@
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
 #include "Widgets/ReadablePalette.h"
+#include "Widgets/TabChain.h"
 #include "Widgets/TextFit.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     OpeningFocus::install();
     ReadablePalette::install();
     TextFit::install();
+    TabChain::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -16,6 +16,7 @@
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
 #include "Widgets/ReadablePalette.h"
+#include "Widgets/TabChain.h"
 #include "Widgets/TextFit.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ int main(int argc, char *argv[])
     OpeningFocus::install();
     ReadablePalette::install();
     TextFit::install();
+    TabChain::install();
 
     // Read again without the options Qt took for itself.
     const CommandLine commandLine = CommandLine::read(application.arguments().mid(1));

@@ -7,6 +7,14 @@
 
 namespace Quorvel {
 
+namespace {
+
+// The note shows a long text's start: laying out a megabyte of wrapped text would hold up the
+// program for seconds, and nobody reads that much under a field.
+constexpr qsizetype longestShown = 2000;
+
+} // namespace
+
 HiddenTextNote::HiddenTextNote(Holds holds, QWidget *parent)
     : PlainLabel(QString(), TextStyle::caption, StatusTone::orange, parent), m_holds(holds)
 {
@@ -33,7 +41,11 @@ QString HiddenTextNote::noteFor(const QString &text, Holds holds)
 {
     if (!ShownText::holdsHidden(text))
         return {};
-    const QString shown = ShownText::withHiddenShown(text);
+    const bool cut = text.size() > longestShown;
+    // A cut between the two halves of a character would show a half of its own.
+    const qsizetype kept = longestShown - (cut && text.at(longestShown - 1).isHighSurrogate());
+    const QString shown = ShownText::withHiddenShown(cut ? text.left(kept) : text) +
+                          (cut ? QStringLiteral("…") : QString());
     if (holds == Holds::name)
         return tr("Holds characters that don't show. It reads as: %1").arg(shown);
     return tr("Holds characters that don't show. It runs as: %1").arg(shown);

@@ -2,9 +2,11 @@
 
 #include "Widgets/FieldBreaks.h"
 
+#include <QLocale>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace Quorvel {
 
@@ -61,8 +63,39 @@ void PlainTextField::insertFromMimeData(const QMimeData *source)
     // A drag without formats is already turned away (Qt's canInsertFromMimeData is false for it),
     // but a paste asks nothing first: Ctrl+V (and a middle click, with X11's selection) hands the
     // clipboard's source straight here.
-    if (source && !source->formats().isEmpty())
-        QPlainTextEdit::insertFromMimeData(source);
+    if (!source || source->formats().isEmpty())
+        return;
+    // Measured before Qt lays anything out: a text too big to send is turned away in a moment,
+    // not after the seconds its layout would take.
+    const QString pasted = source->hasText() ? source->text() : QString();
+    if (!takes(pasted)) {
+        sayTooLong(pasted.toUtf8().size());
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+bool PlainTextField::takes(const QString &pasted) const
+{
+    // No UTF-16 unit takes more than three UTF-8 bytes: a text of a third of the limit fits
+    // without being counted.
+    const qsizetype held = document()->characterCount() - 1;
+    const qsizetype selected = textCursor().selectionEnd() - textCursor().selectionStart();
+    if (held - selected + pasted.size() <= maximumBytes / 3)
+        return true;
+    const qsizetype heldBytes = text().toUtf8().size();
+    const qsizetype selectedBytes = textCursor().selectedText().toUtf8().size();
+    return heldBytes - selectedBytes + pasted.toUtf8().size() <= maximumBytes;
+}
+
+void PlainTextField::sayTooLong(qsizetype bytes)
+{
+    const QLocale locale;
+    const QString note =
+        tr("Not pasted: %1 is too long for this field, which holds at most %2. What was here "
+           "is kept.")
+            .arg(locale.formattedDataSize(bytes), locale.formattedDataSize(maximumBytes));
+    QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), note, this);
 }
 
 } // namespace Quorvel

@@ -15,9 +15,17 @@ namespace Quorvel {
 // character where nobody edited it. Qt's toPlainText() turns no-break spaces into spaces and
 // every kind of line break into a line feed, so a command that was only looked at came back
 // changed.
+//
+// Its text never grows past maximumBytes by a paste or a drop: one that would is turned away at
+// once, saying so at the cursor, and what the field held stays as it was.
 class PlainTextField : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // The most the field's text may hold, in the UTF-8 bytes it is sent as: what the host takes
+    // in one message. A bigger text could never be saved, and laying it out would hold up the
+    // whole program, the host's side included, for as long as it takes.
+    static constexpr qsizetype maximumBytes = 1048576;
+
     explicit PlainTextField(QWidget *parent = nullptr);
     explicit PlainTextField(const QString &text, QWidget *parent = nullptr);
 
@@ -31,6 +39,9 @@ protected:
 
 private:
     void noteChange(int position, int removed, int added);
+    // Whether the text would stay within maximumBytes with pasted in place of the selection.
+    bool takes(const QString &pasted) const;
+    void sayTooLong(qsizetype bytes);
 
     // What stood in the text for each break the document holds (see FieldBreaks).
     QList<QString> m_breaks;

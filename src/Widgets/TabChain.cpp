@@ -7,13 +7,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace Quorvel {
 
 namespace {
 
-const char *const keptName = "quorvelTabChainKept";
+const char *const leftAloneName = "quorvelTabChainLeftAlone";
+constexpr int noStop = std::numeric_limits<int>::max();
 
 // A widget the keyboard reaches by Tab; one that hands its focus to another is reached there.
 bool isStop(const QWidget *widget)
@@ -33,82 +35,118 @@ void laidOut(const QLayout *layout, QList<QWidget *> &widgets)
     }
 }
 
-// Where the chain first reaches the widget or what it holds; where the widget itself is, when
-// neither is a stop.
-int firstPlace(const QWidget *widget, const QHash<const QWidget *, int> &places)
-{
-    int first = places.value(widget);
-    bool found = isStop(widget);
-    for (const QWidget *inner : widget->findChildren<QWidget *>()) {
-        if (isStop(inner) && inner->window() == widget->window()) {
-            const int place = places.value(inner);
-            first = found ? std::min(first, place) : place;
-            found = true;
+// One putting in order: where each widget of the window stands in its chain now, and where the
+// chain first reaches each widget or what it holds, worked out once each.
+class Ordering {
+public:
+    explicit Ordering(QWidget *window)
+    {
+        for (QWidget *widget = window->nextInFocusChain();
+             widget != window && !m_places.contains(widget); widget = widget->nextInFocusChain())
+            m_places.insert(widget, int(m_places.size()));
+    }
+
+    // The widgets inside widget in the order Tab should reach them, whether they take the focus
+    // now or not: one that takes none now may later (a list whose rows take turns being its
+    // stop). A widget that hands its focus to another is left where it is.
+    void collectInOrder(const QWidget *widget, QList<QWidget *> &line)
+    {
+        for (QWidget *child : childrenInOrder(widget)) {
+            if (!child->focusProxy())
+                line.append(child);
+            collectInOrder(child, line);
         }
     }
-    return first;
-}
 
-// The widget's children in the order Tab should reach them: those of its layout first in the
-// layout's order, then the others as the chain reaches them.
-QList<QWidget *> childrenInOrder(const QWidget *widget, const QHash<const QWidget *, int> &places)
-{
-    QList<QWidget *> ordered;
-    if (const QLayout *layout = widget->layout())
-        laidOut(layout, ordered);
-    ordered.removeIf([widget](const QWidget *child) { return child->parentWidget() != widget; });
-    QList<QWidget *> others;
-    for (QObject *object : widget->children()) {
-        auto *child = qobject_cast<QWidget *>(object);
-        if (child && !child->isWindow() && !ordered.contains(child))
-            others.append(child);
+private:
+    // Where the chain first reaches a stop in the widget or the widget itself; noStop for none.
+    int firstStop(const QWidget *widget)
+    {
+        if (const auto known = m_firstStops.constFind(widget); known != m_firstStops.cend())
+            return *known;
+        int first = isStop(widget) ? m_places.value(widget) : noStop;
+        for (const QObject *object : widget->children()) {
+            const auto *child = qobject_cast<const QWidget *>(object);
+            if (child && !child->isWindow())
+                first = std::min(first, firstStop(child));
+        }
+        m_firstStops.insert(widget, first);
+        return first;
     }
-    std::stable_sort(others.begin(), others.end(), [&places](const QWidget *a, const QWidget *b) {
-        return firstPlace(a, places) < firstPlace(b, places);
-    });
-    return ordered + others;
-}
 
-// The widgets inside widget in the order Tab should reach them, whether they take the focus now
-// or not: one that takes none now may later (a list whose rows take turns being its stop). A
-// widget that hands its focus to another is left where it is.
-void collectInOrder(const QWidget *widget, const QHash<const QWidget *, int> &places,
-                    QList<QWidget *> &line)
-{
-    for (QWidget *child : childrenInOrder(widget, places)) {
-        if (!child->focusProxy())
-            line.append(child);
-        collectInOrder(child, places, line);
+    // Where the chain first reaches the widget or what it holds; where the widget itself is,
+    // when neither is a stop.
+    int firstPlace(const QWidget *widget)
+    {
+        const int first = firstStop(widget);
+        return first == noStop ? m_places.value(widget) : first;
     }
+
+    // The widget's children in the order Tab should reach them: those of its layout first in
+    // the layout's order, then the others as the chain reaches them.
+    QList<QWidget *> childrenInOrder(const QWidget *widget)
+    {
+        QList<QWidget *> ordered;
+        if (const QLayout *layout = widget->layout())
+            laidOut(layout, ordered);
+        ordered.removeIf(
+            [widget](const QWidget *child) { return child->parentWidget() != widget; });
+        const QSet<const QWidget *> inLayout(ordered.cbegin(), ordered.cend());
+        QList<QWidget *> others;
+        for (QObject *object : widget->children()) {
+            auto *child = qobject_cast<QWidget *>(object);
+            if (child && !child->isWindow() && !inLayout.contains(child))
+                others.append(child);
+        }
+        std::stable_sort(others.begin(), others.end(), [this](const QWidget *a, const QWidget *b) {
+            return firstPlace(a) < firstPlace(b);
+        });
+        return ordered + others;
+    }
+
+    QHash<const QWidget *, int> m_places;
+    QHash<const QWidget *, int> m_firstStops;
+};
+
+bool isLeftAlone(const QWidget *window)
+{
+    return window->property(leftAloneName).toBool();
 }
 
 } // namespace
 
-void TabChain::keep(QWidget *window)
+void TabChain::install()
 {
-    window->setProperty(keptName, true);
-    followLayouts(window);
-    instance();
+    if (!qApp->findChild<TabChain *>(QString(), Qt::FindDirectChildrenOnly))
+        new TabChain(qApp);
 }
 
-void TabChain::followLayouts(QWidget *window)
+void TabChain::leaveAlone(QWidget *window)
 {
-    QHash<const QWidget *, int> places;
-    for (QWidget *widget = window->nextInFocusChain(); widget != window && !places.contains(widget);
-         widget = widget->nextInFocusChain())
-        places.insert(widget, int(places.size()));
-    QList<QWidget *> line{window};
-    collectInOrder(window, places, line);
+    window->setProperty(leftAloneName, true);
+}
+
+void TabChain::followLayouts(QWidget *part)
+{
+    QWidget *window = part->window();
+    if (isLeftAlone(window))
+        return;
+    Ordering ordering(window);
+    QList<QWidget *> line{part};
+    ordering.collectInOrder(part, line);
     // setTabOrder() takes only widgets that take the focus, and passes over the others when it
-    // looks for the one before: the window and every widget in the line take it for the moment.
+    // looks for the one before: every widget in the line takes it for the moment. Those already
+    // after the one before them stay where they are, and the chain after the part is kept.
     QList<Qt::FocusPolicy> own;
     own.reserve(line.size());
     for (QWidget *widget : std::as_const(line)) {
         own.append(widget->focusPolicy());
         widget->setFocusPolicy(Qt::FocusPolicy(widget->focusPolicy() | Qt::TabFocus));
     }
-    for (qsizetype index = 1; index < line.size(); ++index)
-        QWidget::setTabOrder(line.at(index - 1), line.at(index));
+    for (qsizetype index = 1; index < line.size(); ++index) {
+        if (line.at(index - 1)->nextInFocusChain() != line.at(index))
+            QWidget::setTabOrder(line.at(index - 1), line.at(index));
+    }
     for (qsizetype index = 0; index < line.size(); ++index)
         line.at(index)->setFocusPolicy(own.at(index));
 }
@@ -118,39 +156,46 @@ TabChain::TabChain(QObject *parent) : QObject(parent)
     qApp->installEventFilter(this);
 }
 
-TabChain *TabChain::instance()
-{
-    if (auto *made = qApp->findChild<TabChain *>(QString(), Qt::FindDirectChildrenOnly))
-        return made;
-    return new TabChain(qApp);
-}
-
 bool TabChain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ChildAdded && watched->isWidgetType() &&
-        static_cast<QChildEvent *>(event)->child()->isWidgetType()) {
-        QWidget *window = static_cast<QWidget *>(watched)->window();
-        if (window->property(keptName).toBool())
-            schedule(window);
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Show && widget->isWindow()) {
+        // Everything made before the window showed comes in order at once, before it is drawn.
+        followLayouts(widget);
+    } else if (event->type() == QEvent::ChildAdded &&
+               static_cast<QChildEvent *>(event)->child()->isWidgetType() &&
+               widget->window()->isVisible()) {
+        schedule(widget);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void TabChain::schedule(QWidget *window)
+void TabChain::schedule(QWidget *part)
 {
-    if (m_due.contains(window))
-        return;
     if (m_due.isEmpty())
         QMetaObject::invokeMethod(this, &TabChain::settle, Qt::QueuedConnection);
-    m_due.append(window);
+    if (!m_dueSet.contains(part)) {
+        m_dueSet.insert(part);
+        m_due.append(part);
+    }
 }
 
 void TabChain::settle()
 {
     const QList<QPointer<QWidget>> due = std::exchange(m_due, {});
-    for (const QPointer<QWidget> &window : due) {
-        if (window)
-            followLayouts(window);
+    const QSet<const QWidget *> dueSet = std::exchange(m_dueSet, {});
+    for (const QPointer<QWidget> &part : due) {
+        if (!part || !part->window()->isVisible())
+            continue;
+        // A part inside another that is due comes in order with it.
+        bool inner = false;
+        for (const QWidget *above = part->parentWidget(); above && !inner && !part->isWindow();
+             above = above->isWindow() ? nullptr : above->parentWidget())
+            inner = dueSet.contains(above);
+        if (!inner)
+            followLayouts(part);
     }
 }
 

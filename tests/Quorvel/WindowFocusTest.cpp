@@ -2,6 +2,7 @@
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
+#include "Widgets/TabChain.h"
 
 #include "FocusWalk.h"
 #include "ReadingOrder.h"
@@ -30,6 +31,7 @@ private slots:
         IconTheme::setUp();
         FocusRing::install();
         OpeningFocus::install();
+        TabChain::install();
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 

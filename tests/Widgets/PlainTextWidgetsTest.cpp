@@ -4,10 +4,12 @@
 #include "Widgets/PlainTextField.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Quorvel;
@@ -15,6 +17,15 @@ using namespace Quorvel;
 namespace {
 
 const QString ellipsis = QStringLiteral("…");
+
+// Lines of one character, as many bytes in UTF-8 as asked where they fit.
+QString pasteOf(qsizetype units, QChar character)
+{
+    QString text(units, character);
+    for (qsizetype at = 63; at < text.size(); at += 64)
+        text[at] = u'\n';
+    return text;
+}
 
 QString lines(int count)
 {
@@ -215,6 +226,53 @@ private slots:
         // Qt's own setter reads as Qt sets it: nothing of an earlier text is left behind.
         field.setPlainText(QStringLiteral("a\nb"));
         QCOMPARE(field.text(), QStringLiteral("a\nb"));
+    }
+
+    // A paste that would take the field past what one message to the host carries is turned
+    // away at once, saying so where it was pasted, and what the field held stays; one that fits,
+    // counted in the bytes it is sent as, goes in whole.
+    void pastePastTheLimitIsTurnedAway_data()
+    {
+        const qsizetype typed = QStringLiteral("echo hi").size();
+        const qsizetype room = PlainTextField::maximumBytes - typed;
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("just fits") << pasteOf(room, u'x') << false << true;
+        QTest::newRow("a byte too many") << pasteOf(room + 1, u'x') << false << false;
+        QTest::newRow("ten times the limit")
+            << pasteOf(10 * PlainTextField::maximumBytes, u'x') << false << false;
+        QTest::newRow("two bytes a character")
+            << pasteOf(room * 2 / 3, u'\u00E9') << false << false;
+        QTest::newRow("replacing what was selected")
+            << pasteOf(PlainTextField::maximumBytes, u'x') << true << true;
+    }
+
+    void pastePastTheLimitIsTurnedAway()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(bool, replacing);
+        QFETCH(bool, taken);
+        const QString typed = QStringLiteral("echo hi");
+        PlainTextField field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        field.setFocus();
+        QTest::keyClicks(&field, typed);
+        if (replacing)
+            field.selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        QToolTip::hideText();
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(field.text().size(),
+                 taken ? (replacing ? 0 : typed.size()) + pasted.size() : typed.size());
+        if (!taken) {
+            QCOMPARE(field.text(), typed);
+            QVERIFY(QToolTip::isVisible());
+            QVERIFY(QToolTip::text().contains(QStringLiteral("too long")));
+            QTest::keyClicks(&field, QStringLiteral("!"));
+            QCOMPARE(field.text(), typed + u'!');
+        }
     }
 
     // Tab and Shift+Tab leave the multi-line field for its neighbours as they leave any other

@@ -65,12 +65,14 @@ QStringList names(const QList<QWidget *> &chain)
 
 } // namespace
 
-// A window kept by the rule is gone through by Tab as its layouts show it, whatever comes into
-// it later and wherever.
+// Every window, with no code of its own, is gone through by Tab as its layouts show it,
+// whatever comes into it later and wherever; a window left alone keeps Qt's order.
 class TabChainTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { TabChain::install(); }
+
     void tabFollowsTheLayouts_data()
     {
         QTest::addColumn<std::function<void(Window &)>>("change");
@@ -108,6 +110,14 @@ private slots:
                    part->findChild<QWidget *>("one")->setFocusPolicy(Qt::StrongFocus);
                })
             << QStringList{"top field", "one", "two", "back", "continue"};
+        QTest::newRow("a part, and a field inside it, in one pass")
+            << std::function<void(Window &)>([](Window &made) {
+                   QWidget *part = pair("one", "two");
+                   made.content->addWidget(part);
+                   part->layout()->addWidget(Window::named(new QLineEdit, "three"));
+                   made.top->layout()->addWidget(Window::named(new QLineEdit, "second field"));
+               })
+            << QStringList{"top field", "second field", "one", "two", "three", "back", "continue"};
     }
 
     void tabFollowsTheLayouts()
@@ -115,7 +125,6 @@ private slots:
         QFETCH(std::function<void(Window &)>, change);
         QFETCH(QStringList, order);
         Window made;
-        TabChain::keep(&made.window);
         made.window.show();
         QApplication::setActiveWindow(&made.window);
         QVERIFY(QTest::qWaitForWindowActive(&made.window));
@@ -135,6 +144,21 @@ private slots:
             backwards.prepend(QApplication::focusWidget()->objectName());
         }
         QCOMPARE(backwards, order);
+    }
+
+    void aWindowLeftAloneKeepsQtsOrder()
+    {
+        Window made;
+        TabChain::leaveAlone(&made.window);
+        made.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&made.window));
+        made.content->addWidget(pair("one", "two"));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QCOMPARE(names(FocusMark::tabChain(&made.window)),
+                 (QStringList{"top field", "back", "continue", "one", "two"}));
     }
 };
 

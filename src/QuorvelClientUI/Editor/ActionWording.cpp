@@ -25,12 +25,14 @@ constexpr qint64 secondsPerHour = 60 * 60;
 // Levels are shown as whole percentages.
 constexpr double percent = 100.0;
 
-// The offsets where user-perceived characters start, and the text's end.
-QList<qsizetype> characterBoundaries(const QString &text)
+// The offsets where the first count user-perceived characters end, fewer when the text holds
+// fewer: a phrase shows only a text's start, and a pasted script can be a megabyte long.
+QList<qsizetype> characterBoundaries(const QString &text, qsizetype count)
 {
     QList<qsizetype> boundaries;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype at = finder.toNextBoundary(); at != -1; at = finder.toNextBoundary())
+    for (qsizetype at = finder.toNextBoundary(); at != -1 && boundaries.size() < count;
+         at = finder.toNextBoundary())
         boundaries.append(at);
     return boundaries;
 }
@@ -62,7 +64,7 @@ QString flattenedText(const QString &text)
 {
     QString flat = text;
     flat.replace(u'\n', u' ');
-    const QList<qsizetype> boundaries = characterBoundaries(flat);
+    const QList<qsizetype> boundaries = characterBoundaries(flat, longestWholeText + 1);
     if (boundaries.size() <= longestWholeText)
         return flat;
     return flat.left(boundaries.at(cutLength - 1)) + QChar(0x2026);

@@ -10,6 +10,7 @@
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/TabChain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -147,7 +148,11 @@ class EditorTabOrderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IconTheme::setUp(); }
+    void initTestCase()
+    {
+        IconTheme::setUp();
+        TabChain::install();
+    }
 
     void tabReadsTheCardsInOrder_data()
     {

@@ -148,6 +148,20 @@ private slots:
         QCOMPARE(picker.searchField()->text(), QStringLiteral(" Radio "));
     }
 
+    // A row asks for room for its badge as well as its label, so that a list wide enough for
+    // its rows cuts neither.
+    void pickerRowAsksForRoomForItsBadge()
+    {
+        const QString label = QStringLiteral("Music");
+        PickerRow plain(label, label, nullptr, QString(), false);
+        PickerRow badged(label, label, nullptr, QStringLiteral("running"), false);
+        QFont small = badged.font();
+        small.setPointSizeF(small.pointSizeF() * 0.77);
+        QVERIFY(badged.sizeHint().width() >=
+                plain.sizeHint().width() +
+                    QFontMetrics(small).horizontalAdvance(QStringLiteral("running")));
+    }
+
     void catalogPickerEmptyNote()
     {
         CatalogPicker picker;

@@ -18,6 +18,7 @@
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainTextField.h"
+#include "Widgets/TabChain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -219,6 +220,7 @@ private slots:
         IconTheme::setUp();
         FocusRing::install();
         OpeningFocus::install();
+        TabChain::install();
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 

@@ -6,6 +6,7 @@
 #include "QuorvelClientUI/Views/Editor/CatalogPicker.h"
 #include "QuorvelClientUI/Views/Editor/HostAppPicker.h"
 #include "QuorvelClientUI/Views/Editor/TryRow.h"
+#include "QuorvelCore/Link/LinkParameters.h"
 #include "Widgets/Divider.h"
 #include "Widgets/HiddenTextNote.h"
 #include "Widgets/LineField.h"
@@ -36,6 +37,9 @@ constexpr int resultLines = 3;
 
 const QString onValue = QStringLiteral("on");
 const QString offValue = QStringLiteral("off");
+
+static_assert(PlainTextField::maximumBytes == LinkParameters::maxMessageSize,
+              "a field holds what the host takes in one message");
 
 PlainTextField *codeEditor(const QString &text, const QString &placeholder, int height,
                            QWidget *parent)

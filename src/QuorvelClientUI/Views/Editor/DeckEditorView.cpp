@@ -477,9 +477,6 @@ void DeckEditorView::copyEditingCommand()
 void DeckEditorView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Cards, chips and suggestions are made after the footer, again as rows come, move and
-    // change kind: Tab reads the window by its layouts, each card's parts together.
-    TabChain::keep(window());
     m_model.appear();
 }
 
@@ -632,9 +629,9 @@ void DeckEditorView::syncRows()
             }
             m_cardsLayout->addWidget(card);
         }
-        // A card moved comes into no window, so the window's chain would keep its old place.
+        // A card moved comes into no widget, so the chain would keep its old place.
         if (isVisible())
-            TabChain::followLayouts(window());
+            TabChain::followLayouts(m_cardsBox);
     }
     refresh();
 }

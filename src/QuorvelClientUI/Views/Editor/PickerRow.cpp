@@ -46,12 +46,26 @@ int PickerRow::leadingWidth() const
     return m_leading ? m_leading->width() : markWidth;
 }
 
+QFont PickerRow::badgeFont() const
+{
+    QFont small = font();
+    small.setPointSizeF(font().pointSizeF() * badgeScale);
+    return small;
+}
+
+int PickerRow::badgeWidth() const
+{
+    return m_badge.isEmpty() ? 0 : QFontMetrics(badgeFont()).horizontalAdvance(m_badge);
+}
+
 QSize PickerRow::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int leadingHeight = m_leading ? m_leading->height() : markWidth;
+    // The badge sits at the end, after the label and a gap.
+    const int badge = m_badge.isEmpty() ? 0 : badgeWidth() + partSpacing;
     return QSize(metrics.horizontalAdvance(text()) + leadingWidth() + 2 * horizontalPadding +
-                     partSpacing,
+                     partSpacing + badge,
                  qMax(metrics.height(), leadingHeight) + 2 * verticalPadding);
 }
 
@@ -83,18 +97,15 @@ void PickerRow::paintEvent(QPaintEvent *)
     x += leadingWidth() + partSpacing;
     int right = width() - horizontalPadding;
     if (!m_badge.isEmpty()) {
-        QFont small = font();
-        small.setPointSizeF(font().pointSizeF() * badgeScale);
-        painter.setFont(small);
+        painter.setFont(badgeFont());
         QColor badgeInk = m_selected ? pal.color(QPalette::HighlightedText)
                                      : statusColor(StatusTone::secondary, pal);
         if (m_selected)
             badgeInk.setAlphaF(float(selectedBadgeAlpha));
         painter.setPen(badgeInk);
-        const int badgeWidth = QFontMetrics(small).horizontalAdvance(m_badge);
-        painter.drawText(QRect(right - badgeWidth, 0, badgeWidth, height()), Qt::AlignVCenter,
-                         m_badge);
-        right -= badgeWidth + partSpacing;
+        const int badge = badgeWidth();
+        painter.drawText(QRect(right - badge, 0, badge, height()), Qt::AlignVCenter, m_badge);
+        right -= badge + partSpacing;
         painter.setFont(font());
     }
     painter.setPen(ink);

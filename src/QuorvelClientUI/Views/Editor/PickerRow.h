@@ -25,6 +25,8 @@ protected:
 
 private:
     int leadingWidth() const;
+    QFont badgeFont() const;
+    int badgeWidth() const;
 
     QString m_value;
     QWidget *m_leading;

@@ -1,7 +1,6 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 
 #include "Widgets/OpeningFocus.h"
-#include "Widgets/TabChain.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,7 +37,6 @@ Popover::Popover(QWidget *anchor, QWidget *content, int width)
     layout->addWidget(content);
     if (width > 0)
         setFixedWidth(width);
-    TabChain::keep(this);
 }
 
 void Popover::showBy(Side side)
