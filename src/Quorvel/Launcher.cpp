@@ -80,9 +80,10 @@ void Launcher::start()
 {
     if (m_options.bus.isConnected()) {
         // Exported before the name is ours, so that a call queued for the name while the program
-        // was being started by the bus finds the object.
+        // was being started by the bus finds its object.
         m_options.bus.registerObject(ApplicationService::objectPath(m_options.busName), &m_service,
                                      QDBusConnection::ExportAllSlots);
+        m_actions.registerOn(m_options.bus);
     }
     claimed(m_claim.claim());
 }

@@ -4,6 +4,7 @@
 #include "Platform/Session/InstanceClaim.h"
 #include "Quorvel/AgentHandover.h"
 #include "Quorvel/LaunchRequest.h"
+#include "Quorvel/Outside/ActionsBusService.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -11,7 +12,9 @@
 namespace Quorvel {
 
 // Decides, before anything else is built, whether this copy is the one to run. It exports the
-// org.freedesktop.Application object and asks for the program's bus name without queueing. A copy
+// org.freedesktop.Application object and the actions' object and then asks for the program's bus
+// name without queueing: a call that starts the program through the bus is read once the name is
+// taken, and finds the object it names. A copy
 // that loses passes its request to the one that won and ends. The winner gives way to the login
 // agent when it should, passes its request on once the agent owns the name and ends; when the
 // agent does not come up it takes the name back and runs. Everything that arrives on the bus
@@ -38,6 +41,9 @@ public:
     void start();
 
     const LaunchRequest &request() const { return m_request; }
+    // On the bus from start(); the program gives it its runner when it runs here (serve), which
+    // happens before any call to it is read.
+    ActionsBusService &actions() { return m_actions; }
 
 signals:
     // This copy is the one to run: build the application now.
@@ -58,6 +64,7 @@ private:
     LaunchRequest m_request;
     Options m_options;
     ApplicationService m_service;
+    ActionsBusService m_actions;
     InstanceClaim m_claim;
     LoginAgentUnit m_unit;
     AgentHandover m_handover;

@@ -1,6 +1,5 @@
 #include "Quorvel/LocalHostEditor.h"
 
-#include "Platform/Session/SecretItemLabel.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
@@ -51,14 +50,14 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
     // code of before a rotation and ask this computer to pair with itself. A keyring slower than
     // the store's time-out (a busy desktop, a keyring still starting) is waited for, not taken
     // for a failure: its save still goes on and lands, and only its own answer says whether the
-    // code is there to connect with and to label. Refused (its first-use question dismissed),
+    // code is there to connect with. Refused (its first-use question dismissed),
     // connecting would only find no code and ask for pairing without saying why.
+    // Until the keyring answers, the editor says it waits for it (a new wait replaces an earlier
+    // refusal), not that the host is away.
+    client.codeWaitsForKeyring(host);
     m_tokens.save(
-        coordinator.pairingToken(), coordinator.hostID(), this,
+        coordinator.pairingToken(), coordinator.hostID(), keyringLabel, this,
         [this, host](bool saved) {
-            if (saved)
-                SecretItemLabel::set(QDBusConnection::sessionBus(), m_tokens.service(),
-                                     *host.hostID, keyringLabel, this);
             ClientModel &client = model();
             const auto kind = client.status().kind();
             if (kind != ClientConnectionStatus::Kind::connected &&

@@ -23,14 +23,16 @@ const QString downloadAction = QStringLiteral("download");
 
 OutsideAccess::OutsideAccess(AppState &state, Options options, QObject *parent)
     : QObject(parent), m_state(state), m_runner(&state.model(), options.connectionWait),
-      m_busService(&m_runner), m_notices(options.bus),
-      m_links(&m_runner, &m_approvals, &m_notices, &m_alert),
+      m_busService(options.busService ? options.busService : &m_ownBusService),
+      m_notices(options.bus), m_links(&m_runner, &m_approvals, &m_notices, &m_alert),
       m_listFile(&state.model(), options.listFilePath),
       m_updater(options.appcast, Updater::shortVersion())
 {
-    m_busRegistered = m_busService.registerOn(options.bus);
-    if (!m_busRegistered)
+    if (!options.busService)
+        m_busService->registerOn(options.bus);
+    if (!m_busService->registered())
         qCWarning(lcApp) << "The actions for scripts could not be put on the session bus";
+    m_busService->serve(&m_runner);
 
     state.setLinkHandler([this](const QUrl &link, std::optional<qint64> senderProcess) {
         const std::optional<LinkSender> sender = senderOf(senderProcess);

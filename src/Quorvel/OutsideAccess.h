@@ -37,6 +37,9 @@ public:
         QString listFilePath = ActionListFile::defaultPath();
         QUrl appcast = QUrl(defaultAppcast);
         std::chrono::milliseconds connectionWait = ActionRunner::defaultConnectionWait;
+        // The actions' object, put on the bus before the program took its name (see Launcher);
+        // without one, an object of its own is put on the bus here.
+        ActionsBusService *busService = nullptr;
     };
 
     OutsideAccess(AppState &state, Options options, QObject *parent = nullptr);
@@ -47,7 +50,7 @@ public:
     LinkHandler &links() { return m_links; }
     ActionListFile &listFile() { return m_listFile; }
     Updater &updater() { return m_updater; }
-    bool busServiceRegistered() const { return m_busRegistered; }
+    bool busServiceRegistered() const { return m_busService->registered(); }
 
     // The installed application behind a process, for a link's approval.
     static std::optional<LinkSender> senderOf(std::optional<qint64> pid);
@@ -60,8 +63,8 @@ public:
 private:
     AppState &m_state;
     ActionRunner m_runner;
-    ActionsBusService m_busService;
-    bool m_busRegistered = false;
+    ActionsBusService m_ownBusService;
+    ActionsBusService *m_busService;
     LinkApprovals m_approvals;
     DesktopLinkNotices m_notices;
     LinkApprovalAlert m_alert;

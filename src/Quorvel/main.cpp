@@ -137,7 +137,9 @@ int main(int argc, char *argv[])
         options.launch = launcher.request();
         options.model = model.get();
         state = std::make_unique<AppState>(std::move(options));
-        outside = std::make_unique<OutsideAccess>(*state, OutsideAccess::Options());
+        OutsideAccess::Options outsideOptions;
+        outsideOptions.busService = &launcher.actions();
+        outside = std::make_unique<OutsideAccess>(*state, outsideOptions);
         editorWindows = std::make_unique<EditorWindows>(*state);
         setupWindows = std::make_unique<SetupWindows>(
             *state, SetupWindows::programOptions(*outside, trayWatch, state.get()));

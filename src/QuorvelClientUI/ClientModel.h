@@ -189,6 +189,11 @@ public:
     // A code for the host could not be saved (the keyring's question dismissed): drops any link
     // and asks for pairing, saying why.
     void codeNotSaved(const DiscoveredHost &host);
+    // A code for the host waits for the keyring (which may be asking the user a question): asks
+    // for pairing, saying so, unless a link to the host is up or on its way.
+    void codeWaitsForKeyring(const DiscoveredHost &host);
+    // Where codes are kept and why, while the desktop has no keyring; nothing while it has one.
+    std::optional<QString> codeFileNotice() const;
     // Deletes the host's stored code; drops the link when connected to that host.
     void forgetPairingCode(const DiscoveredHost &host);
     // The host's code: under its key, or (moving it to the id) under its name. The handler is

@@ -4,6 +4,8 @@
 #include "QuorvelClientUI/ClientUILogging.h"
 #include "QuorvelClientUI/HostCodeLookup.h"
 
+#include <QDir>
+
 namespace Quorvel {
 
 void ClientModel::storedCode(const DiscoveredHost &host,
@@ -61,7 +63,7 @@ bool ClientModel::submitPairingCode(const QString &text, const DiscoveredHost &h
     const quint64 epoch = m_linkEpoch;
     setStatus(ConnectionStatus::needsPairing(host, keyringWaitText));
     m_tokens.save(
-        *code, host.stableKey(), this,
+        *code, host.stableKey(), hostCodeLabel(host), this,
         [this, epoch, host](bool saved) {
             if (epoch != m_linkEpoch)
                 return;
@@ -81,6 +83,27 @@ bool ClientModel::submitPairingCode(const QString &text, const DiscoveredHost &h
 void ClientModel::codeNotSaved(const DiscoveredHost &host)
 {
     requirePairing(host, keyringRefusedText, std::nullopt);
+}
+
+void ClientModel::codeWaitsForKeyring(const DiscoveredHost &host)
+{
+    if (m_status.kind() == ConnectionStatus::Kind::connected ||
+        m_status.kind() == ConnectionStatus::Kind::connecting)
+        return;
+    requirePairing(host, keyringWaitText, std::nullopt);
+}
+
+std::optional<QString> ClientModel::codeFileNotice() const
+{
+    if (!KeychainTokenStore::keepsCodesInFile())
+        return std::nullopt;
+    QString path = m_tokens.codeFile().path();
+    const QString home = QDir::homePath();
+    if (path.startsWith(home + u'/'))
+        path = u'~' + path.mid(home.size());
+    return QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel keeps "
+                          "pairing codes in a file only you can read: ") +
+           path;
 }
 
 void ClientModel::forgetPairingCode(const DiscoveredHost &host)

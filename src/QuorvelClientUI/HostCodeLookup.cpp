@@ -1,5 +1,7 @@
 #include "QuorvelClientUI/HostCodeLookup.h"
 
+#include "Platform/Text/OutsideText.h"
+
 namespace Quorvel {
 
 namespace {
@@ -7,14 +9,21 @@ namespace {
 void moveCodeToHostID(const KeychainTokenStore &tokens, const DiscoveredHost &host,
                       const PairingToken &code, QObject *context)
 {
-    tokens.save(code, *host.hostID, context, [tokens, host, context](bool saved) {
-        // A failed save keeps the code where it was found.
-        if (saved)
-            tokens.remove(host.name, context);
-    });
+    tokens.save(code, *host.hostID, hostCodeLabel(host), context,
+                [tokens, host, context](bool saved) {
+                    // A failed save keeps the code where it was found.
+                    if (saved)
+                        tokens.remove(host.name, context);
+                });
 }
 
 } // namespace
+
+QString hostCodeLabel(const DiscoveredHost &host)
+{
+    // The name comes from the network: shown elsewhere, it is shown as every outside text is.
+    return QStringLiteral("Quorvel: ") + OutsideText::forShowing(host.name);
+}
 
 void lookUpHostCode(const KeychainTokenStore &tokens, const DiscoveredHost &host, QObject *context,
                     std::function<void(std::optional<PairingToken>)> onDone)

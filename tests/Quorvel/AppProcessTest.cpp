@@ -8,10 +8,13 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -52,6 +55,12 @@ QString readStatusListener()
     return readStatus(QStringLiteral("listener"));
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 bool nameIsFree()
 {
     return !QDBusConnection::sessionBus().interface()->isServiceRegistered(busName);
@@ -73,6 +82,7 @@ private slots:
     void optionsThatEndAtOnce_data();
     void optionsThatEndAtOnce();
     void versionCarriesTheCheckoutsBuildNumber();
+    void theCallThatStartsTheProgramIsAnswered();
 };
 
 void AppProcessTest::init()
@@ -222,6 +232,62 @@ void AppProcessTest::versionCarriesTheCheckoutsBuildNumber()
     QVERIFY(copy->waitForFinished(processLimitMs));
     QCOMPARE(QString::fromUtf8(copy->readAllStandardOutput()),
              "quorvel " + Updater::shortVersion() + " (" + count + ")\n");
+}
+
+// A script's call starts the program through the bus, as the desktop's bus service file lets it:
+// the program answers that very call, since its objects are on the bus before it takes the name
+// the call waits for. The bus is one of the test's own, whose only service is this program.
+void AppProcessTest::theCallThatStartsTheProgramIsAnswered()
+{
+    AppTest::storeRoles(false, false);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("services"))));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("services/com.vantrel.quorvel.service")),
+                      "[D-BUS Service]\nName=com.vantrel.quorvel\nExec=" QUORVEL_PROGRAM "\n"));
+    const QString address = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus"));
+    QVERIFY(writeFile(
+        folder.filePath(QStringLiteral("bus.conf")),
+        QStringLiteral(
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+            "busconfig.dtd\">\n<busconfig><type>session</type><listen>%1</listen>"
+            "<servicedir>%2</servicedir><policy context=\"default\">"
+            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+            "<allow own=\"*\"/></policy>"
+            "</busconfig>\n")
+            .arg(address, folder.filePath(QStringLiteral("services")))
+            .toUtf8()));
+    QProcess bus;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // What the program it starts finds as its session bus.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    bus.setProcessEnvironment(environment);
+    bus.start(QStringLiteral("dbus-daemon"),
+              {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+               QStringLiteral("--config-file=") + folder.filePath(QStringLiteral("bus.conf"))});
+    QVERIFY(bus.waitForReadyRead(processLimitMs));
+    {
+        QDBusConnection caller = QDBusConnection::connectToBus(address, QStringLiteral("script"));
+        QVERIFY(caller.isConnected());
+        const QDBusPendingCall call = caller.asyncCall(
+            QDBusMessage::createMethodCall(busName, QStringLiteral("/com/vantrel/quorvel/Actions"),
+                                           QStringLiteral("com.vantrel.quorvel.Actions"),
+                                           QStringLiteral("ListActions")),
+            processLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(call.isFinished(), processLimitMs);
+        QVERIFY2(!call.isError(),
+                 qPrintable(call.error().name() + QStringLiteral(": ") + call.error().message()));
+
+        const uint pid = caller.interface()->servicePid(busName).value();
+        QVERIFY(pid != 0);
+        ::kill(pid_t(pid), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(!caller.interface()->isServiceRegistered(busName).value(),
+                                 processLimitMs);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("script"));
+    bus.terminate();
+    QVERIFY(bus.waitForFinished(processLimitMs));
 }
 
 QTEST_GUILESS_MAIN(AppProcessTest)

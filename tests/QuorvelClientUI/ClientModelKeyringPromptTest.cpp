@@ -1,9 +1,11 @@
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostCodeLookup.h"
 #include "QuorvelClientUI/Views/ClientRootView.h"
 #include "QuorvelClientUI/Views/PairingView.h"
 
 #include "StandInSecretService.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -44,6 +46,7 @@ private slots:
     void init() { m_keyring.reset(); }
     void enteredCodeWaitsForTheKeyring_data();
     void enteredCodeWaitsForTheKeyring();
+    void aCodeMovedToTheHostsIDIsLabelled();
 
 private:
     StandInSecretService m_keyring;
@@ -71,7 +74,8 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     ClientRootView root(&model);
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
-    pairing->field()->setText(PairingToken::generate().displayText());
+    const QString typed = PairingToken::generate().displayText();
+    pairing->field()->setText(typed);
     pairing->submit();
 
     // The code has left the field: the view says where it went at once, not only once the
@@ -93,12 +97,43 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
             Status::needsPairing(host, QStringLiteral("Couldn't save the code to the keyring.")),
             answerLimitMs);
         QVERIFY(!statuses.contains(Status::connecting(host)));
+        // The code is back in the field, selected, for Pair to be pressed again; the keyring
+        // said no, so it went nowhere else either.
+        QCOMPARE(pairing->field()->text(), typed);
+        QCOMPARE(pairing->field()->selectedText(), typed);
+        QVERIFY(!QFile::exists(PairingCodeFile::defaultPath()));
     } else {
         // Connecting means the code saved after the answer was read back for the host.
         QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(Status::connecting(host)), answerLimitMs);
         QCOMPARE(m_keyring.storedItems(), 1);
+        // A keyring manager tells which host the code is for.
+        QCOMPARE(m_keyring.labels(), QStringList{QStringLiteral("Quorvel: Studio")});
     }
     model.disconnectFromHost();
+}
+
+// A code an earlier version kept under the host's name moves to the host's id, labelled there as
+// a typed code is.
+void ClientModelKeyringPromptTest::aCodeMovedToTheHostsIDIsLabelled()
+{
+    const KeychainTokenStore store(KeychainTokenStore::defaultService, keyringTimeout);
+    const DiscoveredHost host = studio();
+    const PairingToken code = PairingToken::generate();
+    QObject context;
+    std::optional<bool> saved;
+    store.save(
+        code, host.name, QString(), &context, [&saved](bool answer) { saved = answer; }, [] {});
+    QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
+    m_keyring.answer(false);
+    QTRY_COMPARE_WITH_TIMEOUT(saved, std::optional<bool>(true), answerLimitMs);
+
+    std::optional<std::optional<PairingToken>> found;
+    lookUpHostCode(store, host, &context,
+                   [&found](std::optional<PairingToken> answer) { found = answer; });
+    QTRY_COMPARE_WITH_TIMEOUT(found, std::optional(std::optional(code)), answerLimitMs);
+    // Moved: the name's item goes once the id's is saved and labelled.
+    QTRY_COMPARE_WITH_TIMEOUT(m_keyring.labels(), QStringList{QStringLiteral("Quorvel: Studio")},
+                              answerLimitMs);
 }
 
 QTEST_MAIN(ClientModelKeyringPromptTest)

@@ -88,6 +88,13 @@ public:
         const QString member = message.member();
         if (member == QLatin1String("GetAll"))
             return message.createReply(QVariant(QVariantMap()));
+        if (member == QLatin1String("Set") || member == QLatin1String("Get"))
+            return labelProperty(message);
+        if (member == QLatin1String("Delete")) {
+            items.removeIf(
+                [&message](const Item &item) { return item.path.path() == message.path(); });
+            return message.createReply(path(QStringLiteral("/")));
+        }
         if (member == QLatin1String("OpenSession")) {
             if (message.arguments().value(0).toString() != QLatin1String("plain"))
                 return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error."
@@ -147,23 +154,42 @@ public:
                                         member);
     }
 
+    // An item's Label property, read or written.
+    QDBusMessage labelProperty(const QDBusMessage &message)
+    {
+        const auto found = std::find_if(items.begin(), items.end(), [&message](const Item &item) {
+            return item.path.path() == message.path();
+        });
+        if (found == items.end() ||
+            message.arguments().value(1).toString() != QLatin1String("Label"))
+            return message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"), message.path());
+        if (message.member() == QLatin1String("Get"))
+            return message.createReply(QVariant::fromValue(QDBusVariant(found->label)));
+        found->label = qdbus_cast<QDBusVariant>(message.arguments().value(2)).variant().toString();
+        return message.createReply();
+    }
+
     // CreateItem's item, replacing one with the same attributes as libsecret asks.
     QDBusObjectPath store(const QDBusMessage &message)
     {
         const auto properties = qdbus_cast<QVariantMap>(message.arguments().value(0));
         const auto attributes = qdbus_cast<Attributes>(
             properties.value(QStringLiteral("org.freedesktop.Secret.Item.Attributes")));
+        const QString label =
+            properties.value(QStringLiteral("org.freedesktop.Secret.Item.Label")).toString();
         const auto secret = qdbus_cast<SecretValue>(message.arguments().value(1));
         for (Item &item : items) {
             if (item.attributes == attributes) {
                 item.secret = secret;
+                item.label = label;
                 return item.path;
             }
         }
         ++itemsMade;
         items.append(
             {QDBusObjectPath(collectionPath + QStringLiteral("/") + QString::number(itemsMade)),
-             attributes, secret});
+             attributes, secret, label});
         return items.last().path;
     }
 
@@ -171,6 +197,7 @@ public:
         QDBusObjectPath path;
         Attributes attributes;
         SecretValue secret;
+        QString label;
     };
 
     StandInSecretService &m_owner;
@@ -195,7 +222,7 @@ StandInSecretService::~StandInSecretService()
     m_bus.waitForFinished();
 }
 
-bool StandInSecretService::start()
+bool StandInSecretService::start(Serving serving)
 {
     if (!m_folder.isValid())
         return false;
@@ -220,10 +247,12 @@ bool StandInSecretService::start()
         return false;
     const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
     m_connection = QDBusConnection::connectToBus(address, connectionName);
-    if (!m_connection.isConnected() ||
-        !m_connection.registerVirtualObject(servicePath, m_object.get(),
-                                            QDBusConnection::SubPath) ||
-        !m_connection.registerService(QStringLiteral("org.freedesktop.secrets")))
+    if (!m_connection.isConnected())
+        return false;
+    if (serving == Serving::keyring &&
+        (!m_connection.registerVirtualObject(servicePath, m_object.get(),
+                                             QDBusConnection::SubPath) ||
+         !m_connection.registerService(QStringLiteral("org.freedesktop.secrets"))))
         return false;
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     return true;
@@ -264,6 +293,14 @@ void StandInSecretService::setRefusesItems(bool refuses)
 int StandInSecretService::storedItems() const
 {
     return static_cast<int>(m_object->items.size());
+}
+
+QStringList StandInSecretService::labels() const
+{
+    QStringList labels;
+    for (const auto &item : m_object->items)
+        labels.append(item.label);
+    return labels;
 }
 
 } // namespace Quorvel

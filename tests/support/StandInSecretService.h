@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,10 +22,14 @@ class StandInSecretService : public QObject {
     Q_OBJECT
 
 public:
+    // Whether the bus has the keyring at all: a minimal window-manager session has a session bus
+    // and no Secret Service on it, and none the bus could start.
+    enum class Serving { keyring, nothing };
+
     StandInSecretService();
     ~StandInSecretService() override;
 
-    bool start();
+    bool start(Serving serving = Serving::keyring);
     // Back to an empty keyring with no default collection that accepts items.
     void reset();
 
@@ -35,6 +40,8 @@ public:
     // Items are refused even once the keyring exists.
     void setRefusesItems(bool refuses);
     int storedItems() const;
+    // The label of each item, in the order they were made.
+    QStringList labels() const;
 
 signals:
     void askingChanged();

@@ -12,6 +12,14 @@ ActionIntentError ActionIntentError::notConnected(const QString &hostName)
                                "this device.")};
 }
 
+ActionIntentError ActionIntentError::notPaired(const QString &hostName,
+                                               const std::optional<QString> &reason)
+{
+    return {Case::notConnected, hostName + QStringLiteral(" isn't paired with this computer.") +
+                                    (reason ? QStringLiteral(" ") + *reason : QString()) +
+                                    QStringLiteral(" Enter its pairing code in Quorvel.")};
+}
+
 ActionIntentError ActionIntentError::noSuchAction(const QString &actionID, const QString &hostName)
 {
     return {Case::noSuchAction,

@@ -15,6 +15,10 @@ struct ActionIntentError {
     QString text;
 
     static ActionIntentError notConnected(const QString &hostName);
+    // The host is there but this computer has no code for it (it needs pairing); reason is why,
+    // when the model knows (the keyring refused the code, for example).
+    static ActionIntentError notPaired(const QString &hostName,
+                                       const std::optional<QString> &reason);
     static ActionIntentError noSuchAction(const QString &actionID, const QString &hostName);
     static ActionIntentError wrongKind(const QString &title, const QString &reason);
     static ActionIntentError failed(const QString &title, const QString &message);

@@ -1,5 +1,6 @@
 #include "Quorvel/Outside/ActionRunner.h"
 
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelClientUI/CallerReply.h"
 
 namespace Quorvel {
@@ -25,6 +26,17 @@ QString ActionRunner::hostNameForTexts() const
     return unknownHostName;
 }
 
+std::optional<ActionIntentError> ActionRunner::notPaired() const
+{
+    if (!m_model)
+        return std::nullopt;
+    const ClientModel::ConnectionStatus &status = m_model->status();
+    if (status.kind() != ClientModel::ConnectionStatus::Kind::needsPairing || !status.host())
+        return std::nullopt;
+    return ActionIntentError::notPaired(OutsideText::forShowing(status.host()->name),
+                                        status.reason());
+}
+
 void ActionRunner::waitForHost(QObject *context, std::function<void(bool)> onDone)
 {
     if (!m_model) {
@@ -41,12 +53,21 @@ void ActionRunner::findAction(const QString &id, QObject *context,
         CallerReply(context, std::move(onDone))(Found{std::nullopt, std::nullopt, refused});
         return;
     }
+    // A host that asks for its code answers nothing until the user enters it: waiting for it
+    // would only end in a wrong guess at why.
+    if (const std::optional<ActionIntentError> unpaired = notPaired()) {
+        CallerReply(context, std::move(onDone))(Found{std::nullopt, std::nullopt, unpaired});
+        return;
+    }
     const QString hostName = hostNameForTexts();
     // The wait is held by the model, which may outlive this runner.
     waitForHost(context, [self = QPointer<ActionRunner>(this), id, hostName, onDone](bool ready) {
         ClientModel *model = self ? self->model() : nullptr;
         if (!ready || !model) {
-            onDone({std::nullopt, std::nullopt, ActionIntentError::notConnected(hostName)});
+            const std::optional<ActionIntentError> unpaired =
+                self ? self->notPaired() : std::nullopt;
+            onDone({std::nullopt, std::nullopt,
+                    unpaired.value_or(ActionIntentError::notConnected(hostName))});
             return;
         }
         const std::optional<Deck> &deck = model->deck();

@@ -46,6 +46,8 @@ public:
 
     // The host's name for texts: the connected host, else the remembered one, else a phrase.
     QString hostNameForTexts() const;
+    // Why the model can't reach the host when it waits for the host's pairing code.
+    std::optional<ActionIntentError> notPaired() const;
 
     // Answers whether the link is ready (connected, deck and first states in), waiting at most the
     // connection wait.

@@ -26,26 +26,44 @@ struct WaitingToken {
 
 } // namespace
 
-ActionsBusService::ActionsBusService(ActionRunner *runner, QObject *parent)
-    : QObject(parent), m_runner(runner)
+ActionsBusService::ActionsBusService(ActionRunner *runner, QObject *parent) : QObject(parent)
 {
     qDBusRegisterMetaType<ActionEntity>();
     qDBusRegisterMetaType<QList<ActionEntity>>();
-    // The first deck of a session is no change; every later one is.
-    connect(runner->model(), &ClientModel::deckChanged, this, [this] {
-        if (m_runner->model()->deck())
-            emit ActionsChanged();
-    });
+    if (runner)
+        serve(runner);
 }
 
 bool ActionsBusService::registerOn(QDBusConnection connection)
 {
-    return connection.registerObject(
+    m_registered = connection.registerObject(
         objectPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
+    return m_registered;
+}
+
+void ActionsBusService::serve(ActionRunner *runner)
+{
+    m_runner = runner;
+    // The first deck of a session is no change; every later one is.
+    ClientModel *model = runner->model();
+    connect(model, &ClientModel::deckChanged, this, [this, model] {
+        if (model->deck())
+            emit ActionsChanged();
+    });
+}
+
+bool ActionsBusService::refusedBeforeServing()
+{
+    if (m_runner)
+        return false;
+    sendErrorReply(QDBusError::Failed, QStringLiteral("Quorvel is still starting: try again."));
+    return true;
 }
 
 std::shared_ptr<const void> ActionsBusService::admitCall()
 {
+    if (refusedBeforeServing())
+        return nullptr;
     if (*m_waiting >= maxWaitingCalls) {
         sendErrorReply(QDBusError::LimitsExceeded,
                        QStringLiteral("Too many calls are waiting for the host (%1): try again "
@@ -132,16 +150,22 @@ QString ActionsBusService::GetValue(const QString &id, QString &dialog)
 
 QList<ActionEntity> ActionsBusService::ListActions()
 {
+    if (refusedBeforeServing())
+        return {};
     return ActionEntity::list(m_runner->model()->visibleDeck());
 }
 
 QList<ActionEntity> ActionsBusService::ActionsByIds(const QStringList &ids)
 {
+    if (refusedBeforeServing())
+        return {};
     return ActionEntity::withIDs(m_runner->model()->visibleDeck(), ids);
 }
 
 QList<ActionEntity> ActionsBusService::SearchActions(const QString &text)
 {
+    if (refusedBeforeServing())
+        return {};
     return ActionEntity::matching(m_runner->model()->visibleDeck(), text);
 }
 

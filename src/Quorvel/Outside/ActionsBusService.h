@@ -72,10 +72,17 @@ public:
     // a call is refused at once with org.freedesktop.DBus.Error.LimitsExceeded.
     static constexpr int maxWaitingCalls = 64;
 
-    explicit ActionsBusService(ActionRunner *runner, QObject *parent = nullptr);
+    // Without a runner the object may go on the bus before the program is built (see serve).
+    explicit ActionsBusService(ActionRunner *runner = nullptr, QObject *parent = nullptr);
 
     // Puts the object on the connection's object path; false when the path is taken.
     bool registerOn(QDBusConnection connection);
+    // Whether registerOn succeeded.
+    bool registered() const { return m_registered; }
+    // Answers calls with runner's host. Until then calls are refused: the program exports this
+    // object before it takes its bus name, so that the call that started it through the bus
+    // finds it, and gives it the runner before that call is read.
+    void serve(ActionRunner *runner);
 
     // The calls whose answer is still to come.
     int waitingCalls() const { return *m_waiting; }
@@ -106,8 +113,11 @@ private:
     std::shared_ptr<const void> admitCall();
     // Takes over the reply of the current call.
     QDBusMessage delayReply();
+    // Answers the current call with an error while there is no runner yet.
+    bool refusedBeforeServing();
 
-    ActionRunner *m_runner;
+    ActionRunner *m_runner = nullptr;
+    bool m_registered = false;
     // Shared with the tokens, which may outlive this object in a handler still queued.
     std::shared_ptr<int> m_waiting = std::make_shared<int>(0);
 };

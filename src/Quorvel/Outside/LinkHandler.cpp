@@ -47,10 +47,15 @@ void LinkHandler::handleLink(const QUrl &url, const std::optional<LinkSender> &s
     m_runner->waitForHost(this, [this, link = *link, sender, waitingHostName](bool ready) {
         ClientModel *model = m_runner ? m_runner->model() : nullptr;
         if (!ready || !model || !model->deck()) {
-            m_notices->postNotice(couldNotRun(link.action),
-                                  QStringLiteral("Couldn't reach ") + waitingHostName +
-                                      QStringLiteral(". It may be asleep or turned off, or on a "
-                                                     "different network from this computer."));
+            // A host that waits for its code is not away: the notice says what it needs.
+            const std::optional<ActionIntentError> unpaired =
+                m_runner ? m_runner->notPaired() : std::nullopt;
+            m_notices->postNotice(
+                couldNotRun(link.action),
+                unpaired ? unpaired->text
+                         : QStringLiteral("Couldn't reach ") + waitingHostName +
+                               QStringLiteral(". It may be asleep or turned off, or on a "
+                                              "different network from this computer."));
             return;
         }
         const QString hostName = model->hostInfo() ? model->hostInfo()->hostName : waitingHostName;

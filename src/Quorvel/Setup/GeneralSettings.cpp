@@ -5,6 +5,7 @@
 #include "Quorvel/Setup/StartAtLoginBox.h"
 #include "Quorvel/Setup/WelcomePage.h"
 #include "QuorvelClientUI/ActionSharing.h"
+#include "QuorvelClientUI/ClientModel.h"
 #include "Widgets/PlainLabel.h"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
       m_sharingRow(new QWidget),
       m_sharing(new QCheckBox(QStringLiteral("Use with other apps on this computer"))),
       m_sharingStatus(new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary)),
+      m_codeFile(new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary)),
       m_report(new QPushButton(copyTitle))
 {
     auto *form = new QWidget;
@@ -42,6 +44,9 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     auto *roles = new QGroupBox(QStringLiteral("This Computer"));
     auto *rolesLayout = new QVBoxLayout(roles);
     rolesLayout->addWidget(m_remote);
+    m_codeFile->setWrapping();
+    m_codeFile->setIndent(statusIndent);
+    rolesLayout->addWidget(m_codeFile);
     rolesLayout->addWidget(m_hosting);
     auto *setUpRow = new QHBoxLayout;
     auto *setUpLabel = new PlainLabel(QStringLiteral("Choose these again and get started, step "
@@ -123,6 +128,11 @@ QString GeneralSettings::sharingStatus() const
     return m_sharingStatus->text();
 }
 
+QString GeneralSettings::codeFileText() const
+{
+    return m_codeFile->isHidden() ? QString() : m_codeFile->text();
+}
+
 bool GeneralSettings::showsRemoteParts() const
 {
     return m_app.roles().remote();
@@ -139,6 +149,9 @@ void GeneralSettings::refresh()
     m_sharingStatus->setText(m_app.sharing().statusText());
     const bool remote = m_app.roles().remote();
     m_sharingRow->setHidden(!remote);
+    const std::optional<QString> codeFile = m_app.model().codeFileNotice();
+    m_codeFile->setText(codeFile.value_or(QString()));
+    m_codeFile->setHidden(!remote || !codeFile);
     if (m_links)
         m_links->setHidden(!remote);
 }

@@ -42,6 +42,8 @@ public:
     QCheckBox *startAtLoginSwitch() const { return m_startAtLogin; }
     QCheckBox *sharingSwitch() const { return m_sharing; }
     QString sharingStatus() const;
+    // Where pairing codes are kept and why, on a desktop with no keyring; empty while hidden.
+    QString codeFileText() const;
     LinkSettings *links() const { return m_links; }
     QPushButton *reportButton() const { return m_report; }
     // Whether the parts that need the remote role are part of the form.
@@ -59,6 +61,7 @@ private:
     QWidget *m_sharingRow;
     QCheckBox *m_sharing;
     PlainLabel *m_sharingStatus;
+    PlainLabel *m_codeFile;
     LinkSettings *m_links = nullptr;
     QPushButton *m_report;
 };

@@ -26,6 +26,7 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
       m_instruction(new PlainLabel({}, TextStyle::caption, StatusTone::secondary, this)),
       m_field(new LineField(this)),
       m_reason(new PlainLabel({}, TextStyle::caption, StatusTone::orange, this)),
+      m_codeFile(new PlainLabel({}, TextStyle::caption, StatusTone::secondary, this)),
       m_pair(new QPushButton(QStringLiteral("Pair"), this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -34,6 +35,7 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
     m_title->textLabel()->setWrapping();
     m_instruction->setWrapping();
     m_reason->setWrapping();
+    m_codeFile->setWrapping();
     m_field->setPlaceholderText(QStringLiteral("XXXX-XXXX-XXXX-XXXX-XXXX-XXXX"));
     applyTextStyle(m_field, TextStyle::body, true);
     // The window that shows the view opens with the code field ready for the code.
@@ -43,12 +45,14 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
     layout->addWidget(m_instruction);
     layout->addWidget(m_field);
     layout->addWidget(m_reason);
+    layout->addWidget(m_codeFile);
     layout->addWidget(m_pair, 0, Qt::AlignLeft);
 
     connect(m_field, &QLineEdit::textChanged, this, &PairingView::refreshButton);
     connect(m_field, &QLineEdit::returnPressed, this, &PairingView::submit);
     connect(m_pair, &QPushButton::clicked, this, &PairingView::submit);
     m_reason->hide();
+    m_codeFile->hide();
     refreshButton();
     if (m_model) {
         connect(m_model, &ClientModel::statusChanged, this, &PairingView::followStatus);
@@ -59,8 +63,22 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
 void PairingView::followStatus()
 {
     const ClientConnectionStatus &status = m_model->status();
-    if (status.kind() == ClientConnectionStatus::Kind::needsPairing && status.host())
-        setHost(*status.host(), status.reason());
+    if (status.kind() != ClientConnectionStatus::Kind::needsPairing || !status.host()) {
+        m_submitted.reset();
+        return;
+    }
+    setHost(*status.host(), status.reason());
+    if (!m_submitted)
+        return;
+    // The keyring refused the code (its question cancelled): it goes back into the field,
+    // selected, so that Pair can be pressed again. Any other answer ends the code's journey.
+    if (status.reason() == ClientModel::keyringRefusedText && m_field->text().isEmpty()) {
+        m_field->setText(*m_submitted);
+        m_field->setFocus(Qt::OtherFocusReason);
+        m_field->selectAll();
+    }
+    if (status.reason() != ClientModel::keyringWaitText)
+        m_submitted.reset();
 }
 
 void PairingView::setHost(const DiscoveredHost &host, const std::optional<QString> &reason)
@@ -68,6 +86,7 @@ void PairingView::setHost(const DiscoveredHost &host, const std::optional<QStrin
     if (m_host != host) {
         m_host = host;
         m_field->clear();
+        m_submitted.reset();
     }
     m_title->set(QStringLiteral("key"), QStringLiteral("Pair with ") + host.name, StatusTone::none);
     // The host shows its code in its settings and in its set-up, never in its menu.
@@ -76,6 +95,9 @@ void PairingView::setHost(const DiscoveredHost &host, const std::optional<QStrin
                            host.name + QLatin1Char('.'));
     m_reason->setVisible(reason.has_value());
     m_reason->setText(reason.value_or(QString()));
+    const std::optional<QString> codeFile = m_model ? m_model->codeFileNotice() : std::nullopt;
+    m_codeFile->setVisible(codeFile.has_value());
+    m_codeFile->setText(codeFile.value_or(QString()));
 }
 
 void PairingView::submit()
@@ -86,6 +108,7 @@ void PairingView::submit()
     }
     const DiscoveredHost host = *m_host;
     m_field->clear();
+    m_submitted = text;
     m_model->submitPairingCode(text, host);
 }
 
@@ -109,6 +132,11 @@ QString PairingView::instructionText() const
 QString PairingView::reasonText() const
 {
     return m_reason->isHidden() ? QString() : m_reason->text();
+}
+
+QString PairingView::codeFileText() const
+{
+    return m_codeFile->isHidden() ? QString() : m_codeFile->text();
 }
 
 void PairingView::refreshButton()

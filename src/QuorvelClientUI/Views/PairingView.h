@@ -19,7 +19,8 @@ class SymbolLabel;
 // Asks for one host's pairing code and hands a well-formed one to the model, and says why the
 // model asks, following it (the keyring's wait, its refusal, a refused code) wherever the view
 // is. The field empties whenever the host changes, so a code typed for one host never goes to
-// another. Whenever the view
+// another; a code the keyring refused comes back to it. On a desktop with no keyring it says
+// where the codes are kept instead. Whenever the view
 // shows (opened, or back after a refused code) the field takes the focus with its text selected:
 // the code is all the user has to type here, and a new one replaces the old.
 class PairingView : public QWidget {
@@ -40,6 +41,8 @@ public:
     QString instructionText() const;
     // The reason as shown, empty while hidden.
     QString reasonText() const;
+    // Where codes are kept without a keyring, empty while hidden.
+    QString codeFileText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,7 +57,10 @@ private:
     PlainLabel *m_instruction;
     QLineEdit *m_field;
     PlainLabel *m_reason;
+    PlainLabel *m_codeFile;
     QPushButton *m_pair;
+    // The code last handed to the model, while its save is still to be answered.
+    std::optional<QString> m_submitted;
 };
 
 } // namespace Quorvel

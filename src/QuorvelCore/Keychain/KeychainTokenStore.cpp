@@ -1,5 +1,8 @@
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
+#include "Platform/Files/PrivateFile.h"
+#include "Platform/Session/SecretItemLabel.h"
+#include "Platform/Session/SecretServicePresence.h"
 #include "QuorvelCore/Keychain/KeyringPromptWatch.h"
 #include "QuorvelCore/Logging.h"
 
@@ -75,38 +78,89 @@ std::optional<PairingToken> codeFromItem(const QByteArray &bytes)
 
 } // namespace
 
-KeychainTokenStore::KeychainTokenStore(QString service, std::chrono::milliseconds timeout)
-    : m_service(std::move(service)), m_timeout(timeout)
+KeychainTokenStore::KeychainTokenStore(QString service, std::chrono::milliseconds timeout,
+                                       PairingCodeFile codeFile)
+    : m_service(std::move(service)), m_timeout(timeout), m_codeFile(std::move(codeFile))
 {}
+
+bool KeychainTokenStore::keepsCodesInFile()
+{
+    return !SecretServicePresence::offeredOn(QDBusConnection::sessionBus());
+}
 
 void KeychainTokenStore::read(const QString &account, QObject *context, ReadHandler onDone) const
 {
+    // The file is read after the keyring: it holds what was saved while no keyring was there.
+    ReadHandler orFromFile = [file = m_codeFile, service = m_service, account,
+                              onDone = std::move(onDone)](std::optional<PairingToken> code) {
+        onDone(code ? code : file.read(service, account));
+    };
+    if (keepsCodesInFile()) {
+        QTimer::singleShot(0, context, [orFromFile] { orFromFile(std::nullopt); });
+        return;
+    }
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(account);
-    runJob(job, m_timeout, context, [onDone = std::move(onDone)](const QKeychain::Job *finished) {
-        if (finished == nullptr) {
-            qCWarning(lcKeychain, "Keychain read timed out in %s", localScope);
-            onDone(std::nullopt);
-            return;
-        }
-        if (finished->error() == QKeychain::EntryNotFound) {
-            onDone(std::nullopt);
-            return;
-        }
-        if (finished->error() != QKeychain::NoError) {
-            qCWarning(lcKeychain, "Keychain read failed in %s: %s", localScope,
-                      qUtf8Printable(finished->errorString()));
-            onDone(std::nullopt);
-            return;
-        }
-        const auto *readJob = static_cast<const QKeychain::ReadPasswordJob *>(finished);
-        onDone(codeFromItem(readJob->binaryData()));
-    });
+    runJob(job, m_timeout, context,
+           [onDone = std::move(orFromFile)](const QKeychain::Job *finished) {
+               if (finished == nullptr) {
+                   qCWarning(lcKeychain, "Keychain read timed out in %s", localScope);
+                   onDone(std::nullopt);
+                   return;
+               }
+               if (finished->error() == QKeychain::EntryNotFound) {
+                   onDone(std::nullopt);
+                   return;
+               }
+               if (finished->error() != QKeychain::NoError) {
+                   qCWarning(lcKeychain, "Keychain read failed in %s: %s", localScope,
+                             qUtf8Printable(finished->errorString()));
+                   onDone(std::nullopt);
+                   return;
+               }
+               const auto *readJob = static_cast<const QKeychain::ReadPasswordJob *>(finished);
+               onDone(codeFromItem(readJob->binaryData()));
+           });
 }
 
-void KeychainTokenStore::save(const PairingToken &code, const QString &account, QObject *context,
-                              SaveHandler onDone, WaitHandler onWaiting) const
+void KeychainTokenStore::saveToFile(const PairingToken &code, const QString &account,
+                                    const QString &label, QObject *context,
+                                    SaveHandler onDone) const
 {
+    const int error = m_codeFile.write(m_service, account, code, label);
+    if (error != 0)
+        qCCritical(lcKeychain, "No keyring on this desktop, and the code file %s failed: %s",
+                   qUtf8Printable(m_codeFile.path()),
+                   qUtf8Printable(PrivateFile::errorText(error)));
+    else
+        qCInfo(lcKeychain, "No keyring on this desktop; the code is kept in %s",
+               qUtf8Printable(m_codeFile.path()));
+    QTimer::singleShot(0, context, [onDone = std::move(onDone), error] { onDone(error == 0); });
+}
+
+void KeychainTokenStore::save(const PairingToken &code, const QString &account,
+                              const QString &label, QObject *context, SaveHandler onDone,
+                              WaitHandler onWaiting) const
+{
+    if (keepsCodesInFile()) {
+        saveToFile(code, account, label, context, std::move(onDone));
+        return;
+    }
+    // The keyring library names every item after its service alone; the label says which host
+    // the code is for. It is set once the item exists, before the caller hears of the save.
+    onDone = [service = m_service, account, label, context,
+              onDone = std::move(onDone)](bool saved) {
+        if (!saved || label.isEmpty()) {
+            onDone(saved);
+            return;
+        }
+        SecretItemLabel::set(QDBusConnection::sessionBus(), service, account, label, context,
+                             [onDone](int labelled) {
+                                 if (labelled == 0)
+                                     qCWarning(lcKeychain, "Keychain item saved but not labelled");
+                                 onDone(true);
+                             });
+    };
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(account);
     job->setTextData(code.normalized());
@@ -164,6 +218,16 @@ void KeychainTokenStore::save(const PairingToken &code, const QString &account, 
 void KeychainTokenStore::remove(const QString &account, QObject *context,
                                 RemoveHandler onDone) const
 {
+    if (const int error = m_codeFile.remove(m_service, account))
+        qCWarning(lcKeychain, "Could not take a code out of %s: %s",
+                  qUtf8Printable(m_codeFile.path()), qUtf8Printable(PrivateFile::errorText(error)));
+    if (keepsCodesInFile()) {
+        QTimer::singleShot(0, context, [onDone = std::move(onDone)] {
+            if (onDone)
+                onDone();
+        });
+        return;
+    }
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(account);
     runJob(job, m_timeout, context, [onDone = std::move(onDone)](const QKeychain::Job *finished) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelCore/Keychain/PairingCodeFile.h"
 #include "QuorvelCore/Model/PairingToken.h"
 
 #include <QString>
@@ -24,6 +25,12 @@ namespace Quorvel {
 //
 // The keyring here does not synchronise between machines, so every item is a local one: there is
 // no shared access group.
+//
+// A desktop that offers no Secret Service at all (see keepsCodesInFile) keeps the codes in the
+// store's private file instead, so that a remote can still pair there. Where a keyring is
+// offered, codes go to it alone, and one that refuses a code fails the save: the file is never
+// written behind the back of a keyring the user said no to. Reading looks in the keyring first
+// and then in the file, which still holds the codes saved while no keyring was there.
 class KeychainTokenStore {
 public:
     // The store shared by the remote client and the host service.
@@ -41,29 +48,42 @@ public:
     using WaitHandler = std::function<void()>;
 
     explicit KeychainTokenStore(QString service = defaultService,
-                                std::chrono::milliseconds timeout = defaultTimeout);
+                                std::chrono::milliseconds timeout = defaultTimeout,
+                                PairingCodeFile codeFile = PairingCodeFile());
 
     const QString &service() const { return m_service; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    const PairingCodeFile &codeFile() const { return m_codeFile; }
+
+    // Whether codes go to the file: the session bus offers no Secret Service (or there is no
+    // session bus). Asked again at each request, since a keyring may be installed meanwhile.
+    static bool keepsCodesInFile();
 
     // The code stored under account, or none when there is no item, its text is not a code, or
     // the Secret Service fails or does not answer in time.
     void read(const QString &account, QObject *context, ReadHandler onDone) const;
-    // Stores the code's normalized text under account, replacing any earlier one; true when the
-    // Secret Service confirmed the write in time.
+    // Stores the code's normalized text under account with label (what a keyring manager shows
+    // for the item), replacing any earlier one; true when the Secret Service confirmed the write
+    // in time (the item is labelled before onDone is called) or, with no Secret Service, when the
+    // file holds it.
     //
     // With onWaiting, a keyring that has not answered within the time-out is waited for instead:
     // it may be asking the user a question (a password for a new keyring, an unlock). onWaiting
     // is then called once, and onDone later with the keyring's own answer: false only when it
     // refuses or the question is dismissed.
-    void save(const PairingToken &code, const QString &account, QObject *context,
-              SaveHandler onDone, WaitHandler onWaiting = {}) const;
-    // Removes account's item; a missing item is not an error. onDone may be empty.
+    void save(const PairingToken &code, const QString &account, const QString &label,
+              QObject *context, SaveHandler onDone, WaitHandler onWaiting = {}) const;
+    // Removes account's item, and its entry in the file; a missing item is not an error. onDone
+    // may be empty.
     void remove(const QString &account, QObject *context, RemoveHandler onDone = {}) const;
 
 private:
+    void saveToFile(const PairingToken &code, const QString &account, const QString &label,
+                    QObject *context, SaveHandler onDone) const;
+
     QString m_service;
     std::chrono::milliseconds m_timeout;
+    PairingCodeFile m_codeFile;
 };
 
 } // namespace Quorvel

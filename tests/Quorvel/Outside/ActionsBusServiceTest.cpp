@@ -211,6 +211,31 @@ private slots:
         QVERIFY(!session.model.isBrowsing());
     }
 
+    // A host that is found but whose code this computer doesn't have is named as the cause, at
+    // once: waiting for a link that needs the user's code would only end in a guess that the host
+    // is asleep.
+    void aHostWithoutItsCodeIsNamedAtOnce()
+    {
+        Session session;
+        QVERIFY(session.host.start());
+        session.model.connectTo(session.host.listing());
+        QTRY_VERIFY_WITH_TIMEOUT(session.model.status().kind() ==
+                                     ClientModel::ConnectionStatus::Kind::needsPairing,
+                                 answerLimitMs);
+        Published published(&session.runner);
+        QVERIFY(published.registered);
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const CallResult result = gdbusCall(QStringLiteral("Run"), {QStringLiteral("lamp")});
+        QCOMPARE(result.errorName, QStringLiteral("com.vantrel.quorvel.Error.NotConnected"));
+        QCOMPARE(result.errorText, session.host.listing().name +
+                                       QStringLiteral(" isn't paired with this computer. Enter "
+                                                      "its pairing code in Quorvel."));
+        QVERIFY2(elapsed.elapsed() < ActionRunner::defaultConnectionWait.count() / 2,
+                 "the call waited for the host");
+    }
+
     // Calls that wait for the host are capped: past the cap a call is refused at once, and once
     // the waiting ones are answered calls are taken again.
     void waitingCallsAreCapped()

@@ -216,6 +216,24 @@ private slots:
         QVERIFY(links.session.model.isBrowsing());
     }
 
+    // A host that is found but whose code this computer doesn't have: the notice says so.
+    void aHostWithoutItsCodeIsNamed()
+    {
+        Links links(shortConnectionWait);
+        QVERIFY(links.session.host.start());
+        links.session.model.connectTo(links.session.host.listing());
+        QTRY_VERIFY_WITH_TIMEOUT(links.session.model.status().kind() ==
+                                     ClientModel::ConnectionStatus::Kind::needsPairing,
+                                 answerLimitMs);
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        QTRY_COMPARE(links.notices.notices.size(), 1);
+        QCOMPARE(links.notices.notices.at(0),
+                 (Notice{"Couldn't run lamp",
+                         links.session.host.listing().name +
+                             " isn't paired with this computer. Enter its pairing code in "
+                             "Quorvel."}));
+    }
+
     void aFailedRunIsNoticed()
     {
         Links links;

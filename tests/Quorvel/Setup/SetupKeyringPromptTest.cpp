@@ -128,7 +128,14 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
     DeckEditorView *view = window->view();
     ClientModel &model = editors.localEditor().model();
 
+    // While the keyring's question waits, the editor says so, by the host's name, and says
+    // nothing of the host's actions, which it hasn't seen yet.
+    const QString waiting = QStringLiteral("Not connected to ") + host->hostName() +
+                            QStringLiteral(". ") + ClientModel::keyringWaitText;
+    QCOMPARE(view->notConnectedText(), waiting);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
+    QCOMPARE(view->notConnectedText(), waiting);
+    QVERIFY(!view->isShowingEmptyDeck());
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));
     m_keyring.answer(true);
     QTRY_COMPARE_WITH_TIMEOUT(model.status().reason(),
@@ -137,7 +144,9 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
                                            QStringLiteral(". ") + ClientModel::keyringRefusedText);
     QVERIFY(view->retryButton()->isVisible());
 
+    // The refusal goes as the new wait starts.
     view->retryButton()->click();
+    QCOMPARE(view->notConnectedText(), waiting);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     m_keyring.answer(false);
     QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), answerLimitMs);

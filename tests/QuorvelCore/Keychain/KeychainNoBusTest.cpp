@@ -2,7 +2,7 @@
 
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
-#include <QRegularExpression>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds patientTimeout{60000};
 
 } // namespace
 
-// No session bus at all: every request fails at once rather than waiting for its time-out.
+// No session bus at all: every request answers at once rather than waiting for its time-out.
 class KeychainNoBusTest : public QObject {
     Q_OBJECT
 
@@ -33,21 +33,24 @@ private slots:
     {
         KeychainWaiter keychain{
             KeychainTokenStore(KeychainTokenStore::defaultService, patientTimeout)};
-        QTest::ignoreMessage(
-            QtWarningMsg, QRegularExpression(QStringLiteral("^Keychain read failed in local: ")));
         const auto answer = keychain.read(QStringLiteral("host"));
         QVERIFY(answer.has_value());
         QVERIFY(!answer->has_value());
     }
 
-    void saveFails()
+    // Without a bus there is no keyring either: the code is kept in the private file, read back
+    // from there, and removed from there.
+    void codeGoesToTheFile()
     {
-        KeychainWaiter keychain{
-            KeychainTokenStore(KeychainTokenStore::defaultService, patientTimeout)};
-        QTest::ignoreMessage(
-            QtCriticalMsg, QRegularExpression(QStringLiteral("^Keychain save failed in local: ")));
-        QCOMPARE(keychain.save(PairingToken::generate(), QStringLiteral("host")),
-                 std::optional<bool>(false));
+        const KeychainTokenStore store(KeychainTokenStore::defaultService, patientTimeout);
+        KeychainWaiter keychain{store};
+        const PairingToken code = PairingToken::generate();
+        QCOMPARE(keychain.save(code, QStringLiteral("host")), std::optional<bool>(true));
+        QVERIFY(QFile::exists(store.codeFile().path()));
+        QCOMPARE(keychain.read(QStringLiteral("host")), std::optional(std::optional(code)));
+
+        QVERIFY(keychain.remove(QStringLiteral("host")));
+        QCOMPARE(keychain.read(QStringLiteral("host")), KeychainWaiter::noCode);
     }
 
     void removeStillAnswers()

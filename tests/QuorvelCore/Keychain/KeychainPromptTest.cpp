@@ -56,7 +56,7 @@ void KeychainPromptTest::saveWaitsForTheKeyringsQuestion()
     int waits = 0;
     QTest::ignoreMessage(QtInfoMsg, "Keychain save waits for the keyring in local");
     store.save(
-        PairingToken::generate(), QStringLiteral("host"), &context,
+        PairingToken::generate(), QStringLiteral("host"), QString(), &context,
         [&saved](bool answer) { saved = answer; }, [&waits] { ++waits; });
 
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
@@ -80,7 +80,7 @@ void KeychainPromptTest::withoutAWaitTheTimeOutStillFails()
     QObject context;
     std::optional<bool> saved;
     QTest::ignoreMessage(QtCriticalMsg, "Keychain save timed out in local");
-    store.save(PairingToken::generate(), QStringLiteral("host"), &context,
+    store.save(PairingToken::generate(), QStringLiteral("host"), QString(), &context,
                [&saved](bool answer) { saved = answer; });
     QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), answerLimitMs);
     QCOMPARE(*saved, false);

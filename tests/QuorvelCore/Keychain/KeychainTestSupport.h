@@ -15,6 +15,8 @@ class KeychainWaiter {
 public:
     // Far beyond any store time-out the tests use, so that a missing answer shows as a failure.
     static constexpr int answerLimitMs = 20000;
+    // A read's answer that holds no code (as opposed to no answer at all).
+    static inline const std::optional<std::optional<PairingToken>> noCode{std::in_place};
 
     explicit KeychainWaiter(const KeychainTokenStore &store) : m_store(store) {}
 
@@ -33,7 +35,8 @@ public:
     std::optional<bool> save(const PairingToken &code, const QString &account)
     {
         std::optional<bool> answer;
-        m_store.save(code, account, &m_context, [&answer](bool saved) { answer = saved; });
+        m_store.save(code, account, QString(), &m_context,
+                     [&answer](bool saved) { answer = saved; });
         if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, answerLimitMs)) {
             return std::nullopt;
         }

@@ -151,6 +151,28 @@ private slots:
         QCOMPARE(keychain.read(QStringLiteral("never-saved")), noCode);
     }
 
+    // A code kept in the file while this desktop had no keyring is still found once it has one;
+    // the keyring's own item, once there, comes first, and saving goes to the keyring alone.
+    void readsTheKeyringFirstAndThenTheFile()
+    {
+        const KeychainTokenStore store;
+        const QString account = QStringLiteral("kept in the file");
+        KeychainWaiter keychain{store};
+        const PairingToken fromFile = PairingToken::generate();
+        QCOMPARE(store.codeFile().write(store.service(), account, fromFile,
+                                        QStringLiteral("Quorvel: Studio")),
+                 0);
+        QCOMPARE(keychain.read(account), ItemAnswer(fromFile));
+
+        const PairingToken fromKeyring = PairingToken::generate();
+        QCOMPARE(keychain.save(fromKeyring, account), std::optional<bool>(true));
+        QCOMPARE(keychain.read(account), ItemAnswer(fromKeyring));
+        QCOMPARE(store.codeFile().read(store.service(), account), fromFile);
+
+        QVERIFY(keychain.remove(account));
+        QCOMPARE(keychain.read(account), noCode);
+    }
+
     void noAnswerReachesAContextThatIsGone()
     {
         const KeychainTokenStore store;

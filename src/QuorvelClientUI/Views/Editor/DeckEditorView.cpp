@@ -552,9 +552,10 @@ void DeckEditorView::refresh()
 
 void DeckEditorView::refreshEmptyView()
 {
-    const bool empty = m_model.items().isEmpty();
+    // Before the host's deck arrives nothing is known of its actions: neither list nor emptiness.
+    const bool empty = m_model.showsEmptyDeck();
     m_empty->setVisible(empty);
-    m_cardsBox->setVisible(!empty);
+    m_cardsBox->setVisible(!m_model.items().isEmpty());
     if (!empty)
         return;
     const DeckEditorClient &client = m_model.client();
