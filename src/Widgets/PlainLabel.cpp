@@ -124,12 +124,16 @@ QString PlainLabel::limitedText(const QString &text, const QFont &font, int widt
 
 QSize PlainLabel::sizeHint() const
 {
-    const QSize hint = QLabel::sizeHint();
     if (!wordWrap() || m_text.isEmpty())
-        return hint;
-    // As wide as the lines a label wraps at when nothing limits it, whatever the longest word.
+        return QLabel::sizeHint();
+    // From the whole text (what shows depends on the width the label had), as wide as its
+    // longest line up to the width a label wraps at when nothing limits it.
+    const QFontMetrics metrics = fontMetrics();
+    int longestLine = 0;
+    for (const QString &line : m_text.split(u'\n'))
+        longestLine = qMax(longestLine, metrics.horizontalAdvance(line));
     const int width =
-        qMin(hint.width(), fontMetrics().averageCharWidth() * idealLineCharacters + extraWidth());
+        qMin(longestLine, metrics.averageCharWidth() * idealLineCharacters) + extraWidth();
     return {width, heightForWidth(width)};
 }
 
