@@ -1,5 +1,6 @@
 // The alert that asks whether a link may run an action: from a named application, from an
-// opener the desktop did not name, and with long outside text.
+// opener the desktop did not name, with outside text that looks like markup, and with long
+// outside text.
 
 #include "Gallery/GalleryRegistry.h"
 #include "Quorvel/Outside/LinkApprovalAlert.h"
@@ -36,6 +37,15 @@ const GalleryRegistry::Registration pages{
                                      QStringLiteral("<b>Tool</b> & Co")},
                           QStringLiteral("<i>Record</i> the whole evening's rehearsal"),
                           QStringLiteral("Basement <Mac>")});
+     }},
+    // As long as a title and a host's name come, one of them with no space to wrap at.
+    {QStringLiteral("LinkApprovalAlert"), QStringLiteral("long-text"),
+     GalleryPass::withoutDiscovery,
+     [](GallerySession &) {
+         return alertFor({editor,
+                          QStringLiteral("WWWWMMMM Failing Action With A Very Long Title For The "
+                                         "Studio W"),
+                          QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0'});
      }},
 };
 

@@ -13,6 +13,8 @@
 
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace Quorvel {
 
 namespace {
@@ -98,17 +100,21 @@ QWidget *offline(GallerySession &session)
     return session.waitFor([model] { return model->isOffline(); }) ? root(model) : nullptr;
 }
 
-QWidget *needsPairing(GallerySession &session, bool withReason)
+// The host listed under its own name, or under the name given.
+QWidget *needsPairing(GallerySession &session, bool withReason,
+                      const std::optional<QString> &name = std::nullopt)
 {
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     if (!host)
         return nullptr;
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
-    model->receiveHosts({host->listing()});
+    DiscoveredHost listing = host->listing();
+    listing.name = name.value_or(listing.name);
+    model->receiveHosts({listing});
     if (!session.waitFor([model] { return model->status().kind() == Kind::needsPairing; }))
         return nullptr;
     if (withReason) {
-        model->submitPairingCode(QStringLiteral("1234"), host->listing());
+        model->submitPairingCode(QStringLiteral("1234"), listing);
         if (!session.waitFor([model] { return model->status().reason().has_value(); }))
             return nullptr;
     }
@@ -217,6 +223,12 @@ const GalleryRegistry::Registration pages{
      [](GallerySession &session) { return needsPairing(session, false); }},
     {view, QStringLiteral("needs-pairing-reason"), GalleryPass::withoutDiscovery,
      [](GallerySession &session) { return needsPairing(session, true); }},
+    // As wide as a host's name can be, with no space to wrap at.
+    {view, QStringLiteral("needs-pairing-long-name"), GalleryPass::withoutDiscovery,
+     [](GallerySession &session) {
+         return needsPairing(session, true,
+                             QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0');
+     }},
     {view, QStringLiteral("connected"), GalleryPass::withoutDiscovery,
      [](GallerySession &session) { return root(connected(session)); }},
     {view, QStringLiteral("busy-rows"), GalleryPass::withoutDiscovery, busyRows},

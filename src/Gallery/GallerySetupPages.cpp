@@ -78,6 +78,11 @@ QWidget *settings(GallerySession &session, const QString &tag, bool remote, bool
                           QStringLiteral("Launcher"), true);
         approvals->record(QStringLiteral("org.example.Notes.desktop"), QStringLiteral("Notes"),
                           false);
+        // An application may name itself at any length.
+        approvals->record(QStringLiteral("org.example.Long.desktop"),
+                          QStringLiteral("WWWWMMMM Launcher With A Name As Long As Any "
+                                         "Application's Name"),
+                          true);
     }
     if (HostCoordinator *host = state->host()) {
         // Wished, with no lock to be had here: the warning shows.

@@ -1,5 +1,7 @@
 #include "Quorvel/UnsavedEditsQuestion.h"
 
+#include "Widgets/QuestionBox.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
@@ -42,10 +44,10 @@ QString UnsavedEditsQuestion::quitLabel()
 
 QMessageBox *UnsavedEditsQuestion::make(const QList<Editor> &editors, QWidget *parent)
 {
-    auto *box =
-        new QMessageBox(QMessageBox::Warning, title(), title(), QMessageBox::Cancel, parent);
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(text(editors));
+    // The hosts' names come from outside.
+    QMessageBox *box =
+        QuestionBox::make(QMessageBox::Warning, title(), title(), text(editors), parent);
+    box->setStandardButtons(QMessageBox::Cancel);
     box->addButton(quitLabel(), QMessageBox::DestructiveRole);
     box->setDefaultButton(QMessageBox::Cancel);
     return box;

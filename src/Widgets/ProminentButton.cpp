@@ -2,6 +2,7 @@
 
 #include "Widgets/FocusRing.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace Quorvel {
@@ -17,6 +18,7 @@ ProminentButton::ProminentButton(const QString &text, QWidget *parent) : QPushBu
 {
     applyAccent();
     FocusRing::setDrawsOwnRing(this);
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
 }
 
 ProminentButton::ProminentButton(const QIcon &icon, const QString &text, QWidget *parent)
@@ -24,6 +26,20 @@ ProminentButton::ProminentButton(const QIcon &icon, const QString &text, QWidget
 {
     applyAccent();
     FocusRing::setDrawsOwnRing(this);
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+}
+
+QSize ProminentButton::minimumSizeHint() const
+{
+    QSize hint = sizeHint();
+    const QString label = text().remove(u'&');
+    const qsizetype space = label.indexOf(u' ');
+    if (space < 0)
+        return hint;
+    const QFontMetrics metrics(font());
+    const int cut = metrics.horizontalAdvance(label.left(space + 1) + QStringLiteral("…"));
+    hint.setWidth(hint.width() - qMax(0, metrics.horizontalAdvance(label) - cut));
+    return hint;
 }
 
 void ProminentButton::applyAccent()

@@ -15,6 +15,11 @@ public:
     explicit ProminentButton(const QString &text, QWidget *parent = nullptr);
     ProminentButton(const QIcon &icon, const QString &text, QWidget *parent = nullptr);
 
+    // Its label often names something that comes from outside ("Save to <host>"): the button asks
+    // for room for the label's first word and "…", and is cut to that before the rest of its row
+    // gives way (the label keeps its verb; pointing at it shows the whole).
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -75,6 +75,9 @@ void TextFit::install()
 
 QString TextFit::cutText(const QWidget *widget)
 {
+    // A label that lays out its own lines (one limited to a number of lines) says so itself.
+    if (widget->property(ownTextCut).toBool())
+        return ownText(widget);
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return labelIsCut(label) ? label->text() : QString();
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
@@ -83,7 +86,7 @@ QString TextFit::cutText(const QWidget *widget)
         const bool cut = !button->text().isEmpty() && button->width() < button->sizeHint().width();
         return cut ? withoutMnemonic(button->text()) : QString();
     }
-    return widget->property(ownTextCut).toBool() ? ownText(widget) : QString();
+    return {};
 }
 
 void TextFit::setOwnText(QWidget *widget, const QString &whole, bool cut)

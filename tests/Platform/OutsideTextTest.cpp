@@ -72,7 +72,15 @@ private slots:
                                             << (u"run "_qs + replacement + u"txt.exe"_qs);
         QTest::newRow("markup stays as written; the title is plain text")
             << u"<a href=\"x\">y</a>"_qs << u"<a href=\"x\">y</a>"_qs;
-        QTest::newRow("a megabyte") << megabyte << megabyte.left(OutsideText::maxShownCharacters);
+        QTest::newRow("a megabyte")
+            << megabyte << megabyte.left(OutsideText::maxShownCharacters - 1) + u"…"_qs;
+        // A notice's title, cut where the reader can see it is.
+        const QString failed =
+            u"Couldn't run WWWWMMMM Failing Action With A Very Long Title For The Studio"_qs;
+        QTest::newRow("a long title")
+            << failed << failed.left(OutsideText::maxShownCharacters - 1) + u"…"_qs;
+        QTest::newRow("64 characters, whole") << failed.left(OutsideText::maxShownCharacters)
+                                              << failed.left(OutsideText::maxShownCharacters);
     }
 
     void forShowing()

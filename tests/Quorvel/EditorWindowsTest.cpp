@@ -1,6 +1,7 @@
 #include "Quorvel/EditorWindows.h"
 #include "Knobwire/KnobwireProvider.h"
 #include "Quorvel/AppState.h"
+#include "Quorvel/UnsavedEditsQuestion.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
@@ -18,6 +19,8 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -313,6 +316,16 @@ private slots:
         QCOMPARE(UnsavedEditsQuestion::text({{"Studio", 1}, {"Den", 2}}),
                  QStringLiteral("Your change to the actions on Studio isn't saved.\n"
                                 "Your 2 changes to the actions on Den aren't saved."));
+    }
+
+    // A host's name comes from outside: the question shows it as typed, markup and all.
+    void quitQuestionShowsHostNamesAsTyped()
+    {
+        const QString host = QStringLiteral("<b>B</b>&amp;<i>i</i>");
+        const std::unique_ptr<QMessageBox> box(UnsavedEditsQuestion::make({{host, 1}}, nullptr));
+        QCOMPARE(box->informativeText(), UnsavedEditsQuestion::text({{host, 1}}));
+        for (QLabel *label : box->findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 };
 

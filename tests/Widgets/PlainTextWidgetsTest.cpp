@@ -116,6 +116,42 @@ private slots:
         QCOMPARE(label->shownText(), QStringLiteral("exit 1"));
     }
 
+    // Selected and copied, a label cut to its lines gives the text it holds: no breaks where it
+    // wrapped, no "…" where it was cut.
+    void labelCopiesTheWholeText()
+    {
+        const QString detail =
+            QStringLiteral("rsync: connection unexpectedly closed (0 bytes received so far) "
+                           "[Receiver] ")
+                .repeated(6) +
+            QStringLiteral("W").repeated(80);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new PlainLabel(detail, TextStyle::caption, StatusTone::secondary);
+        label->setWrapping(3);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+        window.setFixedWidth(240);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(label->shownText().endsWith(ellipsis));
+        QVERIFY(label->shownText().contains(u'\n'));
+
+        label->setFocus(Qt::MouseFocusReason);
+        label->setSelection(0, int(label->shownText().size()));
+        QTest::keySequence(label, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), detail);
+
+        // The start of the second shown line, as far as the end of the third.
+        const qsizetype second = label->shownText().indexOf(u'\n') + 1;
+        const QString rest = label->shownText().mid(second);
+        label->setSelection(int(second), int(rest.size() - ellipsis.size()));
+        QTest::keySequence(label, QKeySequence::Copy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(detail.contains(copied) && !copied.contains(u'\n'), qPrintable(copied));
+    }
+
     // Shortened in the middle while it has no focus; whole, for selecting and copying, while it
     // has.
     void fieldCopiesTheWholeText()

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -94,6 +95,77 @@ private slots:
             QVERIFY2(drawn.contains(TextWalk::ellipsis), qPrintable(drawn));
             QCOMPARE(TextWalk::tipOf(holder), text);
         }
+    }
+
+    // A label that wraps breaks a word too long for a line (a host's name with no space, a
+    // result of one long word) rather than asking for its width or drawing it past its edge, and
+    // one limited to a number of lines shows the whole text when pointed at.
+    void wrappedTextFits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        const QString unbroken = QString(wideName).remove(u' ');
+        const QString failure = "Mount Backup Disk failed: backup disk not found on " + wideName +
+                                QStringLiteral(" Might be unplugged.").repeated(15);
+        QTest::addRow("name with no space") << "Pair with " + unbroken << 0;
+        QTest::addRow("word of 200 letters") << QStringLiteral("WM").repeated(100) << 0;
+        QTest::addRow("two lines, cut") << failure << 2;
+        QTest::addRow("two lines, word of 200 letters") << QStringLiteral("MW").repeated(100) << 2;
+        QTest::addRow("two lines, markup") << "<b>B</b>&amp;<i>i</i> " + failure << 2;
+    }
+
+    void wrappedTextFits()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *label = new PlainLabel(text, TextStyle::body);
+        label->setWrapping(maxLines);
+        layout->addWidget(label);
+        QVERIFY2(window.minimumSizeHint().width() <= narrowWidth,
+                 qPrintable(QString::number(window.minimumSizeHint().width())));
+        window.setFixedWidth(narrowWidth);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(label->height() >= label->heightForWidth(label->width()));
+
+        const QStringList faults = TextWalk::faults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        const QString shown = label->shownText();
+        const QStringList lines = shown.split(u'\n');
+        for (const QString &line : lines)
+            QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->width(),
+                     qPrintable(line));
+        if (maxLines > 0)
+            QVERIFY(lines.size() <= maxLines);
+        if (shown.endsWith(TextWalk::ellipsis))
+            QCOMPARE(TextWalk::tipOf(label), text);
+    }
+
+    // A footer's two-line message beside a button that names a host: at the editor's width the
+    // button gives way with "…" before the message is crushed to a few letters.
+    void messageBesideAHostsButton()
+    {
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *message = new PlainLabel("Saved to " + wideName, TextStyle::callout);
+        message->setWrapping(2);
+        layout->addWidget(message, 1);
+        layout->addWidget(new QPushButton(QStringLiteral("Discard")));
+        auto *save = new ProminentButton("Save to " + wideName);
+        layout->addWidget(save);
+        constexpr int editorWidth = 720;
+        QVERIFY2(window.minimumSizeHint().width() <= editorWidth,
+                 qPrintable(QString::number(window.minimumSizeHint().width())));
+        window.setFixedWidth(editorWidth);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(message->width() >= message->minimumSizeHint().width());
+        QVERIFY2(message->shownText().startsWith(QStringLiteral("Saved to")),
+                 qPrintable(message->shownText()));
+        const QStringList faults = TextWalk::faults(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     // Cut at its end, a button's label keeps its verb.

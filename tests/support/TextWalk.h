@@ -110,10 +110,10 @@ inline QList<DrawnLine> drawnLines(QWidget *widget)
 // The text a label or button holds, as read; an empty string for other widgets.
 inline QString heldText(const QWidget *widget)
 {
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
-        return label->text();
     if (const QString own = Quorvel::TextFit::ownText(widget); !own.isEmpty())
         return own;
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
         QString text = button->text();
         return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))

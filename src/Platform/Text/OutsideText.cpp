@@ -112,15 +112,20 @@ QString forShowing(const QString &text)
 {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype end = 0;
+    qsizetype lastStart = 0;
     for (qsizetype characters = 0; characters < maxShownCharacters; ++characters) {
         const qsizetype next = graphemes.toNextBoundary();
         if (next < 0 || next > maxShownUnits)
             break;
+        lastStart = end;
         end = next;
     }
-    // One character longer than the whole allowance is cut between its code points.
-    if (end == 0 && !text.isEmpty())
-        end = codePointBoundary(text, maxShownUnits);
+    // A cut text ends in "…", in the place of its last character kept, so a reader sees that
+    // there is more. One character longer than the whole allowance is cut between its code
+    // points.
+    const bool cut = end < text.size();
+    if (cut)
+        end = end == 0 ? codePointBoundary(text, maxShownUnits - 1) : lastStart;
 
     QString clipped;
     clipped.reserve(end);
@@ -133,6 +138,8 @@ QString forShowing(const QString &text)
             clipped += text.mid(i, width);
         i += width;
     }
+    if (cut)
+        clipped += QStringLiteral("…");
     return clipped;
 }
 

@@ -37,7 +37,7 @@ QString forLog(const QString &text);
 
 // The text to show on one line (a name, a notice's title): control, line-separator and
 // text-direction characters replaced by U+FFFD, clipped to maxShownCharacters user-perceived
-// characters and maxShownUnits units.
+// characters and maxShownUnits units, the last of them "…" where the text was clipped.
 QString forShowing(const QString &text);
 
 } // namespace Quorvel::OutsideText

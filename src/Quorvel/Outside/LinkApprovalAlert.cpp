@@ -1,6 +1,7 @@
 #include "Quorvel/Outside/LinkApprovalAlert.h"
 
-#include <QLabel>
+#include "Widgets/QuestionBox.h"
+
 #include <QPushButton>
 
 namespace Quorvel {
@@ -9,16 +10,8 @@ LinkApprovalAlert::LinkApprovalAlert(QObject *parent) : QObject(parent) {}
 
 QMessageBox *LinkApprovalAlert::build(const ApprovalQuestion &question)
 {
-    auto *alert = new QMessageBox();
-    alert->setWindowTitle(QStringLiteral("Quorvel"));
-    alert->setIcon(QMessageBox::Question);
-    alert->setTextFormat(Qt::PlainText);
-    alert->setText(question.message());
-    alert->setInformativeText(question.informativeText());
-    // The informative text has no format of its own and would be guessed to be rich text when
-    // a title or host name looks like markup.
-    for (QLabel *label : alert->findChildren<QLabel *>())
-        label->setTextFormat(Qt::PlainText);
+    QMessageBox *alert = QuestionBox::make(QMessageBox::Question, QStringLiteral("Quorvel"),
+                                           question.message(), question.informativeText());
     QPushButton *yes = alert->addButton(question.yesButton(), QMessageBox::AcceptRole);
     alert->addButton(question.noButton(), QMessageBox::RejectRole);
     alert->setDefaultButton(yes);

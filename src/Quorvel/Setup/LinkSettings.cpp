@@ -1,6 +1,7 @@
 #include "Quorvel/Setup/LinkSettings.h"
 
 #include "Quorvel/Outside/LinkApprovals.h"
+#include "Widgets/ElidedLabel.h"
 #include "Widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -50,7 +51,9 @@ void LinkSettings::rebuild()
                       entry.allowed ? QStringLiteral("Allowed") : QStringLiteral("Not allowed"),
                       QStringLiteral("Ask again the next time %1 opens a link").arg(entry.name)};
         auto *line = new QHBoxLayout;
-        line->addWidget(new PlainLabel(row.name, TextStyle::body), 1);
+        // An application names itself, at any length: the name gives way, never "Forget".
+        line->addWidget(
+            new ElidedLabel(row.name, TextStyle::body, StatusTone::none, Qt::ElideRight), 1);
         line->addWidget(new PlainLabel(row.answer, TextStyle::body, StatusTone::secondary));
         auto *forget = new QPushButton(QStringLiteral("Forget"));
         // A tooltip reads tags as markup: the name, which the application chose, stays text.

@@ -3,7 +3,7 @@
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/Views/ControlRowLabel.h"
 #include "QuorvelClientUI/Views/RemoteViewRules.h"
-#include "Widgets/PlainLabel.h"
+#include "Widgets/ElidedLabel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -64,11 +64,25 @@ ControlRow::ControlRow(const Control &control, ClientModel *model, QWidget *pare
         break;
     case ControlType::metric:
         layout->addWidget(makeLabel(this), 1);
-        m_readout = new PlainLabel({}, TextStyle::callout, StatusTone::secondary, this);
+        m_readout =
+            new ElidedLabel({}, TextStyle::callout, StatusTone::secondary, Qt::ElideRight, this);
+        m_readout->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         layout->addWidget(m_readout);
         break;
     }
     refresh();
+}
+
+void ControlRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_readout)
+        return;
+    // A long value gives way before the title does: it has the room the whole title leaves, and
+    // half the row when the title is long too, and ends in "…" where that is short.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - layout()->spacing();
+    m_readout->setMaximumWidth(qMax(room - m_label->sizeHint().width(), room / 2));
 }
 
 ControlRowLabel *ControlRow::makeLabel(QWidget *parent)

@@ -13,7 +13,7 @@ namespace Quorvel {
 
 class ClientModel;
 class ControlRowLabel;
-class PlainLabel;
+class ElidedLabel;
 
 // One action of the connected host: a button to press, a switch to flip or a readout to read.
 // A switch always shows what the host last reported: a click sends the request and the switch
@@ -36,6 +36,9 @@ public:
     QString title() const;
     QString iconSymbol() const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     ControlRowLabel *makeLabel(QWidget *parent);
 
@@ -44,7 +47,7 @@ private:
     QPushButton *m_button = nullptr;
     QCheckBox *m_switch = nullptr;
     ControlRowLabel *m_label = nullptr;
-    PlainLabel *m_readout = nullptr;
+    ElidedLabel *m_readout = nullptr;
 };
 
 } // namespace Quorvel

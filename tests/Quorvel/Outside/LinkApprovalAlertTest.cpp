@@ -1,11 +1,15 @@
 #include "Quorvel/Outside/LinkApprovalAlert.h"
 #include "Quorvel/Outside/LinkApprovals.h"
 
+#include "Widgets/TextFit.h"
+
 #include "OutsideTestSupport.h"
+#include "TextWalk.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace Quorvel;
 using namespace Quorvel::OutsideTest;
@@ -85,6 +89,42 @@ private slots:
         QVERIFY(closed.wait());
         QCOMPARE(session.triggerCount(), 0);
         QVERIFY(approvals.entries().isEmpty());
+    }
+
+    // A security question: the action's title and the host's name show whole, however long and
+    // however they break, and read as typed.
+    void alertShowsTheWholeTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addRow("long title")
+            << QStringLiteral("WWWWMMMM Failing Action With A Very Long Title For The Studio W");
+        QTest::addRow("word of 200 letters") << QStringLiteral("WM").repeated(100);
+        QTest::addRow("markup") << QStringLiteral("<b>B</b>&amp;<i>i</i>");
+    }
+
+    void alertShowsTheWholeTitle()
+    {
+        QFETCH(QString, title);
+        TextFit::install();
+        const QString host = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0';
+        for (const std::optional<LinkSender> &sender :
+             {std::optional<LinkSender>(editor), std::optional<LinkSender>()}) {
+            const ApprovalQuestion question{sender, title, host};
+            const std::unique_ptr<QMessageBox> alert(LinkApprovalAlert::build(question));
+            alert->show();
+            QVERIFY(QTest::qWaitForWindowExposed(alert.get()));
+            QCOMPARE(alert->text(), question.message());
+            QCOMPARE(alert->informativeText(), question.informativeText());
+            for (QLabel *label : alert->findChildren<QLabel *>()) {
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                if (label->isVisible())
+                    QVERIFY2(alert->rect().contains(
+                                 QRect(label->mapTo(alert.get(), QPoint()), label->size())),
+                             qPrintable(label->text()));
+            }
+            const QStringList faults = TextWalk::faults(alert.get());
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
     }
 
     // The alert is a window of its own: answered after its handler went, it changes nothing.

@@ -15,12 +15,16 @@
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/TextFit.h"
 
 #include "DBusMock.h"
 #include "SetupFixture.h"
+#include "TextWalk.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -94,6 +98,7 @@ private slots:
     void startAtLoginFollowsSystemd();
     void copiedShowsForAWhile();
     void linksListAndForget();
+    void generalFitsALongAppName();
 
     void thisComputerTurnsHostingOn();
     void thisComputerWarnsWhenNothingKeepsItAwake();
@@ -106,6 +111,7 @@ private slots:
     void activityFollowsTheLog();
     void activityKeepsTheReadersPlace();
     void longValuesShowWholeLines();
+    void activityDetailCopiesWhole();
 
     void updatesOfferNoSelfInstall();
 };
@@ -182,6 +188,37 @@ void SettingsTabsTest::editUnavailableReason()
     QCOMPARE(HostSettingsWording::editUnavailableReason(listenerStatus, hasPort), reason);
     QCOMPARE(HostSettingsWording::listenerFailure(listenerStatus).has_value(),
              listenerStatus.startsWith(QLatin1String("failed: ")));
+}
+
+// An application that names itself at length does not push "Forget" or the other buttons of the
+// tab out of sight at the window's width: its name is cut, ending in "…".
+void SettingsTabsTest::generalFitsALongAppName()
+{
+    TextFit::install();
+    SetupApp app;
+    app.state->roles().setRemote(true);
+    app.state->applyRoles();
+    LinkApprovals approvals;
+    approvals.record(QStringLiteral("org.example.Long.desktop"),
+                     QStringLiteral("WWWWMMMM Launcher With A Name As Long As Any Application's "
+                                    "Name <b>B</b>&amp;<i>i</i>"),
+                     true);
+    GeneralSettings general(*app.state, {&approvals, {}, testCopiedFor});
+    general.resize(560, 700);
+    general.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&general));
+    QVERIFY(!general.links()->isHidden());
+    QCoreApplication::processEvents();
+    const QRect seen = general.rect();
+    for (QPushButton *button : general.findChildren<QPushButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QRect at(button->mapTo(&general, QPoint()), button->size());
+        QVERIFY2(seen.contains(at) && button->width() >= button->sizeHint().width(),
+                 qPrintable(button->text()));
+    }
+    const QStringList faults = TextWalk::faults(&general);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void SettingsTabsTest::keepAwakeWarning_data()
@@ -517,6 +554,28 @@ void SettingsTabsTest::longValuesShowWholeLines()
     QString kept = label->shownText().replace(u'\n', u' ');
     kept.chop(1);
     QVERIFY2(detail.startsWith(kept), qPrintable(kept));
+}
+
+// Selected and copied, a detail gives what the host said: no breaks where the label wrapped, no
+// "…" where it was cut.
+void SettingsTabsTest::activityDetailCopiesWhole()
+{
+    storeRoles(false, true, true);
+    SetupApp app;
+    const QString detail = QStringLiteral("backup disk not found on WWWWMMMM ") +
+                           QStringLiteral("Might be unplugged or asleep. ").repeated(10).trimmed();
+    app.state->host()->addActivity(entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
+    ActivitySettings tab(*app.state);
+    tab.resize(500, 400);
+    tab.show();
+    tab.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tab));
+    PlainLabel *label = tab.rows().at(0)->detailLabel();
+    QTRY_VERIFY(label->shownText().endsWith(QStringLiteral("…")));
+    label->setFocus(Qt::MouseFocusReason);
+    label->setSelection(0, int(label->shownText().size()));
+    QTest::keySequence(label, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), detail);
 }
 
 void SettingsTabsTest::updatesOfferNoSelfInstall()

@@ -14,9 +14,13 @@
 #include "QuorvelClientUI/Views/PairingView.h"
 #include "QuorvelClientUI/Views/StatusBadge.h"
 #include "QuorvelClientUI/Views/StoredCodeCache.h"
+#include "QuorvelCore/Model/PairingToken.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "Widgets/BorderlessButton.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/TextFit.h"
+
+#include "TextWalk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,11 +84,13 @@ private slots:
     void oneStateChangeRedrawsNoRows();
     void pairsWithTheRightCodeFromTheField();
     void codeFieldHoldsTheFocus();
+    void pairingFitsALongHostName();
     void fieldEmptiesWhenTheHostChanges();
     void forgetIsOfferedOnlyWithAStoredCode();
     void blockedNoticeWithoutTheDiscoveryService();
     void outsideTextShowsAsText();
     void rowsStartTheirContentAlike();
+    void longReadoutKeepsItsTitle();
     void showingTheRootStartsTheModel();
     void laterLaunchShowsTheLastActionsGreyed();
 };
@@ -245,6 +251,54 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
                 root.testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
+// A host's name as long and as wide as names come, with no space to wrap at, in the title, the
+// sentence and a refused code's reason: the menu keeps its width, every part shows in its place,
+// one under the other, and what is cut ends in "…" with the whole as its tip.
+void ClientViewsTest::pairingFitsALongHostName()
+{
+    TextFit::install();
+    GallerySession session;
+    GalleryHost *host = session.startHost(flagDeck(QStringLiteral("/nonexistent/flag")));
+    ClientModel *model = session.makeModel(QStringLiteral("Remote"));
+    model->forgetPairingCode(host->listing());
+    DiscoveredHost listing = host->listing();
+    listing.name = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0';
+    model->receiveHosts({listing});
+    QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::needsPairing, answerLimitMs);
+    ClientRootView root(model);
+    const int width = root.width();
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    PairingView *pairing = root.pairingView();
+    pairing->field()->setText(PairingToken::generate().displayText());
+    pairing->submit();
+    QTRY_VERIFY_WITH_TIMEOUT(pairing->reasonText().contains(listing.name), answerLimitMs);
+    // The reason reaches the window's size one layout level per pass of the event loop.
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::processEvents();
+
+    QCOMPARE(root.width(), width);
+    int below = 0;
+    for (QObject *child : pairing->children()) {
+        auto *part = qobject_cast<QWidget *>(child);
+        if (!part || !part->isVisible())
+            continue;
+        const QRect at(part->mapTo(&root, QPoint()), part->size());
+        QVERIFY2(root.rect().contains(at), part->metaObject()->className());
+        QVERIFY2(part->y() >= below, part->metaObject()->className());
+        below = part->geometry().bottom();
+        QVERIFY2(part->width() >= part->minimumSizeHint().width() &&
+                     part->height() >= part->minimumSizeHint().height(),
+                 part->metaObject()->className());
+        if (part->hasHeightForWidth())
+            QVERIFY2(part->height() >= part->heightForWidth(part->width()),
+                     part->metaObject()->className());
+    }
+    QVERIFY(pairing->pairButton()->width() >= pairing->pairButton()->sizeHint().width());
+    const QStringList faults = TextWalk::faults(&root);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
 void ClientViewsTest::fieldEmptiesWhenTheHostChanges()
 {
     GallerySession session;
@@ -364,6 +418,40 @@ void ClientViewsTest::rowsStartTheirContentAlike()
         lefts.append(QString::number(label->mapTo(&column, QPoint(0, 0)).x()));
     }
     QCOMPARE(lefts, QStringList(rows.size(), lefts.front()));
+}
+
+// A readout of 300 characters gives way to its title: the title shows whole, the value ends in
+// "…" inside the menu's width, and pointing at it shows it all.
+void ClientViewsTest::longReadoutKeepsItsTitle()
+{
+    TextFit::install();
+    Control meter;
+    meter.id = QStringLiteral("meter");
+    meter.title = QStringLiteral("Free Disk");
+    meter.type = ControlType::metric;
+    meter.statusCheck =
+        StatusCheck{StatusCheck::Kind::shellOutput, QStringLiteral("printf 'WM%.0s' $(seq 150)"),
+                    std::nullopt, std::nullopt};
+    GallerySession session;
+    GalleryHost *host = session.startHost(Deck{QStringLiteral("Meters"), {meter}});
+    ClientModel *model = session.makeModel(QStringLiteral("Remote"));
+    QVERIFY(session.pair(model, host));
+    ClientRootView root(model);
+    const int width = root.width();
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    ControlRow *row = root.deckView()->row(QStringLiteral("meter"));
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->readout(), QStringLiteral("WM").repeated(150), answerLimitMs);
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::processEvents();
+
+    QCOMPARE(root.width(), width);
+    const auto *title = row->findChild<ControlRowLabel *>();
+    QVERIFY(title->width() >= title->sizeHint().width());
+    QVERIFY(QRect(row->mapTo(&root, QPoint()), row->size()).right() <= root.rect().right());
+    const QStringList faults = TextWalk::faults(&root);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void ClientViewsTest::showingTheRootStartsTheModel()

@@ -43,18 +43,19 @@ private slots:
         QTest::newRow("direction override") << QString::fromUtf16(u"evil\u202Egnp.exe")
                                             << (u"evil"_qs + replacement + u"gnp.exe"_qs);
         QTest::newRow("a lone surrogate") << QString(QChar(0xD800)) << replacement;
+        // Clipped names end in "…" in the place of their last character.
         QTest::newRow("clipped to 64 characters")
-            << repeated(u"x"_qs, 100) << repeated(u"x"_qs, 64);
+            << repeated(u"x"_qs, 100) << repeated(u"x"_qs, 63) + u"…"_qs;
         QTest::newRow("accented letters count as one character each")
-            << repeated(u"e\u0301"_qs, 70) << repeated(u"e\u0301"_qs, 64);
+            << repeated(u"e\u0301"_qs, 70) << repeated(u"e\u0301"_qs, 63) + u"…"_qs;
         QTest::newRow("emoji are not cut in half")
             << repeated(QString::fromUtf16(u"\U0001F600"), 65)
-            << repeated(QString::fromUtf16(u"\U0001F600"), 64);
+            << repeated(QString::fromUtf16(u"\U0001F600"), 63) + u"…"_qs;
         QTest::newRow("endless combining marks stop at the unit limit")
             << (u"a"_qs + repeated(QString(QChar(0x0301)), 1000) + u"b"_qs)
-            << (u"a"_qs + repeated(QString(QChar(0x0301)), 511));
+            << (u"a"_qs + repeated(QString(QChar(0x0301)), 510) + u"…"_qs);
         QTest::newRow("a megabyte name")
-            << repeated(u"Name "_qs, 200000) << repeated(u"Name "_qs, 13).left(64);
+            << repeated(u"Name "_qs, 200000) << repeated(u"Name "_qs, 13).left(63) + u"…"_qs;
     }
 
     void deviceName()

@@ -320,7 +320,8 @@ private slots:
         QVERIFY(hello);
         QCOMPARE(hello->clientName,
                  (u"Phone\uFFFDClient 'Admin Laptop' authenticated"_qs + QString(100, u'x'))
-                     .left(DeviceText::maxNameCharacters));
+                         .left(DeviceText::maxNameCharacters - 1) +
+                     u"…"_qs);
         QTRY_COMPARE(server->client(peer.id)->name, std::optional(hello->clientName));
         QVERIFY(peer.peer->textMessages().isEmpty());
         QVERIFY(serverLog.disconnected.isEmpty());
