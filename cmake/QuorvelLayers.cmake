@@ -16,7 +16,7 @@ set(QUORVEL_LAYERS
     "QuorvelClientUI: QuorvelCore Knobwire"
     "QuorvelClientViews: QuorvelClientUI QuorvelWidgets"
     "QuorvelEditorViews: QuorvelClientUI QuorvelWidgets Platform"
-    "QuorvelOutside: QuorvelClientUI Platform"
+    "QuorvelOutside: QuorvelClientUI QuorvelWidgets Platform"
     "QuorvelApp: QuorvelClientUI QuorvelClientViews QuorvelEditorViews QuorvelHostKit QuorvelOutside QuorvelWidgets QuorvelMark Platform"
     "QuorvelSetup: QuorvelApp QuorvelOutside QuorvelHostViews QuorvelClientViews QuorvelWidgets"
     "quorvel: QuorvelApp QuorvelSetup"
