@@ -33,7 +33,7 @@ private:
     QRect badgeRect() const;
     void placeSpinner();
 
-    QPixmap m_icon;
+    QString m_symbol;
     QString m_title;
     // A title that holds line breaks shows on its one line.
     QString m_shownTitle;
