@@ -26,7 +26,7 @@ constexpr int trayMargin = 8;
 QWidget *menuFor(GallerySession &session, bool remote, bool hosting)
 {
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
-    if (remote && !session.pair(model, session.startHost(GalleryDecks::studio())))
+    if (remote && !session.pair(model, session.startHost(GalleryDecks::studio(session.text()))))
         return nullptr;
     return new AppMenu(*galleryApp(session, remote, hosting, model));
 }

@@ -9,6 +9,13 @@ constexpr int kindsInTurn = 3;
 // The slow button's action, long enough for its row to show it busy.
 const QString slowCommand = QStringLiteral("sleep 2");
 
+// The text as one word of a shell command.
+QString shellQuoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
+
 Action shell(const QString &command)
 {
     return Action{Action::Kind::shell, command, std::nullopt, std::nullopt, std::nullopt};
@@ -53,13 +60,13 @@ Control readout(const QString &id, const QString &title, StatusCheck::Kind kind,
 
 } // namespace
 
-Deck studio()
+Deck studio(const GalleryText &text)
 {
     using Kind = StatusCheck::Kind;
     Deck deck;
-    deck.deckName = QStringLiteral("Studio");
+    deck.deckName = text.deckName;
     deck.controls = {
-        button(QStringLiteral("record"), QStringLiteral("Start Recording"), QStringLiteral("true"),
+        button(QStringLiteral("record"), text.actionTitle, QStringLiteral("true"),
                QStringLiteral("record.circle")),
         button(QLatin1String(slowButtonID), QStringLiteral("Render Mix"), slowCommand,
                QStringLiteral("hourglass")),
@@ -70,7 +77,8 @@ Deck studio()
         toggle(QLatin1String(unknownSwitchID), QStringLiteral("Desk Lamp"), Kind::shellOutput,
                QStringLiteral("echo standby"), std::nullopt),
         readout(QStringLiteral("uptime"), QStringLiteral("Uptime"), Kind::shellOutput,
-                QStringLiteral("echo 3 days, 4 hours"), QStringLiteral("clock")),
+                QStringLiteral("printf '%s' ") + shellQuoted(text.readoutValue),
+                QStringLiteral("clock")),
         readout(QStringLiteral("disk"), QStringLiteral("Free Disk"), Kind::shellExitCode,
                 QStringLiteral("true"), QStringLiteral("gauge.with.dots.needle.50percent")),
         button(QStringLiteral("markup"), QStringLiteral("<b>Bold</b> & <i>plain</i>"),

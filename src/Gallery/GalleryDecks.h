@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Gallery/GalleryText.h"
 #include "QuorvelCore/Model/Deck.h"
 
 // Decks that show every kind of action and state, run by a real host on this machine with
@@ -13,8 +14,9 @@ inline constexpr char offSwitchID[] = "mute";
 inline constexpr char unknownSwitchID[] = "lamp";
 
 // A button, a slow button, switches that read on, off and unknown, a readout with a value and
-// one without, and a title written as markup (shown as text).
-Deck studio();
+// one without, and a title written as markup (shown as text); named, the first button titled and
+// the readout reading in the text set's words.
+Deck studio(const GalleryText &text = GalleryText::of(GalleryTextSet::ordinary));
 // count buttons, switches and readouts in turn, each switch on, for the benchmark.
 Deck large(int count);
 

@@ -114,7 +114,7 @@ HostCatalog smallCatalog()
 
 QWidget *connectedEditor(GallerySession &session)
 {
-    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
     if (!host)
         return nullptr;
     host->coordinator().setAllowDeckEditing(true);
@@ -136,14 +136,15 @@ QWidget *connectedEditor(GallerySession &session)
 QWidget *viewOnly(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), GalleryDecks::studio(), false);
+    parts.client->connectTo(session.text().shownHostName(), GalleryDecks::studio(session.text()),
+                            false);
     return fixed(static_cast<DeckEditorView *>(editor(parts)));
 }
 
 QWidget *notConnected(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), GalleryDecks::studio());
+    parts.client->connectTo(session.text().shownHostName(), GalleryDecks::studio(session.text()));
     auto *view = static_cast<DeckEditorView *>(editor(parts));
     parts.client->setStatus(
         ClientConnectionStatus::failed(QStringLiteral("The host closed the link.")));
@@ -153,10 +154,10 @@ QWidget *notConnected(GallerySession &session)
 QWidget *hostChanged(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), GalleryDecks::studio());
+    parts.client->connectTo(session.text().shownHostName(), GalleryDecks::studio(session.text()));
     auto *view = static_cast<DeckEditorView *>(editor(parts));
     parts.model->setDeckName(QStringLiteral("Studio (mine)"));
-    Deck theirs = GalleryDecks::studio();
+    Deck theirs = GalleryDecks::studio(session.text());
     theirs.deckName = QStringLiteral("Studio (theirs)");
     parts.client->setDeck(theirs);
     return parts.model->hostChangedWhileEditing() ? fixed(view) : nullptr;
@@ -165,7 +166,7 @@ QWidget *hostChanged(GallerySession &session)
 QWidget *emptyWithIdeas(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), Deck{QStringLiteral("Studio"), {}});
+    parts.client->connectTo(session.text().shownHostName(), Deck{QStringLiteral("Studio"), {}});
     parts.client->setCatalog(smallCatalog());
     return fixed(static_cast<DeckEditorView *>(editor(parts)));
 }
@@ -173,7 +174,7 @@ QWidget *emptyWithIdeas(GallerySession &session)
 QWidget *saveFailed(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), GalleryDecks::studio());
+    parts.client->connectTo(session.text().shownHostName(), GalleryDecks::studio(session.text()));
     auto *view = static_cast<DeckEditorView *>(editor(parts));
     parts.model->setDeckName(QStringLiteral("Studio at night"));
     parts.client->setUpdateAnswer(QStringList{QStringLiteral("\"render\": title is empty")});
@@ -186,7 +187,7 @@ QWidget *saveFailed(GallerySession &session)
 QWidget *manyProblems(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), troubledDeck());
+    parts.client->connectTo(session.text().shownHostName(), troubledDeck());
     parts.client->setCatalog(smallCatalog());
     auto *view = static_cast<DeckEditorView *>(editor(parts));
     parts.model->setDeckName(QString());
@@ -197,9 +198,9 @@ QWidget *manyProblems(GallerySession &session)
 QWidget *longTitle(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    Deck deck = GalleryDecks::studio();
+    Deck deck = GalleryDecks::studio(session.text());
     deck.deckName = QStringLiteral("Evening Broadcast and Rehearsal Room ").repeated(4).trimmed();
-    parts.client->connectTo(QStringLiteral("Studio"), deck);
+    parts.client->connectTo(session.text().shownHostName(), deck);
     return fixed(static_cast<DeckEditorView *>(editor(parts)));
 }
 
@@ -208,7 +209,7 @@ QWidget *longTitle(GallerySession &session)
 QWidget *hiddenCharacters(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    Deck deck = GalleryDecks::studio();
+    Deck deck = GalleryDecks::studio(session.text());
     deck.deckName = QStringLiteral("\u001B[1mStudio\nControls");
     Control say;
     say.id = QStringLiteral("say");
@@ -222,7 +223,7 @@ QWidget *hiddenCharacters(GallerySession &session)
     nul.title = QStringLiteral("Touch");
     nul.action = shell(QStringLiteral("print a%1b; touch /tmp/afterNUL").arg(QChar(0)));
     deck.controls.insert(deck.controls.begin() + 1, nul);
-    parts.client->connectTo(QStringLiteral("Studio"), deck);
+    parts.client->connectTo(session.text().shownHostName(), deck);
     return fixed(static_cast<DeckEditorView *>(editor(parts)));
 }
 
@@ -237,7 +238,7 @@ QWidget *fullStopAtEdge(GallerySession &session)
     lamp.icon = QStringLiteral("lightbulb");
     lamp.action = shell(QStringLiteral("systemctl --user start desk-lamp"));
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), Deck{QStringLiteral("Studio"), {lamp}});
+    parts.client->connectTo(session.text().shownHostName(), Deck{QStringLiteral("Studio"), {lamp}});
     parts.model->appear();
     const EditableControl row = parts.model->items().value(0);
     auto card = std::make_unique<ControlCard>(*parts.model, *parts.live, row.id);
@@ -261,7 +262,8 @@ QWidget *card(GallerySession &session, const Control &control, const ClientTestO
               const std::optional<ControlState> &state)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), Deck{QStringLiteral("Studio"), {control}});
+    parts.client->connectTo(session.text().shownHostName(),
+                            Deck{QStringLiteral("Studio"), {control}});
     parts.client->setTestOutcome(outcome);
     if (state)
         parts.live->setState(*state);
@@ -319,7 +321,7 @@ Control readoutWithProblem()
 QWidget *deckSheetWithError(GallerySession &session)
 {
     const Scripted parts = scripted(session);
-    parts.client->connectTo(QStringLiteral("Studio"), GalleryDecks::studio());
+    parts.client->connectTo(session.text().shownHostName(), GalleryDecks::studio(session.text()));
     parts.model->appear();
     auto *sheet = new JSONEditor(QStringLiteral("Edit all actions as JSON"));
     sheet->setText(parts.model->deckJSONText().left(400));
@@ -338,7 +340,7 @@ QWidget *deckSheetWithHiddenCharacters(GallerySession &session)
     say.type = ControlType::button;
     say.action = shell(QStringLiteral("notify-send 'nb\u00A0sp' 'ls\u2028x' 'A\u202Eevil\u202CB'"));
     deck.controls.push_back(say);
-    parts.client->connectTo(QStringLiteral("Studio"), deck);
+    parts.client->connectTo(session.text().shownHostName(), deck);
     parts.model->appear();
     auto *sheet = new JSONEditor(QStringLiteral("Edit all actions as JSON"));
     sheet->setText(parts.model->deckJSONText());

@@ -172,7 +172,7 @@ Make appSheet(bool picked)
 {
     return [picked](GallerySession &session, const QPalette &) -> QWidget * {
         auto *client = session.keep(std::make_unique<ScriptedEditorClient>());
-        client->connectTo(QStringLiteral("Studio"), Deck{QStringLiteral("Desk"), {}});
+        client->connectTo(session.text().shownHostName(), Deck{QStringLiteral("Desk"), {}});
         client->setCatalog(appsCatalog());
         auto *sheet =
             new AddActionSheet(*client, {}, std::nullopt, AddActionFlow::Intent::appSwitch, {});
@@ -187,7 +187,7 @@ QWidget *editorWindow(GallerySession &session, const QPalette &)
     auto *client = session.keep(std::make_unique<ScriptedEditorClient>());
     auto *live = session.keep(std::make_unique<FixedLiveStates>(true));
     auto *model = session.keep(std::make_unique<DeckEditorModel>(*client));
-    client->connectTo(QStringLiteral("Studio"), GalleryDecks::studio());
+    client->connectTo(session.text().shownHostName(), GalleryDecks::studio(session.text()));
     auto *view = new DeckEditorView(*model, *live);
     model->appear();
     view->resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);

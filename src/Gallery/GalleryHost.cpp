@@ -19,8 +19,9 @@ constexpr double quickRecheckDelay = 0.05;
 
 } // namespace
 
-GalleryHost::GalleryHost(const Deck &deck, const std::optional<QString> &environmentCode)
-    : m_deckPath(m_deckDir.filePath(QStringLiteral("deck.json")))
+GalleryHost::GalleryHost(const Deck &deck, const std::optional<QString> &environmentCode,
+                         const QString &listedName)
+    : m_deckPath(m_deckDir.filePath(QStringLiteral("deck.json"))), m_listedName(listedName)
 {
     qputenv("QUORVEL_DECK", QFile::encodeName(m_deckPath));
     if (environmentCode) {
@@ -55,7 +56,7 @@ bool GalleryHost::waitUntilListening(int limitMs)
 DiscoveredHost GalleryHost::listing() const
 {
     DiscoveredHost host;
-    host.name = m_coordinator->hostName();
+    host.name = m_listedName.isEmpty() ? m_coordinator->hostName() : m_listedName;
     host.id = host.name + QStringLiteral("._quorvel._tcp.local.");
     host.endpoint =
         HostPortEndpoint{QStringLiteral("127.0.0.1"), m_coordinator->port().value_or(0)};

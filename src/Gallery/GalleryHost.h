@@ -20,8 +20,10 @@ class GalleryHost {
 public:
     // With environmentCode the host takes its code from QUORVEL_TOKEN, as a wrapper script sets
     // it; the variable is removed again when the host goes.
+    // A listed name, when given, is the name browsers list it by, in place of this machine's.
     explicit GalleryHost(const Deck &deck,
-                         const std::optional<QString> &environmentCode = std::nullopt);
+                         const std::optional<QString> &environmentCode = std::nullopt,
+                         const QString &listedName = QString());
     ~GalleryHost();
     GalleryHost(const GalleryHost &) = delete;
     GalleryHost &operator=(const GalleryHost &) = delete;
@@ -39,6 +41,7 @@ private:
     QTemporaryDir m_deckDir;
     QString m_deckPath;
     bool m_setEnvironment = false;
+    QString m_listedName;
     std::unique_ptr<HostCoordinator> m_coordinator;
 };
 

@@ -42,7 +42,7 @@ QWidget *panel(GalleryHost *host)
 
 QWidget *withDevices(GallerySession &session, int count)
 {
-    GalleryHost *host = settledHost(session, GalleryDecks::studio());
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
     if (!host)
         return nullptr;
     for (int i = 1; i <= count; ++i) {
@@ -57,7 +57,7 @@ QWidget *withDevices(GallerySession &session, int count)
 
 QWidget *discoverable(GallerySession &session)
 {
-    GalleryHost *host = settledHost(session, GalleryDecks::studio());
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
     if (!host || !session.waitFor(
                      [host] { return host->coordinator().localNetwork() == Status::discoverable; }))
         return nullptr;
@@ -66,7 +66,7 @@ QWidget *discoverable(GallerySession &session)
 
 QWidget *blocked(GallerySession &session)
 {
-    GalleryHost *host = settledHost(session, GalleryDecks::studio());
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
     if (!host || host->coordinator().localNetwork() != Status::blocked)
         return nullptr;
     return panel(host);
@@ -74,7 +74,7 @@ QWidget *blocked(GallerySession &session)
 
 QWidget *deckProblem(GallerySession &session)
 {
-    GalleryHost *host = settledHost(session, GalleryDecks::studio());
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
     if (!host)
         return nullptr;
     // A deck without a title and with a switch that has no status check breaks the deck rules.
@@ -88,13 +88,13 @@ QWidget *deckProblem(GallerySession &session)
 
 QWidget *tokenFromEnvironment(GallerySession &session)
 {
-    return panel(settledHost(session, GalleryDecks::studio(),
+    return panel(settledHost(session, GalleryDecks::studio(session.text()),
                              QStringLiteral("HX7K-M2QP-9RTW-4VBN-C8JD-F3YE")));
 }
 
 QWidget *codeRevealed(GallerySession &session)
 {
-    GalleryHost *host = settledHost(session, GalleryDecks::studio());
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
     auto *view = static_cast<HostMenuView *>(panel(host));
     if (view)
         view->pairingCodeView()->toggleRevealed();
@@ -103,7 +103,7 @@ QWidget *codeRevealed(GallerySession &session)
 
 QWidget *confirmNewCode(GallerySession &session)
 {
-    GalleryHost *host = settledHost(session, GalleryDecks::studio());
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
     auto *view = static_cast<HostMenuView *>(panel(host));
     if (view)
         view->pairingCodeView()->askToRotate();
@@ -113,7 +113,7 @@ QWidget *confirmNewCode(GallerySession &session)
 // The data folder cannot take the new code: a file stands where the folder would be made.
 QWidget *newCodeUnsaved(GallerySession &session)
 {
-    GalleryHost *host = settledHost(session, GalleryDecks::studio());
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
     auto *view = static_cast<HostMenuView *>(panel(host));
     if (!view)
         return nullptr;

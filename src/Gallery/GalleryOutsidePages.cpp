@@ -3,6 +3,7 @@
 // outside text.
 
 #include "Gallery/GalleryRegistry.h"
+#include "Gallery/GallerySession.h"
 #include "Quorvel/Outside/LinkApprovalAlert.h"
 
 namespace Quorvel {
@@ -22,8 +23,10 @@ QWidget *alertFor(const ApprovalQuestion &question)
 const GalleryRegistry::Registration pages{
     {QStringLiteral("LinkApprovalAlert"), QStringLiteral("named-app"),
      GalleryPass::withoutDiscovery,
-     [](GallerySession &) {
-         return alertFor({editor, QStringLiteral("Desk Lamp"), QStringLiteral("Studio")});
+     [](GallerySession &session) {
+         const GalleryText &text = session.text();
+         return alertFor(
+             {LinkSender{editor.appID, text.appName}, text.actionTitle, text.shownHostName()});
      }},
     {QStringLiteral("LinkApprovalAlert"), QStringLiteral("unknown-opener"),
      GalleryPass::withoutDiscovery,

@@ -45,7 +45,7 @@ DiscoveredHost absentHost(const QString &name, quint16 port)
 // A model linked to a host of the studio deck, with every state the host reads.
 ClientModel *connected(GallerySession &session, GalleryHost **hostOut = nullptr)
 {
-    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     if (!session.pair(model, host))
         return nullptr;
@@ -104,7 +104,7 @@ QWidget *offline(GallerySession &session)
 QWidget *needsPairing(GallerySession &session, bool withReason,
                       const std::optional<QString> &name = std::nullopt)
 {
-    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
     if (!host)
         return nullptr;
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
@@ -145,7 +145,7 @@ QWidget *withNotice(GallerySession &session)
 
 QWidget *hostList(GallerySession &session, bool connect)
 {
-    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     if (connect && !session.pair(model, host))
         return nullptr;
@@ -179,7 +179,7 @@ QWidget *failed(GallerySession &session)
 // A later launch: the remembered host is not listed, and its last actions show greyed.
 QWidget *notConnectedPreview(GallerySession &session)
 {
-    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
     {
         ClientModel *first = session.makeModel(QStringLiteral("Remote"), true);
         if (!session.pair(first, host))

@@ -16,6 +16,8 @@ constexpr int listenLimitMs = 10000;
 
 } // namespace
 
+GallerySession::GallerySession(GalleryTextSet textSet) : m_text(GalleryText::of(textSet)) {}
+
 GallerySession::~GallerySession()
 {
     endPage();
@@ -29,7 +31,7 @@ bool GallerySession::waitFor(const std::function<bool()> &condition, int limitMs
 GalleryHost *GallerySession::startHost(const Deck &deck,
                                        const std::optional<QString> &environmentCode)
 {
-    GalleryHost *host = keep(std::make_unique<GalleryHost>(deck, environmentCode));
+    GalleryHost *host = keep(std::make_unique<GalleryHost>(deck, environmentCode, m_text.hostName));
     return host->waitUntilListening(listenLimitMs) ? host : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Gallery/GalleryHost.h"
+#include "Gallery/GalleryText.h"
 #include "QuorvelClientUI/ClientTimings.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ public:
     // The longest a page waits for a state; a real link on loopback takes well under a second.
     static constexpr int defaultLimitMs = 20000;
 
-    GallerySession() = default;
+    // The page shows the set's words wherever it shows outside text.
+    explicit GallerySession(GalleryTextSet textSet = GalleryTextSet::ordinary);
     ~GallerySession();
     GallerySession(const GallerySession &) = delete;
     GallerySession &operator=(const GallerySession &) = delete;
@@ -46,11 +48,21 @@ public:
     bool pair(ClientModel *model, GalleryHost *host);
 
     static ClientTimings quickTimings();
+    // The page's outside text; the session notes that the page asked for it.
+    const GalleryText &text()
+    {
+        m_textWasRead = true;
+        return m_text;
+    }
+    // Whether the page shows outside text (and so looks different with each set).
+    bool textWasRead() const { return m_textWasRead; }
 
     // Drops everything kept, newest first.
     void endPage();
 
 private:
+    GalleryText m_text;
+    bool m_textWasRead = false;
     std::vector<std::shared_ptr<void>> m_kept;
 };
 

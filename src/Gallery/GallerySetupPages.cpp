@@ -48,7 +48,7 @@ QWidget *onboarding(GallerySession &session, Step step, bool remote, bool hostin
 // allows its actions to be edited from other devices).
 QWidget *remoteMeeting(GallerySession &session, bool connected, Step step = Step::remote)
 {
-    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     if (!host)
         return nullptr;

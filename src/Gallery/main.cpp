@@ -24,9 +24,9 @@ namespace {
 constexpr int settleRounds = 3;
 
 // Draws one page; an empty text on success, else what went wrong.
-QString drawPage(const GalleryPage &page, const QDir &out)
+QString drawPage(const GalleryPage &page, const QDir &out, GalleryTextSet textSet)
 {
-    GallerySession session;
+    GallerySession session(textSet);
     std::unique_ptr<QWidget> widget(page.make(session));
     if (!widget)
         return QStringLiteral("its state was not reached");
@@ -69,8 +69,13 @@ int main(int argc, char *argv[])
                                                 "(run inside the mDNS sandbox)."));
     QCommandLineOption list(QStringLiteral("list"),
                             QStringLiteral("List the files of every page and exit."));
+    QCommandLineOption text(QStringLiteral("text"),
+                            QStringLiteral("The outside text pages show: ordinary (the default), "
+                                           "long or markup."),
+                            QStringLiteral("SET"), QStringLiteral("ordinary"));
     parser.addOption(discovery);
     parser.addOption(list);
+    parser.addOption(text);
     parser.addPositionalArgument(QStringLiteral("OUT_DIR"), QStringLiteral("Where to write."));
     parser.process(app);
 
@@ -89,13 +94,18 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "gallery: cannot create " << out.path() << '\n';
         return 1;
     }
+    GalleryTextSet textSet = GalleryTextSet::ordinary;
+    for (const GalleryTextSet set : GalleryText::sets()) {
+        if (GalleryText::nameOf(set) == parser.value(text))
+            textSet = set;
+    }
     const GalleryPass pass =
         parser.isSet(discovery) ? GalleryPass::withDiscovery : GalleryPass::withoutDiscovery;
     int failures = 0;
     for (const GalleryPage &page : pages) {
         if (page.pass != pass)
             continue;
-        const QString problem = drawPage(page, out);
+        const QString problem = drawPage(page, out, textSet);
         if (problem.isEmpty()) {
             output << "wrote " << page.fileName() << Qt::endl;
         } else {

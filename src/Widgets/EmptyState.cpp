@@ -1,7 +1,7 @@
 #include "Widgets/EmptyState.h"
 
 #include "Widgets/PlainLabel.h"
-#include "Widgets/SymbolIcons.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,8 +24,7 @@ EmptyState::EmptyState(const QString &symbol, const QString &title, const QStrin
     layout->addLayout(m_column);
     layout->addStretch(1);
     m_column->setSpacing(spacing);
-    auto *icon = new QLabel;
-    icon->setPixmap(SymbolIcons::pixmap(symbol, symbolSide));
+    auto *icon = new SymbolPicture(symbol, symbolSide);
     m_column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *titleLabel = new PlainLabel(title, TextStyle::title);
     titleLabel->setAlignment(Qt::AlignHCenter);

@@ -184,9 +184,14 @@ void FocusRing::place()
         return;
     }
     QWidget *window = target->window();
-    const QRect ring = QRect(target->mapTo(window, QPoint(0, 0)), target->size())
-                           .adjusted(-outside, -outside, outside, outside);
-    const QRect shown = ring & visibleArea(target, window);
+    const QRect own(target->mapTo(window, QPoint(0, 0)), target->size());
+    const QRect area = visibleArea(target, window);
+    QRect ring = own.adjusted(-outside, -outside, outside, outside);
+    // A control that fills the view it scrolls in (a list's row) has no room around it: the
+    // view would cut the ring down to a line, read as a divider. Whole, the ring goes inside it.
+    if (!area.contains(ring) && area.contains(own))
+        ring = own;
+    const QRect shown = ring & area;
     if (shown.isEmpty()) {
         hideRing();
         return;

@@ -2,9 +2,10 @@
 
 #include "Widgets/DrawnSymbols.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
-#include <QPair>
+#include <QPalette>
 
 namespace Quorvel::SymbolIcons {
 
@@ -123,8 +124,12 @@ QIcon icon(const QString &symbol)
 
 QPixmap pixmap(const QString &symbol, int side)
 {
-    static QHash<QPair<QString, int>, QPixmap> made;
-    const QPair<QString, int> key{symbol, side};
+    // The same symbol looks different in another theme or, drawn here, in another ink.
+    static QHash<QString, QPixmap> made;
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4")
+            .arg(symbol, QString::number(side), QIcon::themeName(),
+                 QGuiApplication::palette().color(QPalette::WindowText).name(QColor::HexArgb));
     const auto found = made.constFind(key);
     if (found != made.cend()) {
         return *found;

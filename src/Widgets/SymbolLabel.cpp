@@ -1,7 +1,5 @@
 #include "Widgets/SymbolLabel.h"
 
-#include "Widgets/SymbolIcons.h"
-
 #include <QFontMetrics>
 #include <QHBoxLayout>
 
@@ -16,7 +14,8 @@ constexpr int iconSpacing = 6;
 
 SymbolLabel::SymbolLabel(const QString &symbol, const QString &text, TextStyle style,
                          StatusTone tone, QWidget *parent)
-    : QWidget(parent), m_icon(new QLabel(this)), m_text(new PlainLabel(text, style, tone, this))
+    : QWidget(parent), m_icon(new SymbolPicture(symbol, 0, this)),
+      m_text(new PlainLabel(text, style, tone, this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,9 +30,7 @@ void SymbolLabel::set(const QString &symbol, const QString &text, StatusTone ton
     m_symbol = symbol;
     m_tone = tone;
     const int side = QFontMetrics(m_text->font()).height();
-    m_icon->setPixmap(isColourTone(tone)
-                          ? SymbolIcons::tinted(symbol, side, statusColor(tone, palette()))
-                          : SymbolIcons::pixmap(symbol, side));
+    m_icon->set(symbol, side, tone);
     m_icon->setFixedSize(side, side);
     m_icon->setAccessibleName(symbol);
     m_text->setText(text);

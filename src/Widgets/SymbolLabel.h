@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Widgets/PlainLabel.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QWidget>
 
@@ -20,7 +21,7 @@ public:
     PlainLabel *textLabel() const { return m_text; }
 
 private:
-    QLabel *m_icon;
+    SymbolPicture *m_icon;
     PlainLabel *m_text;
     QString m_symbol;
     StatusTone m_tone = StatusTone::none;

@@ -1,5 +1,7 @@
 #include "Widgets/ProminentButton.h"
 
+#include "QuorvelCore/Mark/ColourContrast.h"
+
 #include "FocusMark.h"
 
 #include <QApplication>
@@ -7,6 +9,8 @@
 #include <QImage>
 #include <QStyle>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Quorvel;
 using FocusMark::breezePalette;
@@ -48,6 +52,47 @@ private slots:
         const int marked = FocusMark::markedPixels(focused, unfocused);
         QVERIFY2(FocusMark::isSeen(marked, prominent->size() * prominent->devicePixelRatio()),
                  qPrintable(QStringLiteral("%1 pixels show the focus").arg(marked)));
+    }
+
+    // The label, and the icon beside it, read on the fill as any text must: the lettering's
+    // darkest (or lightest) pixel stands at least 4.5:1 from the fill, as drawn, pressed or not.
+    void letteringReadsOnTheFill_data() { keyboardFocusShows_data(); }
+
+    void letteringReadsOnTheFill()
+    {
+        QFETCH(QPalette, palette);
+        QWidget window;
+        window.setPalette(palette);
+        auto *layout = new QHBoxLayout(&window);
+        QPixmap square(16, 16);
+        square.fill(palette.color(QPalette::Highlight).darker(150));
+        auto *labelled = new ProminentButton("WWW", &window);
+        auto *pictured = new ProminentButton(QIcon(square), QString(), &window);
+        layout->addWidget(labelled);
+        layout->addWidget(pictured);
+        window.resize(400, window.sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (ProminentButton *button : {labelled, pictured}) {
+            for (const bool pressed : {false, true}) {
+                button->setDown(pressed);
+                const QImage drawn = button->grab().toImage();
+                // Clear of the frame and of the focus ring's place.
+                const QRect inside = drawn.rect().adjusted(6, 6, -6, -6);
+                const QColor fill(drawn.pixel(inside.topLeft()));
+                qreal ink = 1;
+                for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                    for (int x = inside.left(); x <= inside.right(); ++x)
+                        ink = std::max(ink, ColourContrast::ratio(QColor(drawn.pixel(x, y)), fill));
+                }
+                QVERIFY2(ink >= ProminentButton::letteringContrast,
+                         qPrintable(QStringLiteral("%1, pressed: %2: %3:1 on %4")
+                                        .arg(button->text().isEmpty() ? "icon" : "label")
+                                        .arg(pressed)
+                                        .arg(ink, 0, 'f', 2)
+                                        .arg(fill.name())));
+            }
+        }
     }
 };
 

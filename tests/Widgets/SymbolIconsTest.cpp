@@ -2,14 +2,21 @@
 #include "QuorvelClientUI/Editor/AddActionFlow.h"
 #include "QuorvelClientUI/Editor/ValuePreset.h"
 #include "QuorvelClientUI/Views/Editor/IconCatalog.h"
+#include "QuorvelCore/Mark/ColourContrast.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "Widgets/DrawnSymbols.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/StatusColors.h"
+#include "Widgets/SymbolPicture.h"
+
+#include "FocusMark.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Quorvel;
 
@@ -26,6 +33,8 @@ private slots:
     void symbolsShowWhatTheyName_data();
     void symbolsShowWhatTheyName();
     void drawnSymbolsTakeThePalettesInk();
+    void picturesFollowThePalette_data();
+    void picturesFollowThePalette();
     void circledSymbolsShowTheirCircle_data();
     void circledSymbolsShowTheirCircle();
     void statusColoursHaveADarkVariant_data();
@@ -221,6 +230,55 @@ void SymbolIconsTest::symbolsShowWhatTheyName()
 }
 
 // A drawn symbol is inked in the text colour, so it stays visible on a dark palette.
+void SymbolIconsTest::picturesFollowThePalette_data()
+{
+    QTest::addColumn<QString>("symbol");
+    // The editor's pencil and card menu, the search glass, the menu's clock and drive: the
+    // theme's; the gear: drawn here.
+    for (const char *symbol :
+         {"pencil", "ellipsis", "magnifyingglass", "clock", "internaldrive", "gearshape"})
+        QTest::newRow(symbol) << QString::fromLatin1(symbol);
+}
+
+// A symbol shown on its own stands out from the window at least 3:1 (as any mark that is not text
+// must), on a light and on a dark palette, and again when the palette turns from one to the other
+// while it is shown.
+void SymbolIconsTest::picturesFollowThePalette()
+{
+    QFETCH(QString, symbol);
+    const QPalette before = QApplication::palette();
+    const auto inkContrast = [](const QPixmap &pixmap, const QColor &window) {
+        QImage shown(pixmap.size(), QImage::Format_RGB32);
+        shown.fill(window);
+        QPainter painter(&shown);
+        painter.drawPixmap(0, 0, pixmap);
+        painter.end();
+        qreal most = 1;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                most = std::max(most, ColourContrast::ratio(QColor(shown.pixel(x, y)), window));
+        }
+        return most;
+    };
+    QApplication::setPalette(FocusMark::breezePalette(false));
+    QWidget window;
+    auto *picture = new SymbolPicture(symbol, 22, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const bool dark : {false, true, false}) {
+        const QPalette palette = FocusMark::breezePalette(dark);
+        QApplication::setPalette(palette);
+        // The window hears of the change after the application, and tells its parts.
+        QTRY_COMPARE(picture->palette().color(QPalette::Window), palette.color(QPalette::Window));
+        const qreal contrast = inkContrast(picture->pixmap(), palette.color(QPalette::Window));
+        QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                               .arg(dark ? "dark" : "light",
+                                                    palette.color(QPalette::Window).name())
+                                               .arg(contrast, 0, 'f', 2)));
+    }
+    QApplication::setPalette(before);
+}
+
 void SymbolIconsTest::drawnSymbolsTakeThePalettesInk()
 {
     const QPalette before = QGuiApplication::palette();

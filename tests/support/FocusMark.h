@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPalette>
 #include <QSize>
+#include <QStringList>
+
+#include <algorithm>
 
 // What tests need to see whether a control shows that it has the keyboard's focus.
 namespace FocusMark {
@@ -45,6 +48,48 @@ inline int markedPixels(const QImage &focused, const QImage &unfocused)
         }
     }
     return marked;
+}
+
+// The sides of a control (drawn in the middle of the pictures, room pixels in from their edges)
+// that its mark leaves open: a side counts as marked when most of its middle half has a changed
+// pixel within a third of the control's size of that edge, inside or outside the control.
+inline QStringList openSides(const QImage &focused, const QImage &unfocused, int room)
+{
+    if (focused.size() != unfocused.size() || focused.isNull())
+        return {QStringLiteral("all")};
+    const auto changed = [&](int x, int y) {
+        return Quorvel::ColourContrast::ratio(QColor(focused.pixel(x, y)),
+                                              QColor(unfocused.pixel(x, y))) >= visibleContrast;
+    };
+    const int width = focused.width();
+    const int height = focused.height();
+    const int bandX = std::max(room + 1, room + (width - 2 * room) / 3);
+    const int bandY = std::max(room + 1, room + (height - 2 * room) / 3);
+    // Along one side: the share of its middle half with a changed pixel in the band.
+    const auto covered = [&](bool horizontal, int bandStart, int bandEnd) {
+        const int length = horizontal ? width : height;
+        int marked = 0;
+        int counted = 0;
+        for (int along = length / 4; along < length * 3 / 4; ++along, ++counted) {
+            for (int across = bandStart; across < bandEnd; ++across) {
+                if (horizontal ? changed(along, across) : changed(across, along)) {
+                    ++marked;
+                    break;
+                }
+            }
+        }
+        return counted > 0 && marked * 2 >= counted;
+    };
+    QStringList open;
+    if (!covered(true, 0, bandY))
+        open.append(QStringLiteral("top"));
+    if (!covered(true, height - bandY, height))
+        open.append(QStringLiteral("bottom"));
+    if (!covered(false, 0, bandX))
+        open.append(QStringLiteral("left"));
+    if (!covered(false, width - bandX, width))
+        open.append(QStringLiteral("right"));
+    return open;
 }
 
 // A mark is seen when it goes at least half way round the control (of size pixels).

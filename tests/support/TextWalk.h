@@ -29,6 +29,16 @@ struct DrawnLine {
     QString text;
     qreal left = 0;
     qreal right = 0;
+    // Its line's height, and the colour it is drawn in (with the painter's opacity).
+    qreal top = 0;
+    qreal bottom = 0;
+    QColor colour;
+};
+
+// A picture drawn (an icon), with where it lies.
+struct DrawnPicture {
+    QRectF area;
+    QImage image;
 };
 
 // Keeps each run of text drawn, placed in the device; draws nothing else.
@@ -43,21 +53,35 @@ public:
     {
         if (state.state() & QPaintEngine::DirtyTransform)
             m_transform = state.transform();
+        if (state.state() & QPaintEngine::DirtyPen)
+            m_colour = state.pen().color();
+        if (state.state() & QPaintEngine::DirtyOpacity)
+            m_opacity = state.opacity();
     }
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPixmap(const QRectF &area, const QPixmap &pixmap, const QRectF &source) override
+    {
+        pictures.append({m_transform.mapRect(area), pixmap.copy(source.toRect()).toImage()});
+    }
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
     void drawTextItem(const QPointF &at, const QTextItem &item) override
     {
         const QPointF left = m_transform.map(at);
         const QPointF right = m_transform.map(at + QPointF(item.width(), 0));
-        lines.append({item.text(), left.x(), right.x()});
+        const QPointF top = m_transform.map(at - QPointF(0, item.ascent()));
+        const QPointF bottom = m_transform.map(at + QPointF(0, item.descent()));
+        QColor colour = m_colour;
+        colour.setAlphaF(float(colour.alphaF() * m_opacity));
+        lines.append({item.text(), left.x(), right.x(), top.y(), bottom.y(), colour});
     }
 
     QList<DrawnLine> lines;
+    QList<DrawnPicture> pictures;
 
 private:
     QTransform m_transform;
+    QColor m_colour;
+    qreal m_opacity = 1;
 };
 
 class DrawnTextDevice : public QPaintDevice {
@@ -65,6 +89,7 @@ public:
     explicit DrawnTextDevice(QSize size) : m_size(size) {}
     QPaintEngine *paintEngine() const override { return &m_engine; }
     const QList<DrawnLine> &lines() const { return m_engine.lines; }
+    const QList<DrawnPicture> &pictures() const { return m_engine.pictures; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -105,6 +130,14 @@ inline QList<DrawnLine> drawnLines(QWidget *widget)
     DrawnTextDevice device(widget->size());
     widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
     return device.lines();
+}
+
+// The pictures the widget draws itself.
+inline QList<DrawnPicture> drawnPictures(QWidget *widget)
+{
+    DrawnTextDevice device(widget->size());
+    widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    return device.pictures();
 }
 
 // The text a label or button holds, as read; an empty string for other widgets.

@@ -27,7 +27,7 @@ constexpr int spinnerSide = 10;
 
 ControlRowLabel::ControlRowLabel(const QString &symbol, const QString &title, bool hasBadge,
                                  QWidget *parent)
-    : QWidget(parent), m_icon(SymbolIcons::pixmap(symbol, iconSide)), m_title(title),
+    : QWidget(parent), m_symbol(symbol), m_title(title),
       m_shownTitle(ShownText::oneLineShown(title)), m_hasBadge(hasBadge),
       m_badge(RemoteViewRules::badge(std::nullopt, false))
 {
@@ -96,7 +96,9 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     if (!isEnabled()) {
         painter.setOpacity(0.5);
     }
-    painter.drawPixmap((iconFrame - iconSide) / 2, qMax(0, iconTop), m_icon);
+    // Fetched as drawn, so that it follows the icon theme and ink of the palette of the moment.
+    painter.drawPixmap((iconFrame - iconSide) / 2, qMax(0, iconTop),
+                       SymbolIcons::pixmap(m_symbol, iconSide));
     painter.setOpacity(1.0);
 
     const int textLeft = iconFrame + iconSpacing;

@@ -35,7 +35,7 @@ private:
     QRect badgeRect() const;
     void placeSpinner();
 
-    QPixmap m_icon;
+    QString m_symbol;
     QString m_title;
     // A title that holds line breaks shows on its one line, its other hidden characters written
     // out.

@@ -2,7 +2,7 @@
 
 #include "Widgets/BusyIndicator.h"
 #include "Widgets/PlainLabel.h"
-#include "Widgets/SymbolIcons.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,15 +22,15 @@ constexpr int rowPadding = 3;
 HostRow::HostRow(const DiscoveredHost &host, QWidget *parent)
     : QAbstractButton(parent), m_host(host),
       m_name(new PlainLabel(host.name, TextStyle::body, StatusTone::none, this)),
-      m_symbol(new QLabel(this)), m_spinner(new BusyIndicator(spinnerSide, this))
+      m_symbol(new SymbolPicture(QString(), iconSide, this)),
+      m_spinner(new BusyIndicator(spinnerSide, this))
 {
     setAccessibleName(host.name);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
-    auto *computer = new QLabel(this);
-    computer->setPixmap(SymbolIcons::pixmap(QStringLiteral("desktopcomputer"), iconSide));
+    auto *computer = new SymbolPicture(QStringLiteral("desktopcomputer"), iconSide, this);
     layout->addWidget(computer);
     layout->addWidget(m_name, 1);
     layout->addWidget(m_spinner);
@@ -54,10 +54,7 @@ void HostRow::setMark(const RemoteViewRules::HostMark &mark)
     m_spinner->setVisible(spinning);
     m_symbol->setVisible(!spinning);
     if (!spinning) {
-        m_symbol->setPixmap(
-            isColourTone(mark.tone)
-                ? SymbolIcons::tinted(mark.symbol, iconSide, statusColor(mark.tone, palette()))
-                : SymbolIcons::pixmap(mark.symbol, iconSide));
+        m_symbol->set(mark.symbol, iconSide, mark.tone);
         m_symbol->setAccessibleName(mark.symbol);
     }
     // The failure text can carry the host's own words: shown as text, never as markup.

@@ -2,6 +2,7 @@
 
 #include "QuorvelClientUI/Views/RemoteViewRules.h"
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QAbstractButton>
 
@@ -33,7 +34,7 @@ private:
     DiscoveredHost m_host;
     RemoteViewRules::HostMark m_mark;
     PlainLabel *m_name;
-    QLabel *m_symbol;
+    SymbolPicture *m_symbol;
     BusyIndicator *m_spinner;
 };
 

@@ -2,7 +2,7 @@
 
 #include "Widgets/PlainLabel.h"
 #include "Widgets/StatusDot.h"
-#include "Widgets/SymbolIcons.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QHBoxLayout>
 
@@ -23,9 +23,8 @@ HostControlRow::HostControlRow(const Control &control, QWidget *parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *icon = new QLabel(this);
     const int side = m_title->fontMetrics().height();
-    icon->setPixmap(SymbolIcons::pixmap(control.icon.value_or(QStringLiteral("circle")), side));
+    auto *icon = new SymbolPicture(control.icon.value_or(QStringLiteral("circle")), side, this);
     icon->setAccessibleName(control.icon.value_or(QStringLiteral("circle")));
     layout->addWidget(icon);
     layout->addWidget(m_title, 1);

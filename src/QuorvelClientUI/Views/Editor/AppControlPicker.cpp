@@ -3,7 +3,7 @@
 
 #include "QuorvelClientUI/Editor/AppControlPickerRules.h"
 #include "Widgets/PlainLabel.h"
-#include "Widgets/SymbolIcons.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -121,8 +121,7 @@ QToolButton *AppControlPicker::makeRow(const QString &name, const QString &capti
     layout->setContentsMargins(rowPaddingX, rowPaddingY, rowPaddingX, rowPaddingY);
     layout->setSpacing(rowPaddingX);
     if (!symbol.isEmpty()) {
-        auto *icon = new QLabel(row);
-        icon->setPixmap(SymbolIcons::pixmap(symbol, symbolSide));
+        auto *icon = new SymbolPicture(symbol, symbolSide, row);
         layout->addWidget(icon);
     }
     auto *texts = new QVBoxLayout;

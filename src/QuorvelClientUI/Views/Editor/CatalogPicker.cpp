@@ -1,10 +1,10 @@
 #include "QuorvelClientUI/Views/Editor/CatalogPicker.h"
 
 #include "QuorvelClientUI/Views/Editor/CatalogFilter.h"
-#include "QuorvelClientUI/Views/Editor/ChromeIcon.h"
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "Widgets/LineField.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -38,8 +38,7 @@ CatalogPicker::CatalogPicker(QWidget *parent)
     auto *searchRow = new QFrame(this);
     searchRow->setFrameShape(QFrame::StyledPanel);
     auto *searchLayout = new QHBoxLayout(searchRow);
-    auto *glass = new QLabel(searchRow);
-    glass->setPixmap(chromeIcon(QStringLiteral("magnifyingglass")).pixmap(searchIconSide));
+    auto *glass = new SymbolPicture(QStringLiteral("magnifyingglass"), searchIconSide, searchRow);
     searchLayout->addWidget(glass);
     m_search->setFrame(false);
     m_search->setObjectName(QStringLiteral("search"));

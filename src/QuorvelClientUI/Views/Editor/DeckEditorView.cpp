@@ -17,6 +17,7 @@
 #include "Widgets/ProminentButton.h"
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
+#include "Widgets/SymbolPicture.h"
 #include "Widgets/TabChain.h"
 
 #include <QAction>
@@ -221,8 +222,7 @@ void DeckEditorView::makeBanners(QVBoxLayout *content)
     auto *offRow = new QHBoxLayout(m_editingOff);
     offRow->setContentsMargins(bannerPadding, bannerPadding, bannerPadding, bannerPadding);
     offRow->setSpacing(headerSpacing);
-    auto *lock = new QLabel(m_editingOff);
-    lock->setPixmap(SymbolIcons::pixmap(QStringLiteral("lock.fill"), symbolSide));
+    auto *lock = new SymbolPicture(QStringLiteral("lock.fill"), symbolSide, m_editingOff);
     offRow->addWidget(lock, 0, Qt::AlignTop);
     auto *offText = new QVBoxLayout;
     offText->setSpacing(bannerTextSpacing);
@@ -300,8 +300,7 @@ QWidget *DeckEditorView::makeEmptyView()
     auto *icon = new Banner(StatusTone::secondary, quietTint, empty);
     icon->setFixedSize(introIconFrame, introIconFrame);
     auto *iconLayout = new QVBoxLayout(icon);
-    auto *iconLabel = new QLabel(icon);
-    iconLabel->setPixmap(SymbolIcons::pixmap(QStringLiteral("square.grid.2x2"), introIconSide));
+    auto *iconLabel = new SymbolPicture(QStringLiteral("square.grid.2x2"), introIconSide, icon);
     iconLayout->addWidget(iconLabel, 0, Qt::AlignCenter);
     intro->addWidget(icon, 0, Qt::AlignHCenter);
     m_emptyTitle = new PlainLabel(QString(), TextStyle::title, StatusTone::none, empty);

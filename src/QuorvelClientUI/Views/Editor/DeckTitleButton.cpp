@@ -1,8 +1,8 @@
 #include "QuorvelClientUI/Views/Editor/DeckTitleButton.h"
 
-#include "QuorvelClientUI/Views/Editor/ChromeIcon.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/ShownText.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +21,7 @@ constexpr int pencilSide = 12;
 DeckTitleButton::DeckTitleButton(QWidget *parent)
     : QPushButton(parent),
       m_title(new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this)),
-      m_pencil(new QLabel(this))
+      m_pencil(new SymbolPicture(QStringLiteral("pencil"), pencilSide, this))
 {
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
@@ -36,7 +36,6 @@ DeckTitleButton::DeckTitleButton(QWidget *parent)
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_title);
     m_pencil->setObjectName(QStringLiteral("pencil"));
-    m_pencil->setPixmap(chromeIcon(QStringLiteral("pencil")).pixmap(pencilSide, pencilSide));
     m_pencil->setFixedSize(pencilSide, pencilSide);
     m_pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_pencil);

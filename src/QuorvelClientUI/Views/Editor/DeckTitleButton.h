@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPushButton>
+#include "Widgets/SymbolPicture.h"
 
-class QLabel;
+#include <QPushButton>
 
 namespace Quorvel {
 
@@ -30,7 +30,7 @@ public:
 private:
     QString m_titleText;
     ElidedLabel *m_title;
-    QLabel *m_pencil;
+    SymbolPicture *m_pencil;
 };
 
 } // namespace Quorvel

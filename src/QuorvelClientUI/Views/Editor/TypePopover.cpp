@@ -3,7 +3,7 @@
 #include "QuorvelClientUI/Editor/ControlTypeChange.h"
 #include "QuorvelClientUI/Views/Editor/ControlBadge.h"
 #include "Widgets/PlainLabel.h"
-#include "Widgets/SymbolIcons.h"
+#include "Widgets/SymbolPicture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,9 +70,8 @@ TypePopover::TypePopover(EditBinding<Control> control, QWidget *parent)
         description->setWrapping();
         texts->addWidget(description);
         rowLayout->addLayout(texts, 1);
-        auto *check = new QLabel(row);
+        auto *check = new SymbolPicture(QStringLiteral("checkmark.circle"), checkSide, row);
         check->setObjectName(QStringLiteral("checkmark"));
-        check->setPixmap(SymbolIcons::pixmap(QStringLiteral("checkmark.circle"), checkSide));
         rowLayout->addWidget(check);
         const ControlType type = kind.type;
         connect(row, &QToolButton::clicked, this, [this, type] {

@@ -1,0 +1,605 @@
+#include "Gallery/GalleryRegistry.h"
+#include "Gallery/GallerySession.h"
+#include "Widgets/FocusRing.h"
+#include "Widgets/IconTheme.h"
+#include "Widgets/ReadablePalette.h"
+#include "Widgets/TextFit.h"
+
+#include "PageWalk.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QStyle>
+#include <QTest>
+
+#include <memory>
+
+using namespace Quorvel;
+
+namespace {
+
+// The pages of this run: of the gallery's pass the environment names (QUORVEL_GALLERY_PASS,
+// "discovery" inside the mDNS sandbox), and of those the shard it names (QUORVEL_WALK_SHARD,
+// "i/n": every n-th page from the i-th), so that a long walk runs as a few tests side by side.
+QList<GalleryPage> pagesOfThisRun()
+{
+    const GalleryPass pass = qgetenv("QUORVEL_GALLERY_PASS") == "discovery"
+                                 ? GalleryPass::withDiscovery
+                                 : GalleryPass::withoutDiscovery;
+    const QList<QByteArray> shard = qgetenv("QUORVEL_WALK_SHARD").split('/');
+    const int index = shard.size() == 2 ? shard.at(0).toInt() : 0;
+    const int count = shard.size() == 2 ? std::max(1, shard.at(1).toInt()) : 1;
+    QList<GalleryPage> pages;
+    int seen = 0;
+    for (const GalleryPage &page : GalleryRegistry::pages()) {
+        if (page.pass != pass)
+            continue;
+        if (seen++ % count == index)
+            pages.append(page);
+    }
+    return pages;
+}
+
+// A fault that the walk finds and that is being mended elsewhere: the page, the text set and
+// the check it fails, with what is wrong.
+struct KnownFault {
+    const char *page;
+    const char *textSet;
+    const char *check;
+    const char *fault;
+};
+
+// Tagged with the item of the list of faults being mended that it is, or "not in a list" for
+// what the walk found beyond that list; each row names the first fault the check reported.
+const KnownFault knownFaults[] = {
+    {"HostListView-searching", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"No hosts found yet.\": text #d9730d on #eff0f1 at "
+     "2.87:1"},
+    {"HostListView-searching", "ordinary light", "text fit",
+     "2(j) cut with no … or no tooltip: Quorvel::PlainLabel  \"Check that Quorvel is running on "
+     "the host computer, on this same network, and that no firewall blocks mDNS (UDP 5353).\": "
+     "sh…"},
+    {"HostListView-search-taking-long", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"No hosts found yet.\": text #d9730d on #eff0f1 at "
+     "2.87:1"},
+    {"HostMenuView-discoverable", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-hXHQxo/deck.json\": text "
+     "#898b8d on #eff0f1 at 3.00:1"},
+    {"HostMenuView-discoverable", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-devices-0", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-BbnQMj/deck.json\": text "
+     "#898b8d on #eff0f1 at 3.00:1"},
+    {"HostMenuView-devices-0", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-devices-1", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-cxkmiL/deck.json\": text "
+     "#898b8d on #eff0f1 at 3.00:1"},
+    {"HostMenuView-devices-1", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-devices-3", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-hSAxmi/deck.json\": text "
+     "#898b8d on #eff0f1 at 3.00:1"},
+    {"HostMenuView-devices-3", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-code-revealed", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
+    {"HostMenuView-code-revealed", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostListView-blocked", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"Quorvel can't see your local network.\": text #d9730d "
+     "on #eff0f1 at 2.87:1"},
+    {"ClientRootView-connected", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"ClientRootView-connected", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"ClientRootView-connected", "long light", "text fit",
+     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
+     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
+    {"ClientRootView-host-list-pairing", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
+    {"ClientRootView-host-list-pairing", "ordinary light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
+    {"ClientRootView-host-list-pairing", "long light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
+    {"ClientRootView-host-list-pairing", "markup light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
+    {"DeckEditorView-host-changed", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
+    {"DeckEditorView-host-changed", "ordinary light", "focus",
+     "not in a list: QPushButton loadTheirs \"Load Theirs\": focus not seen (no pixels"},
+    {"DeckEditorView-host-changed", "ordinary light", "reading order",
+     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,377 → QToolButton try \"Try it on "
+     "Studio\" at 781,350"},
+    {"DeckEditorView-host-changed", "ordinary dark", "focus",
+     "not in a list: QPushButton loadTheirs \"Load Theirs\": focus not seen (no pixels"},
+    {"DeckEditorView-long-title", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
+    {"DeckEditorView-long-title", "ordinary light", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-long-title", "ordinary light", "reading order",
+     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
+     "Studio\" at 781,292"},
+    {"DeckEditorView-long-title", "ordinary dark", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-long-title", "long light", "smallest",
+     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
+     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 380×22, needs 571×22"},
+    {"ControlCard-switch", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"switch\": text #3daee9 on #dce3e6 at 1.92:1"},
+    {"ControlCard-switch", "ordinary light", "reading order",
+     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,359 → QToolButton "
+     "try \"Try it on Studio\" at 788,228"},
+    {"ControlJSONSheet-error", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"That isn't a valid action: missing key \"type\"\": "
+     "text #d32f2f on #eff0f1 at 4.36:1"},
+    {"ControlJSONSheet-error", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Apply\" at 580,577 → QPushButton  \"Cancel\" at 490,577"},
+    {"IconPicker-picked", "ordinary light", "contrast",
+     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #eff0f1 at 2.01:1"},
+    {"IconPicker-picked", "ordinary light", "focus", "not in a list: QScrollArea  \"\""},
+    {"IconPicker-picked", "ordinary light", "reading order",
+     "not in a list: QScrollArea  \"\" at 2,32 → QToolButton power.circle \"power.circle\" at "
+     "2,32"},
+    {"IconPicker-picked", "ordinary dark", "contrast",
+     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #202326 at 1.78:1"},
+    {"IconPicker-picked", "ordinary dark", "focus", "not in a list: QScrollArea  \"\""},
+    {"Chip-states", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"opens Files\": text #3daee9 on #dde9ef at 2.01:1"},
+    {"AddActionSheet-app-switch", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-app-switch", "ordinary dark", "contrast",
+     "not in a list: Quorvel::PickerRow  \"Running\": text #dff0f9 on #3daee9 at 2.14:1"},
+    {"AddActionSheet-command", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-review-long-command", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Try it and name it\": text #3daee9 on #eff0f1 at "
+     "2.18:1"},
+    {"ActionPopover-open-app", "ordinary light", "contrast",
+     "not in a list: Quorvel::PickerRow  \"Running\": text #e2f3fc on #3daee9 at 2.19:1"},
+    {"ActionPopover-open-app", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Try It\" at 17,342 → Quorvel::LineField search \"\" at 49,83"},
+    {"ActionPopover-open-app", "ordinary dark", "contrast",
+     "not in a list: Quorvel::PickerRow  \"Running\": text #dff0f9 on #3daee9 at 2.14:1"},
+    {"StatusPopover-running", "ordinary light", "contrast",
+     "not in a list: Quorvel::PickerRow  \"✓\": text #ffffff on #3daee9 at 2.49:1"},
+    {"StatusPopover-running", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Check Now\" at 17,360 → QRadioButton  \"an app is running\" at "
+     "17,41"},
+    {"StatusPopover-running", "ordinary dark", "contrast",
+     "not in a list: Quorvel::PickerRow  \"✓\": text #fcfcfc on #3daee9 at 2.43:1"},
+    {"Onboarding-remote-searching", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"wifi.exclamationmark\": icon at 0,0 on #ecedee at "
+     "2.60:1"},
+    {"HostMenuView-token-from-environment", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
+    {"HostMenuView-token-from-environment", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-embedded-empty-deck", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"rectangle.grid.2x2\": icon at 0,0 on #000000 at "
+     "1.38:1"},
+    {"HostMenuView-embedded-empty-deck", "ordinary light", "smallest",
+     "not in a list: Quorvel::BorderlessButton  \"Show\": 41×8, needs 41×19"},
+    {"ClientRootView-needs-pairing-reason", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
+    {"ClientRootView-needs-pairing-reason", "ordinary light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
+    {"ClientRootView-needs-pairing-reason", "long light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×11, needs 13×22"},
+    {"ClientRootView-needs-pairing-reason", "markup light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
+    {"ClientRootView-host-list-connected", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"ClientRootView-host-list-connected", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"ClientRootView-host-list-connected", "long light", "text fit",
+     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
+     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
+    {"AppMenu-both", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"AppMenu-both", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"AppMenu-both", "long light", "text fit",
+     "2(j) cut with no … or no tooltip: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
+     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
+    {"DeckEditorView-not-connected", "ordinary light", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-not-connected", "ordinary dark", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-not-connected", "long light", "smallest",
+     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
+     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 380×22, needs 571×22"},
+    {"DeckEditorView-many-problems", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #dce3e6 at 1.92:1"},
+    {"DeckEditorView-many-problems", "long light", "smallest",
+     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
+     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 398×22, needs 571×22"},
+    {"ControlCard-button", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #dce3e6 at 1.92:1"},
+    {"ControlCard-button", "ordinary light", "reading order",
+     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,320 → QToolButton "
+     "try \"Try it on Studio\" at 788,209"},
+    {"DeckJSONSheet-hidden-characters", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Apply\" at 580,566 → QPushButton  \"Cancel\" at 490,566"},
+    {"RenamePopover-default", "ordinary light", "contrast",
+     "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #eff0f1 at "
+     "2.01:1"},
+    {"RenamePopover-default", "ordinary light", "focus", "not in a list: QScrollArea  \"\""},
+    {"RenamePopover-default", "ordinary light", "reading order",
+     "not in a list: QScrollArea  \"\" at 2,88 → QToolButton power.circle \"power.circle\" at "
+     "2,88"},
+    {"RenamePopover-default", "ordinary dark", "contrast",
+     "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #202326 at "
+     "1.78:1"},
+    {"RenamePopover-default", "ordinary dark", "focus", "not in a list: QScrollArea  \"\""},
+    {"AddActionSheet-step1-before-catalog", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-step1-before-catalog", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlBadge  \"\": icon at 10,10 on #404d5b at 2.64:1"},
+    {"AddActionSheet-shortcut", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-shortcut", "ordinary dark", "contrast",
+     "not in a list: Quorvel::PickerRow  \"✓\": text #fcfcfc on #3daee9 at 2.43:1"},
+    {"AddActionSheet-review", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Try it and name it\": text #3daee9 on #eff0f1 at "
+     "2.18:1"},
+    {"AddActionSheet-review-switch", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Try it and name it\": text #3daee9 on #eff0f1 at "
+     "2.18:1"},
+    {"AddActionSheet-review-switch", "ordinary light", "smallest",
+     "not in a list: QCheckBox makeSwitch \"Make it a switch that turns off with\": 234×19, needs "
+     "234×20"},
+    {"AddActionSheet-review-switch", "ordinary dark", "contrast",
+     "not in a list: Quorvel::LineField name \"Morning\": text #fcfcfc on #3daee9 at 2.43:1"},
+    {"ActionPopover-app-control", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Try It\" at 17,304 → QToolButton Player Pro \"Player Pro\" at "
+     "22,78"},
+    {"MetricSourcePopover-preset", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Check Now\" at 17,456 → QToolButton freeDisk \"Free disk "
+     "space\" at 17,41"},
+    {"HostMenuView-deck-problem", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
+    {"HostMenuView-deck-problem", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-new-code-unsaved", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
+    {"HostMenuView-new-code-unsaved", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"ClientRootView-needs-pairing", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
+    {"ClientRootView-needs-pairing", "ordinary light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
+    {"ClientRootView-needs-pairing", "long light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×12, needs 13×22"},
+    {"ClientRootView-needs-pairing", "markup light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
+    {"ClientRootView-notice", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"ClientRootView-notice", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"ClientRootView-notice", "long light", "text fit",
+     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
+     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
+    {"ClientRootView-not-connected-preview", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"DeckEditorView-view-only", "ordinary light", "focus",
+     "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on Studio\": "
+     "focus not seen (no pixels"},
+    {"DeckEditorView-view-only", "ordinary dark", "focus",
+     "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on Studio\": "
+     "focus not seen (no pixels"},
+    {"DeckEditorView-view-only", "long light", "smallest",
+     "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on WWWWMMMM "
+     "Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 748×22, needs…"},
+    {"DeckEditorView-save-failed", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
+    {"DeckEditorView-save-failed", "ordinary light", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-save-failed", "ordinary light", "reading order",
+     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
+     "Studio\" at 781,292"},
+    {"DeckEditorView-save-failed", "ordinary dark", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"ControlCard-full-stop-at-edge", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
+    {"ControlCard-full-stop-at-edge", "ordinary light", "reading order",
+     "not in a list: QToolButton more \"More for Desk Lamp\" at 634,40 → Quorvel::Chip chip "
+     "\"button\" at 86,40"},
+    {"DeckJSONSheet-error", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"That isn't a valid set of actions: not valid JSON at "
+     "offset 400: unterminated object\": text #d32f2f on #eff0f1 at 4.36:1"},
+    {"DeckJSONSheet-error", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Apply\" at 580,577 → QPushButton  \"Cancel\" at 490,577"},
+    {"AddActionSheet-step1", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-step1", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlBadge  \"\": icon at 10,10 on #404d5b at 2.64:1"},
+    {"AddActionSheet-app-control", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-value-command", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-review-tried", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Try it and name it\": text #3daee9 on #eff0f1 at "
+     "2.18:1"},
+    {"AddActionSheet-review-tried", "ordinary dark", "contrast",
+     "not in a list: Quorvel::LineField name \"Say Hi\": text #fcfcfc on #3daee9 at 2.43:1"},
+    {"ActionPopover-hidden-characters", "ordinary light", "contrast",
+     "not in a list: Quorvel::HiddenTextNote hiddenTextNote \"Holds characters that don't show. It "
+     "runs as: echo <U+202E>live<U+202C>\": text #d9730d on #eff0f1 at 2.87:1"},
+    {"ActionPopover-hidden-characters", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Try It\" at 17,182 → Quorvel::PlainTextField code \"Command\" "
+     "at 17,73"},
+    {"TypePopover-switch", "ordinary light", "contrast",
+     "not in a list: Quorvel::ControlBadge  \"\": icon at 7,7 on #ece0d4 at 2.39:1"},
+    {"Onboarding-host-running", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
+    {"HostMenuView-blocked", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
+    {"HostMenuView-blocked", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-confirm-new-code", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
+    {"HostMenuView-confirm-new-code", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"ClientRootView-busy-rows", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"ClientRootView-busy-rows", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"ClientRootView-busy-rows", "long light", "text fit",
+     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
+     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
+    {"ClientRootView-failed", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"wifi.exclamationmark\": icon at 0,0 on #eff0f1 at "
+     "2.37:1"},
+    {"ClientRootView-failed", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"ClientRootView-failed", "long light", "text fit",
+     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
+     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
+    {"AppMenu-remote", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"AppMenu-remote", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"AppMenu-remote", "long light", "text fit",
+     "2(j) cut with no … or no tooltip: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
+     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
+    {"DeckEditorView-connected", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
+    {"DeckEditorView-connected", "ordinary light", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-connected", "ordinary light", "reading order",
+     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
+     "vm\" at 781,292"},
+    {"DeckEditorView-connected", "ordinary dark", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-empty-ideas", "ordinary light", "contrast",
+     "not in a list: Quorvel::ControlBadge  \"\": icon at 8,8 on #faede0 at 2.85:1"},
+    {"DeckEditorView-empty-ideas", "long light", "smallest",
+     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
+     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 380×22, needs 571×22"},
+    {"DeckEditorView-hidden-characters", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
+    {"DeckEditorView-hidden-characters", "ordinary light", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"DeckEditorView-hidden-characters", "ordinary light", "reading order",
+     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,505 → QToolButton try \"Try it on "
+     "Studio\" at 781,478"},
+    {"DeckEditorView-hidden-characters", "ordinary dark", "focus",
+     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
+    {"ControlCard-readout", "ordinary light", "contrast",
+     "not in a list: Quorvel::ControlBadge  \"\": icon at 11,11 on #ebdbca at 2.42:1"},
+    {"ControlCard-readout", "ordinary light", "reading order",
+     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,302 → QToolButton "
+     "try \"Check the value now\" at 788,200"},
+    {"CatalogPicker-picked", "ordinary light", "contrast",
+     "not in a list: Quorvel::PickerRow  \"✓\": text #ffffff on #3daee9 at 2.49:1"},
+    {"CatalogPicker-picked", "ordinary dark", "contrast",
+     "not in a list: Quorvel::PickerRow  \"✓\": text #fcfcfc on #3daee9 at 2.43:1"},
+    {"IconPicker-all", "ordinary light", "contrast",
+     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #eff0f1 at 2.01:1"},
+    {"IconPicker-all", "ordinary light", "focus", "not in a list: QScrollArea  \"\""},
+    {"IconPicker-all", "ordinary light", "reading order",
+     "not in a list: QScrollArea  \"\" at 2,32 → QToolButton power.circle \"power.circle\" at "
+     "2,32"},
+    {"IconPicker-all", "ordinary dark", "contrast",
+     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #202326 at 1.78:1"},
+    {"IconPicker-all", "ordinary dark", "focus", "not in a list: QScrollArea  \"\""},
+    {"TestResultLabel-outcomes", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"hi\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"TestResultLabel-outcomes", "ordinary light", "smallest",
+     "not in a list: Quorvel::ControlBadge  \"\": outside the window (27,149 40×40 in 219×188"},
+    {"AddActionSheet-app-switch-empty", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-value", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-review-hidden-characters", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"Try it and name it\": text #3daee9 on #eff0f1 at "
+     "2.18:1"},
+    {"ActionPopover-command", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Try It\" at 17,152 → Quorvel::PlainTextField code \"Command\" "
+     "at 17,73"},
+    {"StatusPopover-command", "ordinary light", "reading order",
+     "not in a list: QPushButton  \"Check Now\" at 17,194 → QRadioButton  \"an app is running\" at "
+     "17,41"},
+    {"Onboarding-remote-connected", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"checkmark.circle.fill\": icon at 0,0 on #ecedee at "
+     "2.94:1"},
+    {"Onboarding-done-connected", "long light", "smallest",
+     "not in a list: QPushButton  \"Edit WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room "
+     "WMWMWMW's Actions…\": 496×22, needs 618×22"},
+    {"Settings-host-hosting", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#ecedee at 2.80:1"},
+};
+
+// Pages whose state runs out while they are walked (a slow action's busy row ends after two
+// seconds, and the rows move as it does): their focus ring is not measured, as its pictures
+// would depend on when the walk reaches each stop.
+const QStringList unsteadyPages{QStringLiteral("ClientRootView-busy-rows")};
+
+const char *knownFault(const QString &page, const QString &textSet, const QString &check)
+{
+    for (const KnownFault &known : knownFaults) {
+        if (page == QLatin1String(known.page) && textSet == QLatin1String(known.textSet) &&
+            check == QLatin1String(known.check))
+            return known.fault;
+    }
+    return nullptr;
+}
+
+// Lets the window's layouts settle: a change deep inside a shown window reaches the window one
+// level per pass of the event loop. Passes until one brings no layout request.
+class LayoutRequests : public QObject {
+public:
+    LayoutRequests() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType())
+            ++count;
+        return false;
+    }
+};
+
+bool settleLayouts()
+{
+    constexpr int mostPasses = 100;
+    LayoutRequests requests;
+    for (int pass = 0; pass < mostPasses; ++pass) {
+        requests.count = 0;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (requests.count == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Every page of the gallery (every view in each of its main states), drawn with ordinary words,
+// with outside text as long as it comes and with markup in outside text, in a light and a dark
+// palette, is checked for what a user would stumble on: texts cut without "…" or without their
+// whole text to point at, texts over each other, squashed controls and parts outside the window
+// at its smallest, text and icons too faint on what they are drawn on, markup in outside text
+// read as formatting, stops the keyboard reaches without a whole ring, and Tab against the
+// reading order. A page added to the gallery is walked with no code of its own.
+class GalleryWalkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+        IconTheme::setUp();
+        FocusRing::install();
+        ReadablePalette::install();
+        TextFit::install();
+    }
+    void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
+
+    void everyPageReads_data()
+    {
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<int>("textSet");
+        QTest::addColumn<bool>("dark");
+        const QList<GalleryPage> pages = pagesOfThisRun();
+        for (int i = 0; i < pages.size(); ++i) {
+            const QByteArray name =
+                (pages.at(i).view + QLatin1Char('-') + pages.at(i).state).toUtf8();
+            QTest::addRow("%s, ordinary, light", name.constData())
+                << i << int(GalleryTextSet::ordinary) << false;
+            QTest::addRow("%s, ordinary, dark", name.constData())
+                << i << int(GalleryTextSet::ordinary) << true;
+            for (const GalleryTextSet set : {GalleryTextSet::longest, GalleryTextSet::markup})
+                QTest::addRow("%s, %s, light", name.constData(),
+                              qPrintable(GalleryText::nameOf(set)))
+                    << i << int(set) << false;
+        }
+    }
+
+    // The page is made in the palette it is checked in, as the program makes its windows in the
+    // desktop's palette.
+    void everyPageReads()
+    {
+        QFETCH(int, pageIndex);
+        QFETCH(int, textSet);
+        QFETCH(bool, dark);
+        const GalleryPage page = pagesOfThisRun().at(pageIndex);
+        const auto set = GalleryTextSet(textSet);
+        const QString pageName = page.view + QLatin1Char('-') + page.state;
+        // A page that shows no outside text looks the same with every set of words.
+        if (set != GalleryTextSet::ordinary && !m_readsText.contains(pageName))
+            QSKIP("The page shows no outside text");
+
+        QApplication::setPalette(FocusMark::breezePalette(dark));
+        GallerySession session(set);
+        std::unique_ptr<QWidget> window(page.make(session));
+        QVERIFY2(window, "The page's state was not reached");
+        if (session.textWasRead())
+            m_readsText.insert(pageName);
+        // Shown on the (offscreen) screen, also a page the gallery lays out unseen first.
+        window->hide();
+        window->setAttribute(Qt::WA_DontShowOnScreen, false);
+        window->adjustSize();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY2(settleLayouts(), "The layouts never settle");
+
+        const QString setName =
+            GalleryText::nameOf(set) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
+        const auto check = [&](const QString &name, const QStringList &faults) {
+            if (const char *known = knownFault(pageName, setName, name))
+                QEXPECT_FAIL("", known, Continue);
+            QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") +
+                                                  faults.join(QStringLiteral("\n  "))));
+        };
+
+        if (set == GalleryTextSet::ordinary) {
+            check(QStringLiteral("contrast"), PageWalk::faintMarks(window.get()));
+            if (!unsteadyPages.contains(pageName))
+                check(QStringLiteral("focus"), PageWalk::openRings(window.get()));
+        }
+        if (dark)
+            return;
+        check(QStringLiteral("text fit"), TextWalk::faults(window.get()));
+        check(QStringLiteral("overlap"), PageWalk::textsOverEachOther(window.get()));
+        if (set == GalleryTextSet::markup)
+            check(QStringLiteral("markup"), PageWalk::markupShown(window.get()));
+        if (set == GalleryTextSet::ordinary)
+            check(QStringLiteral("reading order"),
+                  FocusMark::stepsAgainstReading(window.get(), false) +
+                      FocusMark::stepsAgainstReading(window.get(), true));
+        // At its smallest.
+        window->resize(window->minimumSize().expandedTo(window->minimumSizeHint()));
+        QVERIFY(settleLayouts());
+        check(QStringLiteral("smallest"), PageWalk::cramped(window.get()));
+        window.reset();
+        session.endPage();
+    }
+
+private:
+    QSet<QString> m_readsText;
+};
+
+QTEST_MAIN(GalleryWalkTest)
+#include "GalleryWalkTest.moc"

@@ -1,0 +1,282 @@
+#pragma once
+
+#include "FocusWalk.h"
+#include "ReadingOrder.h"
+#include "TextWalk.h"
+
+#include "QuorvelCore/Mark/ColourContrast.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+// The checks the walk over every page makes of a window, beside the cut texts (TextWalk), the
+// unseen focus and the reading order (FocusWalk, ReadingOrder): how far text and icons stand out
+// from what they are drawn on, markup in outside text, a ring that goes whole round each stop,
+// texts over each other, controls squashed, and parts outside the window.
+namespace PageWalk {
+
+using Quorvel::ColourContrast::ratio;
+
+// Text needs 4.5:1; a placeholder, a disabled text and an icon 3:1.
+constexpr double textContrast = 4.5;
+constexpr double faintContrast = 3.0;
+// Icons are square pictures of about these sides; larger pictures are artwork.
+constexpr int smallestIcon = 10;
+constexpr int largestIcon = 64;
+
+// The colour most of the area shows: what a text or an icon is drawn on.
+inline QColor mostShown(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    }
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    }
+    return QColor(most);
+}
+
+// The colour most of a band two pixels wide round the area shows: what an icon, which may fill
+// most of its own area, is drawn on.
+inline QColor mostShownAround(const QImage &image, const QRect &area)
+{
+    constexpr int band = 2;
+    QImage ring = image.copy(area.adjusted(-band, -band, band, band));
+    const QRect inner = QRect(QPoint(band, band), area.size());
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < ring.height(); ++y) {
+        for (int x = 0; x < ring.width(); ++x) {
+            if (!inner.contains(x, y))
+                ++counts[ring.pixel(x, y) | 0xff000000];
+        }
+    }
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    }
+    return QColor(most);
+}
+
+inline QColor over(const QColor &colour, const QColor &under)
+{
+    const float share = colour.alphaF();
+    return QColor::fromRgbF(colour.redF() * share + under.redF() * (1 - share),
+                            colour.greenF() * share + under.greenF() * (1 - share),
+                            colour.blueF() * share + under.blueF() * (1 - share));
+}
+
+// The widgets whose own drawing the checks read: shown, and not the focus ring.
+inline QList<QWidget *> shownWidgets(QWidget *window)
+{
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    widgets.removeIf([window](const QWidget *widget) {
+        return (widget != window && widget->isWindow()) || !widget->isVisible() ||
+               widget->width() <= 0 || widget->height() <= 0 ||
+               widget->objectName() == QLatin1String("quorvelFocusRing") ||
+               widget->visibleRegion().isEmpty();
+    });
+    return widgets;
+}
+
+inline QRect inWindow(QWidget *widget, QWidget *window, const QRectF &area)
+{
+    return area.toAlignedRect().translated(widget->mapTo(window, QPoint(0, 0)));
+}
+
+// Texts and icons that stand out too little from what they are drawn on, in the window as shown.
+inline QStringList faintMarks(QWidget *window)
+{
+    const QImage shown = window->grab().toImage();
+    QStringList faint;
+    for (QWidget *widget : shownWidgets(window)) {
+        const QRect seen = widget->visibleRegion().boundingRect();
+        const QPalette &palette = widget->palette();
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(widget)) {
+            const QRectF box(QPointF(line.left, line.top), QPointF(line.right, line.bottom));
+            if (line.text.trimmed().isEmpty() || !seen.intersects(box.toAlignedRect()))
+                continue;
+            const QColor under = mostShown(shown, inWindow(widget, window, box));
+            const QColor ink = over(line.colour, under);
+            const bool faintOnPurpose =
+                !widget->isEnabled() ||
+                line.colour.rgb() == palette.color(QPalette::PlaceholderText).rgb();
+            const double need = faintOnPurpose ? faintContrast : textContrast;
+            if (const double contrast = ratio(ink, under); contrast < need)
+                faint.append(TextWalk::describe(widget, line.text) +
+                             QStringLiteral(": text %1 on %2 at %3:1")
+                                 .arg(ink.name(), under.name())
+                                 .arg(contrast, 0, 'f', 2));
+        }
+        // A bare label shows artwork (the program's mark), which has its own rule.
+        if (widget->metaObject() == &QLabel::staticMetaObject)
+            continue;
+        for (const TextWalk::DrawnPicture &picture : TextWalk::drawnPictures(widget)) {
+            const QRect area = picture.area.toAlignedRect();
+            if (area.width() != area.height() || area.width() < smallestIcon ||
+                area.width() > largestIcon || !seen.intersects(area))
+                continue;
+            const QColor under = mostShownAround(shown, inWindow(widget, window, area));
+            double most = 1;
+            const QImage &image = picture.image;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    most = std::max(most, ratio(over(image.pixelColor(x, y), under), under));
+            }
+            if (most < faintContrast)
+                faint.append(
+                    FocusMark::describe(widget) +
+                    QStringLiteral(": icon at %1 on %2 at %3:1")
+                        .arg(QStringLiteral("%1,%2").arg(area.x()).arg(area.y()), under.name())
+                        .arg(most, 0, 'f', 2));
+        }
+    }
+    return faint;
+}
+
+// Widgets whose text shows markup as formatting: the typed "<b>B</b>&amp;<i>i</i>" read as "B&i".
+inline QStringList markupShown(QWidget *window)
+{
+    QStringList found;
+    for (QWidget *widget : shownWidgets(window)) {
+        QString drawn;
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(widget))
+            drawn += line.text;
+        drawn.removeIf([](QChar character) { return character.isSpace(); });
+        if (drawn.contains(QStringLiteral("B&i")))
+            found.append(TextWalk::describe(widget, drawn));
+    }
+    return found;
+}
+
+// Texts of different widgets drawn over each other.
+inline QStringList textsOverEachOther(QWidget *window)
+{
+    struct Box {
+        QWidget *widget;
+        QString text;
+        QRect area;
+    };
+    QList<Box> boxes;
+    for (QWidget *widget : shownWidgets(window)) {
+        const QRect seen = widget->visibleRegion().boundingRect();
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(widget)) {
+            const QRect area =
+                QRectF(QPointF(line.left, line.top), QPointF(line.right, line.bottom))
+                    .toAlignedRect()
+                    .adjusted(1, 1, -1, -1) &
+                seen;
+            if (!line.text.trimmed().isEmpty() && !area.isEmpty())
+                boxes.append(
+                    {widget, line.text, area.translated(widget->mapTo(window, QPoint(0, 0)))});
+        }
+    }
+    QStringList found;
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+            const Box &one = boxes.at(i);
+            const Box &other = boxes.at(j);
+            if (one.widget == other.widget || one.widget->isAncestorOf(other.widget) ||
+                other.widget->isAncestorOf(one.widget) || !one.area.intersects(other.area))
+                continue;
+            found.append(QStringLiteral("\"%1\" over \"%2\"").arg(one.text, other.text));
+        }
+    }
+    return found;
+}
+
+// Controls given less room than they need, and parts of the window that lie outside it (a part
+// in a scrolled view may lie outside the view: the view scrolls to it).
+inline QStringList cramped(QWidget *window)
+{
+    QStringList found;
+    for (QWidget *widget : shownWidgets(window)) {
+        if (widget == window)
+            continue;
+        const bool control = qobject_cast<QAbstractButton *>(widget) ||
+                             qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget);
+        const QSize needs = widget->minimumSizeHint();
+        if (control && needs.isValid() &&
+            (widget->width() < needs.width() || widget->height() < needs.height()))
+            found.append(FocusMark::describe(widget) + QStringLiteral(": %1×%2, needs %3×%4")
+                                                           .arg(widget->width())
+                                                           .arg(widget->height())
+                                                           .arg(needs.width())
+                                                           .arg(needs.height()));
+        bool scrolled = false;
+        for (QWidget *parent = widget->parentWidget(); parent && parent != window;
+             parent = parent->parentWidget()) {
+            if (qobject_cast<QAbstractScrollArea *>(parent))
+                scrolled = true;
+        }
+        const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        if (!scrolled && !window->rect().contains(place))
+            found.append(FocusMark::describe(widget) +
+                         QStringLiteral(": outside the window (%1,%2 %3×%4 in %5×%6)")
+                             .arg(place.x())
+                             .arg(place.y())
+                             .arg(place.width())
+                             .arg(place.height())
+                             .arg(window->width())
+                             .arg(window->height()));
+    }
+    return found;
+}
+
+// The stops of the Tab chain that show no focus, or whose ring leaves a side open, and scroll
+// views that are a stop of their own.
+inline QStringList openRings(QWidget *window)
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const QList<QWidget *> chain = FocusMark::tabChain(window);
+    QStringList found = FocusMark::scrollViewStops(chain);
+    const QList<QPointer<QWidget>> stops(chain.cbegin(), chain.cend());
+    for (const QPointer<QWidget> &stop : stops) {
+        if (!stop)
+            continue;
+        const QString name = FocusMark::describe(stop);
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage unfocused = FocusMark::around(stop);
+        if (stop)
+            stop->setFocus(Qt::TabFocusReason);
+        if (!stop || QApplication::focusWidget() != stop) {
+            found.append(name + QStringLiteral(": gone or no focus"));
+            continue;
+        }
+        const QImage focused = FocusMark::around(stop);
+        if (!stop)
+            continue;
+        const int marked = FocusMark::markedPixels(focused, unfocused);
+        if (!FocusMark::isSeen(marked, stop->size() * stop->devicePixelRatio())) {
+            found.append(name + QStringLiteral(": focus not seen (%1 pixels)").arg(marked));
+            continue;
+        }
+        const QStringList open = FocusMark::openSides(focused, unfocused, FocusMark::markRoom);
+        if (!open.isEmpty())
+            found.append(name + QStringLiteral(": ring open at its ") +
+                         open.join(QStringLiteral(", ")));
+    }
+    return found;
+}
+
+} // namespace PageWalk
