@@ -23,7 +23,8 @@ set(QUORVEL_LAYERS
     "quorvel-app-icons: QuorvelMark"
     "quorvel-shortcuts:"
     "QuorvelGallerySupport: QuorvelHostKit QuorvelClientUI"
-    "quorvel-gallery: QuorvelGallerySupport QuorvelHostViews QuorvelClientViews QuorvelEditorViews QuorvelMark QuorvelWidgets QuorvelApp QuorvelSetup"
+    "QuorvelGalleryPages: QuorvelGallerySupport QuorvelHostViews QuorvelClientViews QuorvelEditorViews QuorvelMark QuorvelWidgets QuorvelApp QuorvelSetup"
+    "quorvel-gallery: QuorvelGalleryPages"
 )
 
 # The targets defined in a folder and the folders below it.
