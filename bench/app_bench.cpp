@@ -222,7 +222,8 @@ int main(int argc, char *argv[])
         return fail("the host did not come up");
     bool saved = false;
     QObject context;
-    KeychainTokenStore().save(code, host->hostID(), &context, [&saved](bool ok) { saved = ok; });
+    KeychainTokenStore().save(code, host->hostID(), QStringLiteral("Quorvel: app_bench's host"),
+                              &context, [&saved](bool ok) { saved = ok; });
     if (!waitUntil([&saved] { return saved; }))
         return fail("the pairing code was not saved");
 
