@@ -36,12 +36,8 @@
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelCore/Link/LinkParameters.h"
-#include "Widgets/FocusRing.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/PlainTextField.h"
-#include "Widgets/ReadablePalette.h"
-#include "Widgets/TabChain.h"
-#include "Widgets/TextFit.h"
+#include "Widgets/ViewRules.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -262,11 +258,7 @@ bool editorFigures(int runs)
 // The rules main.cpp installs for the whole program before any window is made.
 void installProgramRules()
 {
-    IconTheme::setUp();
-    FocusRing::install();
-    ReadablePalette::install();
-    TextFit::install();
-    TabChain::install();
+    ViewRules::install();
 }
 
 qint64 timeSettled(const std::function<void()> &change, const std::function<bool()> &shown)

@@ -1,11 +1,6 @@
 #include "Gallery/GalleryRegistry.h"
 #include "Gallery/GallerySession.h"
-#include "Widgets/FocusRing.h"
-#include "Widgets/IconTheme.h"
-#include "Widgets/OpeningFocus.h"
-#include "Widgets/ReadablePalette.h"
-#include "Widgets/TabChain.h"
-#include "Widgets/TextFit.h"
+#include "Widgets/ViewRules.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -53,12 +48,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
-    IconTheme::setUp();
-    FocusRing::install();
-    OpeningFocus::install();
-    ReadablePalette::install();
-    TextFit::install();
-    TabChain::install();
+    ViewRules::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -12,12 +12,7 @@
 #include "Quorvel/TrayWatch.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelHostKit/Service/HostDisplayName.h"
-#include "Widgets/FocusRing.h"
-#include "Widgets/IconTheme.h"
-#include "Widgets/OpeningFocus.h"
-#include "Widgets/ReadablePalette.h"
-#include "Widgets/TabChain.h"
-#include "Widgets/TextFit.h"
+#include "Widgets/ViewRules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,12 +88,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(Updater::shortVersion());
     QApplication::setDesktopFileName(QStringLiteral("com.vantrel.quorvel"));
     QApplication::setQuitOnLastWindowClosed(false);
-    IconTheme::setUp();
-    FocusRing::install();
-    OpeningFocus::install();
-    ReadablePalette::install();
-    TextFit::install();
-    TabChain::install();
+    ViewRules::install();
 
     // Read again without the options Qt took for itself.
     const CommandLine commandLine = CommandLine::read(application.arguments().mid(1));

@@ -1,9 +1,6 @@
 #include "Gallery/GalleryRegistry.h"
 #include "Gallery/GallerySession.h"
-#include "Widgets/FocusRing.h"
-#include "Widgets/IconTheme.h"
-#include "Widgets/ReadablePalette.h"
-#include "Widgets/TextFit.h"
+#include "Widgets/ViewRules.h"
 
 #include "PageWalk.h"
 
@@ -52,13 +49,6 @@ struct KnownFault {
 // Tagged with the item of the list of faults being mended that it is, or "not in a list" for
 // what the walk found beyond that list; each row names the first fault the check reported.
 const KnownFault knownFaults[] = {
-    {"HostListView-searching", "ordinary light", "contrast",
-     "not in a list: Quorvel::PlainLabel  \"No hosts found yet.\": text #d9730d on #eff0f1 at "
-     "2.87:1"},
-    {"HostListView-searching", "ordinary light", "text fit",
-     "2(j) cut with no … or no tooltip: Quorvel::PlainLabel  \"Check that Quorvel is running on "
-     "the host computer, on this same network, and that no firewall blocks mDNS (UDP 5353).\": "
-     "sh…"},
     {"HostListView-search-taking-long", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"No hosts found yet.\": text #d9730d on #eff0f1 at "
      "2.87:1"},
@@ -85,8 +75,6 @@ const KnownFault knownFaults[] = {
     {"HostMenuView-code-revealed", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
-    {"HostMenuView-code-revealed", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostListView-blocked", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"Quorvel can't see your local network.\": text #d9730d "
      "on #eff0f1 at 2.87:1"},
@@ -95,9 +83,6 @@ const KnownFault knownFaults[] = {
     {"ClientRootView-connected", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"ClientRootView-connected", "long light", "text fit",
-     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
-     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
     {"ClientRootView-host-list-pairing", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
     {"ClientRootView-host-list-pairing", "ordinary light", "smallest",
@@ -124,9 +109,6 @@ const KnownFault knownFaults[] = {
      "Studio\" at 781,292"},
     {"DeckEditorView-long-title", "ordinary dark", "focus",
      "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-long-title", "long light", "smallest",
-     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
-     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 380×22, needs 571×22"},
     {"ControlCard-switch", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"switch\": text #3daee9 on #dce3e6 at 1.92:1"},
     {"ControlCard-switch", "ordinary light", "reading order",
@@ -135,17 +117,10 @@ const KnownFault knownFaults[] = {
     {"ControlJSONSheet-error", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"That isn't a valid action: missing key \"type\"\": "
      "text #d32f2f on #eff0f1 at 4.36:1"},
-    {"ControlJSONSheet-error", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Apply\" at 580,577 → QPushButton  \"Cancel\" at 490,577"},
     {"IconPicker-picked", "ordinary light", "contrast",
      "not in a list: QToolButton fan \"fan\": icon at 0,0 on #eff0f1 at 2.01:1"},
-    {"IconPicker-picked", "ordinary light", "focus", "not in a list: QScrollArea  \"\""},
-    {"IconPicker-picked", "ordinary light", "reading order",
-     "not in a list: QScrollArea  \"\" at 2,32 → QToolButton power.circle \"power.circle\" at "
-     "2,32"},
     {"IconPicker-picked", "ordinary dark", "contrast",
      "not in a list: QToolButton fan \"fan\": icon at 0,0 on #202326 at 1.78:1"},
-    {"IconPicker-picked", "ordinary dark", "focus", "not in a list: QScrollArea  \"\""},
     {"Chip-states", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"opens Files\": text #3daee9 on #dde9ef at 2.01:1"},
     {"AddActionSheet-app-switch", "ordinary light", "contrast",
@@ -159,15 +134,10 @@ const KnownFault knownFaults[] = {
      "2.18:1"},
     {"ActionPopover-open-app", "ordinary light", "contrast",
      "not in a list: Quorvel::PickerRow  \"Running\": text #e2f3fc on #3daee9 at 2.19:1"},
-    {"ActionPopover-open-app", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Try It\" at 17,342 → Quorvel::LineField search \"\" at 49,83"},
     {"ActionPopover-open-app", "ordinary dark", "contrast",
      "not in a list: Quorvel::PickerRow  \"Running\": text #dff0f9 on #3daee9 at 2.14:1"},
     {"StatusPopover-running", "ordinary light", "contrast",
      "not in a list: Quorvel::PickerRow  \"✓\": text #ffffff on #3daee9 at 2.49:1"},
-    {"StatusPopover-running", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Check Now\" at 17,360 → QRadioButton  \"an app is running\" at "
-     "17,41"},
     {"StatusPopover-running", "ordinary dark", "contrast",
      "not in a list: Quorvel::PickerRow  \"✓\": text #fcfcfc on #3daee9 at 2.43:1"},
     {"Onboarding-remote-searching", "ordinary light", "contrast",
@@ -176,8 +146,6 @@ const KnownFault knownFaults[] = {
     {"HostMenuView-token-from-environment", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
-    {"HostMenuView-token-from-environment", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostMenuView-embedded-empty-deck", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"rectangle.grid.2x2\": icon at 0,0 on #000000 at "
      "1.38:1"},
@@ -196,47 +164,28 @@ const KnownFault knownFaults[] = {
     {"ClientRootView-host-list-connected", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"ClientRootView-host-list-connected", "long light", "text fit",
-     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
-     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
     {"AppMenu-both", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
     {"AppMenu-both", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"AppMenu-both", "long light", "text fit",
-     "2(j) cut with no … or no tooltip: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
-     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
     {"DeckEditorView-not-connected", "ordinary light", "focus",
      "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
     {"DeckEditorView-not-connected", "ordinary dark", "focus",
      "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-not-connected", "long light", "smallest",
-     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
-     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 380×22, needs 571×22"},
     {"DeckEditorView-many-problems", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #dce3e6 at 1.92:1"},
-    {"DeckEditorView-many-problems", "long light", "smallest",
-     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
-     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 398×22, needs 571×22"},
     {"ControlCard-button", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #dce3e6 at 1.92:1"},
     {"ControlCard-button", "ordinary light", "reading order",
      "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,320 → QToolButton "
      "try \"Try it on Studio\" at 788,209"},
-    {"DeckJSONSheet-hidden-characters", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Apply\" at 580,566 → QPushButton  \"Cancel\" at 490,566"},
     {"RenamePopover-default", "ordinary light", "contrast",
      "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #eff0f1 at "
      "2.01:1"},
-    {"RenamePopover-default", "ordinary light", "focus", "not in a list: QScrollArea  \"\""},
-    {"RenamePopover-default", "ordinary light", "reading order",
-     "not in a list: QScrollArea  \"\" at 2,88 → QToolButton power.circle \"power.circle\" at "
-     "2,88"},
     {"RenamePopover-default", "ordinary dark", "contrast",
      "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #202326 at "
      "1.78:1"},
-    {"RenamePopover-default", "ordinary dark", "focus", "not in a list: QScrollArea  \"\""},
     {"AddActionSheet-step1-before-catalog", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
     {"AddActionSheet-step1-before-catalog", "ordinary dark", "contrast",
@@ -256,22 +205,12 @@ const KnownFault knownFaults[] = {
      "234×20"},
     {"AddActionSheet-review-switch", "ordinary dark", "contrast",
      "not in a list: Quorvel::LineField name \"Morning\": text #fcfcfc on #3daee9 at 2.43:1"},
-    {"ActionPopover-app-control", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Try It\" at 17,304 → QToolButton Player Pro \"Player Pro\" at "
-     "22,78"},
-    {"MetricSourcePopover-preset", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Check Now\" at 17,456 → QToolButton freeDisk \"Free disk "
-     "space\" at 17,41"},
     {"HostMenuView-deck-problem", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
-    {"HostMenuView-deck-problem", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostMenuView-new-code-unsaved", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
-    {"HostMenuView-new-code-unsaved", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"ClientRootView-needs-pairing", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
     {"ClientRootView-needs-pairing", "ordinary light", "smallest",
@@ -285,9 +224,6 @@ const KnownFault knownFaults[] = {
     {"ClientRootView-notice", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"ClientRootView-notice", "long light", "text fit",
-     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
-     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
     {"ClientRootView-not-connected-preview", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
@@ -317,8 +253,6 @@ const KnownFault knownFaults[] = {
     {"DeckJSONSheet-error", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"That isn't a valid set of actions: not valid JSON at "
      "offset 400: unterminated object\": text #d32f2f on #eff0f1 at 4.36:1"},
-    {"DeckJSONSheet-error", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Apply\" at 580,577 → QPushButton  \"Cancel\" at 490,577"},
     {"AddActionSheet-step1", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
     {"AddActionSheet-step1", "ordinary dark", "contrast",
@@ -335,9 +269,6 @@ const KnownFault knownFaults[] = {
     {"ActionPopover-hidden-characters", "ordinary light", "contrast",
      "not in a list: Quorvel::HiddenTextNote hiddenTextNote \"Holds characters that don't show. It "
      "runs as: echo <U+202E>live<U+202C>\": text #d9730d on #eff0f1 at 2.87:1"},
-    {"ActionPopover-hidden-characters", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Try It\" at 17,182 → Quorvel::PlainTextField code \"Command\" "
-     "at 17,73"},
     {"TypePopover-switch", "ordinary light", "contrast",
      "not in a list: Quorvel::ControlBadge  \"\": icon at 7,7 on #ece0d4 at 2.39:1"},
     {"Onboarding-host-running", "ordinary light", "contrast",
@@ -346,38 +277,25 @@ const KnownFault knownFaults[] = {
     {"HostMenuView-blocked", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
-    {"HostMenuView-blocked", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostMenuView-confirm-new-code", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
-    {"HostMenuView-confirm-new-code", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"ClientRootView-busy-rows", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
     {"ClientRootView-busy-rows", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"ClientRootView-busy-rows", "long light", "text fit",
-     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
-     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
     {"ClientRootView-failed", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"wifi.exclamationmark\": icon at 0,0 on #eff0f1 at "
      "2.37:1"},
     {"ClientRootView-failed", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"ClientRootView-failed", "long light", "text fit",
-     "2(h) remote menu row cut with no …: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
-     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
     {"AppMenu-remote", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
     {"AppMenu-remote", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"AppMenu-remote", "long light", "text fit",
-     "2(j) cut with no … or no tooltip: Quorvel::ControlRowLabel  \"WMWM Switch On Every Lamp In "
-     "The Mighty Machine Room And Hall M\": \"WMWM Switch On Every Lamp In The Mighty Machine Ro…"},
     {"DeckEditorView-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
     {"DeckEditorView-connected", "ordinary light", "focus",
@@ -389,9 +307,6 @@ const KnownFault knownFaults[] = {
      "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
     {"DeckEditorView-empty-ideas", "ordinary light", "contrast",
      "not in a list: Quorvel::ControlBadge  \"\": icon at 8,8 on #faede0 at 2.85:1"},
-    {"DeckEditorView-empty-ideas", "long light", "smallest",
-     "2(f) editor footer: Save to … short of room: Quorvel::ProminentButton save \"Save to "
-     "WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 380×22, needs 571×22"},
     {"DeckEditorView-hidden-characters", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
     {"DeckEditorView-hidden-characters", "ordinary light", "focus",
@@ -412,17 +327,10 @@ const KnownFault knownFaults[] = {
      "not in a list: Quorvel::PickerRow  \"✓\": text #fcfcfc on #3daee9 at 2.43:1"},
     {"IconPicker-all", "ordinary light", "contrast",
      "not in a list: QToolButton fan \"fan\": icon at 0,0 on #eff0f1 at 2.01:1"},
-    {"IconPicker-all", "ordinary light", "focus", "not in a list: QScrollArea  \"\""},
-    {"IconPicker-all", "ordinary light", "reading order",
-     "not in a list: QScrollArea  \"\" at 2,32 → QToolButton power.circle \"power.circle\" at "
-     "2,32"},
     {"IconPicker-all", "ordinary dark", "contrast",
      "not in a list: QToolButton fan \"fan\": icon at 0,0 on #202326 at 1.78:1"},
-    {"IconPicker-all", "ordinary dark", "focus", "not in a list: QScrollArea  \"\""},
     {"TestResultLabel-outcomes", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"hi\": text #2e9e44 on #eff0f1 at 3.02:1"},
-    {"TestResultLabel-outcomes", "ordinary light", "smallest",
-     "not in a list: Quorvel::ControlBadge  \"\": outside the window (27,149 40×40 in 219×188"},
     {"AddActionSheet-app-switch-empty", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
     {"AddActionSheet-value", "ordinary light", "contrast",
@@ -430,12 +338,6 @@ const KnownFault knownFaults[] = {
     {"AddActionSheet-review-hidden-characters", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Try it and name it\": text #3daee9 on #eff0f1 at "
      "2.18:1"},
-    {"ActionPopover-command", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Try It\" at 17,152 → Quorvel::PlainTextField code \"Command\" "
-     "at 17,73"},
-    {"StatusPopover-command", "ordinary light", "reading order",
-     "not in a list: QPushButton  \"Check Now\" at 17,194 → QRadioButton  \"an app is running\" at "
-     "17,41"},
     {"Onboarding-remote-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"checkmark.circle.fill\": icon at 0,0 on #ecedee at "
      "2.94:1"},
@@ -445,6 +347,8 @@ const KnownFault knownFaults[] = {
     {"Settings-host-hosting", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#ecedee at 2.80:1"},
+    {"ClientRootView-needs-pairing-long-name", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"Pair with\": text #d9730d on #eff0f1 at 2.87:1"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two
@@ -509,10 +413,7 @@ private slots:
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
-        IconTheme::setUp();
-        FocusRing::install();
-        ReadablePalette::install();
-        TextFit::install();
+        ViewRules::install();
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 

@@ -157,7 +157,8 @@ private slots:
         QTest::newRow("markup stays as text") << "Couldn't run <b>Fan</b>"
                                               << "Couldn't run <b>Fan</b>";
         const QString huge = "Couldn't run " + QString(1024 * 1024, u'x');
-        QTest::newRow("a megabyte") << huge << huge.left(64);
+        // Cut to 64 characters, the last one the "…" that says so.
+        QTest::newRow("a megabyte") << huge << huge.left(63) + QStringLiteral("…");
     }
 
     void titlesFromOutsideStayOneShortLine()

@@ -14,6 +14,7 @@
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/ProminentButton.h"
 #include "Widgets/StatusColors.h"
 
 #include <QGuiApplication>
@@ -191,12 +192,14 @@ private slots:
         lamp.title = QStringLiteral("Desk Lamp");
         editor.model.setControl(editor.model.items().at(0).id, lamp);
         const QPalette window = editor.view.palette();
+        // The button paints the accent itself, as dark as its lettering needs to read.
+        const QColor accent = window.color(QPalette::Active, QPalette::Highlight);
         for (QPushButton *button : {editor.view.addButton(), editor.view.saveButton()}) {
             QVERIFY(button->isEnabled());
-            QCOMPARE(button->palette().color(QPalette::Active, QPalette::Button),
-                     window.color(QPalette::Active, QPalette::Highlight));
-            QCOMPARE(button->palette().color(QPalette::Active, QPalette::ButtonText),
-                     window.color(QPalette::Active, QPalette::HighlightedText));
+            QVERIFY(qobject_cast<ProminentButton *>(button));
+            const ProminentButton::Colours colours = ProminentButton::colours(button->palette());
+            QVERIFY(qAbs(colours.fill.hsvHue() - accent.hsvHue()) <= 2);
+            QCOMPARE(colours.lettering, window.color(QPalette::Active, QPalette::HighlightedText));
         }
     }
 

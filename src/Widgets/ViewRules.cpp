@@ -1,0 +1,22 @@
+#include "Widgets/ViewRules.h"
+
+#include "Widgets/FocusRing.h"
+#include "Widgets/IconTheme.h"
+#include "Widgets/OpeningFocus.h"
+#include "Widgets/ReadablePalette.h"
+#include "Widgets/TabChain.h"
+#include "Widgets/TextFit.h"
+
+namespace Quorvel::ViewRules {
+
+void install()
+{
+    IconTheme::setUp();
+    FocusRing::install();
+    OpeningFocus::install();
+    ReadablePalette::install();
+    TextFit::install();
+    TabChain::install();
+}
+
+} // namespace Quorvel::ViewRules
