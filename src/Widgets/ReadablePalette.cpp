@@ -34,13 +34,12 @@ QColor mixed(const QColor &one, const QColor &other, qreal otherShare)
                             channel(one.blueF(), other.blueF()));
 }
 
-// The colour as it shows painted over the base.
-QColor shownOver(const QColor &colour, const QColor &base)
+} // namespace
+
+QColor ReadablePalette::shownOver(const QColor &colour, const QColor &base)
 {
     return mixed(colour, base, 1 - colour.alphaF());
 }
-
-} // namespace
 
 QColor ReadablePalette::placeholderColour(const QColor &text, const QColor &base)
 {

@@ -34,6 +34,8 @@ public:
     // until it stands apart from each background by contrast; as it is when it already does.
     static QColor readableOn(const QColor &colour, const QList<QColor> &backgrounds,
                              qreal contrast);
+    // The colour as it shows painted over an opaque base.
+    static QColor shownOver(const QColor &colour, const QColor &base);
     // The palette with its active and inactive links (visited ones too) readable as text on its
     // window and its fields' base (readableOn).
     static QPalette withReadableLinks(QPalette palette);

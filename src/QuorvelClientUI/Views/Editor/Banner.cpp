@@ -1,26 +1,13 @@
 #include "QuorvelClientUI/Views/Editor/Banner.h"
 
+#include "Widgets/ReadablePalette.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace Quorvel {
-
-namespace {
-
-QColor shownOver(const QColor &colour, const QColor &under)
-{
-    const float alpha = colour.alphaF();
-    const auto channel = [alpha](float over, float base) {
-        return over * alpha + base * (1 - alpha);
-    };
-    return QColor::fromRgbF(channel(colour.redF(), under.redF()),
-                            channel(colour.greenF(), under.greenF()),
-                            channel(colour.blueF(), under.blueF()));
-}
-
-} // namespace
 
 Banner::Banner(StatusTone tone, qreal alpha, QWidget *parent)
     : QFrame(parent), m_tone(tone), m_alpha(alpha)
@@ -49,7 +36,7 @@ void Banner::takeFillAsWindow()
     for (const QPalette::ColorGroup group :
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         own.setColor(group, QPalette::Window,
-                     shownOver(fill, outer.color(group, QPalette::Window)));
+                     ReadablePalette::shownOver(fill, outer.color(group, QPalette::Window)));
     // Setting the same colours again changes nothing and announces nothing.
     setPalette(own);
 }
