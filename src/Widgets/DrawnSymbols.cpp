@@ -235,6 +235,22 @@ Drawing gear()
     return drawing;
 }
 
+// A terminal window with its prompt. The theme's picture for it is the terminal app's icon, a
+// coloured square that a tint turns into a filled square.
+Drawing terminal()
+{
+    Drawing drawing;
+    QPainterPath window;
+    window.addRoundedRect(QRectF(2.5, 4, 19, 16), 2.5, 2.5);
+    drawing.outline.addPath(window);
+    QPainterPath prompt({6.5, 8.5});
+    prompt.lineTo(10, 12);
+    prompt.lineTo(6.5, 15.5);
+    drawing.outline.addPath(prompt);
+    drawing.outline.addPath(line({12, 15.5}, {17.5, 15.5}));
+    return drawing;
+}
+
 // The warning sign's triangle, its corners rounded as the theme's signs are.
 QPainterPath warningTriangle()
 {
@@ -349,6 +365,7 @@ const QHash<QString, std::function<Drawing()>> &drawings()
         {QStringLiteral("wrench.and.screwdriver"), wrenchAndScrewdriver},
         {QStringLiteral("memorychip"), memoryChip},
         {QStringLiteral("gearshape"), gear},
+        {QStringLiteral("terminal"), terminal},
         {QStringLiteral("exclamationmark.triangle"), warning},
         {QStringLiteral("exclamationmark.triangle.fill"), filledWarning},
         {QStringLiteral("xmark.octagon.fill"), filledErrorSign},

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QEvent>
 
+#include <algorithm>
+#include <limits>
+
 namespace Quorvel {
 
 namespace {
@@ -14,6 +17,12 @@ namespace {
 constexpr qreal mostFade = 0.5;
 // The fade is tried in steps of this share, from the faintest back toward the text.
 constexpr qreal fadeStep = 0.05;
+// A colour's lightness moves by this much per step until it reads on its backgrounds.
+constexpr float lightnessStep = 0.02F;
+// From white to black takes fewer steps than this.
+constexpr int mostSteps = 50;
+// The luminance that stands as far from black as from white: a background below it is dark.
+constexpr qreal evenLuminance = 0.18;
 
 QColor mixed(const QColor &one, const QColor &other, qreal otherShare)
 {
@@ -25,13 +34,12 @@ QColor mixed(const QColor &one, const QColor &other, qreal otherShare)
                             channel(one.blueF(), other.blueF()));
 }
 
-// The colour as it shows painted over the base.
-QColor shownOver(const QColor &colour, const QColor &base)
+} // namespace
+
+QColor ReadablePalette::shownOver(const QColor &colour, const QColor &base)
 {
     return mixed(colour, base, 1 - colour.alphaF());
 }
-
-} // namespace
 
 QColor ReadablePalette::placeholderColour(const QColor &text, const QColor &base)
 {
@@ -57,6 +65,44 @@ QPalette ReadablePalette::withReadablePlaceholders(QPalette palette)
     return palette;
 }
 
+QColor ReadablePalette::readableOn(const QColor &colour, const QList<QColor> &backgrounds,
+                                   qreal contrast)
+{
+    const auto least = [&backgrounds](const QColor &candidate) {
+        qreal lowest = std::numeric_limits<qreal>::max();
+        for (const QColor &background : backgrounds)
+            lowest = std::min(lowest, ColourContrast::ratio(candidate, background));
+        return lowest;
+    };
+    if (backgrounds.isEmpty() || least(colour) >= contrast)
+        return colour;
+    // Away from the backgrounds: lighter on a dark one, darker on a light one.
+    const float step = ColourContrast::luminance(backgrounds.first()) < evenLuminance
+                           ? lightnessStep
+                           : -lightnessStep;
+    QColor shaded = colour.toHsl();
+    for (int i = 0; i < mostSteps && least(shaded) < contrast; ++i) {
+        shaded = QColor::fromHslF(shaded.hslHueF(), shaded.hslSaturationF(),
+                                  std::clamp(shaded.lightnessF() + step, 0.0F, 1.0F));
+    }
+    return shaded.toRgb();
+}
+
+QPalette ReadablePalette::withReadableLinks(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QList<QColor> backgrounds{palette.color(group, QPalette::Window),
+                                        palette.color(group, QPalette::Base)};
+        for (const QPalette::ColorRole role : {QPalette::Link, QPalette::LinkVisited}) {
+            const QColor link = palette.color(group, role);
+            const QColor readable = readableOn(link, backgrounds, linkContrast);
+            if (readable != link)
+                palette.setColor(group, role, readable);
+        }
+    }
+    return palette;
+}
+
 ReadablePalette::ReadablePalette(QObject *parent) : QObject(parent) {}
 
 void ReadablePalette::install()
@@ -70,7 +116,7 @@ void ReadablePalette::install()
 void ReadablePalette::keepReadable()
 {
     const QPalette current = QApplication::palette();
-    const QPalette readable = withReadablePlaceholders(current);
+    const QPalette readable = withReadableLinks(withReadablePlaceholders(current));
     // Setting the palette announces a change again, which then finds nothing to mend.
     if (readable != current)
         QApplication::setPalette(readable);

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPalette>
 
 namespace Quorvel {
 
 // Colours the desktop's palette may get wrong, kept readable in every window of the program. A
-// dark scheme that names no placeholder colour leaves the light palette's there, dark on dark.
+// dark scheme that names no placeholder colour leaves the light palette's there, dark on dark; a
+// scheme's link colour is often a light blue that reads at under 4:1 on its own window.
 class ReadablePalette : public QObject {
     Q_OBJECT
 
@@ -15,6 +17,8 @@ public:
     // The least a field's placeholder stands apart from the field (a contrast ratio): enough to
     // be read as a hint, as a mark that is not text must.
     static constexpr qreal placeholderContrast = 3.0;
+    // The least a link stands apart from what it is drawn on: that of any text.
+    static constexpr qreal linkContrast = 4.5;
 
     // Keeps the application's palette readable from now on, through every change of it (the
     // desktop switching schemes, a palette the program sets). Once, after the QApplication is
@@ -26,6 +30,15 @@ public:
     // The palette with its active and inactive placeholders readable on their base: each kept
     // where it already is, otherwise placeholderColour.
     static QPalette withReadablePlaceholders(QPalette palette);
+    // The colour made darker (on a light background) or lighter (on a dark one), keeping its hue,
+    // until it stands apart from each background by contrast; as it is when it already does.
+    static QColor readableOn(const QColor &colour, const QList<QColor> &backgrounds,
+                             qreal contrast);
+    // The colour as it shows painted over an opaque base.
+    static QColor shownOver(const QColor &colour, const QColor &base);
+    // The palette with its active and inactive links (visited ones too) readable as text on its
+    // window and its fields' base (readableOn).
+    static QPalette withReadableLinks(QPalette palette);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -60,7 +60,6 @@ const QHash<QString, QString> &table()
          QStringLiteral("network-wireless-hotspot")},
         {QStringLiteral("list.bullet.rectangle"), QStringLiteral("view-list-details")},
         {QStringLiteral("app.dashed"), QStringLiteral("application-x-executable")},
-        {QStringLiteral("terminal"), QStringLiteral("utilities-terminal")},
         {QStringLiteral("timer"), QStringLiteral("chronometer")},
         {QStringLiteral("mic"), QStringLiteral("audio-input-microphone")},
         {QStringLiteral("video"), QStringLiteral("camera-video")},

@@ -47,6 +47,8 @@ private slots:
     void cleanupTestCase();
     void placeholdersStandApartFromTheirField_data();
     void placeholdersStandApartFromTheirField();
+    void linksReadAsText_data();
+    void linksReadAsText();
 
 private:
     QPalette m_before;
@@ -104,6 +106,49 @@ void ReadablePaletteTest::placeholdersStandApartFromTheirField()
             QVERIFY(ratio < ColourContrast::ratio(shown.color(group, QPalette::Text), base));
             if (kept)
                 QCOMPARE(placeholder, palette.color(group, QPalette::PlaceholderText));
+        }
+    }
+}
+
+void ReadablePaletteTest::linksReadAsText_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("kept");
+    QPalette light = QApplication::style()->standardPalette();
+    // Breeze's link blue on its light window: 3.8:1.
+    light.setColor(QPalette::Window, QColor(0xef, 0xf0, 0xf1));
+    light.setColor(QPalette::Link, QColor(0x29, 0x80, 0xb9));
+    QTest::newRow("light, pale link") << light << false;
+    QPalette dark = darkScheme();
+    QTest::newRow("dark, the light palette's blue") << dark << false;
+    dark.setColor(QPalette::Link, QColor(0x5a, 0xb4, 0xff));
+    QTest::newRow("dark, readable link") << dark << true;
+}
+
+// A link (a label's, a link button's) reads as text on the window and in a field, in any scheme,
+// in the link's own hue.
+void ReadablePaletteTest::linksReadAsText()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, kept);
+    QApplication::setPalette(palette);
+    QWidget widget;
+    const QPalette shown = widget.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        for (const QPalette::ColorRole role : {QPalette::Link, QPalette::LinkVisited}) {
+            const QColor link = shown.color(group, role);
+            for (const QPalette::ColorRole under : {QPalette::Window, QPalette::Base}) {
+                const qreal ratio = ColourContrast::ratio(link, shown.color(group, under));
+                QVERIFY2(ratio >= ReadablePalette::linkContrast,
+                         qPrintable(QStringLiteral("%1 on %2: %3")
+                                        .arg(link.name(), shown.color(group, under).name())
+                                        .arg(ratio)));
+            }
+            const QColor given = palette.color(group, role);
+            if (kept)
+                QCOMPARE(link, given);
+            else
+                QVERIFY(qAbs(link.hslHue() - given.hslHue()) <= 2);
         }
     }
 }

@@ -33,6 +33,8 @@ private slots:
     void symbolsShowWhatTheyName_data();
     void symbolsShowWhatTheyName();
     void drawnSymbolsTakeThePalettesInk();
+    void tintedKindBadgesShowTheirShape_data();
+    void tintedKindBadgesShowTheirShape();
     void picturesFollowThePalette_data();
     void picturesFollowThePalette();
     void circledSymbolsShowTheirCircle_data();
@@ -206,6 +208,7 @@ void SymbolIconsTest::symbolsShowWhatTheyName_data()
         {"exclamationmark.triangle.fill", ""},
         {"xmark.octagon.fill", ""},
         {"info.circle", ""},
+        {"terminal", ""},
         {"checkmark.circle", ""},
         {"checkmark.circle.fill", ""},
         {"heart", "love"},
@@ -294,6 +297,32 @@ void SymbolIconsTest::drawnSymbolsTakeThePalettesInk()
         QCOMPARE(QColor::fromRgba(drawn.pixel(12, 12)), ink);
     }
     QGuiApplication::setPalette(before);
+}
+
+void SymbolIconsTest::tintedKindBadgesShowTheirShape_data()
+{
+    QTest::addColumn<QString>("symbol");
+    for (const AddActionFlow::Intent intent : AddActionFlow::allIntents) {
+        const QString symbol = AddActionFlow::symbol(intent);
+        QTest::newRow(qPrintable(symbol)) << symbol;
+    }
+}
+
+// The badge of each kind of action is its symbol tinted in the kind's colour: the tint keeps the
+// symbol's shape, not the square that a full-colour app icon fills.
+void SymbolIconsTest::tintedKindBadgesShowTheirShape()
+{
+    QFETCH(QString, symbol);
+    constexpr int side = 24;
+    const QImage tinted = SymbolIcons::tinted(symbol, side, QColor(0x8e, 0x44, 0xad))
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    for (int y = 0; y < tinted.height(); ++y) {
+        for (int x = 0; x < tinted.width(); ++x)
+            inked += qAlpha(tinted.pixel(x, y)) > 128 ? 1 : 0;
+    }
+    QVERIFY2(inked > side && inked < side * side / 2, qPrintable(QString::number(inked)));
 }
 
 void SymbolIconsTest::circledSymbolsShowTheirCircle_data()

@@ -2,6 +2,7 @@
 
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
+#include "QuorvelClientUI/Views/Editor/AdvancedSection.h"
 #include "QuorvelClientUI/Views/Editor/Banner.h"
 #include "QuorvelClientUI/Views/Editor/Chip.h"
 #include "QuorvelClientUI/Views/Editor/ControlBadge.h"
@@ -11,17 +12,23 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
 #include "QuorvelClientUI/Views/Editor/WordLabel.h"
+#include "QuorvelCore/Mark/ColourContrast.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ProminentButton.h"
 #include "Widgets/StatusColors.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include "FocusMark.h"
 
 using namespace Quorvel;
 using namespace Quorvel::EditorTest;
@@ -146,9 +153,12 @@ private slots:
         auto *banner = editor.view.findChild<Banner *>(QStringLiteral("hostChangedBanner"));
         QVERIFY(banner);
         QTRY_VERIFY(banner->isVisible());
-        const QImage drawn = banner->grab().toImage();
+        const QImage drawn =
+            editor.view.grab(QRect(banner->mapTo(&editor.view, QPoint(0, 0)), banner->size()))
+                .toImage();
         const QColor fill = drawn.pixelColor(drawn.width() / 2, 2);
-        const QPalette palette = banner->palette();
+        // Over the window it sits on: the banner's own window colour is its fill.
+        const QPalette palette = editor.view.palette();
         const QColor expected = blended(palette.color(QPalette::Window),
                                         statusColor(StatusTone::yellow, palette), 0.15);
         QVERIFY2(channelDistance(fill, expected) <= 3,
@@ -233,6 +243,101 @@ private slots:
         content->setFixedSize(200, 300);
         QTRY_VERIFY(popover->height() >= 300);
         QVERIFY2(area.contains(popover->geometry()), qPrintable(where()));
+        popover->close();
+    }
+
+    void linkButtonsReadAsLinks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("button");
+        for (const bool dark : {false, true}) {
+            for (const char *button : {"copyCommand", "editAsJSON"})
+                QTest::addRow("%s, %s", dark ? "dark" : "light", button)
+                    << dark << QString::fromLatin1(button);
+        }
+    }
+    // The editing-off banner's command and the advanced section's JSON are links: the label in the
+    // link colour, reading as text on what it is drawn on (the banner's tint included), with no
+    // button's frame around it.
+    void linkButtonsReadAsLinks()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, button);
+        const QPalette before = QApplication::palette();
+        QPalette palette = FocusMark::breezePalette(dark);
+        // Breeze's own link colours, which read at under 4.5:1 on their windows.
+        palette.setColor(QPalette::Link,
+                         dark ? QColor(0x1d, 0x99, 0xf3) : QColor(0x29, 0x80, 0xb9));
+        QApplication::setPalette(palette);
+        Editor editor;
+        editor.client.connectTo(QStringLiteral("Studio"), threeActions(), false);
+        AdvancedSection section;
+        section.show();
+        QWidget *window = button == QLatin1String("copyCommand")
+                              ? static_cast<QWidget *>(&editor.view)
+                              : &section;
+        auto *link = window->findChild<QPushButton *>(button);
+        QVERIFY(link);
+        QTRY_VERIFY(link->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage drawn =
+            window->grab(QRect(link->mapTo(window, QPoint(0, 0)), link->size())).toImage();
+        const QColor under = drawn.pixelColor(0, drawn.height() / 2);
+        QColor ink = under;
+        int frame = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (ColourContrast::ratio(pixel, under) > ColourContrast::ratio(ink, under))
+                    ink = pixel;
+                const bool edge =
+                    x == 0 || y == 0 || x == drawn.width() - 1 || y == drawn.height() - 1;
+                if (edge && channelDistance(pixel, under) > 8)
+                    ++frame;
+            }
+        }
+        QApplication::setPalette(before);
+        const qreal contrast = ColourContrast::ratio(ink, under);
+        QVERIFY2(
+            contrast >= 4.5,
+            qPrintable(QStringLiteral("%1 on %2: %3").arg(ink.name(), under.name()).arg(contrast)));
+        // Blue as the link colour, not the button text's near-black or near-white.
+        QVERIFY2(ink.blue() - ink.red() > 60, qPrintable(ink.name()));
+        QCOMPARE(frame, 0);
+    }
+
+    // A popover whose content shrinks while it is open (a long result replaced by a short one)
+    // takes the content's new height, with a fixed width as without: its heading stays at its top.
+    void popoverShrinksWithItsContent_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("content's own width") << 0;
+        QTest::newRow("fixed width") << 260;
+    }
+    void popoverShrinksWithItsContent()
+    {
+        QFETCH(int, width);
+        QWidget window;
+        auto *anchor = new QPushButton(QStringLiteral("Status"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new QLabel(QStringLiteral("Status")));
+        auto *result = new QLabel(QStringLiteral("Couldn't read the value. ").repeated(8));
+        result->setWordWrap(true);
+        column->addWidget(result);
+        auto *popover = new Popover(anchor, content, width);
+        popover->showBy(Popover::Side::below);
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        const int tall = popover->height();
+        result->setText(QStringLiteral("On"));
+        QTRY_VERIFY2(popover->height() < tall, qPrintable(QString::number(popover->height())));
+        const int needed = popover->layout()->hasHeightForWidth()
+                               ? popover->layout()->totalHeightForWidth(popover->width())
+                               : popover->layout()->totalSizeHint().height();
+        QCOMPARE(popover->height(), needed);
         popover->close();
     }
 

@@ -3,6 +3,7 @@
 #include "QuorvelClientUI/Views/Editor/AdvancedFields.h"
 #include "QuorvelClientUI/Views/Editor/OptionalNumberValidator.h"
 #include "Widgets/LineField.h"
+#include "Widgets/LinkButton.h"
 #include "Widgets/PlainLabel.h"
 
 #include <QFrame>
@@ -101,11 +102,8 @@ AdvancedSection::AdvancedSection(QWidget *parent)
     m_grid->addWidget(m_intervalLabel, intervalRow, 0);
     m_grid->addWidget(withUnit(m_interval, this), intervalRow, 1);
 
-    auto *json = new QPushButton(tr("Edit This Action as JSON\u2026"), this);
-    json->setFlat(true);
+    auto *json = new LinkButton(tr("Edit This Action as JSON\u2026"), this);
     json->setObjectName(QStringLiteral("editAsJSON"));
-    json->setCursor(Qt::PointingHandCursor);
-    json->setForegroundRole(QPalette::Link);
     applyTextStyle(json, TextStyle::callout);
     layout->addWidget(json, 0, Qt::AlignLeft);
 

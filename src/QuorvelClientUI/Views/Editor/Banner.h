@@ -6,7 +6,9 @@
 
 namespace Quorvel {
 
-// A rounded, tinted box for the editor's notices; its content is laid out by the caller.
+// A rounded, tinted box for the editor's notices; its content is laid out by the caller. What it
+// holds sees the tinted fill as its window colour, so that colours chosen to read on the window
+// (a link's, the focus ring's) are chosen against what they are drawn on.
 class Banner : public QFrame {
     Q_OBJECT
 
@@ -17,9 +19,16 @@ public:
     Banner(StatusTone tone, qreal alpha, QWidget *parent = nullptr);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The palette of what the banner sits on.
+    QPalette outerPalette() const;
+    // The tone's colour at alpha.
+    QColor tint() const;
+    void takeFillAsWindow();
+
     StatusTone m_tone;
     qreal m_alpha;
 };

@@ -18,6 +18,7 @@
 #include "QuorvelClientUI/Views/Editor/Words.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/ReadablePalette.h"
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
 
@@ -189,6 +190,7 @@ void ControlCard::setInputs(const Inputs &inputs)
         rebuildSentence();
     if (problemsChanged) {
         rebuildProblems();
+        shareFill();
         update();
     }
     if (controlChanged && m_showAdvanced)
@@ -428,6 +430,7 @@ void ControlCard::toggleAdvanced()
         m_column->addWidget(m_advanced);
         connect(m_advanced, &AdvancedSection::edited, this, &ControlCard::edit);
         connect(m_advanced, &AdvancedSection::editAsJSON, this, &ControlCard::showJSON);
+        shareFill();
     }
     if (m_showAdvanced)
         m_advanced->showControl(control());
@@ -441,6 +444,34 @@ void ControlCard::showJSON()
     m_jsonSheet = ControlJSONSheet::open(m_model, m_rowID, control(), window());
 }
 
+QColor ControlCard::fill() const
+{
+    const QPalette &pal = palette();
+    return hasProblemLook() ? withAlpha(statusColor(StatusTone::orange, pal), problemFillAlpha)
+                            : pal.color(QPalette::Base);
+}
+
+void ControlCard::shareFill()
+{
+    if (!m_advanced)
+        return;
+    // The advanced section sees the card's fill as its window, so that what chooses its colours
+    // against the window (its link, the focus ring) chooses them against the card.
+    QPalette own;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        own.setColor(group, QPalette::Window,
+                     ReadablePalette::shownOver(fill(), palette().color(group, QPalette::Window)));
+    m_advanced->setPalette(own);
+}
+
+void ControlCard::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        shareFill();
+}
+
 void ControlCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -448,7 +479,7 @@ void ControlCard::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
     const bool problem = hasProblemLook();
     const QColor orange = statusColor(StatusTone::orange, pal);
-    const QColor fill = problem ? withAlpha(orange, problemFillAlpha) : pal.color(QPalette::Base);
+    const QColor fill = this->fill();
     const QColor border = problem ? withAlpha(orange, problemBorderAlpha)
                                   : withAlpha(statusColor(StatusTone::secondary, pal), borderAlpha);
     QPainterPath shape;

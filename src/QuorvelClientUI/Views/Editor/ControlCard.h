@@ -88,6 +88,7 @@ public:
     void tryIt(ActionTry::Part part);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -96,6 +97,10 @@ signals:
     void tried();
 
 private:
+    // The card's fill: the field colour, or a light orange while it shows a problem.
+    QColor fill() const;
+    // Gives the advanced section the fill as its window colour.
+    void shareFill();
     void buildMenu();
     void rebuildSentence();
     void fitSentence();

@@ -13,6 +13,7 @@
 #include "QuorvelClientUI/Views/Editor/LiveStates.h"
 #include "Widgets/FirstTabStop.h"
 #include "Widgets/LineField.h"
+#include "Widgets/LinkButton.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ProminentButton.h"
 #include "Widgets/SymbolIcons.h"
@@ -234,10 +235,7 @@ void DeckEditorView::makeBanners(QVBoxLayout *content)
     m_editingOffText =
         new PlainLabel(QString(), TextStyle::callout, StatusTone::secondary, m_editingOff);
     m_editingOffText->setWrapping();
-    m_copyCommand = new QPushButton(m_editingOff);
-    m_copyCommand->setFlat(true);
-    m_copyCommand->setCursor(Qt::PointingHandCursor);
-    m_copyCommand->setForegroundRole(QPalette::Link);
+    m_copyCommand = new LinkButton(QString(), m_editingOff);
     m_copyCommand->setObjectName(QStringLiteral("copyCommand"));
     connect(m_copyCommand, &QPushButton::clicked, this, &DeckEditorView::copyEditingCommand);
     offText->addWidget(m_editingOffTitle);

@@ -2,6 +2,7 @@
 
 #include "Widgets/OpeningFocus.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -45,15 +46,31 @@ void Popover::showBy(Side side)
     // A popover that edits a text opens on its field, so that the first keys typed land there.
     if (QWidget *field = firstTextField(m_content))
         OpeningFocus::setOpensOn(field);
+    fit();
+    place();
+    show();
+    // Showing can still settle its size (the frame, the style's metrics): place it again.
+    place();
+}
+
+void Popover::fit()
+{
     adjustSize();
     // Qt measures wrapped text at the width the content would like, not at the width the popover
     // keeps: a fixed width gets the height for that width, or wrapped text leaves room below.
     if (minimumWidth() == maximumWidth() && layout()->hasHeightForWidth())
         resize(width(), layout()->totalHeightForWidth(width()));
-    place();
-    show();
-    // Showing can still settle its size (the frame, the style's metrics): place it again.
-    place();
+}
+
+bool Popover::event(QEvent *event)
+{
+    const bool handled = QFrame::event(event);
+    // The layout grows a window to its content's new minimum but never shrinks it: content that
+    // shrinks (a result line that gets shorter) would leave the popover's first height, its
+    // content spread out in it.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        fit();
+    return handled;
 }
 
 void Popover::resizeEvent(QResizeEvent *event)

@@ -20,7 +20,7 @@ public:
     Popover(QWidget *anchor, QWidget *content, int width = 0);
 
     // Shows it below or beside the anchor, kept on the anchor's screen, also when its content
-    // grows later.
+    // grows or shrinks later: it keeps the height its content needs.
     void showBy(Side side);
     QWidget *content() const { return m_content; }
 
@@ -28,10 +28,13 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Takes the size its content needs: a fixed-width one, the height for that width.
+    void fit();
     // Moves it by the anchor and inside the screen's free area.
     void place();
 
