@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostStatusFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 using Quorvel::HostStatusFile;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
@@ -22,12 +24,6 @@ HostStatusFile sampleStatus()
     status.deckEditingAllowed = true;
     status.updatedAt = QDateTime(QDate(2026, 12, 9), QTime(9, 15, 30), Qt::UTC);
     return status;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -71,7 +67,7 @@ void HostStatusFileTest::writesSortedPrettyJson()
     HostStatusFile status = sampleStatus();
     status.port = 4242;
     QVERIFY(status.write(path));
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = readFile(path);
     QVERIFY(bytes.contains("\n    \"clients\": 2"));
     const QStringList keys{
         "clients",       "deck_editing_allowed",      "host_name", "icloud_signed_in", "listener",
@@ -88,7 +84,7 @@ void HostStatusFileTest::writesSortedPrettyJson()
 
     status.clients = 0;
     QVERIFY(status.write(path));
-    QCOMPARE(QJsonDocument::fromJson(readAll(path)).object().value("clients").toInt(), 0);
+    QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("clients").toInt(), 0);
 }
 
 void HostStatusFileTest::missingFolderFailsUntilItExists()

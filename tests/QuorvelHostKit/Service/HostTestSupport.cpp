@@ -230,13 +230,4 @@ bool writeDeckFile(const QString &path, const Deck &deck)
     return file.commit();
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
 } // namespace Quorvel::HostTest

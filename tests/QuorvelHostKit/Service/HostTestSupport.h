@@ -6,6 +6,7 @@
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/PairingToken.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "TestFiles.h"
 
 #include <QList>
 #include <QString>
@@ -136,6 +137,6 @@ Action shellAction(const QString &command);
 
 // Writes the deck where QUORVEL_DECK points, as the deck file.
 bool writeDeckFile(const QString &path, const Deck &deck);
-QByteArray readFile(const QString &path);
+using TestFiles::readFile;
 
 } // namespace Quorvel::HostTest

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,28 +13,13 @@
 #include <sys/stat.h>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
 const QString sampleCode = QStringLiteral("ABCDEFGHJKMNPQRSTUVWXYZ2");
 // A UUID's canonical text: 32 hexadecimal digits and four dashes.
 constexpr qsizetype uuidTextLength = 36;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return false;
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 mode_t permissionsOf(const QString &path)
 {
@@ -54,7 +40,7 @@ void verifyFreshCodeFile(const PairingToken &code)
 {
     const QString path = HostTokenStore::tokenFilePath();
     QCOMPARE(code.normalized().size(), PairingToken::length);
-    QCOMPARE(readAll(path), code.normalized().toUtf8());
+    QCOMPARE(readFile(path), code.normalized().toUtf8());
     QCOMPARE(permissionsOf(path), mode_t(0600));
     for (const QString &entry : folderEntries()) {
         QVERIFY2(!entry.startsWith(QStringLiteral(".pairing-token-")), qPrintable(entry));
@@ -120,7 +106,7 @@ private slots:
         QVERIFY(writeFile(path, stored));
 
         QCOMPARE(HostTokenStore::loadOrCreate().normalized(), sampleCode);
-        QCOMPARE(readAll(path), stored);
+        QCOMPARE(readFile(path), stored);
         QCOMPARE(folderEntries(), QStringList{HostTokenStore::tokenFileName});
     }
 
@@ -169,7 +155,7 @@ private slots:
         if (asFolder) {
             QVERIFY(QFileInfo(keptPath).isDir());
         } else {
-            QCOMPARE(readAll(keptPath), stored);
+            QCOMPARE(readFile(keptPath), stored);
         }
     }
 
@@ -186,7 +172,7 @@ private slots:
         QStringList keptContents;
         const QDir folder(HostTokenStore::folderPath());
         for (const QString &name : folder.entryList({QStringLiteral("pairing-token.unusable-*")})) {
-            keptContents << QString::fromUtf8(readAll(folder.filePath(name)));
+            keptContents << QString::fromUtf8(readFile(folder.filePath(name)));
         }
         keptContents.sort();
         QCOMPARE(keptContents, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
@@ -211,7 +197,7 @@ private slots:
                              QRegularExpression(QStringLiteral("^Could not save pairing token: ")));
         const PairingToken code = HostTokenStore::createAndSave();
         QCOMPARE(code.normalized().size(), PairingToken::length);
-        QCOMPARE(readAll(HostTokenStore::folderPath()), QByteArray("not a folder"));
+        QCOMPARE(readFile(HostTokenStore::folderPath()), QByteArray("not a folder"));
     }
 
     void hostIDIsKeptInItsFile_data()
@@ -235,7 +221,7 @@ private slots:
         QVERIFY(writeFile(path, stored));
 
         QCOMPARE(HostTokenStore::hostID(), expected);
-        QCOMPARE(readAll(path), stored);
+        QCOMPARE(readFile(path), stored);
     }
 
     void hostIDIsMadeWhenMissingOrUnusable_data()
@@ -259,7 +245,7 @@ private slots:
         QCOMPARE(id.size(), uuidTextLength);
         QCOMPARE(id, id.toUpper());
         QVERIFY(!QUuid::fromString(id).isNull());
-        QCOMPARE(readAll(path), id.toUtf8());
+        QCOMPARE(readFile(path), id.toUtf8());
         QCOMPARE(HostTokenStore::hostID(), id);
     }
 
