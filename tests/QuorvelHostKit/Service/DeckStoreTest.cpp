@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Service/DeckStore.h"
 
+#include "ModelBuilders.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "TestFiles.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 using namespace Quorvel::TestFiles;
 
 namespace {
@@ -42,7 +44,7 @@ Deck shellDeck(const QString &name, const QString &target)
     control.id = "lights";
     control.title = "Lights";
     control.type = ControlType::button;
-    control.action = Action{Action::Kind::shell, target, std::nullopt, std::nullopt, std::nullopt};
+    control.action = shellAction(target);
     return Deck{name, {control}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeServiceNetwork.h"
+#include "ModelBuilders.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/Message.h"
@@ -133,7 +134,7 @@ private:
 Control shellButton(const QString &id, const QString &command);
 Control shellToggle(const QString &id, const QString &onCommand,
                     const std::optional<QString> &offCommand, const QString &checkCommand);
-Action shellAction(const QString &command);
+using TestModel::shellAction;
 
 // Writes the deck where QUORVEL_DECK points, as the deck file.
 bool writeDeckFile(const QString &path, const Deck &deck);
