@@ -1,6 +1,8 @@
 #include "FakeServiceNetwork.h"
 #include "HostTestSupport.h"
 #include "LogCapture.h"
+#include "Platform/Files/PendingWrite.h"
+#include "Platform/Files/PrivateFile.h"
 #include "Platform/Files/SettingsFile.h"
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/AppRoles.h"
@@ -347,11 +349,12 @@ private:
             return {folder + u'/' + QLatin1String(HostStatusFile::fileName), [folder] {
                         HostStatusFile status;
                         status.hostName = QStringLiteral("Studio");
-                        QString error;
-                        return !status.write(folder + u'/' +
-                                                 QLatin1String(HostStatusFile::fileName),
-                                             &error) &&
-                               error == QStringLiteral("No space left on device");
+                        PendingWrite file(PendingWrite::Folder::mustExist, {});
+                        const int failure =
+                            file.write(folder + u'/' + QLatin1String(HostStatusFile::fileName),
+                                       *status.encoded());
+                        return PrivateFile::errorText(failure) ==
+                               QStringLiteral("No space left on device");
                     }};
         }
         if (name == QLatin1String("remote-actions.json")) {

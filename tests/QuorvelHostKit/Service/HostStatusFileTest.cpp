@@ -1,4 +1,6 @@
 #include "QuorvelHostKit/Service/HostStatusFile.h"
+
+#include "Platform/Files/PendingWrite.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QTest>
 
 using Quorvel::HostStatusFile;
+using Quorvel::PendingWrite;
 using namespace Quorvel::TestFiles;
 
 namespace {
@@ -24,6 +27,15 @@ HostStatusFile sampleStatus()
     status.deckEditingAllowed = true;
     status.updatedAt = QDateTime(QDate(2026, 12, 9), QTime(9, 15, 30), Qt::UTC);
     return status;
+}
+
+// Puts status at path as the host does: its bytes through a pending write of a file whose folder
+// must exist. True when the file was written.
+bool writeStatus(const HostStatusFile &status, const QString &path)
+{
+    PendingWrite file(PendingWrite::Folder::mustExist, {});
+    const std::optional<QByteArray> bytes = status.encoded();
+    return bytes && file.write(path, *bytes) == 0;
 }
 
 } // namespace
@@ -66,7 +78,7 @@ void HostStatusFileTest::writesSortedPrettyJson()
     const QString path = dir.filePath(HostStatusFile::fileName);
     HostStatusFile status = sampleStatus();
     status.port = 4242;
-    QVERIFY(status.write(path));
+    QVERIFY(writeStatus(status, path));
     const QByteArray bytes = readFile(path);
     QVERIFY(bytes.contains("\n    \"clients\": 2"));
     const QStringList keys{
@@ -83,7 +95,7 @@ void HostStatusFileTest::writesSortedPrettyJson()
     QCOMPARE(json.value("local_network").toString(), QStringLiteral("not_visible"));
 
     status.clients = 0;
-    QVERIFY(status.write(path));
+    QVERIFY(writeStatus(status, path));
     QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("clients").toInt(), 0);
 }
 
@@ -91,10 +103,10 @@ void HostStatusFileTest::missingFolderFailsUntilItExists()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Quorvel/status.json");
-    QVERIFY(!sampleStatus().write(path));
+    QVERIFY(!writeStatus(sampleStatus(), path));
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(dir.path()).mkdir("Quorvel"));
-    QVERIFY(sampleStatus().write(path));
+    QVERIFY(writeStatus(sampleStatus(), path));
     QVERIFY(QFile::exists(path));
 }
 
