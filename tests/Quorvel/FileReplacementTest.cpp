@@ -199,7 +199,8 @@ private slots:
     {
         QVERIFY(!QFileInfo::exists(dataFolder()));
         QVERIFY(DeckStore::save(largeDeck(), QStringLiteral("Phone")));
-        HostTokenStore::hostID();
+        PendingWrite idFile(PendingWrite::Folder::make, {});
+        HostTokenStore::hostID(idFile);
         QVERIFY(DeckStore::save(smallDeck(), QStringLiteral("Phone")));
         for (const QString &folder : {dataFolder(), DeckStore::historyFolderPath()})
             QCOMPARE(modeOf(folder), mode_t(0700));
@@ -369,7 +370,8 @@ private:
             return {HostTokenStore::tokenFilePath(), [] {
                         LogCapture log;
                         bool saved = true;
-                        HostTokenStore::createAndSave(&saved);
+                        PendingWrite tokenFile(PendingWrite::Folder::make, {});
+                        HostTokenStore::createAndSave(tokenFile, &saved);
                         return !saved && log.mentions(QStringLiteral("Could not save pairing "
                                                                      "token: No space left"));
                     }};
@@ -378,7 +380,8 @@ private:
             // The file holds no id ("good old bytes"), so it is written anew; a failure is not
             // reported, and is never counted as reported.
             return {folder + u'/' + QLatin1String(HostTokenStore::hostIDFileName), [] {
-                        HostTokenStore::hostID();
+                        PendingWrite idFile(PendingWrite::Folder::make, {});
+                        HostTokenStore::hostID(idFile);
                         return false;
                     }};
         }

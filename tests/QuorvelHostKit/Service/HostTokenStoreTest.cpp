@@ -1,4 +1,6 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+
+#include "Platform/Files/PendingWrite.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -20,6 +22,26 @@ namespace {
 const QString sampleCode = QStringLiteral("ABCDEFGHJKMNPQRSTUVWXYZ2");
 // A UUID's canonical text: 32 hexadecimal digits and four dashes.
 constexpr qsizetype uuidTextLength = 36;
+
+// The store's calls as the host makes them: each file through a pending write that makes its
+// folder, here with nothing left waiting after the call.
+PairingToken loadOrCreate()
+{
+    PendingWrite tokenFile(PendingWrite::Folder::make, {});
+    return HostTokenStore::loadOrCreate(tokenFile);
+}
+
+PairingToken createAndSave()
+{
+    PendingWrite tokenFile(PendingWrite::Folder::make, {});
+    return HostTokenStore::createAndSave(tokenFile);
+}
+
+QString hostID()
+{
+    PendingWrite idFile(PendingWrite::Folder::make, {});
+    return HostTokenStore::hostID(idFile);
+}
 
 mode_t permissionsOf(const QString &path)
 {
@@ -67,7 +89,7 @@ private slots:
     void environmentFixesTheCode()
     {
         qputenv(HostTokenStore::environmentKey, "abcd-efgh-jkmn-pqrs-tuvw-xyz2");
-        QCOMPARE(HostTokenStore::loadOrCreate().normalized(), sampleCode);
+        QCOMPARE(loadOrCreate().normalized(), sampleCode);
         QVERIFY(HostTokenStore::isSetByEnvironment());
         QVERIFY(!QFileInfo::exists(HostTokenStore::tokenFilePath()));
     }
@@ -87,7 +109,7 @@ private slots:
 
         QTest::ignoreMessage(QtCriticalMsg,
                              "QUORVEL_TOKEN is not a valid pairing code; ignoring it");
-        QCOMPARE(HostTokenStore::loadOrCreate().normalized(), sampleCode);
+        QCOMPARE(loadOrCreate().normalized(), sampleCode);
         QVERIFY(!HostTokenStore::isSetByEnvironment());
     }
 
@@ -105,7 +127,7 @@ private slots:
         const QString path = HostTokenStore::tokenFilePath();
         QVERIFY(writeFile(path, stored));
 
-        QCOMPARE(HostTokenStore::loadOrCreate().normalized(), sampleCode);
+        QCOMPARE(loadOrCreate().normalized(), sampleCode);
         QCOMPARE(readFile(path), stored);
         QCOMPARE(folderEntries(), QStringList{HostTokenStore::tokenFileName});
     }
@@ -113,9 +135,9 @@ private slots:
     void missingFileGetsANewCode()
     {
         QVERIFY(!QFileInfo::exists(HostTokenStore::folderPath()));
-        const PairingToken code = HostTokenStore::loadOrCreate();
+        const PairingToken code = loadOrCreate();
         verifyFreshCodeFile(code);
-        QCOMPARE(HostTokenStore::loadOrCreate(), code);
+        QCOMPARE(loadOrCreate(), code);
     }
 
     // An unreadable or invalid file may be the only copy of a code the user's devices know: it
@@ -144,7 +166,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^Pairing token file .* is "
                                                                "unusable \\(.*\\); kept it as ")));
-        const PairingToken code = HostTokenStore::loadOrCreate();
+        const PairingToken code = loadOrCreate();
         verifyFreshCodeFile(code);
 
         const QStringList kept = QDir(HostTokenStore::folderPath())
@@ -165,9 +187,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unusable")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unusable")));
         QVERIFY(writeFile(path, "first"));
-        HostTokenStore::loadOrCreate();
+        loadOrCreate();
         QVERIFY(writeFile(path, "second"));
-        HostTokenStore::loadOrCreate();
+        loadOrCreate();
 
         QStringList keptContents;
         const QDir folder(HostTokenStore::folderPath());
@@ -183,10 +205,10 @@ private slots:
         QVERIFY(writeFile(HostTokenStore::tokenFilePath(), sampleCode.toUtf8()));
         QTest::ignoreMessage(
             QtInfoMsg, qPrintable("Wrote new pairing token to " + HostTokenStore::tokenFilePath()));
-        const PairingToken code = HostTokenStore::createAndSave();
+        const PairingToken code = createAndSave();
         QVERIFY(code.normalized() != sampleCode);
         verifyFreshCodeFile(code);
-        QCOMPARE(HostTokenStore::loadOrCreate(), code);
+        QCOMPARE(loadOrCreate(), code);
     }
 
     void failedSaveStillGivesACode()
@@ -195,7 +217,7 @@ private slots:
         QVERIFY(writeFile(HostTokenStore::folderPath(), "not a folder"));
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Could not save pairing token: ")));
-        const PairingToken code = HostTokenStore::createAndSave();
+        const PairingToken code = createAndSave();
         QCOMPARE(code.normalized().size(), PairingToken::length);
         QCOMPARE(readFile(HostTokenStore::folderPath()), QByteArray("not a folder"));
     }
@@ -220,7 +242,7 @@ private slots:
         const QString path = HostTokenStore::folderPath() + QStringLiteral("/host-id");
         QVERIFY(writeFile(path, stored));
 
-        QCOMPARE(HostTokenStore::hostID(), expected);
+        QCOMPARE(hostID(), expected);
         QCOMPARE(readFile(path), stored);
     }
 
@@ -241,12 +263,12 @@ private slots:
             QVERIFY(writeFile(path, *stored));
         }
 
-        const QString id = HostTokenStore::hostID();
+        const QString id = hostID();
         QCOMPARE(id.size(), uuidTextLength);
         QCOMPARE(id, id.toUpper());
         QVERIFY(!QUuid::fromString(id).isNull());
         QCOMPARE(readFile(path), id.toUtf8());
-        QCOMPARE(HostTokenStore::hostID(), id);
+        QCOMPARE(hostID(), id);
     }
 
 private:
