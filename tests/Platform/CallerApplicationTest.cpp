@@ -1,4 +1,5 @@
 #include "Platform/Desktop/CallerApplication.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
@@ -18,18 +20,6 @@ constexpr qint64 pidOffset = 4100000;
 QString tablePid(const QString &rowPid)
 {
     return rowPid == QLatin1String("1") ? rowPid : QString::number(rowPid.toLongLong() + pidOffset);
-}
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(content);
-    file.close();
-    return !executable ||
-           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A process table of its own: each row "pid ppid unit program [argument…]", program one of the

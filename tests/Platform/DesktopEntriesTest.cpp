@@ -1,5 +1,6 @@
 #include "Platform/Desktop/DesktopEntries.h"
 #include "Platform/Desktop/RunningApplications.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,22 +10,11 @@
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
 const QString editorId = QStringLiteral("org.quorvel.FixtureEditor.desktop");
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(content);
-    file.close();
-    return !executable ||
-           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 QByteArray entry(const QString &name, const QString &exec, const QByteArray &extra = {})
 {

@@ -1,5 +1,6 @@
 #include "Platform/Files/LeftoverFiles.h"
 #include "Platform/Files/PrivateFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,16 +13,11 @@
 #include <unistd.h>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
 const QString hex = QStringLiteral("0123456789abcdef0123456789abcdef");
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // What is at path without following a link: "file", "link", "folder" or "" for nothing.
 QString kindAt(const QString &path)

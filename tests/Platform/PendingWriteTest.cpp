@@ -1,6 +1,7 @@
 #include "SmallDiskFiller.h"
 
 #include "Platform/Files/PendingWrite.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,24 +13,13 @@
 #include <optional>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using namespace std::chrono_literals;
 
 namespace {
 
 // Quick enough for a test; the longest is reached after three doublings.
 constexpr PendingWrite::Timings quick{10ms, 80ms};
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -76,10 +66,10 @@ private slots:
         QTRY_VERIFY(retried.size() >= 2);
         QVERIFY(retried.contains(QVariantList{ENOSPC}));
         QVERIFY(file.isPending());
-        QCOMPARE(readAll(path), folderMissing ? QByteArray() : QByteArray("older"));
+        QCOMPARE(readFile(path), folderMissing ? QByteArray() : QByteArray("older"));
 
         filler.reset();
-        QTRY_COMPARE(readAll(path), writes.last());
+        QTRY_COMPARE(readFile(path), writes.last());
         QVERIFY(!file.isPending());
         QCOMPARE(retried.last(), QVariantList{0});
         // Nothing half written is left beside it.
@@ -116,10 +106,10 @@ private slots:
         QVERIFY(retried.wait());
         QCOMPARE(retried.last(), QVariantList{appears ? EEXIST : 0});
         QVERIFY(!file.isPending());
-        QCOMPARE(readAll(path), appears ? QByteArray("mine") : QByteArray("sample"));
+        QCOMPARE(readFile(path), appears ? QByteArray("mine") : QByteArray("sample"));
         QCOMPARE(file.create(path, "again"), EEXIST);
         QVERIFY(!file.isPending());
-        QCOMPARE(readAll(path), appears ? QByteArray("mine") : QByteArray("sample"));
+        QCOMPARE(readFile(path), appears ? QByteArray("mine") : QByteArray("sample"));
     }
 
     // Each failed attempt doubles the wait up to the longest; a new write starts again from the

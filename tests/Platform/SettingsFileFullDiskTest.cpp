@@ -3,6 +3,7 @@
 #include "SmallDiskFiller.h"
 
 #include "Platform/Files/SettingsFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <optional>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using namespace std::chrono_literals;
 
 namespace {
@@ -20,12 +22,6 @@ namespace {
 // Quick enough for a test; the longest is reached after three doublings.
 constexpr PendingWrite::Timings quick{10ms, 80ms};
 constexpr int waitMilliseconds = 5000;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -64,7 +60,7 @@ private slots:
             wanted.insert(QStringLiteral("lastHostName"), QStringLiteral("Studio"));
             QCOMPARE(settingsOnDisk(SettingsFile::filePath()), wanted);
         }
-        const QByteArray before = readAll(SettingsFile::filePath());
+        const QByteArray before = readFile(SettingsFile::filePath());
 
         for (int i = 0; i < pagesLeft.size(); ++i) {
             LogCapture log;
@@ -75,7 +71,7 @@ private slots:
             wanted.insert(key, QStringLiteral("true"));
             QVERIFY2(log.mentions(QStringLiteral("can't write ") + SettingsFile::filePath()),
                      qPrintable(log.lines().join(u'\n')));
-            QCOMPARE(readAll(SettingsFile::filePath()), before);
+            QCOMPARE(readFile(SettingsFile::filePath()), before);
             QCOMPARE(QFile::exists(SettingsFile::filePath()), existing);
         }
 

@@ -29,21 +29,15 @@ using namespace Quorvel::ClientTest;
 
 namespace {
 
-struct App {
-    App(bool remote, bool hosting) : model("Remote", KeychainTokenStore(), true)
+struct App : TestApp {
+    App(bool remote, bool hosting) : TestApp({.roles = Roles{remote, hosting}})
     {
-        openClientSettings()->clear();
-        storeRoles(remote, hosting);
-        state = std::make_unique<AppState>(standInOptions(model, systemctl));
         menu = std::make_unique<AppMenu>(*state);
         menu->show();
     }
 
     bool shows(const QWidget *part) const { return part && part->isVisibleTo(menu.get()); }
 
-    StandInSystemctl systemctl;
-    ClientModel model;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<AppMenu> menu;
 };
 

@@ -5,6 +5,7 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include "AppTestSupport.h"
+#include "TestFiles.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
@@ -53,12 +55,6 @@ QString readStatus(const QString &key)
 QString readStatusListener()
 {
     return readStatus(QStringLiteral("listener"));
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 bool nameIsFree()

@@ -38,18 +38,10 @@ namespace {
 
 // An application state over a real client model and real host coordinators, in the private
 // settings, keyring and session bus of the D-Bus sandbox.
-struct App {
+struct App : TestApp {
     explicit App(LaunchRequest launch = {})
-        : model("Remote", KeychainTokenStore(), true, fastTimings())
-    {
-        AppState::Options options = standInOptions(model, systemctl);
-        options.launch = std::move(launch);
-        state = std::make_unique<AppState>(std::move(options));
-    }
-
-    StandInSystemctl systemctl;
-    ClientModel model;
-    std::unique_ptr<AppState> state;
+        : TestApp({.launch = std::move(launch), .timings = fastTimings()})
+    {}
 };
 
 mode_t modeOf(const QString &path)

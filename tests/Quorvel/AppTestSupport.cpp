@@ -23,4 +23,16 @@ AppState::Options standInOptions(ClientModel &model, const StandInSystemctl &sys
     return options;
 }
 
+TestApp::TestApp(TestAppSetup setup)
+    : model(*setup.discovery, QStringLiteral("Remote"), KeychainTokenStore(), true, setup.timings)
+{
+    if (setup.roles) {
+        openClientSettings()->clear();
+        storeRoles(setup.roles->remote, setup.roles->hosting, setup.roles->onboarded);
+    }
+    AppState::Options options = standInOptions(model, systemctl);
+    options.launch = std::move(setup.launch);
+    state = std::make_unique<AppState>(std::move(options));
+}
+
 } // namespace Quorvel::AppTest

@@ -36,25 +36,12 @@ namespace {
 constexpr int linkLimitMs = 20000;
 
 // The application state with its editors, in the D-Bus sandbox's private keyring and bus.
-struct App {
+struct App : TestApp {
     explicit App(LaunchRequest launch = {})
-        : model("Remote", KeychainTokenStore(), true, fastTimings())
-    {
-        AppState::Options options = standInOptions(model, systemctl);
-        options.launch = std::move(launch);
-        state = std::make_unique<AppState>(std::move(options));
-        editors = std::make_unique<EditorWindows>(*state);
-    }
-    ~App()
-    {
-        editors.reset();
-        state.reset();
-    }
+        : TestApp({.launch = std::move(launch), .timings = fastTimings()})
+    {}
 
-    StandInSystemctl systemctl;
-    ClientModel model;
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<EditorWindows> editors;
+    std::unique_ptr<EditorWindows> editors = std::make_unique<EditorWindows>(*state);
 };
 
 // The labels the keyring shows for the items of a service and an account.

@@ -1,6 +1,8 @@
 #include "FakeServiceNetwork.h"
 #include "HostTestSupport.h"
 #include "LogCapture.h"
+#include "Platform/Files/PendingWrite.h"
+#include "Platform/Files/PrivateFile.h"
 #include "Platform/Files/SettingsFile.h"
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/AppRoles.h"
@@ -14,6 +16,7 @@
 #include "SettingsOnDisk.h"
 #include "SmallDiskFiller.h"
 #include "StandInSystemctl.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +34,7 @@
 #include <sys/stat.h>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using namespace std::chrono_literals;
 
 namespace {
@@ -41,20 +45,6 @@ QString dataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Quorvel");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 mode_t modeOf(const QString &path)
@@ -145,7 +135,7 @@ private slots:
             QVERIFY(writer.writeReportsFailure());
         else
             writer.writeReportsFailure();
-        QCOMPARE(readAll(writer.path), oldBytes);
+        QCOMPARE(readFile(writer.path), oldBytes);
         // Nothing half written is left beside it.
         QCOMPARE(QDir(QFileInfo(writer.path).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(writer.path).fileName()});
@@ -160,7 +150,7 @@ private slots:
         QVERIFY(writeFile(writer.path, oldBytes));
         QVERIFY(::chmod(QFile::encodeName(writer.path).constData(), 0644) == 0);
         QVERIFY(!writer.writeReportsFailure());
-        QVERIFY(readAll(writer.path) != oldBytes);
+        QVERIFY(readFile(writer.path) != oldBytes);
         QCOMPARE(modeOf(writer.path), mode_t(0600));
     }
 
@@ -177,9 +167,9 @@ private slots:
         QVERIFY(QFile::link(victim, writer.path));
 
         QVERIFY(!writer.writeReportsFailure());
-        QCOMPARE(readAll(victim), oldBytes);
+        QCOMPARE(readFile(victim), oldBytes);
         QVERIFY(!QFileInfo(writer.path).isSymLink());
-        QVERIFY(readAll(writer.path) != oldBytes);
+        QVERIFY(readFile(writer.path) != oldBytes);
     }
 
     // The actions list that a full disk refused is written once there is room, without waiting
@@ -194,11 +184,11 @@ private slots:
         std::optional<SmallDiskFiller> filler(std::in_place, 0);
         QVERIFY(filler->filled());
         QVERIFY(!file.write());
-        QCOMPARE(readAll(path), oldBytes);
+        QCOMPARE(readFile(path), oldBytes);
 
         filler.reset();
-        QTRY_VERIFY(readAll(path) != oldBytes);
-        const QJsonObject list = QJsonDocument::fromJson(readAll(path)).object();
+        QTRY_VERIFY(readFile(path) != oldBytes);
+        const QJsonObject list = QJsonDocument::fromJson(readFile(path)).object();
         QCOMPARE(list.value("connected"), QJsonValue(false));
         QVERIFY(list.value("actions").isArray());
         QCOMPARE(file.writeCount(), 1);
@@ -209,7 +199,8 @@ private slots:
     {
         QVERIFY(!QFileInfo::exists(dataFolder()));
         QVERIFY(DeckStore::save(largeDeck(), QStringLiteral("Phone")));
-        HostTokenStore::hostID();
+        PendingWrite idFile(PendingWrite::Folder::make, {});
+        HostTokenStore::hostID(idFile);
         QVERIFY(DeckStore::save(smallDeck(), QStringLiteral("Phone")));
         for (const QString &folder : {dataFolder(), DeckStore::historyFolderPath()})
             QCOMPARE(modeOf(folder), mode_t(0700));
@@ -239,7 +230,7 @@ private slots:
         HostTest::TestHost::writeEditingSetting(true);
         auto device = host.pairedDevice();
         QVERIFY(device);
-        const QByteArray before = readAll(host.deckPath());
+        const QByteArray before = readFile(host.deckPath());
         QVERIFY(before.size() < SmallDiskFiller::pageBytes);
 
         LogCapture log;
@@ -251,7 +242,7 @@ private slots:
         QVERIFY(!result->ok);
         QCOMPARE(result->problems.size(), 1);
         QVERIFY2(result->problems.first().contains(reason), qPrintable(result->problems.first()));
-        QCOMPARE(readAll(host.deckPath()), before);
+        QCOMPARE(readFile(host.deckPath()), before);
         QVERIFY(log.mentions(QStringLiteral("Couldn't save the actions from Phone: ")));
         QVERIFY(host.coordinator().deck() == smallDeck());
     }
@@ -279,7 +270,7 @@ private slots:
         }
         // Settings open throughout see every change.
         const auto kept = openClientSettings();
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         QVERIFY(before.contains("Studio"));
 
         QStringList changes;
@@ -290,7 +281,7 @@ private slots:
             changes.append(QStringLiteral("change%1").arg(changes.size() + 1));
             openClientSettings()->setValue(changes.last(),
                                            QStringLiteral("value ") + changes.last());
-            QCOMPARE(readAll(path), before);
+            QCOMPARE(readFile(path), before);
             QVERIFY2(log.mentions(QStringLiteral("can't write ") + path),
                      qPrintable(log.lines().join(u'\n')));
             QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
@@ -359,11 +350,12 @@ private:
             return {folder + u'/' + QLatin1String(HostStatusFile::fileName), [folder] {
                         HostStatusFile status;
                         status.hostName = QStringLiteral("Studio");
-                        QString error;
-                        return !status.write(folder + u'/' +
-                                                 QLatin1String(HostStatusFile::fileName),
-                                             &error) &&
-                               error == QStringLiteral("No space left on device");
+                        PendingWrite file(PendingWrite::Folder::mustExist, {});
+                        const int failure =
+                            file.write(folder + u'/' + QLatin1String(HostStatusFile::fileName),
+                                       *status.encoded());
+                        return PrivateFile::errorText(failure) ==
+                               QStringLiteral("No space left on device");
                     }};
         }
         if (name == QLatin1String("remote-actions.json")) {
@@ -378,7 +370,8 @@ private:
             return {HostTokenStore::tokenFilePath(), [] {
                         LogCapture log;
                         bool saved = true;
-                        HostTokenStore::createAndSave(&saved);
+                        PendingWrite tokenFile(PendingWrite::Folder::make, {});
+                        HostTokenStore::createAndSave(tokenFile, &saved);
                         return !saved && log.mentions(QStringLiteral("Could not save pairing "
                                                                      "token: No space left"));
                     }};
@@ -387,7 +380,8 @@ private:
             // The file holds no id ("good old bytes"), so it is written anew; a failure is not
             // reported, and is never counted as reported.
             return {folder + u'/' + QLatin1String(HostTokenStore::hostIDFileName), [] {
-                        HostTokenStore::hostID();
+                        PendingWrite idFile(PendingWrite::Folder::make, {});
+                        HostTokenStore::hostID(idFile);
                         return false;
                     }};
         }

@@ -130,25 +130,22 @@ QIcon testIcon(bool active)
 
 // The remote finds hosts through a network of the test's own, whose mDNS service the test stops
 // when a notice is to arrive.
-struct App {
+struct OwnNetwork {
+    Testing::FakeServiceNetwork network;
+};
+
+struct App : OwnNetwork, TestApp {
     explicit App(bool remote = false, bool hosting = false, bool onboarded = true)
-        : model(network, "Remote", KeychainTokenStore(), true, fastTimings())
-    {
-        openClientSettings()->clear();
-        storeRoles(remote, hosting, onboarded);
-        state = std::make_unique<AppState>(standInOptions(model, systemctl));
-    }
+        : TestApp({.timings = fastTimings(),
+                   .discovery = &network,
+                   .roles = Roles{remote, hosting, onboarded}})
+    {}
 
     std::unique_ptr<TrayPresence> presence(bool trayAvailable)
     {
         return std::make_unique<TrayPresence>(*state, new AppMenu(*state), &testIcon,
                                               trayAvailable);
     }
-
-    StandInSystemctl systemctl;
-    Testing::FakeServiceNetwork network;
-    ClientModel model;
-    std::unique_ptr<AppState> state;
 };
 
 // The window's place in the X server's stacking order, bottom to top (no window manager

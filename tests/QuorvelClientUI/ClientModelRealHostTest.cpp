@@ -3,6 +3,7 @@
 #include "FakeServiceNetwork.h"
 #include "HostileCrowd.h"
 
+#include "ModelBuilders.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 using namespace Quorvel::ClientTest;
 using Status = ClientModel::ConnectionStatus;
 
@@ -30,18 +32,13 @@ constexpr int restartLimitMs = 40000;
 // A switch's state is checked again this soon after it was turned, not the real half second.
 constexpr double quickRecheckDelay = 0.05;
 
-Action shell(const QString &command)
-{
-    return Action{Action::Kind::shell, command, std::nullopt, std::nullopt, std::nullopt};
-}
-
 Control button(const QString &id, const QString &title, const QString &command)
 {
     Control control;
     control.id = id;
     control.title = title;
     control.type = ControlType::button;
-    control.action = shell(command);
+    control.action = shellAction(command);
     return control;
 }
 
@@ -52,8 +49,8 @@ Control flagSwitch(const QString &id, const QString &flag)
     control.id = id;
     control.title = QStringLiteral("Lamp");
     control.type = ControlType::toggle;
-    control.onAction = shell(QStringLiteral("touch '%1'").arg(flag));
-    control.offAction = shell(QStringLiteral("rm -f '%1'").arg(flag));
+    control.onAction = shellAction(QStringLiteral("touch '%1'").arg(flag));
+    control.offAction = shellAction(QStringLiteral("rm -f '%1'").arg(flag));
     control.statusCheck =
         StatusCheck{StatusCheck::Kind::shellExitCode, QStringLiteral("test -e '%1'").arg(flag),
                     std::nullopt, std::nullopt};

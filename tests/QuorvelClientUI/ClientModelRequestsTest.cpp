@@ -1,4 +1,5 @@
 #include "ClientTestSupport.h"
+#include "ModelBuilders.h"
 
 #include <QUuid>
 
@@ -10,16 +11,12 @@
 #include <new>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 using namespace Quorvel::ClientTest;
 using Outcome = ClientModel::TestOutcome;
 using RunOutcome = ClientModel::RunOutcome;
 
 namespace {
-
-Action shellAction(std::optional<double> timeout)
-{
-    return Action{Action::Kind::shell, "true", timeout, std::nullopt, std::nullopt};
-}
 
 StatusCheck shellCheck()
 {
@@ -78,7 +75,7 @@ void startRequest(ClientModel &model, RequestKind kind, QObject *receiver,
         model.runControl("lamp", std::nullopt, receiver, count);
         return;
     case RequestKind::tryAction:
-        model.test(shellAction(std::nullopt), receiver, count);
+        model.test(shellAction("true"), receiver, count);
         return;
     case RequestKind::check:
         model.check(shellCheck(), receiver, count);
@@ -127,7 +124,7 @@ private slots:
         Answer<RunOutcome> run;
         session.model.runControl("lamp", std::nullopt, run.context(), run.handler());
         Answer<Outcome> tried;
-        session.model.test(shellAction(2), tried.context(), tried.handler());
+        session.model.test(shellAction("true", {.timeout = 2}), tried.context(), tried.handler());
         QVERIFY(run.wait() && tried.wait());
 
         QStringList ids;
@@ -221,7 +218,8 @@ private slots:
         Answer<Outcome> checked;
         Answer<QStringList> updated;
         session.model.runControl("lamp", std::nullopt, run.context(), run.handler());
-        session.model.test(shellAction(0.05), tried.context(), tried.handler());
+        session.model.test(shellAction("true", {.timeout = 0.05}), tried.context(),
+                           tried.handler());
         session.model.check(shellCheck(), checked.context(), checked.handler());
         session.model.updateDeck(sampleDeck(), updated.context(), updated.handler());
         QCOMPARE(session.model.pendingRequestIDs().size(), 4);
@@ -258,7 +256,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         Answer<Outcome> tried;
-        session.model.test(shellAction(actionTimeout), tried.context(), tried.handler());
+        session.model.test(shellAction("true", {.timeout = actionTimeout}), tried.context(),
+                           tried.handler());
         QVERIFY(tried.wait());
         QVERIFY2(clock.elapsed() >= expectedMs, qPrintable(QString::number(clock.elapsed())));
     }
@@ -285,7 +284,7 @@ private slots:
         for (int i = 0; i < requests; ++i) {
             const int extraMs = i * spreadStepMs;
             const qint64 timeoutMs = margin.count() + extraMs;
-            session.model.test(shellAction(extraMs / 1000.0), &context,
+            session.model.test(shellAction("true", {.timeout = extraMs / 1000.0}), &context,
                                [ended, &clock, timeoutMs](const Outcome &) {
                                    ended->append({timeoutMs, clock.elapsed()});
                                });
@@ -309,7 +308,7 @@ private slots:
         Answer<QStringList> updated;
         session.model.runControl("lamp", std::nullopt, first.context(), first.handler());
         session.model.runControl("fan", true, second.context(), second.handler());
-        session.model.test(shellAction(std::nullopt), tried.context(), tried.handler());
+        session.model.test(shellAction("true"), tried.context(), tried.handler());
         session.model.updateDeck(sampleDeck(), updated.context(), updated.handler());
         QTRY_COMPARE(session.host.received.size(), size_t(5));
 
@@ -379,8 +378,7 @@ private slots:
         const auto callerAt = [&places](int i) { return new (places[i].bytes) QObject; };
         session.model.runControl("lamp", std::nullopt, callerAt(0),
                                  std::function<void(RunOutcome)>(count));
-        session.model.test(shellAction(std::nullopt), callerAt(1),
-                           std::function<void(Outcome)>(count));
+        session.model.test(shellAction("true"), callerAt(1), std::function<void(Outcome)>(count));
         session.model.check(shellCheck(), callerAt(2), std::function<void(Outcome)>(count));
         session.model.updateDeck(sampleDeck(), callerAt(3),
                                  std::function<void(QStringList)>(count));
@@ -484,7 +482,7 @@ private slots:
         Answer<Outcome> tried;
         Answer<Outcome> checked;
         Answer<QStringList> updated;
-        session.model.test(shellAction(2), tried.context(), tried.handler());
+        session.model.test(shellAction("true", {.timeout = 2}), tried.context(), tried.handler());
         session.model.check(shellCheck(), checked.context(), checked.handler());
         QCOMPARE(tried.wait(), std::optional<Outcome>(Outcome::action(true, "tested")));
         QCOMPARE(checked.wait(), std::optional<Outcome>(Outcome::statusCheck(true, "tested")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModelBuilders.h"
 #include "QuorvelCore/Model/Deck.h"
 
 #include <QString>
@@ -9,8 +10,7 @@ namespace Quorvel::EditorTest {
 // A deck of three valid actions: the button "lamp", the switch "fan" and the readout "temp".
 inline Deck threeActions(const QString &name = QStringLiteral("Studio"))
 {
-    const Action yes{Action::Kind::shell, QStringLiteral("true"), std::nullopt, std::nullopt,
-                     std::nullopt};
+    const Action yes = TestModel::shellAction(QStringLiteral("true"));
     Control lamp;
     lamp.id = QStringLiteral("lamp");
     lamp.title = QStringLiteral("Lamp");

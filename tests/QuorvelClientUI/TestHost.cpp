@@ -1,5 +1,7 @@
 #include "TestHost.h"
 
+#include "ModelBuilders.h"
+
 #include <QDateTime>
 
 namespace Quorvel::ClientTest {
@@ -22,8 +24,7 @@ Deck sampleDeck(const QString &name)
     lamp.id = QStringLiteral("lamp");
     lamp.title = QStringLiteral("Desk Lamp");
     lamp.type = ControlType::button;
-    lamp.action = Action{Action::Kind::shell, QStringLiteral("true"), std::nullopt, std::nullopt,
-                         std::nullopt};
+    lamp.action = TestModel::shellAction(QStringLiteral("true"));
     Control fan;
     fan.id = QStringLiteral("fan");
     fan.title = QStringLiteral("Fan");

@@ -79,13 +79,13 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
       m_sampleDeckFile(PendingWrite::Folder::make, m_options.fileRetry),
       m_deck(loadDeck(m_sampleDeckFile, m_deckProblem)),
       m_listenerStatus(QStringLiteral("starting")),
-      m_pairingToken(HostTokenStore::loadOrCreate(&m_tokenFile)),
+      m_pairingToken(HostTokenStore::loadOrCreate(m_tokenFile)),
       m_pairingCodeSaved(!m_tokenFile.isPending()),
       m_allowDeckEditing(HostSettings::stored(allowDeckEditingKey)),
       m_keepsAwake(HostSettings::stored(keepsAwakeKey)),
       m_sleepPreventer(m_options.idleInhibitors ? m_options.idleInhibitors()
                                                 : IdleInhibitor::forThisSystem()),
-      m_hostID(HostTokenStore::hostID(&m_hostIDFile)), m_hostName(hostDisplayName()),
+      m_hostID(HostTokenStore::hostID(m_hostIDFile)), m_hostName(hostDisplayName()),
       m_editorKey(PairingToken::generate())
 {
     m_server = std::make_unique<HostServer>(
@@ -288,7 +288,7 @@ void HostCoordinator::stop()
 bool HostCoordinator::rotatePairingCode()
 {
     bool saved = false;
-    setPairingToken(HostTokenStore::createAndSave(&saved, &m_tokenFile));
+    setPairingToken(HostTokenStore::createAndSave(m_tokenFile, &saved));
     assignObserved(this, m_pairingCodeSaved, saved, &HostCoordinator::pairingCodeSavedChanged);
     addActivity(HostActivity::make(thisComputer,
                                    QStringLiteral("Made a new pairing code; devices pair again"),

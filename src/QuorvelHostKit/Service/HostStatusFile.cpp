@@ -1,6 +1,5 @@
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 
-#include "Platform/Files/PrivateFile.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelCore/Model/WireDate.h"
 
@@ -38,21 +37,6 @@ QJsonObject HostStatusFile::toJson() const
 std::optional<QByteArray> HostStatusFile::encoded(QString *error) const
 {
     return WireCodec::prettyEncoder(true).encode(*this, error);
-}
-
-bool HostStatusFile::write(const QString &path, QString *error) const
-{
-    const std::optional<QByteArray> bytes = encoded(error);
-    if (!bytes) {
-        return false;
-    }
-    if (const int failure = PrivateFile::replace(path, *bytes)) {
-        if (error) {
-            *error = PrivateFile::errorText(failure);
-        }
-        return false;
-    }
-    return true;
 }
 
 } // namespace Quorvel

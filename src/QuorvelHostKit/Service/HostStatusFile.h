@@ -37,12 +37,6 @@ struct HostStatusFile {
     // The file's bytes: pretty, key-sorted JSON; none, with the reason in error, when encoding
     // failed.
     std::optional<QByteArray> encoded(QString *error = nullptr) const;
-
-    // Pretty, key-sorted JSON that replaces the file at path in one step, readable by the user
-    // alone. The folder is not created here: a missing folder makes the write fail, and the next
-    // write after it exists succeeds. Returns whether the file was written; error, when given,
-    // receives the reason it was not.
-    bool write(const QString &path, QString *error = nullptr) const;
 };
 
 } // namespace Quorvel

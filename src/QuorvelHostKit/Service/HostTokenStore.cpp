@@ -105,7 +105,7 @@ QString tokenFilePath()
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(tokenFileName);
 }
 
-PairingToken loadOrCreate(PendingWrite *tokenFile)
+PairingToken loadOrCreate(PendingWrite &tokenFile)
 {
     if (qEnvironmentVariableIsSet(environmentKey)) {
         if (std::optional<PairingToken> code =
@@ -137,10 +137,10 @@ PairingToken loadOrCreate(PendingWrite *tokenFile)
         qCWarning(lcHostTokenStore, "Pairing token file %s is unusable (%s); kept it as %s",
                   qUtf8Printable(path), qUtf8Printable(file.problem), qUtf8Printable(*keptAs));
     }
-    return createAndSave(nullptr, tokenFile);
+    return createAndSave(tokenFile);
 }
 
-PairingToken createAndSave(bool *saved, PendingWrite *tokenFile)
+PairingToken createAndSave(PendingWrite &tokenFile, bool *saved)
 {
     if (saved) {
         *saved = false;
@@ -157,15 +157,12 @@ PairingToken createAndSave(bool *saved, PendingWrite *tokenFile)
         qCCritical(lcHostTokenStore, "Could not save pairing token: %s",
                    qUtf8Printable(QStringLiteral("cannot create folder %1: %2")
                                       .arg(folder, PrivateFile::errorText(error))));
-        if (tokenFile) {
-            // It makes the folder again at each attempt.
-            tokenFile->write(path, bytes);
-        }
+        // It makes the folder again at each attempt.
+        tokenFile.write(path, bytes);
         return code;
     }
     // The code is the secret from which the link's key is derived: the file is the user's alone.
-    if (const int error =
-            tokenFile ? tokenFile->write(path, bytes) : PrivateFile::replace(path, bytes)) {
+    if (const int error = tokenFile.write(path, bytes)) {
         qCCritical(lcHostTokenStore, "Could not save pairing token: %s",
                    qUtf8Printable(PrivateFile::errorText(error)));
         return code;
@@ -177,7 +174,7 @@ PairingToken createAndSave(bool *saved, PendingWrite *tokenFile)
     return code;
 }
 
-QString hostID(PendingWrite *idFile)
+QString hostID(PendingWrite &idFile)
 {
     const QString folder = folderPath();
     const QString path = folder + QLatin1Char('/') + QLatin1String(hostIDFileName);
@@ -203,11 +200,7 @@ QString hostID(PendingWrite *idFile)
     if (folder.isEmpty()) {
         return id;
     }
-    if (idFile) {
-        idFile->write(path, id.toUtf8());
-    } else if (PrivateFile::makeFolder(folder) == 0) {
-        PrivateFile::replace(path, id.toUtf8());
-    }
+    idFile.write(path, id.toUtf8());
     return id;
 }
 

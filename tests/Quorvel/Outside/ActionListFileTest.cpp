@@ -1,6 +1,7 @@
 #include "Quorvel/Outside/ActionListFile.h"
 
 #include "OutsideTestSupport.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using namespace Quorvel::OutsideTest;
 
 namespace {
@@ -17,12 +19,6 @@ namespace {
 constexpr std::chrono::milliseconds quietTime{300};
 // Long enough that ten updates sent over loopback land inside it even on a busy machine.
 constexpr std::chrono::milliseconds burstQuietTime{1000};
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QJsonObject readList(const QString &path)
 {

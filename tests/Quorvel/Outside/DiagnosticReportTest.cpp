@@ -1,10 +1,12 @@
 #include "Quorvel/Outside/DiagnosticReport.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
@@ -26,12 +28,6 @@ QStringList linesOf(const DiagnosticReport &report)
         return {"(no final line feed)"};
     text.chop(1);
     return text.split(u'\n').mid(2);
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace

@@ -31,12 +31,10 @@ const LinkSender editor{QStringLiteral("org.example.Editor.desktop"), QStringLit
 // The application state over a real client model, with the outside access and the deck editors
 // tied to it as the program ties them, on the D-Bus sandbox's session bus under the program's
 // name, and a host on loopback.
-struct App {
+struct App : AppTest::TestApp {
     explicit App(std::chrono::milliseconds connectionWait = shortConnectionWait)
-        : host(firstCode(), sampleDeck(), uniqueHostName()),
-          model("Remote", KeychainTokenStore(), true, fastTimings())
+        : TestApp({.timings = fastTimings()}), host(firstCode(), sampleDeck(), uniqueHostName())
     {
-        state = std::make_unique<AppState>(AppTest::standInOptions(model, systemctl));
         OutsideAccess::Options outsideOptions;
         outsideOptions.listFilePath = dir.filePath("remote-actions.json");
         outsideOptions.connectionWait = connectionWait;
@@ -65,10 +63,7 @@ struct App {
     }
 
     QTemporaryDir dir;
-    AppTest::StandInSystemctl systemctl;
     TestHost host;
-    ClientModel model;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<OutsideAccess> outside;
     std::unique_ptr<EditorWindows> editors;
 };

@@ -5,6 +5,7 @@
 #include "../AppTestSupport.h"
 #include "NotificationMock.h"
 #include "OutsideTestSupport.h"
+#include "TestFiles.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -21,6 +22,7 @@
 #include <cstdio>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using namespace Quorvel::OutsideTest;
 
 namespace {
@@ -28,14 +30,6 @@ namespace {
 // Far beyond a start of the sanitized program and a connection over the sandbox's mDNS.
 constexpr int processLimitMs = 60000;
 const QString errorPrefix = QStringLiteral("com.vantrel.quorvel.Error.");
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 int linesIn(const QString &path)
 {

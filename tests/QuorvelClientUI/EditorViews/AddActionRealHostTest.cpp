@@ -12,6 +12,7 @@
 #include "QuorvelClientUI/Views/Editor/AddActionSheet.h"
 #include "QuorvelClientUI/Views/Editor/StatusPopover.h"
 #include "QuorvelClientUI/Views/Editor/TryRow.h"
+#include "TestFiles.h"
 #include "Widgets/IconTheme.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <csignal>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using namespace Quorvel::ClientTest;
 using namespace Quorvel::EditorTest;
 using namespace ::EditorTest;
@@ -33,13 +35,6 @@ namespace {
 constexpr int hostLimitMs = RunnerHost::limitMs;
 
 const QString probeName = QStringLiteral("Probe App");
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 
 // The probe's copy of sleep, at a path no other process has.
 QString probePath(const RunnerHost &host)

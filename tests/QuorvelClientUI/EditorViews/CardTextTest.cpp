@@ -1,3 +1,4 @@
+#include "ModelBuilders.h"
 #include "QuorvelClientUI/Views/Editor/AdvancedFields.h"
 #include "QuorvelClientUI/Views/Editor/CardStateLine.h"
 #include "QuorvelClientUI/Views/Editor/EditorScreenText.h"
@@ -6,6 +7,7 @@
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 Q_DECLARE_METATYPE(Quorvel::ClientTestOutcome)
 Q_DECLARE_METATYPE(Quorvel::TestResultText)
@@ -40,11 +42,6 @@ EditableControl changed(EditableControl row)
 {
     row.control.title = QStringLiteral("B");
     return row;
-}
-
-Action shell(std::optional<double> timeout)
-{
-    return Action{Action::Kind::shell, QStringLiteral("true"), timeout, std::nullopt, std::nullopt};
 }
 
 DiscoveredHost found(const QString &name)
@@ -159,8 +156,8 @@ private slots:
     void giveUpTime()
     {
         Control toggle = control(ControlType::toggle);
-        toggle.onAction = shell(20);
-        toggle.offAction = shell(5);
+        toggle.onAction = shellAction(QStringLiteral("true"), {.timeout = 20});
+        toggle.offAction = shellAction(QStringLiteral("true"), {.timeout = 5});
         QCOMPARE(AdvancedFields::giveUpTime(toggle), std::optional<double>(20));
         AdvancedFields::setGiveUpTime(toggle, 30);
         QCOMPARE(toggle.onAction->timeout, std::optional<double>(30));

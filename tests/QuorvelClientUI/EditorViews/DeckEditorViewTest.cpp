@@ -1,6 +1,7 @@
 #include "../EditorFixture.h"
 #include "../EditorTestSupport.h"
 
+#include "ModelBuilders.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelClientUI/Views/Editor/AddActionPresenter.h"
@@ -36,6 +37,7 @@
 #include <QToolButton>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 using namespace Quorvel::EditorTest;
 
 namespace {
@@ -348,10 +350,8 @@ private slots:
         // How many of the card's tries of its action, its on action and its check are sent.
         QTest::addColumn<int>("sent");
         QTest::addColumn<QList<bool>>("menu");
-        const Action blank{Action::Kind::shell, QString(), std::nullopt, std::nullopt,
-                           std::nullopt};
-        const Action yes{Action::Kind::shell, QStringLiteral("true"), std::nullopt, std::nullopt,
-                         std::nullopt};
+        const Action blank = shellAction(QString());
+        const Action yes = shellAction(QStringLiteral("true"));
         const StatusCheck blankCheck{StatusCheck::Kind::shellOutput, QStringLiteral("  "),
                                      std::nullopt, std::nullopt};
         Control button;

@@ -1,3 +1,4 @@
+#include "ModelBuilders.h"
 #include "QuorvelClientUI/Views/Editor/AdvancedSection.h"
 #include "QuorvelClientUI/Views/Editor/AppIconLookup.h"
 #include "QuorvelClientUI/Views/Editor/CatalogPicker.h"
@@ -18,6 +19,7 @@
 #include <QToolButton>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 namespace {
 
@@ -195,8 +197,8 @@ private slots:
         Control toggle;
         toggle.id = QStringLiteral("fan");
         toggle.type = ControlType::toggle;
-        toggle.onAction = Action{Action::Kind::shell, QStringLiteral("true"), 1.5, {}, {}};
-        toggle.offAction = Action{Action::Kind::shell, QStringLiteral("true"), {}, {}, {}};
+        toggle.onAction = shellAction(QStringLiteral("true"), {.timeout = 1.5});
+        toggle.offAction = shellAction(QStringLiteral("true"));
         toggle.statusCheck =
             StatusCheck{StatusCheck::Kind::shellExitCode, QStringLiteral("true"), {}, {}};
         section.showControl(toggle);
@@ -240,8 +242,8 @@ private slots:
         control.id = QStringLiteral("fan");
         control.type = type;
         if (type == ControlType::toggle) {
-            control.onAction = Action{Action::Kind::shell, QStringLiteral("true"), 20, {}, {}};
-            control.offAction = Action{Action::Kind::shell, QStringLiteral("true"), 20, {}, {}};
+            control.onAction = shellAction(QStringLiteral("true"), {.timeout = 20});
+            control.offAction = shellAction(QStringLiteral("true"), {.timeout = 20});
         }
         control.statusCheck =
             StatusCheck{StatusCheck::Kind::shellExitCode, QStringLiteral("true"), 30, {}};

@@ -1,6 +1,7 @@
 #include "../ClientTestSupport.h"
 #include "../DBusSandboxReentry.h"
 
+#include "ModelBuilders.h"
 #include "Quorvel/LocalHostEditor.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
@@ -23,6 +24,7 @@
 #include <QToolButton>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 using namespace Quorvel::ClientTest;
 
 namespace {
@@ -33,8 +35,7 @@ Control echoButton()
     control.id = QStringLiteral("hello");
     control.title = QStringLiteral("Hello");
     control.type = ControlType::button;
-    control.action =
-        Action{Action::Kind::shell, QStringLiteral("echo hi"), std::nullopt, std::nullopt, {}};
+    control.action = shellAction(QStringLiteral("echo hi"));
     return control;
 }
 

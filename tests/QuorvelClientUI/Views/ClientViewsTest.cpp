@@ -20,6 +20,7 @@
 #include "Widgets/IconTheme.h"
 #include "Widgets/TextFit.h"
 
+#include "ModelBuilders.h"
 #include "TextWalk.h"
 
 #include <QApplication>
@@ -34,17 +35,13 @@
 #include <QVBoxLayout>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 using Kind = ClientConnectionStatus::Kind;
 
 namespace {
 
 // A real host's answers on loopback arrive in milliseconds; this leaves room for a slow machine.
 constexpr int answerLimitMs = 15000;
-
-Action shell(const QString &command)
-{
-    return Action{Action::Kind::shell, command, std::nullopt, std::nullopt, std::nullopt};
-}
 
 // A switch whose state is whether `flag` exists, so turning it on really changes what the host
 // reads.
@@ -54,8 +51,8 @@ Deck flagDeck(const QString &flag)
     lamp.id = QStringLiteral("lamp");
     lamp.title = QStringLiteral("Lamp");
     lamp.type = ControlType::toggle;
-    lamp.onAction = shell(QStringLiteral("touch '%1'").arg(flag));
-    lamp.offAction = shell(QStringLiteral("rm -f '%1'").arg(flag));
+    lamp.onAction = shellAction(QStringLiteral("touch '%1'").arg(flag));
+    lamp.offAction = shellAction(QStringLiteral("rm -f '%1'").arg(flag));
     lamp.statusCheck =
         StatusCheck{StatusCheck::Kind::shellExitCode, QStringLiteral("test -e '%1'").arg(flag),
                     std::nullopt, std::nullopt};

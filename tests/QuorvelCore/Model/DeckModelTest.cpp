@@ -1,3 +1,4 @@
+#include "ModelBuilders.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/WireCodec.h"
@@ -10,6 +11,7 @@
 #include <limits>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 namespace {
 
@@ -28,7 +30,7 @@ Control button(const QString &id)
                    id,
                    ControlType::button,
                    std::nullopt,
-                   Action{Action::Kind::shell, QStringLiteral("true"), {}, {}, {}},
+                   shellAction(QStringLiteral("true")),
                    std::nullopt,
                    std::nullopt,
                    std::nullopt};

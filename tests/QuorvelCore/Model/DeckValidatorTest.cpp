@@ -1,4 +1,5 @@
 #include "QuorvelCore/Model/DeckValidator.h"
+#include "ModelBuilders.h"
 #include "QuorvelCore/Model/QuitAppScript.h"
 #include "QuorvelCore/Model/ReadoutPreset.h"
 #include "QuorvelCore/Model/WireCodec.h"
@@ -8,21 +9,17 @@
 #include <limits>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 namespace {
 
 const double notANumber = std::numeric_limits<double>::quiet_NaN();
 const double infinity = std::numeric_limits<double>::infinity();
 
-Action shell(const QString &target, std::optional<double> timeout = std::nullopt)
-{
-    return Action{Action::Kind::shell, target, timeout, std::nullopt, std::nullopt};
-}
-
 Action appControl(std::optional<QString> control, std::optional<QString> value)
 {
-    return Action{Action::Kind::appControl, QStringLiteral("org.example.Mixer"), std::nullopt,
-                  control, value};
+    return actionOf(Action::Kind::appControl, QStringLiteral("org.example.Mixer"),
+                    {.control = control, .value = value});
 }
 
 StatusCheck check(const QString &target, std::optional<double> interval = std::nullopt)
@@ -30,7 +27,8 @@ StatusCheck check(const QString &target, std::optional<double> interval = std::n
     return StatusCheck{StatusCheck::Kind::shellExitCode, target, interval, std::nullopt};
 }
 
-Control button(const QString &id, std::optional<Action> action = shell(QStringLiteral("true")))
+Control button(const QString &id,
+               std::optional<Action> action = shellAction(QStringLiteral("true")))
 {
     return Control{id,
                    QStringLiteral("Title"),
@@ -107,7 +105,7 @@ private slots:
         untitled.title = QStringLiteral(" ");
         QTest::newRow("blank title") << deckOf({untitled}) << QStringList{"\"x\": title is empty"};
         Control onlyOnAction = button("x", std::nullopt);
-        onlyOnAction.onAction = shell("true");
+        onlyOnAction.onAction = shellAction("true");
         QTest::newRow("button with only an on_action")
             << deckOf({onlyOnAction}) << QStringList{"\"x\": action is missing"};
         QTest::newRow("bare toggle")
@@ -115,7 +113,7 @@ private slots:
             << QStringList{"\"t\": on_action is missing", "\"t\": off_action is missing",
                            "\"t\": toggles need a status_check so they can show on or off"};
         Control metricWithAction = metric("m", std::nullopt);
-        metricWithAction.action = shell("");
+        metricWithAction.action = shellAction("");
         QTest::newRow("metric with an action and no check")
             << deckOf({metricWithAction}) << QStringList{"\"m\": metrics need a status_check"};
         QTest::newRow("interval 0.5")
@@ -128,28 +126,26 @@ private slots:
             << deckOf({checkedButton})
             << QStringList{"\"b\": status_check target is empty",
                            "\"b\": status_check interval must be at least 1 second"};
-        QTest::newRow("timeout 0") << deckOf({button("x", shell("true", 0))})
+        QTest::newRow("timeout 0") << deckOf({button("x", shellAction("true", {.timeout = 0}))})
                                    << QStringList{"\"x\": action timeout must be positive"};
-        QTest::newRow("timeout -5") << deckOf({button("x", shell("true", -5))})
+        QTest::newRow("timeout -5") << deckOf({button("x", shellAction("true", {.timeout = -5}))})
                                     << QStringList{"\"x\": action timeout must be positive"};
         QTest::newRow("timeout 0.001")
-            << deckOf({button("x", shell("true", 0.001))}) << QStringList();
+            << deckOf({button("x", shellAction("true", {.timeout = 0.001}))}) << QStringList();
         QTest::newRow("empty target and bad timeout")
-            << deckOf({button("x", shell("\t", 0))})
+            << deckOf({button("x", shellAction("\t", {.timeout = 0}))})
             << QStringList{"\"x\": action target is empty",
                            "\"x\": action timeout must be positive"};
         // A program is given its command as a C string, which ends at a NUL.
         const QString nul(QChar(0));
-        Control nulChecked = button("b", shell("print a" + nul + "b; touch /tmp/afterNUL"));
+        Control nulChecked = button("b", shellAction("print a" + nul + "b; touch /tmp/afterNUL"));
         nulChecked.statusCheck = check("pgrep x" + nul + "y");
         QTest::newRow("NUL in a command and its check")
             << deckOf({nulChecked})
             << QStringList{"\"b\": action target holds a NUL character",
                            "\"b\": status_check target holds a NUL character"};
         QTest::newRow("NUL in a switch's commands and a readout's source")
-            << deckOf({toggle("t", shell(nul),
-                              Action{Action::Kind::script, "~/x" + nul, std::nullopt, std::nullopt,
-                                     std::nullopt},
+            << deckOf({toggle("t", shellAction(nul), actionOf(Action::Kind::script, "~/x" + nul),
                               check("true")),
                        metric("m", StatusCheck{StatusCheck::Kind::shellOutput, nul + "df",
                                                std::nullopt, std::nullopt})})
@@ -177,7 +173,8 @@ private slots:
             << deckOf({metric("m", appCheck)})
             << QStringList{"\"m\": status_check target is empty",
                            "\"m\": status_check needs the app's control"};
-        Control everything = toggle("", shell("", 0), std::nullopt, check("", 0.5));
+        Control everything =
+            toggle("", shellAction("", {.timeout = 0}), std::nullopt, check("", 0.5));
         everything.title = QString();
         QTest::newRow("every problem of a toggle in order")
             << Deck{QString(), {everything}}
@@ -205,22 +202,24 @@ private slots:
         QTest::addColumn<Deck>("deck");
         QTest::addColumn<QStringList>("problems");
         QTest::newRow("NaN timeout")
-            << deckOf({button("x", shell("true", notANumber))})
+            << deckOf({button("x", shellAction("true", {.timeout = notANumber}))})
             << QStringList{"\"x\": action timeout must be a finite number of seconds"};
         QTest::newRow("infinite timeout")
-            << deckOf({button("x", shell("true", infinity))})
+            << deckOf({button("x", shellAction("true", {.timeout = infinity}))})
             << QStringList{"\"x\": action timeout must be a finite number of seconds"};
         QTest::newRow("infinite timeout between target and app control")
-            << deckOf({button("x", Action{Action::Kind::appControl, "", infinity, "", "on"})})
+            << deckOf({button("x", actionOf(Action::Kind::appControl, "",
+                                            {.timeout = infinity, .control = "", .value = "on"}))})
             << QStringList{"\"x\": action target is empty",
                            "\"x\": action timeout must be a finite number of seconds",
                            "\"x\": action needs the app's control"};
         // Negative infinity already fails the ordinary rule and keeps its text.
         QTest::newRow("negative infinite timeout")
-            << deckOf({button("x", shell("true", -infinity))})
+            << deckOf({button("x", shellAction("true", {.timeout = -infinity}))})
             << QStringList{"\"x\": action timeout must be positive"};
         QTest::newRow("NaN off_action timeout")
-            << deckOf({toggle("t", shell("a"), shell("b", notANumber), check("c"))})
+            << deckOf({toggle("t", shellAction("a"), shellAction("b", {.timeout = notANumber}),
+                              check("c"))})
             << QStringList{"\"t\": off_action timeout must be a finite number of seconds"};
         QTest::newRow("NaN interval")
             << deckOf({metric("m", check("true", notANumber))})
@@ -256,11 +255,10 @@ private slots:
         QCOMPARE(stream.title, QStringLiteral("Turntable Stream"));
         QCOMPARE(stream.type, ControlType::toggle);
         QCOMPARE(stream.icon, std::optional<QString>("record.circle"));
-        QCOMPARE(stream.onAction, std::optional(Action{Action::Kind::app, "SonoBus", std::nullopt,
-                                                       std::nullopt, std::nullopt}));
-        QCOMPARE(stream.offAction, std::optional(Action{Action::Kind::applescript,
-                                                        "tell application \"SonoBus\" to quit", 30,
-                                                        std::nullopt, std::nullopt}));
+        QCOMPARE(stream.onAction, std::optional(actionOf(Action::Kind::app, "SonoBus")));
+        QCOMPARE(stream.offAction,
+                 std::optional(actionOf(Action::Kind::applescript,
+                                        "tell application \"SonoBus\" to quit", {.timeout = 30})));
         QCOMPARE(quitAppName(stream.offAction->target), std::optional<QString>("SonoBus"));
         QCOMPARE(stream.statusCheck,
                  std::optional(StatusCheck{StatusCheck::Kind::processRunning, "SonoBus",
@@ -271,9 +269,7 @@ private slots:
         QCOMPARE(hello.title, QStringLiteral("Say Hello"));
         QCOMPARE(hello.type, ControlType::button);
         QCOMPARE(hello.icon, std::optional<QString>("speaker.wave.2"));
-        QCOMPARE(hello.action,
-                 std::optional(Action{Action::Kind::shell, "notify-send 'Hello from the studio'",
-                                      std::nullopt, std::nullopt, std::nullopt}));
+        QCOMPARE(hello.action, std::optional(shellAction("notify-send 'Hello from the studio'")));
 
         const Control &uptime = sample.controls[2];
         QCOMPARE(uptime.id, QStringLiteral("uptime"));

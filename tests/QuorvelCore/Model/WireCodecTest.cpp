@@ -1,5 +1,6 @@
 #include "QuorvelCore/Model/WireCodec.h"
 #include "EveryCharacter.h"
+#include "ModelBuilders.h"
 #include "QuorvelCore/Model/WireDate.h"
 
 #include <QJsonArray>
@@ -9,16 +10,16 @@
 #include <limits>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 namespace {
 
 Deck deckWithTarget(const QString &target)
 {
-    return Deck{
-        QStringLiteral("D"),
-        {Control{QStringLiteral("say"), QStringLiteral("Say"), ControlType::button, std::nullopt,
-                 Action{Action::Kind::script, target, std::nullopt, std::nullopt, std::nullopt},
-                 std::nullopt, std::nullopt, std::nullopt}}};
+    return Deck{QStringLiteral("D"),
+                {Control{QStringLiteral("say"), QStringLiteral("Say"), ControlType::button,
+                         std::nullopt, actionOf(Action::Kind::script, target), std::nullopt,
+                         std::nullopt, std::nullopt}}};
 }
 
 // What the codec wrote when it left the text to QJsonDocument: Qt's own text with every "/"

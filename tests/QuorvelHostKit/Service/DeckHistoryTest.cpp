@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "QuorvelHostKit/Service/DeckStore.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using namespace Quorvel::HostTest;
 
 namespace {
@@ -47,13 +49,6 @@ const QStringList foreignNames = {
     QStringLiteral("deck-2000-01-01T000000-before-") +
         QString(DeckStore::historyDeviceCharacters + 1, u'a') + QStringLiteral(".json"),
 };
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 bool writeNotes(const QString &folder)
 {

@@ -1,7 +1,9 @@
 #include "QuorvelHostKit/Service/DeckStore.h"
 
+#include "ModelBuilders.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "QuorvelCore/Model/WireCodec.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
@@ -29,20 +33,6 @@ QString defaultDeckPath()
     return dataFolder() + "/deck.json";
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 QByteArray prettySample()
 {
     return *WireCodec::prettyEncoder(true).encode(Deck::sample());
@@ -54,7 +44,7 @@ Deck shellDeck(const QString &name, const QString &target)
     control.id = "lights";
     control.title = "Lights";
     control.type = ControlType::button;
-    control.action = Action{Action::Kind::shell, target, std::nullopt, std::nullopt, std::nullopt};
+    control.action = shellAction(target);
     return Deck{name, {control}};
 }
 
@@ -77,8 +67,8 @@ bool placeUnreadableDeck(bool folderInPlace, const QByteArray &userDeck)
     if (folderInPlace) {
         return QDir().mkpath(defaultDeckPath());
     }
-    write(defaultDeckPath(), userDeck);
-    return QFile::setPermissions(defaultDeckPath(), QFileDevice::WriteOwner);
+    return writeFile(defaultDeckPath(), userDeck) &&
+           QFile::setPermissions(defaultDeckPath(), QFileDevice::WriteOwner);
 }
 
 // Whatever stood in deck.json's place is still there, untouched.
@@ -89,7 +79,7 @@ void verifyUnreadableDeckKept(bool folderInPlace, const QByteArray &userDeck)
     } else {
         QVERIFY(QFile::setPermissions(defaultDeckPath(),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(readAll(defaultDeckPath()), userDeck);
+        QCOMPARE(readFile(defaultDeckPath()), userDeck);
     }
 }
 
@@ -113,7 +103,7 @@ QStringList decksInHistory()
 {
     QStringList names;
     for (const QString &name : historyNames()) {
-        const QByteArray bytes = readAll(DeckStore::historyFolderPath() + "/" + name);
+        const QByteArray bytes = readFile(DeckStore::historyFolderPath() + "/" + name);
         const std::optional<Deck> deck = WireCodec::decoder().decode<Deck>(bytes);
         names.append(deck ? deck->deckName : QString::fromUtf8(bytes));
     }
@@ -192,8 +182,8 @@ void DeckStoreTest::firstStartWritesSample()
     QString problem;
     QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QVERIFY(problem.isEmpty());
-    QCOMPARE(readAll(defaultDeckPath()), prettySample());
-    QVERIFY(readAll(defaultDeckPath()).contains("\n    \"controls\": ["));
+    QCOMPARE(readFile(defaultDeckPath()), prettySample());
+    QVERIFY(readFile(defaultDeckPath()).contains("\n    \"controls\": ["));
 }
 
 void DeckStoreTest::sampleThatCannotBeWrittenIsStillUsed()
@@ -209,13 +199,13 @@ void DeckStoreTest::sampleThatCannotBeWrittenIsStillUsed()
 
 void DeckStoreTest::undecodableFileIsKeptAndShown()
 {
-    write(defaultDeckPath(), "{}");
+    QVERIFY(writeFile(defaultDeckPath(), "{}"));
     // The decoder's words alone: the log line already says the file is invalid.
     QTest::ignoreMessage(QtCriticalMsg,
                          "deck.json is invalid (missing \"deck_name\"); using sample deck");
     QString problem;
     QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
-    QCOMPARE(readAll(defaultDeckPath()), QByteArray("{}"));
+    QCOMPARE(readFile(defaultDeckPath()), QByteArray("{}"));
     // The user is told why the sample deck is in force, not only the log.
     QCOMPARE(problem, QStringLiteral("deck.json isn't valid: missing \"deck_name\""));
 }
@@ -244,7 +234,7 @@ void DeckStoreTest::ruleBreakingFileIsUsedAtLoad()
 {
     const Deck broken = shellDeck("Mine", "");
     const QByteArray bytes = *WireCodec::prettyEncoder(true).encode(broken);
-    write(defaultDeckPath(), bytes);
+    QVERIFY(writeFile(defaultDeckPath(), bytes));
     QTest::ignoreMessage(
         QtInfoMsg, qPrintable("Loaded deck 'Mine' with 1 controls from " + defaultDeckPath()));
     QString problem;
@@ -342,12 +332,12 @@ void DeckStoreTest::tooLargeForOneMessageIsAProblem()
     QCOMPARE(error.kind(), DeckStore::LoadError::Kind::invalidDeck);
     QVERIFY(error.problems().contains(*DeckStore::deckMessageProblem(big)));
 
-    write(defaultDeckPath(), bytes);
+    QVERIFY(writeFile(defaultDeckPath(), bytes));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("deck.json is invalid .*bytes"));
     QString problem;
     QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(problem, *DeckStore::deckMessageProblem(big));
-    QCOMPARE(readAll(defaultDeckPath()), bytes);
+    QCOMPARE(readFile(defaultDeckPath()), bytes);
 }
 
 void DeckStoreTest::deckFileUnderHomeKeepsHistoryInDataFolder()
@@ -355,14 +345,14 @@ void DeckStoreTest::deckFileUnderHomeKeepsHistoryInDataFolder()
     qputenv("QUORVEL_DECK", "~/decks/mine.json");
     const QString path = QDir::homePath() + "/decks/mine.json";
     QCOMPARE(DeckStore::deckFileURL(), QUrl::fromLocalFile(path));
-    write(path, "old bytes");
+    QVERIFY(writeFile(path, "old bytes"));
     const auto bytes = DeckStore::save(shellDeck("Mine", "true"), "Phone");
     QVERIFY(bytes);
-    QCOMPARE(readAll(path), *bytes);
+    QCOMPARE(readFile(path), *bytes);
     QVERIFY(!QFile::exists(defaultDeckPath()));
     const QStringList copies = historyNames();
     QCOMPARE(copies.size(), 1);
-    QCOMPARE(readAll(DeckStore::historyFolderPath() + "/" + copies.first()),
+    QCOMPARE(readFile(DeckStore::historyFolderPath() + "/" + copies.first()),
              QByteArray("old bytes"));
 }
 
@@ -372,7 +362,7 @@ void DeckStoreTest::saveWithoutFileMakesNoCopy()
     QString error;
     const auto bytes = DeckStore::save(deck, "Phone", &error);
     QVERIFY2(bytes, qPrintable(error));
-    QCOMPARE(readAll(defaultDeckPath()), *bytes);
+    QCOMPARE(readFile(defaultDeckPath()), *bytes);
     QCOMPARE(*DeckStore::parse(*bytes), deck);
     QVERIFY(historyNames().isEmpty());
 }
@@ -399,7 +389,7 @@ void DeckStoreTest::saveNeverReplacesUnreadableFile()
 
 void DeckStoreTest::saveCopiesPreviousBytesFirst()
 {
-    write(defaultDeckPath(), "hand edited\n");
+    QVERIFY(writeFile(defaultDeckPath(), "hand edited\n"));
     QTest::ignoreMessage(QtInfoMsg, "Saved deck 'Mine' (1 controls) from Studio iPhone (2)");
     QVERIFY(DeckStore::save(shellDeck("Mine", "true"), "Studio iPhone (2)"));
     const QStringList copies = historyNames();
@@ -408,7 +398,7 @@ void DeckStoreTest::saveCopiesPreviousBytesFirst()
                  .match(copies.first())
                  .hasMatch(),
              qPrintable(copies.first()));
-    QCOMPARE(readAll(DeckStore::historyFolderPath() + "/" + copies.first()),
+    QCOMPARE(readFile(DeckStore::historyFolderPath() + "/" + copies.first()),
              QByteArray("hand edited\n"));
 }
 
@@ -419,10 +409,10 @@ void DeckStoreTest::pruningKeepsTwentyGreatestNames()
     for (int i = 0; i < 25; ++i) {
         old.append(
             QStringLiteral("deck-2000-01-01T0000%1-before-x.json").arg(i, 2, 10, QChar('0')));
-        write(folder + "/" + old.last(), "old");
+        QVERIFY(writeFile(folder + "/" + old.last(), "old"));
     }
-    write(folder + "/notes.txt", "keep me");
-    write(defaultDeckPath(), "previous");
+    QVERIFY(writeFile(folder + "/notes.txt", "keep me"));
+    QVERIFY(writeFile(defaultDeckPath(), "previous"));
     QVERIFY(DeckStore::save(shellDeck("Mine", "true"), "Phone"));
 
     const QStringList names = historyNames();
@@ -472,15 +462,15 @@ void DeckStoreTest::copiesInOneSecondAreAllKeptInOrder()
     }
     const QString folder = DeckStore::historyFolderPath() + "/";
     const QString base = "deck-2026-12-09T091530-before-Phone";
-    QCOMPARE(readAll(folder + base + ".json"), QByteArray("1"));
-    QCOMPARE(readAll(folder + base + "_2.json"), QByteArray("2"));
-    QCOMPARE(readAll(folder + base + "_10.json"), QByteArray("10"));
+    QCOMPARE(readFile(folder + base + ".json"), QByteArray("1"));
+    QCOMPARE(readFile(folder + base + "_2.json"), QByteArray("2"));
+    QCOMPARE(readFile(folder + base + "_10.json"), QByteArray("10"));
 
     // The later copies rank as newer, "_10" after "_9" too: the newest ones stay.
     DeckStore::pruneHistory(history);
     QList<int> kept;
     for (const QString &name : historyNames()) {
-        kept.append(readAll(folder + name).toInt());
+        kept.append(readFile(folder + name).toInt());
     }
     std::sort(kept.begin(), kept.end());
     QList<int> newest;
@@ -517,16 +507,16 @@ void DeckStoreTest::aCopyAfterAnyNumberGetsANameOfItsOwn()
     const QString base = "deck-2026-12-09T091530-before-Phone";
     QVERIFY(QDir().mkpath(folder));
     for (const QString &number : numbers)
-        write(folder + base + "_" + number + ".json", number.toUtf8());
+        QVERIFY(writeFile(folder + base + "_" + number + ".json", number.toUtf8()));
     const PrivateFolder history(DeckStore::historyFolderPath());
     QString error;
     const std::optional<QString> made =
         DeckStore::saveHistoryCopy(history, "new", "Phone", &error, at);
     QVERIFY2(made, qPrintable(error));
     QCOMPARE(*made, base + "_" + next + ".json");
-    QCOMPARE(readAll(folder + *made), QByteArray("new"));
+    QCOMPARE(readFile(folder + *made), QByteArray("new"));
     for (const QString &number : numbers)
-        QCOMPARE(readAll(folder + base + "_" + number + ".json"), number.toUtf8());
+        QCOMPARE(readFile(folder + base + "_" + number + ".json"), number.toUtf8());
 }
 
 void DeckStoreTest::historyKeepsTheNewestEarlierDecks_data()
@@ -554,7 +544,8 @@ void DeckStoreTest::historyKeepsTheNewestEarlierDecks_data()
 void DeckStoreTest::historyKeepsTheNewestEarlierDecks()
 {
     QFETCH(QList<QDateTime>, clock);
-    write(defaultDeckPath(), *WireCodec::prettyEncoder(true).encode(shellDeck("Start", "true")));
+    QVERIFY(writeFile(defaultDeckPath(),
+                      *WireCodec::prettyEncoder(true).encode(shellDeck("Start", "true"))));
     // Each save copies the deck the one before it wrote.
     QStringList earlier = {"Start"};
     for (int i = 0; i < clock.size(); ++i) {
@@ -580,12 +571,14 @@ void DeckStoreTest::copiesOfAnOlderVersionRankByWhenWritten()
     for (int i = 0; i < planted; ++i) {
         const QString name = QStringLiteral("deck-2026-12-09T1000%1-before-Phone.json")
                                  .arg(planted - i, 2, 10, QChar('0'));
-        write(folder + name, QStringLiteral("Older %1").arg(i, 2, 10, QChar('0')).toUtf8());
+        QVERIFY(writeFile(folder + name,
+                          QStringLiteral("Older %1").arg(i, 2, 10, QChar('0')).toUtf8()));
         QFile file(folder + name);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(utc(12, 9, 8, i), QFileDevice::FileModificationTime));
     }
-    write(defaultDeckPath(), *WireCodec::prettyEncoder(true).encode(shellDeck("Start", "true")));
+    QVERIFY(writeFile(defaultDeckPath(),
+                      *WireCodec::prettyEncoder(true).encode(shellDeck("Start", "true"))));
     const QDateTime at(QDate(2026, 12, 9), QTime(9, 30), QTimeZone("Europe/Berlin"));
     for (int i = 0; i < 3; ++i) {
         QVERIFY(DeckStore::save(shellDeck(QStringLiteral("Deck %1").arg(i), "true"), "Phone",
@@ -620,16 +613,17 @@ void DeckStoreTest::copiesDatedBeyondTheCountRankByTheirDate()
         const QString name = QStringLiteral("deck-2026-12-09T08%1").arg(i, 2, 10, QChar('0')) +
                              QStringLiteral("00-before-Phone.json");
         older.append(QStringLiteral("Copy %1").arg(i, 2, 10, QChar('0')));
-        write(folder + name, older.last().toUtf8());
+        QVERIFY(writeFile(folder + name, older.last().toUtf8()));
         QFile file(folder + name);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(utc(12, 9, 8, i), QFileDevice::FileModificationTime));
     }
     const QString planted = folder + "deck-2026-12-09T000000-before-Planted.json";
-    write(planted, "Planted");
+    QVERIFY(writeFile(planted, "Planted"));
     const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(dated.toSecsSinceEpoch()), 0}};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(planted).constData(), times, 0) == 0);
-    write(defaultDeckPath(), *WireCodec::prettyEncoder(true).encode(shellDeck("Start", "true")));
+    QVERIFY(writeFile(defaultDeckPath(),
+                      *WireCodec::prettyEncoder(true).encode(shellDeck("Start", "true"))));
 
     const QDateTime at(QDate(2026, 12, 9), QTime(9, 30), QTimeZone("Europe/Berlin"));
     for (int i = 0; i < 2; ++i) {

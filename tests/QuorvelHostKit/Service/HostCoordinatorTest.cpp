@@ -3,6 +3,7 @@
 #include "FakeServiceNetwork.h"
 #include "LogCapture.h"
 
+#include "ModelBuilders.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
@@ -24,6 +25,7 @@
 
 using namespace std::chrono_literals;
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 namespace {
 
@@ -42,7 +44,7 @@ Deck buttonDeck(const QString &name, const QString &id)
     control.id = id;
     control.title = id;
     control.type = ControlType::button;
-    control.action = Action{Action::Kind::shell, "true", std::nullopt, std::nullopt, std::nullopt};
+    control.action = shellAction("true");
     return Deck{name, {control}};
 }
 
@@ -253,7 +255,7 @@ void HostCoordinatorTest::editThatRemovesAnActionDropsItsState()
     lamp.id = "lamp";
     lamp.title = "Lamp";
     lamp.type = ControlType::toggle;
-    lamp.onAction = Action{Action::Kind::shell, "true", std::nullopt, std::nullopt, std::nullopt};
+    lamp.onAction = shellAction("true");
     lamp.offAction = lamp.onAction;
     lamp.statusCheck =
         StatusCheck{StatusCheck::Kind::shellExitCode, "true", std::nullopt, std::nullopt};

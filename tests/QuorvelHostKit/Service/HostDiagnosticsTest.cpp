@@ -1,15 +1,12 @@
 #include "QuorvelHostKit/Service/HostDiagnostics.h"
+#include "ModelBuilders.h"
 
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 namespace {
-
-Action shell(const QString &target)
-{
-    return Action{Action::Kind::shell, target, std::nullopt, std::nullopt, std::nullopt};
-}
 
 Control control(const QString &id, ControlType type)
 {
@@ -135,11 +132,10 @@ void HostDiagnosticsTest::actionKinds_data()
     QTest::addColumn<QString>("kinds");
 
     Control lamp = control("lamp", ControlType::toggle);
-    lamp.onAction = shell("lamp on");
-    lamp.offAction = shell("lamp off");
+    lamp.onAction = shellAction("lamp on");
+    lamp.offAction = shellAction("lamp off");
     Control open = control("open", ControlType::button);
-    open.action =
-        Action{Action::Kind::app, "org.gnome.Calculator", std::nullopt, std::nullopt, std::nullopt};
+    open.action = actionOf(Action::Kind::app, "org.gnome.Calculator");
     QTest::newRow("switch and app button") << Deck{"D", {lamp, open}} << "app ×1, shell ×2";
     QTest::newRow("two readouts")
         << Deck{"D", {control("a", ControlType::metric), control("b", ControlType::metric)}} << "";

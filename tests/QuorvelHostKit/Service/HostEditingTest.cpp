@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 
+#include "ModelBuilders.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
 
@@ -10,6 +11,7 @@
 Q_DECLARE_METATYPE(Quorvel::Action)
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 using namespace Quorvel::HostTest;
 
 namespace {
@@ -210,8 +212,8 @@ void HostEditingTest::invalidTestActionIsRefusedWithItsProblems_data()
     Action negative = shellAction("echo never");
     negative.timeout = -1;
     QTest::newRow("negative time-out") << negative << "test: action timeout must be positive";
-    const Action control{Action::Kind::appControl, "", std::nullopt, std::nullopt,
-                         QStringLiteral("loud")};
+    const Action control =
+        actionOf(Action::Kind::appControl, "", {.value = QStringLiteral("loud")});
     QTest::newRow("app control") << control
                                  << "test: action target is empty; test: action needs the app's "
                                     "control; test: action value must be on, off, press, or a "

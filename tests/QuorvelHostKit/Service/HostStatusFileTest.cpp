@@ -1,5 +1,8 @@
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 
+#include "Platform/Files/PendingWrite.h"
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,6 +11,8 @@
 #include <QTest>
 
 using Quorvel::HostStatusFile;
+using Quorvel::PendingWrite;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
@@ -24,10 +29,13 @@ HostStatusFile sampleStatus()
     return status;
 }
 
-QByteArray readAll(const QString &path)
+// Puts status at path as the host does: its bytes through a pending write of a file whose folder
+// must exist. True when the file was written.
+bool writeStatus(const HostStatusFile &status, const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    PendingWrite file(PendingWrite::Folder::mustExist, {});
+    const std::optional<QByteArray> bytes = status.encoded();
+    return bytes && file.write(path, *bytes) == 0;
 }
 
 } // namespace
@@ -70,8 +78,8 @@ void HostStatusFileTest::writesSortedPrettyJson()
     const QString path = dir.filePath(HostStatusFile::fileName);
     HostStatusFile status = sampleStatus();
     status.port = 4242;
-    QVERIFY(status.write(path));
-    const QByteArray bytes = readAll(path);
+    QVERIFY(writeStatus(status, path));
+    const QByteArray bytes = readFile(path);
     QVERIFY(bytes.contains("\n    \"clients\": 2"));
     const QStringList keys{
         "clients",       "deck_editing_allowed",      "host_name", "icloud_signed_in", "listener",
@@ -87,18 +95,18 @@ void HostStatusFileTest::writesSortedPrettyJson()
     QCOMPARE(json.value("local_network").toString(), QStringLiteral("not_visible"));
 
     status.clients = 0;
-    QVERIFY(status.write(path));
-    QCOMPARE(QJsonDocument::fromJson(readAll(path)).object().value("clients").toInt(), 0);
+    QVERIFY(writeStatus(status, path));
+    QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("clients").toInt(), 0);
 }
 
 void HostStatusFileTest::missingFolderFailsUntilItExists()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Quorvel/status.json");
-    QVERIFY(!sampleStatus().write(path));
+    QVERIFY(!writeStatus(sampleStatus(), path));
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(dir.path()).mkdir("Quorvel"));
-    QVERIFY(sampleStatus().write(path));
+    QVERIFY(writeStatus(sampleStatus(), path));
     QVERIFY(QFile::exists(path));
 }
 

@@ -188,11 +188,6 @@ void TestHost::writeEditingSetting(bool allowed)
     settings.setValue(QLatin1String(HostCoordinator::allowDeckEditingKey), allowed);
 }
 
-Action shellAction(const QString &command)
-{
-    return Action{Action::Kind::shell, command, std::nullopt, std::nullopt, std::nullopt};
-}
-
 Control shellButton(const QString &id, const QString &command)
 {
     Control control;
@@ -228,15 +223,6 @@ bool writeDeckFile(const QString &path, const Deck &deck)
     }
     file.write(*bytes);
     return file.commit();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
 }
 
 } // namespace Quorvel::HostTest

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "FakeServiceNetwork.h"
+#include "ModelBuilders.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/PairingToken.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "TestFiles.h"
 
 #include <QList>
 #include <QString>
@@ -132,10 +134,10 @@ private:
 Control shellButton(const QString &id, const QString &command);
 Control shellToggle(const QString &id, const QString &onCommand,
                     const std::optional<QString> &offCommand, const QString &checkCommand);
-Action shellAction(const QString &command);
+using TestModel::shellAction;
 
 // Writes the deck where QUORVEL_DECK points, as the deck file.
 bool writeDeckFile(const QString &path, const Deck &deck);
-QByteArray readFile(const QString &path);
+using TestFiles::readFile;
 
 } // namespace Quorvel::HostTest

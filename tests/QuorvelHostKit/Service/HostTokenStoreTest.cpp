@@ -1,5 +1,8 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
+#include "Platform/Files/PendingWrite.h"
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +15,7 @@
 #include <sys/stat.h>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 
 namespace {
 
@@ -19,20 +23,24 @@ const QString sampleCode = QStringLiteral("ABCDEFGHJKMNPQRSTUVWXYZ2");
 // A UUID's canonical text: 32 hexadecimal digits and four dashes.
 constexpr qsizetype uuidTextLength = 36;
 
-QByteArray readAll(const QString &path)
+// The store's calls as the host makes them: each file through a pending write that makes its
+// folder, here with nothing left waiting after the call.
+PairingToken loadOrCreate()
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    PendingWrite tokenFile(PendingWrite::Folder::make, {});
+    return HostTokenStore::loadOrCreate(tokenFile);
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
+PairingToken createAndSave()
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return false;
-    }
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
+    PendingWrite tokenFile(PendingWrite::Folder::make, {});
+    return HostTokenStore::createAndSave(tokenFile);
+}
+
+QString hostID()
+{
+    PendingWrite idFile(PendingWrite::Folder::make, {});
+    return HostTokenStore::hostID(idFile);
 }
 
 mode_t permissionsOf(const QString &path)
@@ -54,7 +62,7 @@ void verifyFreshCodeFile(const PairingToken &code)
 {
     const QString path = HostTokenStore::tokenFilePath();
     QCOMPARE(code.normalized().size(), PairingToken::length);
-    QCOMPARE(readAll(path), code.normalized().toUtf8());
+    QCOMPARE(readFile(path), code.normalized().toUtf8());
     QCOMPARE(permissionsOf(path), mode_t(0600));
     for (const QString &entry : folderEntries()) {
         QVERIFY2(!entry.startsWith(QStringLiteral(".pairing-token-")), qPrintable(entry));
@@ -81,7 +89,7 @@ private slots:
     void environmentFixesTheCode()
     {
         qputenv(HostTokenStore::environmentKey, "abcd-efgh-jkmn-pqrs-tuvw-xyz2");
-        QCOMPARE(HostTokenStore::loadOrCreate().normalized(), sampleCode);
+        QCOMPARE(loadOrCreate().normalized(), sampleCode);
         QVERIFY(HostTokenStore::isSetByEnvironment());
         QVERIFY(!QFileInfo::exists(HostTokenStore::tokenFilePath()));
     }
@@ -101,7 +109,7 @@ private slots:
 
         QTest::ignoreMessage(QtCriticalMsg,
                              "QUORVEL_TOKEN is not a valid pairing code; ignoring it");
-        QCOMPARE(HostTokenStore::loadOrCreate().normalized(), sampleCode);
+        QCOMPARE(loadOrCreate().normalized(), sampleCode);
         QVERIFY(!HostTokenStore::isSetByEnvironment());
     }
 
@@ -119,17 +127,17 @@ private slots:
         const QString path = HostTokenStore::tokenFilePath();
         QVERIFY(writeFile(path, stored));
 
-        QCOMPARE(HostTokenStore::loadOrCreate().normalized(), sampleCode);
-        QCOMPARE(readAll(path), stored);
+        QCOMPARE(loadOrCreate().normalized(), sampleCode);
+        QCOMPARE(readFile(path), stored);
         QCOMPARE(folderEntries(), QStringList{HostTokenStore::tokenFileName});
     }
 
     void missingFileGetsANewCode()
     {
         QVERIFY(!QFileInfo::exists(HostTokenStore::folderPath()));
-        const PairingToken code = HostTokenStore::loadOrCreate();
+        const PairingToken code = loadOrCreate();
         verifyFreshCodeFile(code);
-        QCOMPARE(HostTokenStore::loadOrCreate(), code);
+        QCOMPARE(loadOrCreate(), code);
     }
 
     // An unreadable or invalid file may be the only copy of a code the user's devices know: it
@@ -158,7 +166,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^Pairing token file .* is "
                                                                "unusable \\(.*\\); kept it as ")));
-        const PairingToken code = HostTokenStore::loadOrCreate();
+        const PairingToken code = loadOrCreate();
         verifyFreshCodeFile(code);
 
         const QStringList kept = QDir(HostTokenStore::folderPath())
@@ -169,7 +177,7 @@ private slots:
         if (asFolder) {
             QVERIFY(QFileInfo(keptPath).isDir());
         } else {
-            QCOMPARE(readAll(keptPath), stored);
+            QCOMPARE(readFile(keptPath), stored);
         }
     }
 
@@ -179,14 +187,14 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unusable")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("unusable")));
         QVERIFY(writeFile(path, "first"));
-        HostTokenStore::loadOrCreate();
+        loadOrCreate();
         QVERIFY(writeFile(path, "second"));
-        HostTokenStore::loadOrCreate();
+        loadOrCreate();
 
         QStringList keptContents;
         const QDir folder(HostTokenStore::folderPath());
         for (const QString &name : folder.entryList({QStringLiteral("pairing-token.unusable-*")})) {
-            keptContents << QString::fromUtf8(readAll(folder.filePath(name)));
+            keptContents << QString::fromUtf8(readFile(folder.filePath(name)));
         }
         keptContents.sort();
         QCOMPARE(keptContents, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
@@ -197,10 +205,10 @@ private slots:
         QVERIFY(writeFile(HostTokenStore::tokenFilePath(), sampleCode.toUtf8()));
         QTest::ignoreMessage(
             QtInfoMsg, qPrintable("Wrote new pairing token to " + HostTokenStore::tokenFilePath()));
-        const PairingToken code = HostTokenStore::createAndSave();
+        const PairingToken code = createAndSave();
         QVERIFY(code.normalized() != sampleCode);
         verifyFreshCodeFile(code);
-        QCOMPARE(HostTokenStore::loadOrCreate(), code);
+        QCOMPARE(loadOrCreate(), code);
     }
 
     void failedSaveStillGivesACode()
@@ -209,9 +217,9 @@ private slots:
         QVERIFY(writeFile(HostTokenStore::folderPath(), "not a folder"));
         QTest::ignoreMessage(QtCriticalMsg,
                              QRegularExpression(QStringLiteral("^Could not save pairing token: ")));
-        const PairingToken code = HostTokenStore::createAndSave();
+        const PairingToken code = createAndSave();
         QCOMPARE(code.normalized().size(), PairingToken::length);
-        QCOMPARE(readAll(HostTokenStore::folderPath()), QByteArray("not a folder"));
+        QCOMPARE(readFile(HostTokenStore::folderPath()), QByteArray("not a folder"));
     }
 
     void hostIDIsKeptInItsFile_data()
@@ -234,8 +242,8 @@ private slots:
         const QString path = HostTokenStore::folderPath() + QStringLiteral("/host-id");
         QVERIFY(writeFile(path, stored));
 
-        QCOMPARE(HostTokenStore::hostID(), expected);
-        QCOMPARE(readAll(path), stored);
+        QCOMPARE(hostID(), expected);
+        QCOMPARE(readFile(path), stored);
     }
 
     void hostIDIsMadeWhenMissingOrUnusable_data()
@@ -255,12 +263,12 @@ private slots:
             QVERIFY(writeFile(path, *stored));
         }
 
-        const QString id = HostTokenStore::hostID();
+        const QString id = hostID();
         QCOMPARE(id.size(), uuidTextLength);
         QCOMPARE(id, id.toUpper());
         QVERIFY(!QUuid::fromString(id).isNull());
-        QCOMPARE(readAll(path), id.toUtf8());
-        QCOMPARE(HostTokenStore::hostID(), id);
+        QCOMPARE(readFile(path), id.toUtf8());
+        QCOMPARE(hostID(), id);
     }
 
 private:

@@ -1,15 +1,12 @@
 #include "QuorvelHostKit/Service/RunChoice.h"
+#include "ModelBuilders.h"
 
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestModel;
 
 namespace {
-
-Action shell(const QString &command)
-{
-    return Action{Action::Kind::shell, command, std::nullopt, std::nullopt, std::nullopt};
-}
 
 Control control(ControlType type, bool withOffAction = true)
 {
@@ -17,10 +14,10 @@ Control control(ControlType type, bool withOffAction = true)
     made.id = QStringLiteral("c");
     made.title = QStringLiteral("C");
     made.type = type;
-    made.action = shell(QStringLiteral("press"));
-    made.onAction = shell(QStringLiteral("on"));
+    made.action = shellAction(QStringLiteral("press"));
+    made.onAction = shellAction(QStringLiteral("on"));
     if (withOffAction) {
-        made.offAction = shell(QStringLiteral("off"));
+        made.offAction = shellAction(QStringLiteral("off"));
     }
     return made;
 }
@@ -76,7 +73,7 @@ void RunChoiceTest::choose()
     const RunChoice choice = RunChoice::choose(control(ControlType(type), withOffAction),
                                                fromInt(desired), fromInt(freshIsOn));
     const std::optional<Action> expected =
-        runs.isEmpty() ? std::nullopt : std::optional(shell(runs));
+        runs.isEmpty() ? std::nullopt : std::optional(shellAction(runs));
     QCOMPARE(choice.action, expected);
     QCOMPARE(choice.wanted, fromInt(wanted));
 }
