@@ -3,6 +3,7 @@
 #include "Widgets/ViewRules.h"
 
 #include "PageWalk.h"
+#include "SettleLayouts.h"
 
 #include <QApplication>
 #include <QSet>
@@ -371,36 +372,6 @@ const char *knownFault(const QString &page, const QString &textSet, const QStrin
             return known.fault;
     }
     return nullptr;
-}
-
-// Lets the window's layouts settle: a change deep inside a shown window reaches the window one
-// level per pass of the event loop. Passes until one brings no layout request.
-class LayoutRequests : public QObject {
-public:
-    LayoutRequests() { qApp->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest && watched->isWidgetType())
-            ++count;
-        return false;
-    }
-};
-
-bool settleLayouts()
-{
-    constexpr int mostPasses = 100;
-    LayoutRequests requests;
-    for (int pass = 0; pass < mostPasses; ++pass) {
-        requests.count = 0;
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        if (requests.count == 0)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
