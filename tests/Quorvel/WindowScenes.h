@@ -11,8 +11,8 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
 #include "ClientTestSupport.h"
-#include "SetupFixture.h"
 #include "SettleLayouts.h"
+#include "SetupFixture.h"
 #include "TestHost.h"
 
 #include <QApplication>
