@@ -4,6 +4,8 @@
 
 #include "StandInSecretService.h"
 
+#include "ModelBuilders.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,14 +21,7 @@ constexpr int answerLimitMs = 30000;
 
 DiscoveredHost studio()
 {
-    DiscoveredHost host;
-    host.name = QStringLiteral("Studio");
-    host.id = QStringLiteral("Studio._quorvel._tcp.local.");
-    // Nothing listens there: the test only watches the model start connecting.
-    host.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), 9};
-    host.protocolVersion = 2;
-    host.hostID = QStringLiteral("5A0C4E1B-1D0E-4A55-9A51-7C1B0E4C2F11");
-    return host;
+    return TestModel::unreachableStudio();
 }
 
 QJsonObject entryOf(const QString &account)

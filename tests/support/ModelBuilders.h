@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Model/Action.h"
 
 #include <QString>
@@ -33,6 +34,19 @@ inline Action actionOf(Action::Kind kind, const QString &target, const ActionPar
 inline Action shellAction(const QString &command, const ActionParts &parts = {})
 {
     return actionOf(Action::Kind::shell, command, parts);
+}
+
+// A host named "Studio" with its id, where nothing listens: for tests that only watch a model
+// start connecting to it (asking for its code, the keyring's answers).
+inline DiscoveredHost unreachableStudio()
+{
+    DiscoveredHost host;
+    host.name = QStringLiteral("Studio");
+    host.id = QStringLiteral("Studio._quorvel._tcp.local.");
+    host.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), 9};
+    host.protocolVersion = 2;
+    host.hostID = QStringLiteral("5A0C4E1B-1D0E-4A55-9A51-7C1B0E4C2F11");
+    return host;
 }
 
 } // namespace Quorvel::TestModel
