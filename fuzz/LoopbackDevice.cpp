@@ -44,7 +44,7 @@ std::optional<QUuid> LoopbackDevice::pair(const HostCoordinator &coordinator)
         return std::nullopt;
     }
     // The coordinator keeps the nonce it sent under the server's id for this link.
-    const QUuid id = coordinator.pendingNonces().key(*m_nonce);
+    const QUuid id = coordinator.clients().pendingNonces().key(*m_nonce);
     if (id.isNull()) {
         return std::nullopt;
     }

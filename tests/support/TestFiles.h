@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QString>
 
 // Files a test places and reads back. They are written plainly, not through Platform/Files: what a
@@ -30,6 +31,14 @@ inline bool writeFile(const QString &path, const QByteArray &bytes, bool executa
     file.close();
     return !executable ||
            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Puts bytes at path as most editors save: a finished file renamed over the old one, so that a
+// watcher never sees it half written. False where any step fails.
+inline bool writeByRename(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace Quorvel::TestFiles

@@ -597,8 +597,6 @@ void HostCoordinator::setRunning(bool running)
 void HostCoordinator::setClients(const HostClientTable &clients)
 {
     const HostClientTable before = std::exchange(m_clients, clients);
-    if (before.pendingNonces() != clients.pendingNonces())
-        emit pendingNoncesChanged();
     if (before.authenticated() != clients.authenticated())
         emit authenticatedClientsChanged();
     if (before.localEditors() != clients.localEditors())

@@ -142,7 +142,6 @@ public:
     const QString &hostName() const { return m_hostName; }
     // The table of connected clients, and its parts as the views observe them.
     const HostClientTable &clients() const { return m_clients; }
-    const QHash<QUuid, QString> &pendingNonces() const { return m_clients.pendingNonces(); }
     const QSet<QUuid> &authenticatedClients() const { return m_clients.authenticated(); }
     const QSet<QUuid> &localEditors() const { return m_clients.localEditors(); }
     const QSet<QString> &runningControls() const { return m_runningControls; }
@@ -205,7 +204,6 @@ signals:
     // The reason no keep-awake lock is held may have changed.
     void awakeLockProblemChanged();
     void localNetworkMonitorChanged();
-    void pendingNoncesChanged();
     void authenticatedClientsChanged();
     void localEditorsChanged();
     void runningControlsChanged();

@@ -1,8 +1,9 @@
 #include "QuorvelHostKit/Service/DeckWatcher.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,8 @@
 
 using namespace std::chrono_literals;
 using Quorvel::DeckWatcher;
+using Quorvel::TestFiles::writeByRename;
+using Quorvel::TestFiles::writeFile;
 
 namespace {
 
@@ -22,21 +25,6 @@ constexpr auto shortDebounce = 150ms;
 constexpr auto burstDebounce = 1s;
 // Short, so that poll tests finish quickly.
 constexpr auto quickPoll = 100ms;
-
-void writeInPlace(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-void writeByRename(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    QVERIFY(file.commit());
-}
 
 } // namespace
 
@@ -85,41 +73,41 @@ std::unique_ptr<DeckWatcher> DeckWatcherTest::makeWatcher(std::optional<QByteArr
 
 void DeckWatcherTest::renameOverIsReportedOnce()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, noPoll});
     QSignalSpy checks(watcher.get(), &DeckWatcher::checked);
     QTest::ignoreMessage(QtInfoMsg, "deck.json changed on disk");
-    writeByRename(m_deckPath, "two");
+    QVERIFY(writeByRename(m_deckPath, "two"));
     QTRY_COMPARE(m_reports, QList<QByteArray>{"two"});
     QCOMPARE(checks.count(), 1);
 }
 
 void DeckWatcherTest::burstGivesOneReportWithFinalBytes()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {burstDebounce, noPoll});
     QSignalSpy checks(watcher.get(), &DeckWatcher::checked);
-    writeByRename(m_deckPath, "two");
-    writeByRename(m_deckPath, "three");
-    writeByRename(m_deckPath, "four");
+    QVERIFY(writeByRename(m_deckPath, "two"));
+    QVERIFY(writeByRename(m_deckPath, "three"));
+    QVERIFY(writeByRename(m_deckPath, "four"));
     QTRY_COMPARE(checks.count(), 1);
     QCOMPARE(m_reports, QList<QByteArray>{"four"});
 }
 
 void DeckWatcherTest::inPlaceEditIsSeenByEvents()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, noPoll});
-    writeInPlace(m_deckPath, "edited in place");
+    QVERIFY(writeFile(m_deckPath, "edited in place"));
     QTRY_COMPARE(m_reports, QList<QByteArray>{"edited in place"});
 }
 
 void DeckWatcherTest::ownSaveIsSilent()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, quickPoll});
     QSignalSpy checks(watcher.get(), &DeckWatcher::checked);
-    writeByRename(m_deckPath, "saved by the host");
+    QVERIFY(writeByRename(m_deckPath, "saved by the host"));
     watcher->noteSaved("saved by the host");
     QTRY_VERIFY(checks.count() >= 3);
     QVERIFY(m_reports.isEmpty());
@@ -127,41 +115,41 @@ void DeckWatcherTest::ownSaveIsSilent()
 
 void DeckWatcherTest::touchWithSameBytesIsSilent()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, noPoll});
     QSignalSpy checks(watcher.get(), &DeckWatcher::checked);
     QCOMPARE(::utime(QFile::encodeName(m_deckPath).constData(), nullptr), 0);
     QTRY_COMPARE(checks.count(), 1);
-    writeByRename(m_deckPath, "one");
+    QVERIFY(writeByRename(m_deckPath, "one"));
     QTRY_COMPARE(checks.count(), 2);
     QVERIFY(m_reports.isEmpty());
 }
 
 void DeckWatcherTest::deletionIsSilentAndRecreationReported()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, noPoll});
     QSignalSpy checks(watcher.get(), &DeckWatcher::checked);
     QVERIFY(QFile::remove(m_deckPath));
     QTRY_COMPARE(checks.count(), 1);
     QVERIFY(m_reports.isEmpty());
-    writeByRename(m_deckPath, "two");
+    QVERIFY(writeByRename(m_deckPath, "two"));
     QTRY_COMPARE(m_reports, QList<QByteArray>{"two"});
 }
 
 void DeckWatcherTest::otherFilesInFolderAreSilent()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, noPoll});
     QSignalSpy checks(watcher.get(), &DeckWatcher::checked);
-    writeByRename(m_dir->filePath("status.json"), "{}");
+    QVERIFY(writeByRename(m_dir->filePath("status.json"), "{}"));
     QTRY_COMPARE(checks.count(), 1);
     QVERIFY(m_reports.isEmpty());
 }
 
 void DeckWatcherTest::withoutInitialBytesFirstReadIsReported()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(std::nullopt, {shortDebounce, quickPoll});
     QTRY_COMPARE(m_reports, QList<QByteArray>{"one"});
 }
@@ -172,18 +160,18 @@ void DeckWatcherTest::pollRunsWhenFolderCannotBeWatched()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Can't watch .*not-yet"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, quickPoll});
     QVERIFY(QDir(m_dir->path()).mkdir("not-yet"));
-    writeInPlace(m_deckPath, "two");
+    QVERIFY(writeFile(m_deckPath, "two"));
     QTRY_COMPARE(m_reports, QList<QByteArray>{"two"});
 }
 
 void DeckWatcherTest::nothingReportedAfterStop()
 {
-    writeInPlace(m_deckPath, "one");
+    QVERIFY(writeFile(m_deckPath, "one"));
     auto watcher = makeWatcher(QByteArray("one"), {shortDebounce, quickPoll});
     QSignalSpy checks(watcher.get(), &DeckWatcher::checked);
-    writeByRename(m_deckPath, "two");
+    QVERIFY(writeByRename(m_deckPath, "two"));
     watcher->stop();
-    writeByRename(m_deckPath, "three");
+    QVERIFY(writeByRename(m_deckPath, "three"));
     // A second watcher on the same file shows when the events and polls have had their turn.
     auto witness = makeWatcher(QByteArray("three"), {shortDebounce, quickPoll});
     QSignalSpy witnessChecks(witness.get(), &DeckWatcher::checked);

@@ -1,9 +1,5 @@
 #include "HostTestSupport.h"
 
-#include "QuorvelHostKit/Service/HostTokenStore.h"
-
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -22,15 +18,6 @@ Deck testDeck()
                 {shellButton(QStringLiteral("hello"), QStringLiteral("echo hi")),
                  shellToggle(QStringLiteral("lamp"), QStringLiteral("true"), QStringLiteral("true"),
                              QStringLiteral("true"))}};
-}
-
-QJsonObject statusFile()
-{
-    QFile file(HostTokenStore::folderPath() + QStringLiteral("/status.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 Message::Error errorOf(const Device &device)
@@ -104,7 +91,7 @@ void HostAuthenticationTest::pairedDeviceGetsInfoDeckAndStates()
     HostCoordinator &coordinator = host.coordinator();
     QCOMPARE(coordinator.authenticatedClients().size(), 1);
     QVERIFY(coordinator.localEditors().isEmpty());
-    QVERIFY(coordinator.pendingNonces().isEmpty());
+    QVERIFY(coordinator.clients().pendingNonces().isEmpty());
     QCOMPARE(coordinator.connectedClientNames(), QStringList{QStringLiteral("Kitchen iPad")});
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), 1);
     const HostActivity entry = coordinator.activity().first();
@@ -142,7 +129,7 @@ void HostAuthenticationTest::wrongProofIsRefusedAndClosed()
     const HostActivity entry = host.coordinator().activity().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused: wrong or missing pairing code"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
-    QVERIFY(waitFor([&] { return host.coordinator().pendingNonces().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().clients().pendingNonces().isEmpty(); }));
     QVERIFY(host.coordinator().authenticatedClients().isEmpty());
 }
 
@@ -242,14 +229,15 @@ void HostAuthenticationTest::disconnectForgetsTheClient()
     QVERIFY(waiting && waiting->waitForChallenge());
     HostCoordinator &coordinator = host.coordinator();
     QCOMPARE(coordinator.localEditors().size(), 1);
-    QCOMPARE(coordinator.pendingNonces().size(), 1);
+    QCOMPARE(coordinator.clients().pendingNonces().size(), 1);
 
     device.reset();
     waiting.reset();
     QVERIFY(waitFor([&] {
         return coordinator.connectedClients().isEmpty() &&
                coordinator.authenticatedClients().isEmpty() &&
-               coordinator.localEditors().isEmpty() && coordinator.pendingNonces().isEmpty();
+               coordinator.localEditors().isEmpty() &&
+               coordinator.clients().pendingNonces().isEmpty();
     }));
     QVERIFY(waitFor([] { return statusFile().value(QStringLiteral("clients")).toInt() == 0; }));
 }
@@ -281,7 +269,7 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     QCOMPARE(errorOf(*extra), (Message::Error{Message::ErrorCode::unauthorized,
                                               QStringLiteral("too many devices are connected")}));
     QVERIFY(extra->received<HostInfo>().isEmpty());
-    QVERIFY(waitFor([&] { return coordinator.pendingNonces().isEmpty(); }));
+    QVERIFY(waitFor([&] { return coordinator.clients().pendingNonces().isEmpty(); }));
     QCOMPARE(mostConnected, HostServer::maxPairedLinks);
     QCOMPARE(coordinator.authenticatedClients().size(), HostServer::maxPairedLinks);
     QCOMPARE(coordinator.connectedClientNames().size(), HostServer::maxPairedLinks);

@@ -1,19 +1,15 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
-#include "FakeServiceNetwork.h"
+#include "HostTestSupport.h"
 #include "LogCapture.h"
-
 #include "ModelBuilders.h"
-#include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -21,11 +17,13 @@
 #include <QTest>
 
 #include <memory>
-#include <vector>
 
 using namespace std::chrono_literals;
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
+using Quorvel::HostTest::Device;
+using Quorvel::HostTest::statusFile;
+using Quorvel::TestFiles::writeByRename;
 
 namespace {
 
@@ -53,61 +51,10 @@ QByteArray encoded(const Deck &deck)
     return *WireCodec::prettyEncoder(true).encode(deck);
 }
 
-void writeByRename(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    QVERIFY(file.commit());
-}
-
-QJsonObject statusFile()
-{
-    QFile file(HostTokenStore::folderPath() + "/status.json");
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 QString settingsPath()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvel", "Quorvel").fileName();
 }
-
-// A remote's end of the link, recording what the host sends.
-struct Device {
-    std::unique_ptr<HostConnection> connection;
-    std::vector<Message> messages;
-    bool disconnected = false;
-
-    Device(quint16 port, const QString &code)
-        : connection(std::make_unique<HostConnection>("127.0.0.1", port, "Test Phone",
-                                                      *PairingToken::parse(code)))
-    {
-        QObject::connect(connection.get(), &HostConnection::eventOccurred, connection.get(),
-                         [this](const HostConnection::Event &event) {
-                             if (const auto *message = std::get_if<Message>(&event)) {
-                                 messages.push_back(*message);
-                             } else if (std::get<HostConnection::Status>(event).kind ==
-                                        HostConnection::Status::Kind::disconnected) {
-                                 disconnected = true;
-                             }
-                         });
-        connection->start();
-    }
-
-    template<typename T> QList<T> received() const
-    {
-        QList<T> result;
-        for (const Message &message : messages) {
-            if (const T *payload = message.as<T>()) {
-                result.append(*payload);
-            }
-        }
-        return result;
-    }
-};
 
 } // namespace
 
@@ -136,7 +83,8 @@ private slots:
 
 private:
     std::unique_ptr<HostCoordinator> startedCoordinator();
-    // Connects a device and lets it receive broadcasts without a hello, as a paired one would.
+    // Connects a device and pairs it through its hello; what the host welcomed it with is
+    // forgotten, so the device shows only what came afterwards.
     std::unique_ptr<Device> pairedDevice(HostCoordinator &coordinator);
 
     std::unique_ptr<QTemporaryDir> m_deckDir;
@@ -178,18 +126,19 @@ std::unique_ptr<HostCoordinator> HostCoordinatorTest::startedCoordinator()
 std::unique_ptr<Device> HostCoordinatorTest::pairedDevice(HostCoordinator &coordinator)
 {
     [&] { QTRY_VERIFY(coordinator.port().has_value()); }();
-    auto device = std::make_unique<Device>(*coordinator.port(), hostCode);
+    const PairingToken code = *PairingToken::parse(hostCode);
+    auto device = std::make_unique<Device>(*coordinator.port(), code);
     const auto challenged = [&] { return !device->received<Message::Challenge>().isEmpty(); };
     [&] { QTRY_VERIFY_WITH_TIMEOUT(challenged(), waitMs); }();
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(coordinator.pendingNonces().size(), 1, waitMs); }();
-    coordinator.server().markAuthenticated(coordinator.pendingNonces().keys().first());
+    [&] { QVERIFY(device->pair(code)); }();
+    device->forget();
     return device;
 }
 
 void HostCoordinatorTest::outsideEditReachesPairedDevice()
 {
     const Deck first = buttonDeck("First", "one");
-    writeByRename(m_deckPath, encoded(first));
+    QVERIFY(writeByRename(m_deckPath, encoded(first)));
     auto coordinator = startedCoordinator();
     QCOMPARE(coordinator->deck(), first);
     QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
@@ -204,16 +153,18 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     QTRY_COMPARE(statusFile().value("local_network").toString(), QStringLiteral("discoverable"));
 
     auto device = pairedDevice(*coordinator);
-    QVERIFY(!device->disconnected);
+    QVERIFY(!device->disconnected());
+    // The device's pairing has its own entries; the edit adds one.
+    const qsizetype pairingEntries = coordinator->activity().size();
     const Deck second = buttonDeck("Second", "two");
     QSignalSpy deckChanges(coordinator.get(), &HostCoordinator::deckChanged);
-    writeByRename(m_deckPath, encoded(second));
+    QVERIFY(writeByRename(m_deckPath, encoded(second)));
 
     QTRY_COMPARE(device->received<Deck>(), QList<Deck>{second});
     QTRY_VERIFY(!device->received<Message::StateUpdate>().isEmpty());
     QCOMPARE(coordinator->deck(), second);
     QCOMPARE(deckChanges.count(), 1);
-    QCOMPARE(coordinator->activity().size(), 1);
+    QCOMPARE(coordinator->activity().size(), pairingEntries + 1);
     QCOMPARE(coordinator->activity().first().summary,
              QStringLiteral("The actions file was edited"));
     QCOMPARE(coordinator->activity().first().outcome, HostActivity::Outcome::ok);
@@ -223,12 +174,12 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
 
 void HostCoordinatorTest::invalidEditIsShownAndNotSent()
 {
-    writeByRename(m_deckPath, encoded(buttonDeck("First", "one")));
+    QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("First", "one"))));
     auto coordinator = startedCoordinator();
     auto device = pairedDevice(*coordinator);
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Ignoring invalid deck.json: .*"));
-    writeByRename(m_deckPath, R"({"deck_name": "Broken"})");
+    QVERIFY(writeByRename(m_deckPath, R"({"deck_name": "Broken"})"));
     QTRY_VERIFY(coordinator->deckProblem().has_value());
     const QString problem = *coordinator->deckProblem();
     QCOMPARE(problem, QStringLiteral("deck.json isn't valid: missing \"controls\""));
@@ -242,7 +193,7 @@ void HostCoordinatorTest::invalidEditIsShownAndNotSent()
 
     // The next valid edit is the first deck the device receives, and it clears the problem.
     const Deck fixed = buttonDeck("Fixed", "two");
-    writeByRename(m_deckPath, encoded(fixed));
+    QVERIFY(writeByRename(m_deckPath, encoded(fixed)));
     QTRY_COMPARE(device->received<Deck>(), QList<Deck>{fixed});
     QVERIFY(!coordinator->deckProblem().has_value());
     QTRY_VERIFY(!statusFile().contains("deck_problem"));
@@ -260,19 +211,19 @@ void HostCoordinatorTest::editThatRemovesAnActionDropsItsState()
     lamp.statusCheck =
         StatusCheck{StatusCheck::Kind::shellExitCode, "true", std::nullopt, std::nullopt};
     deck.controls.push_back(lamp);
-    writeByRename(m_deckPath, encoded(deck));
+    QVERIFY(writeByRename(m_deckPath, encoded(deck)));
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->latestStates().contains("lamp"));
     QCOMPARE(coordinator->latestStates().value("lamp").isOn, std::optional<bool>(true));
 
-    writeByRename(m_deckPath, encoded(buttonDeck("Lamps", "kept")));
+    QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("Lamps", "kept"))));
     QTRY_COMPARE(coordinator->deck().controls.size(), size_t(1));
     QVERIFY(!coordinator->latestStates().contains("lamp"));
 }
 
 void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
 {
-    writeByRename(m_deckPath, encoded(buttonDeck("First", "one")));
+    QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("First", "one"))));
     auto coordinator = startedCoordinator();
     QSignalSpy checks(coordinator->deckWatcher(), &DeckWatcher::checked);
     const Deck saved = buttonDeck("Saved", "two");
@@ -292,8 +243,8 @@ void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
 void HostCoordinatorTest::stopEndsListenerAndKeepsActivity()
 {
     auto coordinator = startedCoordinator();
+    // Its pairing is the one entry of the activity.
     auto device = pairedDevice(*coordinator);
-    coordinator->addActivity(HostActivity::make("Phone", "Connected", HostActivity::Outcome::info));
     QVERIFY(coordinator->deckWatcher());
     QVERIFY(coordinator->localNetworkMonitor());
 
@@ -304,7 +255,7 @@ void HostCoordinatorTest::stopEndsListenerAndKeepsActivity()
     QCOMPARE(coordinator->listenerStatus(), QStringLiteral("stopped"));
     QCOMPARE(statusFile().value("listener").toString(), QStringLiteral("stopped"));
     QCOMPARE(coordinator->activity().size(), 1);
-    QTRY_VERIFY(device->disconnected);
+    QTRY_VERIFY(device->disconnected());
     QVERIFY(QFile::exists(m_deckPath));
 }
 
@@ -366,12 +317,12 @@ void HostCoordinatorTest::listenerReportsShowInStatus()
 void HostCoordinatorTest::editSeenAsTheHostStopsIsNotApplied()
 {
     const Deck first = buttonDeck("First", "one");
-    writeByRename(m_deckPath, encoded(first));
+    QVERIFY(writeByRename(m_deckPath, encoded(first)));
     auto coordinator = startedCoordinator();
     HostCoordinator *host = coordinator.get();
     // Nothing checks the file between this edit and the connection below, so the first check
     // that ends after it is the one that reports the edit; hosting is turned off right then.
-    writeByRename(m_deckPath, encoded(buttonDeck("Second", "two")));
+    QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("Second", "two"))));
     QObject::connect(coordinator->deckWatcher(), &DeckWatcher::checked, host, [host] {
         if (host->running()) {
             host->stop();
@@ -450,21 +401,21 @@ void HostCoordinatorTest::rotatingTheCodeForgetsDevices()
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
     const PairingToken oldCode = coordinator->pairingToken();
-    auto device = std::make_unique<Device>(*coordinator->port(), oldCode.normalized());
-    QTRY_COMPARE(coordinator->pendingNonces().size(), 1);
+    auto device = std::make_unique<Device>(*coordinator->port(), oldCode);
+    QTRY_COMPARE(coordinator->clients().pendingNonces().size(), 1);
 
     coordinator->rotatePairingCode();
-    QVERIFY(coordinator->pendingNonces().isEmpty());
+    QVERIFY(coordinator->clients().pendingNonces().isEmpty());
     QVERIFY(coordinator->connectedClients().isEmpty());
     QVERIFY(!(coordinator->pairingToken() == oldCode));
     QCOMPARE(coordinator->activity().first().summary,
              QStringLiteral("Made a new pairing code; devices pair again"));
     QCOMPARE(coordinator->activity().first().outcome, HostActivity::Outcome::info);
-    QTRY_VERIFY(device->disconnected);
+    QTRY_VERIFY(device->disconnected());
     QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
 
     // Only the new code opens the link now.
-    Device fresh(*coordinator->port(), coordinator->pairingToken().normalized());
+    Device fresh(*coordinator->port(), coordinator->pairingToken());
     QTRY_VERIFY(!fresh.received<Message::Challenge>().isEmpty());
 }
 

@@ -8,7 +8,6 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include <QDir>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -28,11 +27,6 @@ namespace {
 QString folderFile(const char *name)
 {
     return HostTokenStore::folderPath() + u'/' + QLatin1String(name);
-}
-
-QJsonObject statusFile()
-{
-    return QJsonDocument::fromJson(readFile(folderFile(HostStatusFile::fileName))).object();
 }
 
 bool writeStatus(const QByteArray &bytes)

@@ -4,11 +4,10 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include "FakeIdleInhibitor.h"
+#include "HostTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -17,18 +16,11 @@
 
 using namespace Quorvel;
 using HostTest::FakeIdleInhibitor;
+using HostTest::statusFile;
 
 namespace {
 
 const QString hostCode = QStringLiteral("ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2");
-
-QJsonObject statusFile()
-{
-    QFile file(HostTokenStore::folderPath() + "/status.json");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 } // namespace
 

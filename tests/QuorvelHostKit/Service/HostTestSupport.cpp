@@ -6,7 +6,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QJsonDocument>
 #include <QSettings>
 #include <QTest>
 
@@ -217,12 +217,12 @@ Control shellToggle(const QString &id, const QString &onCommand,
 bool writeDeckFile(const QString &path, const Deck &deck)
 {
     const std::optional<QByteArray> bytes = WireCodec::prettyEncoder(true).encode(deck);
-    QSaveFile file(path);
-    if (!bytes || !file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(*bytes);
-    return file.commit();
+    return bytes && TestFiles::writeByRename(path, *bytes);
+}
+
+QJsonObject statusFile()
+{
+    return QJsonDocument::fromJson(readFile(HostCoordinator::statusFilePath())).object();
 }
 
 } // namespace Quorvel::HostTest

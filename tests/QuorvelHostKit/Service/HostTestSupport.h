@@ -9,6 +9,7 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "TestFiles.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -43,6 +44,8 @@ public:
     void send(const Message &message);
 
     const std::vector<Message> &messages() const { return m_messages; }
+    // Drops what has come so far: the device shows only what follows.
+    void forget() { m_messages.clear(); }
     bool disconnected() const { return m_disconnected; }
     template<typename T> QList<T> received() const
     {
@@ -139,5 +142,7 @@ using TestModel::shellAction;
 // Writes the deck where QUORVEL_DECK points, as the deck file.
 bool writeDeckFile(const QString &path, const Deck &deck);
 using TestFiles::readFile;
+// What the host's status file tells now; nothing where there is no such file.
+QJsonObject statusFile();
 
 } // namespace Quorvel::HostTest
