@@ -23,7 +23,7 @@ void FakeServiceBrowser::stop()
 {
     m_active = false;
     ++m_generation;
-    m_reported.clear();
+    forgetAllReported();
 }
 
 template<typename Emit> void FakeServiceBrowser::post(Emit emitIt)
@@ -41,17 +41,14 @@ template<typename Emit> void FakeServiceBrowser::post(Emit emitIt)
 
 void FakeServiceBrowser::found(const BrowsedService &service)
 {
-    const auto known = m_reported.constFind(service.instance);
-    if (known != m_reported.cend() && *known == service) {
-        return;
+    if (noteReported(service)) {
+        post([this, service] { emit serviceFound(service); });
     }
-    m_reported.insert(service.instance, service);
-    post([this, service] { emit serviceFound(service); });
 }
 
 void FakeServiceBrowser::removed(const ServiceInstance &instance)
 {
-    if (m_reported.remove(instance)) {
+    if (forgetReported(instance)) {
         post([this, instance] { emit serviceRemoved(instance); });
     }
 }
@@ -64,7 +61,7 @@ void FakeServiceBrowser::becameReady()
 void FakeServiceBrowser::lost(void (ServiceBrowser::*signal)(const QString &),
                               const QString &reason, bool browsingEnds)
 {
-    m_reported.clear();
+    forgetAllReported();
     if (browsingEnds) {
         m_active = false;
     }

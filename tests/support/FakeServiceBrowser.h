@@ -2,7 +2,6 @@
 
 #include "Platform/Discovery/ServiceBrowser.h"
 
-#include <QHash>
 #include <QString>
 
 namespace Quorvel::Testing {
@@ -36,7 +35,6 @@ private:
     FakeServiceNetwork &m_network;
     QString m_type;
     bool m_active = false;
-    QHash<ServiceInstance, BrowsedService> m_reported;
     quint64 m_generation = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include "FakeServiceNetwork.h"
 
-#include <QMetaObject>
-
 namespace Quorvel::Testing {
 
 FakeServicePublisher::FakeServicePublisher(FakeServiceNetwork &network, QObject *parent)
@@ -18,7 +16,7 @@ FakeServicePublisher::~FakeServicePublisher()
 void FakeServicePublisher::publish(const ServiceDescription &service)
 {
     // The same service with a new TXT record is updated in place, as an entry group would be.
-    const bool sameService = m_active && m_advertised && service.name == m_wanted.name &&
+    const bool sameService = isPublishing() && m_advertised && service.name == m_wanted.name &&
                              service.type == m_wanted.type && service.port == m_wanted.port &&
                              service.domain == m_wanted.domain;
     m_wanted = service;
@@ -27,16 +25,16 @@ void FakeServicePublisher::publish(const ServiceDescription &service)
         m_network.updated(this);
         return;
     }
-    m_active = true;
+    setPublishing(true);
     republish();
 }
 
 void FakeServicePublisher::republish()
 {
-    if (!m_active) {
+    if (!isPublishing()) {
         return;
     }
-    ++m_generation;
+    beginRound();
     m_network.withdraw(this);
     m_currentName = m_wanted.name;
     if (const std::optional<QString> failure = m_network.clientFailure()) {
@@ -52,28 +50,13 @@ void FakeServicePublisher::republish()
 
 void FakeServicePublisher::stop()
 {
-    m_active = false;
-    ++m_generation;
+    setPublishing(false);
     m_network.withdraw(this);
 }
 
 void FakeServicePublisher::setAdvertised(const std::optional<ServiceDescription> &service)
 {
     m_advertised = service;
-}
-
-void FakeServicePublisher::post(void (ServicePublisher::*signal)(const QString &),
-                                const QString &argument)
-{
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, signal, argument, generation] {
-            if (m_active && generation == m_generation) {
-                emit(this->*signal)(argument);
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace Quorvel::Testing

@@ -22,22 +22,19 @@ public:
 
     // The service as the network shows it now; nothing while it is not advertised.
     const std::optional<ServiceDescription> &advertised() const { return m_advertised; }
-    bool active() const { return m_active; }
+    bool active() const { return isPublishing(); }
 
     // For the network.
     void setAdvertised(const std::optional<ServiceDescription> &service);
     void setCurrentName(const QString &name) { m_currentName = name; }
     const ServiceDescription &wanted() const { return m_wanted; }
-    void post(void (ServicePublisher::*signal)(const QString &), const QString &argument);
+    using ServicePublisher::post;
 
 private:
     FakeServiceNetwork &m_network;
     ServiceDescription m_wanted;
     std::optional<ServiceDescription> m_advertised;
     QString m_currentName;
-    bool m_active = false;
-    // Counts publish(), republish() and stop(), so that a signal posted before them is dropped.
-    quint64 m_generation = 0;
 };
 
 } // namespace Quorvel::Testing

@@ -2,8 +2,6 @@
 
 #include "Platform/Discovery/ServiceResolver.h"
 
-#include <QTimer>
-
 namespace Quorvel::Testing {
 
 class FakeServiceNetwork;
@@ -15,24 +13,13 @@ class FakeServiceResolver : public ServiceResolver {
 public:
     FakeServiceResolver(FakeServiceNetwork &network, QObject *parent);
 
-    void start(const QString &name, const QString &type, const QString &domain,
-               std::chrono::milliseconds timeout) override;
-
-    bool running() const { return m_running; }
-    const QString &name() const { return m_name; }
-    const QString &type() const { return m_type; }
-    const QString &domain() const { return m_domain; }
-
     // For the network: the one answer, sent through the event loop.
-    void finish(const std::optional<ResolvedService> &result);
+    using ServiceResolver::finish;
 
 private:
+    void lookUp() override;
+
     FakeServiceNetwork &m_network;
-    QTimer m_timeout;
-    QString m_name;
-    QString m_type;
-    QString m_domain;
-    bool m_running = false;
 };
 
 } // namespace Quorvel::Testing

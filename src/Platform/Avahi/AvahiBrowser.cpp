@@ -164,7 +164,7 @@ void AvahiBrowser::addService(const ServiceInstance &instance)
                   qUtf8Printable(OutsideText::forLog(instance.name)),
                   qUtf8Printable(clientError(client)));
         const BrowsedService service{instance, std::nullopt};
-        m_reported.insert(instance, service);
+        noteReported(service);
         emit serviceFound(service);
         return;
     }
@@ -176,7 +176,7 @@ void AvahiBrowser::removeService(const ServiceInstance &instance)
     if (::AvahiServiceResolver *resolver = m_resolvers.take(instance)) {
         avahi_service_resolver_free(resolver);
     }
-    if (m_reported.remove(instance)) {
+    if (forgetReported(instance)) {
         emit serviceRemoved(instance);
     }
 }
@@ -210,16 +210,13 @@ void AvahiBrowser::handleResolverEvent(::AvahiServiceResolver *resolver,
         m_resolvers.remove(instance);
         avahi_service_resolver_free(resolver);
         // A service already known with its TXT record keeps it.
-        if (m_reported.contains(instance)) {
+        if (isReported(instance)) {
             return;
         }
     }
-    const auto known = m_reported.constFind(instance);
-    if (known != m_reported.cend() && *known == service) {
-        return;
+    if (noteReported(service)) {
+        emit serviceFound(service);
     }
-    m_reported.insert(instance, service);
-    emit serviceFound(service);
 }
 
 void AvahiBrowser::release()
@@ -228,7 +225,7 @@ void AvahiBrowser::release()
         avahi_service_resolver_free(resolver);
     }
     m_resolvers.clear();
-    m_reported.clear();
+    forgetAllReported();
     if (m_browser) {
         AvahiServiceBrowser *browser = m_browser;
         m_browser = nullptr;

@@ -45,7 +45,6 @@ private:
     AvahiSession m_session;
     AvahiServiceBrowser *m_browser = nullptr;
     QHash<ServiceInstance, ::AvahiServiceResolver *> m_resolvers;
-    QHash<ServiceInstance, BrowsedService> m_reported;
     bool m_active = false;
     bool m_ready = false;
 };

@@ -4,8 +4,6 @@
 #include "Platform/PlatformLogging.h"
 #include "Platform/Text/OutsideText.h"
 
-#include <QMetaObject>
-
 #include <avahi-common/alternative.h>
 #include <avahi-common/error.h>
 #include <avahi-common/malloc.h>
@@ -45,16 +43,16 @@ AvahiPublisher::~AvahiPublisher()
 void AvahiPublisher::publish(const ServiceDescription &service)
 {
     m_service = service;
-    m_active = true;
+    setPublishing(true);
     republish();
 }
 
 void AvahiPublisher::republish()
 {
-    if (!m_active) {
+    if (!isPublishing()) {
         return;
     }
-    ++m_generation;
+    beginRound();
     m_currentName = m_service.name;
     freeGroup();
     switch (m_session.state()) {
@@ -77,15 +75,14 @@ void AvahiPublisher::republish()
 
 void AvahiPublisher::stop()
 {
-    m_active = false;
-    ++m_generation;
+    setPublishing(false);
     freeGroup();
     m_session.stop();
 }
 
 void AvahiPublisher::handleSessionState(AvahiSession::State state)
 {
-    if (!m_active) {
+    if (!isPublishing()) {
         return;
     }
     switch (state) {
@@ -196,20 +193,6 @@ void AvahiPublisher::freeGroup()
 void AvahiPublisher::fail(const QString &reason)
 {
     post(&ServicePublisher::failed, reason);
-}
-
-void AvahiPublisher::post(void (ServicePublisher::*signal)(const QString &),
-                          const QString &argument)
-{
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, signal, argument, generation] {
-            if (m_active && generation == m_generation) {
-                emit(this->*signal)(argument);
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace Quorvel

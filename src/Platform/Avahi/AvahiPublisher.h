@@ -30,17 +30,11 @@ private:
     void registerService();
     void freeGroup();
     void fail(const QString &reason);
-    // Signals leave through the event loop, so that an owner may drop this publisher in its slot
-    // and nothing runs for an advertisement that was replaced or stopped meanwhile.
-    void post(void (ServicePublisher::*signal)(const QString &), const QString &argument);
 
     AvahiSession m_session;
     AvahiEntryGroup *m_group = nullptr;
     ServiceDescription m_service;
     QString m_currentName;
-    bool m_active = false;
-    // Counts publish(), republish() and stop(), so that a signal posted before them is dropped.
-    quint64 m_generation = 0;
 };
 
 } // namespace Quorvel

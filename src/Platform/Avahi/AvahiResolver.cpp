@@ -5,7 +5,6 @@
 #include "Platform/Text/OutsideText.h"
 
 #include <QHostAddress>
-#include <QMetaObject>
 
 #include <avahi-common/address.h>
 #include <avahi-common/error.h>
@@ -36,11 +35,6 @@ QString addressText(const AvahiAddress *address, AvahiIfIndex interface)
 
 AvahiResolver::AvahiResolver(QObject *parent) : ServiceResolver(parent)
 {
-    m_timeout.setSingleShot(true);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
-        qCDebug(lcAvahi, "Resolving %s timed out", qUtf8Printable(OutsideText::forLog(m_name)));
-        finish(std::nullopt);
-    });
     connect(&m_session, &AvahiSession::stateChanged, this, &AvahiResolver::handleSessionState);
 }
 
@@ -49,17 +43,8 @@ AvahiResolver::~AvahiResolver()
     release();
 }
 
-void AvahiResolver::start(const QString &name, const QString &type, const QString &domain,
-                          std::chrono::milliseconds timeout)
+void AvahiResolver::lookUp()
 {
-    if (m_running) {
-        return;
-    }
-    m_running = true;
-    m_name = name;
-    m_type = type;
-    m_domain = domain;
-    m_timeout.start(timeout);
     if (m_session.isConnected()) {
         startLookup();
     } else {
@@ -71,7 +56,7 @@ void AvahiResolver::start(const QString &name, const QString &type, const QStrin
 
 void AvahiResolver::handleSessionState(AvahiSession::State state)
 {
-    if (!m_running) {
+    if (!running()) {
         return;
     }
     switch (state) {
@@ -97,13 +82,13 @@ void AvahiResolver::startLookup()
     if (!client || m_resolver) {
         return;
     }
-    const QByteArray domain = m_domain.toUtf8();
+    const QByteArray domain = this->domain().toUtf8();
     m_resolver = avahi_service_resolver_new(
-        client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, m_name.toUtf8().constData(),
-        m_type.toUtf8().constData(), domain.isEmpty() ? nullptr : domain.constData(),
+        client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name().toUtf8().constData(),
+        type().toUtf8().constData(), domain.isEmpty() ? nullptr : domain.constData(),
         AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), &AvahiResolver::resolverCallback, this);
     if (!m_resolver) {
-        qCDebug(lcAvahi, "Could not resolve %s: %s", qUtf8Printable(OutsideText::forLog(m_name)),
+        qCDebug(lcAvahi, "Could not resolve %s: %s", qUtf8Printable(OutsideText::forLog(name())),
                 avahi_strerror(avahi_client_errno(client)));
         finish(std::nullopt);
     }
@@ -121,7 +106,7 @@ void AvahiResolver::resolverCallback(::AvahiServiceResolver *resolver, AvahiIfIn
     }
     if (event != AVAHI_RESOLVER_FOUND || !hostName) {
         qCDebug(lcAvahi, "Could not resolve %s: %s",
-                qUtf8Printable(OutsideText::forLog(self->m_name)),
+                qUtf8Printable(OutsideText::forLog(self->name())),
                 avahi_strerror(avahi_client_errno(avahi_service_resolver_get_client(resolver))));
         self->finish(std::nullopt);
         return;
@@ -130,25 +115,18 @@ void AvahiResolver::resolverCallback(::AvahiServiceResolver *resolver, AvahiIfIn
                                  txtRecordFromAvahi(txt)});
 }
 
-void AvahiResolver::finish(const std::optional<ResolvedService> &result)
+void AvahiResolver::timedOut()
 {
-    if (!m_running) {
-        return;
+    qCDebug(lcAvahi, "Resolving %s timed out", qUtf8Printable(OutsideText::forLog(name())));
+}
+
+void AvahiResolver::ended()
+{
+    // The resolver was freed as the resolution finished (allowed from its own callback); the
+    // client is not freed from inside one of its callbacks, so the session ends on the way out.
+    if (!running()) {
+        m_session.stop();
     }
-    m_running = false;
-    m_timeout.stop();
-    // Freeing a resolver from its own callback is allowed; the client is not freed from inside
-    // one of its callbacks, so the session ends on the way out, with the result.
-    release();
-    QMetaObject::invokeMethod(
-        this,
-        [this, result] {
-            if (!m_running) {
-                m_session.stop();
-            }
-            emit finished(result);
-        },
-        Qt::QueuedConnection);
 }
 
 void AvahiResolver::release()

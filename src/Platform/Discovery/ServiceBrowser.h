@@ -2,6 +2,7 @@
 
 #include "Platform/Discovery/BrowsedService.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -40,6 +41,21 @@ signals:
     void failed(const QString &reason);
     void serviceFound(const Quorvel::BrowsedService &service);
     void serviceRemoved(const Quorvel::ServiceInstance &instance);
+
+protected:
+    // What the implementations share of the contract above: the services reported so far, so that
+    // one is told again only when it changes, and its removal only when it was told.
+
+    // Takes `service` as reported; false when it was reported just so already.
+    bool noteReported(const BrowsedService &service);
+    bool isReported(const ServiceInstance &instance) const { return m_reported.contains(instance); }
+    // Forgets the service; false when it was never reported.
+    bool forgetReported(const ServiceInstance &instance) { return m_reported.remove(instance); }
+    // Every service reported before is gone.
+    void forgetAllReported() { m_reported.clear(); }
+
+private:
+    QHash<ServiceInstance, BrowsedService> m_reported;
 };
 
 } // namespace Quorvel

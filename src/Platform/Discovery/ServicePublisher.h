@@ -34,6 +34,21 @@ signals:
     // The service is not advertised; `reason` says why. A lost mDNS service is followed by
     // established() when it comes back; any other failure lasts until republish().
     void failed(const QString &reason);
+
+protected:
+    // Whether an advertisement is wanted: from publish() until stop().
+    bool isPublishing() const { return m_publishing; }
+    // publish() sets it; stop() clears it, and drops every signal posted before.
+    void setPublishing(bool publishing);
+    // Every republish() begins a new round: a signal posted in an earlier one is dropped.
+    void beginRound() { ++m_round; }
+    // Emits `signal` with `argument` on the next turn of the event loop, unless the round has
+    // ended or the advertisement was stopped by then.
+    void post(void (ServicePublisher::*signal)(const QString &), const QString &argument);
+
+private:
+    bool m_publishing = false;
+    quint64 m_round = 0;
 };
 
 } // namespace Quorvel
