@@ -16,11 +16,13 @@
 // a temporary folder, and the programs it runs are stand-ins that ignore what they are given.
 #include "FakeServiceNetwork.h"
 #include "LoopbackDevice.h"
+#include "ModelBuilders.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,8 +79,8 @@ Host *host = nullptr;
 
 Action appControl(const QString &value)
 {
-    return Action{Action::Kind::appControl, QStringLiteral("fuzz.app"), std::nullopt,
-                  QStringLiteral("c"), value};
+    return TestModel::actionOf(Action::Kind::appControl, QStringLiteral("fuzz.app"),
+                               {.control = QStringLiteral("c"), .value = value});
 }
 
 // Controls of every type; only "true" starts a program, the others fail fast without a
@@ -88,8 +90,7 @@ Deck fuzzDeck()
     Control shell;
     shell.id = QStringLiteral("true");
     shell.title = QStringLiteral("True");
-    shell.action = Action{Action::Kind::shell, QStringLiteral("true"), std::nullopt, std::nullopt,
-                          std::nullopt};
+    shell.action = TestModel::shellAction(QStringLiteral("true"));
     Control press;
     press.id = QStringLiteral("press");
     press.title = QStringLiteral("Press");
@@ -108,12 +109,6 @@ Deck fuzzDeck()
     gauge.type = ControlType::metric;
     gauge.statusCheck = lamp.statusCheck;
     return Deck{QStringLiteral("Fuzz"), {shell, press, lamp, gauge}};
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void settle()
@@ -261,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     host->handled += device.answered(last) ? 1 : 0;
 
     require(coordinator.activity().size() <= HostCoordinator::maxActivityEntries);
-    const QByteArray file = readFile(host->deckPath);
+    const QByteArray file = TestFiles::readFile(host->deckPath);
     if (!editing) {
         require(coordinator.deck() == host->deck);
         require(file == host->deckBytes);

@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,10 +24,7 @@ constexpr int scriptLimitMs = 30000;
 
 bool writeScript(const QString &path, const QByteArray &text)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(text) == text.size() &&
-           file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return Quorvel::TestFiles::writeFile(path, text, true);
 }
 
 // A tool that writes its name and arguments, one call a line, to the log.

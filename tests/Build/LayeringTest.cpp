@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,9 @@ private slots:
     void aPlantedIncludeIsCaught_data();
     void aPlantedIncludeIsCaught();
 };
+
+using Quorvel::TestFiles::readFile;
+using Quorvel::TestFiles::writeFile;
 
 namespace {
 
@@ -50,8 +55,7 @@ QList<Module> parseModules(const QString &text)
 
 QString readText(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QString::fromUtf8(readFile(path));
 }
 
 // The project's file an include names, relative to the project, or empty for a header of Qt,
@@ -105,13 +109,6 @@ QString mapPath()
     return qEnvironmentVariable("QUORVEL_BUILD_DIR") + QStringLiteral("/modules.txt");
 }
 
-bool writeText(const QString &path, const QByteArray &text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
 } // namespace
 
 void LayeringTest::includesStayInTheMap_data()
@@ -156,11 +153,11 @@ void LayeringTest::aPlantedIncludeIsCaught()
     QFETCH(int, stray);
     QTemporaryDir project;
     QVERIFY(project.isValid());
-    QVERIFY(writeText(project.filePath(QStringLiteral("src/Low/Low.h")), "#pragma once\n"));
-    QVERIFY(writeText(project.filePath(QStringLiteral("src/Low/Low.cpp")), include));
+    QVERIFY(writeFile(project.filePath(QStringLiteral("src/Low/Low.h")), "#pragma once\n"));
+    QVERIFY(writeFile(project.filePath(QStringLiteral("src/Low/Low.cpp")), include));
     QVERIFY(
-        writeText(project.filePath(QStringLiteral("src/High/High.h")), "#include \"Low/Low.h\"\n"));
-    QVERIFY(writeText(project.filePath(QStringLiteral("src/Loose/Loose.h")), "#pragma once\n"));
+        writeFile(project.filePath(QStringLiteral("src/High/High.h")), "#include \"Low/Low.h\"\n"));
+    QVERIFY(writeFile(project.filePath(QStringLiteral("src/Loose/Loose.h")), "#pragma once\n"));
     const QList<Module> modules = parseModules(QStringLiteral(
         "Low\tLow\tsrc/Low/Low.h src/Low/Low.cpp\nHigh\tHigh Low\tsrc/High/High.h\n"));
     QCOMPARE(modules.size(), 2);

@@ -1,5 +1,7 @@
 #include "Platform/Desktop/EntryProgram.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,12 +15,7 @@ namespace {
 
 bool writeScript(const QString &path, const QByteArray &firstLine)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(firstLine + "\nimport time\ntime.sleep(300)\n");
-    file.close();
-    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return TestFiles::writeFile(path, firstLine + "\nimport time\ntime.sleep(300)\n", true);
 }
 
 QString canonical(const QString &path)
