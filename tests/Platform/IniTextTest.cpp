@@ -1,7 +1,8 @@
 #include "Platform/Files/IniText.h"
 
+#include "TestFiles.h"
+
 #include <QDateTime>
-#include <QFile>
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
@@ -317,17 +318,14 @@ private:
             for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting)
                 qt.setValue(setting.key(), setting.value());
         }
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return TestFiles::readFile(path);
     }
 
     QVariantMap readWithQt(const QByteArray &text)
     {
         const QString path = newPath();
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        if (!TestFiles::writeFile(path, text))
             return {{"(unwritable)", path}};
-        file.close();
         const QSettings qt(path, QSettings::IniFormat);
         QVariantMap settings;
         for (const QString &key : qt.allKeys())
