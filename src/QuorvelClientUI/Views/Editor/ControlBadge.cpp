@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/Views/Editor/ControlBadge.h"
 
+#include "Widgets/ReadablePalette.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolIcons.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr qreal symbolScale = 0.45;
 constexpr qreal cornerScale = 0.25;
 constexpr qreal tintAlpha = 0.13;
+// The least the symbol stands out from the tint, as any mark that is not text.
+constexpr qreal symbolContrast = 3.0;
 
 StatusTone toneFor(ControlType type)
 {
@@ -60,12 +63,17 @@ void ControlBadge::paintEvent(QPaintEvent *)
     const QColor colour = statusColor(toneFor(m_type), palette());
     QColor tint = colour;
     tint.setAlphaF(float(tintAlpha));
+    // The tint over the window, opaque: the same badge on a card, a focused card or a row, and
+    // one known colour for the symbol to stand out from. The symbol takes its kind's colour,
+    // shaded where that colour is too near its own tint.
+    const QColor fill = ReadablePalette::shownOver(tint, palette().color(QPalette::Window));
+    const QColor ink = ReadablePalette::readableOn(colour, {fill}, symbolContrast);
     QPainterPath shape;
     const qreal radius = m_size * cornerScale;
     shape.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(shape, tint);
+    painter.fillPath(shape, fill);
     const int side = qMax(1, qRound(m_size * symbolScale));
-    const QPixmap pixmap = SymbolIcons::tinted(symbol(), side * devicePixelRatio(), colour);
+    const QPixmap pixmap = SymbolIcons::tinted(symbol(), side * devicePixelRatio(), ink);
     const QRect target((m_size - side) / 2, (m_size - side) / 2, side, side);
     painter.drawPixmap(target, pixmap);
 }
