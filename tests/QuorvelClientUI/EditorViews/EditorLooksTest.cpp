@@ -149,6 +149,9 @@ private slots:
         // What the badge sits on: the window, or a card the style fills in a colour of its own
         // (a focused one, under a dark palette, in a mix of the accent and the button).
         QTest::addColumn<QColor>("under");
+        // A filled drawing, and a theme's thin outline drawn smaller than its design, whose
+        // strongest pixel is never quite opaque.
+        QTest::addColumn<QString>("symbol");
         for (const bool dark : {false, true}) {
             const QColor window = FocusMark::breezePalette(dark).color(QPalette::Window);
             const QColor card = dark ? QColor(0x40, 0x4d, 0x5b) : QColor(0xd6, 0xe9, 0xf5);
@@ -156,8 +159,12 @@ private slots:
             for (const auto &[name, type] : {std::pair{"button", ControlType::button},
                                              std::pair{"switch", ControlType::toggle},
                                              std::pair{"readout", ControlType::metric}}) {
-                QTest::addRow("%s %s on the window", name, scheme) << type << dark << window;
-                QTest::addRow("%s %s on a card", name, scheme) << type << dark << card;
+                for (const char *symbol : {"fan", "power.circle"}) {
+                    QTest::addRow("%s %s %s on the window", name, symbol, scheme)
+                        << type << dark << window << QString::fromLatin1(symbol);
+                    QTest::addRow("%s %s %s on a card", name, symbol, scheme)
+                        << type << dark << card << QString::fromLatin1(symbol);
+                }
             }
         }
     }
@@ -167,7 +174,8 @@ private slots:
         QFETCH(ControlType, type);
         QFETCH(bool, dark);
         QFETCH(QColor, under);
-        constexpr int size = 40;
+        QFETCH(QString, symbol);
+        constexpr int size = 36;
         // The card's fill stands in its base colour; the badge keeps the window's.
         QPalette palette = FocusMark::breezePalette(dark);
         palette.setColor(QPalette::Base, under);
@@ -176,7 +184,7 @@ private slots:
         card.setBackgroundRole(QPalette::Base);
         card.setAutoFillBackground(true);
         card.resize(size, size);
-        new ControlBadge(QStringLiteral("fan"), type, size, &card);
+        new ControlBadge(symbol, type, size, &card);
         const QImage drawn = card.grab().toImage();
         // The tint, beside the symbol in the badge's middle.
         const QColor tint = drawn.pixelColor(size / 2, 3);
