@@ -38,19 +38,25 @@ QColor over(const QColor &colour, const QColor &under)
                             colour.blueF() * share + under.blueF() * (1 - share));
 }
 
-// Whether some pixel of the picture stands out from the background by the least contrast: the
-// strongest pixel carries the shape, as an outline carries a drawing.
+// Whether most of the picture's shape (its pixels at least half opaque) stands out from the
+// background by the least contrast: a dark pixel or two on a grey picture leave it faint.
 bool standsOut(const QImage &image, const QColor &background)
 {
+    constexpr int halfOpaque = 128;
+    qsizetype shape = 0;
+    qsizetype standing = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() != 0 && ColourContrast::ratio(over(pixel, background), background) >=
-                                          ReadableIconEngine::leastContrast)
-                return true;
+            if (pixel.alpha() < halfOpaque)
+                continue;
+            ++shape;
+            if (ColourContrast::ratio(over(pixel, background), background) >=
+                ReadableIconEngine::leastContrast)
+                ++standing;
         }
     }
-    return false;
+    return 2 * standing >= shape;
 }
 
 } // namespace

@@ -8,10 +8,10 @@ namespace Quorvel {
 
 // A theme's icon drawn so that it reads on the palette of the moment. A theme draws its icons in
 // colours of its own, chosen for one kind of background: a grey picture that fades on a dark
-// window, a yellow sun on a light one. Where the theme's colours stand out from every colour the
-// palette puts behind icons by at least leastContrast they are kept; otherwise the icon's shape
-// is filled with the palette's text colour for its mode, as the symbol a deck names is a shape
-// meant to be drawn in the text's colour.
+// window, a yellow sun on a light one. Where most of the icon's shape stands out from every
+// colour the palette puts behind icons by at least leastContrast, the theme's colours are kept;
+// otherwise the shape is filled with the palette's text colour for its mode, as the symbol a deck
+// names is a shape meant to be drawn in the text's colour.
 class ReadableIconEngine : public QIconEngine {
 public:
     // As any mark that is not text.

@@ -287,20 +287,27 @@ void SymbolIconsTest::picturesFollowThePalette()
 
 namespace {
 
-// The strongest contrast a picture's pixels reach, painted over a background.
-qreal strongestContrast(const QPixmap &pixmap, const QColor &background)
+// The contrast that most of a picture's shape (its pixels at least half opaque) reaches,
+// painted over a background: a dark pixel or two on a grey picture still leave it faint.
+qreal shapeContrast(const QPixmap &pixmap, const QColor &background)
 {
+    const QImage drawn = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     QImage shown(pixmap.size(), QImage::Format_RGB32);
     shown.fill(background);
     QPainter painter(&shown);
-    painter.drawPixmap(0, 0, pixmap);
+    painter.drawImage(0, 0, drawn);
     painter.end();
-    qreal most = 1;
+    QList<qreal> contrasts;
     for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x)
-            most = std::max(most, ColourContrast::ratio(QColor(shown.pixel(x, y)), background));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qAlpha(drawn.pixel(x, y)) >= 128)
+                contrasts.append(ColourContrast::ratio(QColor(shown.pixel(x, y)), background));
+        }
     }
-    return most;
+    if (contrasts.isEmpty())
+        return 1;
+    std::sort(contrasts.begin(), contrasts.end(), std::greater<>());
+    return contrasts.at((contrasts.size() - 1) / 2);
 }
 
 } // namespace
@@ -322,17 +329,19 @@ void SymbolIconsTest::iconsReadOnThePalette_data()
         {"light", FocusMark::breezePalette(false)},
         {"dark", FocusMark::breezePalette(true)},
         {"grey", grey}};
-    // A drawn symbol, the theme's one-colour pictures, the theme's sun (yellow) and its generic
-    // picture for a symbol it lacks (grey in both variants of the theme).
+    // A drawn symbol, the theme's one-colour pictures, the theme's pictures in colours of its
+    // own (a yellow sun, a grey globe, cloud, film and television) and its generic picture for a
+    // symbol it lacks (grey in both variants of the theme).
     for (const auto &[name, palette] : palettes) {
-        for (const char *symbol : {"fan", "pencil", "record.circle", "sun.max", "no.such.symbol"})
+        for (const char *symbol : {"fan", "pencil", "record.circle", "sun.max", "globe", "cloud",
+                                   "film", "tv", "no.such.symbol"})
             QTest::addRow("%s %s", name, symbol) << palette << QString::fromLatin1(symbol);
     }
 }
 
 // An icon as a button or a list shows it (the QIcon, in the normal and the active mode) stands
-// out at least 3:1 from each colour the palette puts behind icons, whatever colours the theme
-// drew it in.
+// out at least 3:1 from each colour the palette puts behind icons, most of its shape and not
+// only its strongest pixel, whatever colours the theme drew it in.
 void SymbolIconsTest::iconsReadOnThePalette()
 {
     QFETCH(QPalette, palette);
@@ -346,7 +355,7 @@ void SymbolIconsTest::iconsReadOnThePalette()
         for (const QPalette::ColorRole role :
              {QPalette::Window, QPalette::Base, QPalette::Button}) {
             const QColor background = palette.color(role);
-            const qreal contrast = strongestContrast(drawn, background);
+            const qreal contrast = shapeContrast(drawn, background);
             QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("mode %1 on %2: %3:1")
                                                    .arg(int(mode))
                                                    .arg(background.name())
