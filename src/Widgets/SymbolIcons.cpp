@@ -16,8 +16,6 @@ const QHash<QString, QString> &table()
 {
     static const QHash<QString, QString> names{
         // Symbols of the views.
-        {QStringLiteral("circle"), QStringLiteral("draw-circle")},
-        {QStringLiteral("circle.fill"), QStringLiteral("draw-circle")},
         {QStringLiteral("circle.dashed"), QStringLiteral("draw-circle")},
         {QStringLiteral("rectangle.grid.2x2"), QStringLiteral("view-grid")},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},

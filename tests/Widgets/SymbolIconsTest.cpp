@@ -418,13 +418,19 @@ void SymbolIconsTest::circledSymbolsShowTheirCircle_data()
                           << QList<QPoint>{{7, 12}, {17, 12}, {12, 12 - 10 + 3}};
     QTest::newRow("check") << "checkmark.circle" << QList<QPoint>{{12, 2}, {10, 15}}
                            << QList<QPoint>{{12, 5}, {6, 17}};
+    // A circle's outline, and the filled disc: "on" and "off" told apart by their shape too.
+    QTest::newRow("circle") << "circle" << QList<QPoint>{{12, 2}, {2, 12}}
+                            << QList<QPoint>{{12, 12}, {8, 8}};
+    QTest::newRow("filled circle") << "circle.fill" << QList<QPoint>{{12, 12}, {12, 3}, {6, 9}}
+                                   << QList<QPoint>{{0, 0}, {23, 23}};
     // Filled, with the check cut out so that a tint leaves it readable.
     QTest::newRow("filled check") << "checkmark.circle.fill" << QList<QPoint>{{12, 3}, {12, 20}}
                                   << QList<QPoint>{{10, 15}, {0, 0}};
 }
 
 // A symbol in a circle shows the circle, and the theme's picture for it (a speech bubble, a
-// bare check mark) does not.
+// bare check mark, a ring round a half-clear disc for both the circle and the filled one) does
+// not.
 void SymbolIconsTest::circledSymbolsShowTheirCircle()
 {
     QFETCH(QString, symbol);
