@@ -308,6 +308,23 @@ Drawing filledErrorSign()
     return drawing;
 }
 
+// A circle's outline. The theme's picture for it is a ring round a half-clear disc, the same for
+// the circle and the filled one, so an "off" read like an "on".
+Drawing plainCircle()
+{
+    Drawing drawing;
+    drawing.outline.addPath(circle({12, 12}, 10));
+    return drawing;
+}
+
+// The filled disc, solid throughout so that a tint shows in full.
+Drawing filledCircle()
+{
+    Drawing drawing;
+    drawing.filled = circle({12, 12}, 10);
+    return drawing;
+}
+
 // The check mark's stroke, short leg then long, inside a circle of radius 10 about the middle.
 QPainterPath checkStroke()
 {
@@ -369,6 +386,8 @@ const QHash<QString, std::function<Drawing()>> &drawings()
         {QStringLiteral("exclamationmark.triangle"), warning},
         {QStringLiteral("exclamationmark.triangle.fill"), filledWarning},
         {QStringLiteral("xmark.octagon.fill"), filledErrorSign},
+        {QStringLiteral("circle"), plainCircle},
+        {QStringLiteral("circle.fill"), filledCircle},
         {QStringLiteral("checkmark.circle"), circledCheck},
         {QStringLiteral("checkmark.circle.fill"), filledCircledCheck},
         {QStringLiteral("info.circle"), circledInformation},

@@ -1,6 +1,7 @@
 #include "Widgets/SymbolIcons.h"
 
 #include "Widgets/DrawnSymbols.h"
+#include "Widgets/ReadableIconEngine.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -15,8 +16,6 @@ const QHash<QString, QString> &table()
 {
     static const QHash<QString, QString> names{
         // Symbols of the views.
-        {QStringLiteral("circle"), QStringLiteral("draw-circle")},
-        {QStringLiteral("circle.fill"), QStringLiteral("draw-circle")},
         {QStringLiteral("circle.dashed"), QStringLiteral("draw-circle")},
         {QStringLiteral("rectangle.grid.2x2"), QStringLiteral("view-grid")},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid")},
@@ -112,23 +111,28 @@ bool knows(const QString &symbol)
 
 QIcon icon(const QString &symbol)
 {
+    // Every picture from the theme passes through the one rule that keeps it readable on the
+    // palette; the drawings here are inked in the palette's text colour already.
+    const auto readable = [](const QIcon &themed) { return QIcon(new ReadableIconEngine(themed)); };
     if (const auto found = table().constFind(symbol); found != table().cend()) {
         if (QIcon themed = QIcon::fromTheme(*found); !themed.isNull())
-            return themed;
+            return readable(themed);
     }
     if (DrawnSymbols::draws(symbol))
         return DrawnSymbols::icon(symbol);
-    return QIcon::fromTheme(QLatin1String(genericIconName));
+    return readable(QIcon::fromTheme(QLatin1String(genericIconName)));
 }
 
 QPixmap pixmap(const QString &symbol, int side)
 {
-    // The same symbol looks different in another theme or, drawn here, in another ink.
+    // The same symbol looks different in another theme or, drawn here or kept readable, in
+    // another ink or on another window.
     static QHash<QString, QPixmap> made;
-    const QString key =
-        QStringLiteral("%1|%2|%3|%4")
-            .arg(symbol, QString::number(side), QIcon::themeName(),
-                 QGuiApplication::palette().color(QPalette::WindowText).name(QColor::HexArgb));
+    const QPalette palette = QGuiApplication::palette();
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(symbol, QString::number(side), QIcon::themeName(),
+                                 palette.color(QPalette::WindowText).name(QColor::HexArgb),
+                                 palette.color(QPalette::Window).name(QColor::HexArgb));
     const auto found = made.constFind(key);
     if (found != made.cend()) {
         return *found;

@@ -63,23 +63,15 @@ const KnownFault knownFaults[] = {
     {"HostMenuView-discoverable", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-hXHQxo/deck.json\": text "
      "#898b8d on #eff0f1 at 3.00:1"},
-    {"HostMenuView-discoverable", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostMenuView-devices-0", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-BbnQMj/deck.json\": text "
      "#898b8d on #eff0f1 at 3.00:1"},
-    {"HostMenuView-devices-0", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostMenuView-devices-1", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-cxkmiL/deck.json\": text "
      "#898b8d on #eff0f1 at 3.00:1"},
-    {"HostMenuView-devices-1", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostMenuView-devices-3", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Actions file: /tmp/Quorvel-hSAxmi/deck.json\": text "
      "#898b8d on #eff0f1 at 3.00:1"},
-    {"HostMenuView-devices-3", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
     {"HostMenuView-code-revealed", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
@@ -88,9 +80,6 @@ const KnownFault knownFaults[] = {
      "on #eff0f1 at 2.87:1"},
     {"ClientRootView-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
-    {"ClientRootView-connected", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
     {"ClientRootView-host-list-pairing", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
     {"ClientRootView-host-list-pairing", "ordinary light", "smallest",
@@ -125,10 +114,6 @@ const KnownFault knownFaults[] = {
     {"ControlJSONSheet-error", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"That isn't a valid action: missing key \"type\"\": "
      "text #d32f2f on #eff0f1 at 4.36:1"},
-    {"IconPicker-picked", "ordinary light", "contrast",
-     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #eff0f1 at 2.01:1"},
-    {"IconPicker-picked", "ordinary dark", "contrast",
-     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #202326 at 1.78:1"},
     {"Chip-states", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"opens Files\": text #3daee9 on #dde9ef at 2.01:1"},
     {"AddActionSheet-app-switch", "ordinary light", "contrast",
@@ -154,9 +139,6 @@ const KnownFault knownFaults[] = {
     {"HostMenuView-token-from-environment", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
-    {"HostMenuView-embedded-empty-deck", "ordinary light", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"rectangle.grid.2x2\": icon at 0,0 on #000000 at "
-     "1.38:1"},
     {"HostMenuView-embedded-empty-deck", "ordinary light", "smallest",
      "not in a list: Quorvel::BorderlessButton  \"Show\": 41×8, needs 41×19"},
     {"ClientRootView-needs-pairing-reason", "ordinary light", "contrast",
@@ -169,14 +151,8 @@ const KnownFault knownFaults[] = {
      "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
     {"ClientRootView-host-list-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
-    {"ClientRootView-host-list-connected", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
     {"AppMenu-both", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
-    {"AppMenu-both", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
     {"DeckEditorView-not-connected", "ordinary light", "focus",
      "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
     {"DeckEditorView-not-connected", "ordinary dark", "focus",
@@ -188,16 +164,8 @@ const KnownFault knownFaults[] = {
     {"ControlCard-button", "ordinary light", "reading order",
      "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,320 → QToolButton "
      "try \"Try it on Studio\" at 788,209"},
-    {"RenamePopover-default", "ordinary light", "contrast",
-     "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #eff0f1 at "
-     "2.01:1"},
-    {"RenamePopover-default", "ordinary dark", "contrast",
-     "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #202326 at "
-     "1.78:1"},
     {"AddActionSheet-step1-before-catalog", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
-    {"AddActionSheet-step1-before-catalog", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlBadge  \"\": icon at 10,10 on #404d5b at 2.64:1"},
     {"AddActionSheet-shortcut", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
     {"AddActionSheet-shortcut", "ordinary dark", "contrast",
@@ -229,12 +197,6 @@ const KnownFault knownFaults[] = {
      "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
     {"ClientRootView-notice", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
-    {"ClientRootView-notice", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
-    {"ClientRootView-not-connected-preview", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
     {"DeckEditorView-view-only", "ordinary light", "focus",
      "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on Studio\": "
      "focus not seen (no pixels"},
@@ -263,8 +225,6 @@ const KnownFault knownFaults[] = {
      "offset 400: unterminated object\": text #d32f2f on #eff0f1 at 4.36:1"},
     {"AddActionSheet-step1", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
-    {"AddActionSheet-step1", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlBadge  \"\": icon at 10,10 on #404d5b at 2.64:1"},
     {"AddActionSheet-app-control", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
     {"AddActionSheet-value-command", "ordinary light", "contrast",
@@ -277,8 +237,6 @@ const KnownFault knownFaults[] = {
     {"ActionPopover-hidden-characters", "ordinary light", "contrast",
      "not in a list: Quorvel::HiddenTextNote hiddenTextNote \"Holds characters that don't show. It "
      "runs as: echo <U+202E>live<U+202C>\": text #d9730d on #eff0f1 at 2.87:1"},
-    {"TypePopover-switch", "ordinary light", "contrast",
-     "not in a list: Quorvel::ControlBadge  \"\": icon at 7,7 on #ece0d4 at 2.39:1"},
     {"Onboarding-host-running", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
@@ -290,20 +248,11 @@ const KnownFault knownFaults[] = {
      "#eff0f1 at 2.87:1"},
     {"ClientRootView-busy-rows", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
-    {"ClientRootView-busy-rows", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
     {"ClientRootView-failed", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"wifi.exclamationmark\": icon at 0,0 on #eff0f1 at "
      "2.37:1"},
-    {"ClientRootView-failed", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
     {"AppMenu-remote", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
-    {"AppMenu-remote", "ordinary dark", "contrast",
-     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
-     "#202326 at 2.12:1"},
     {"DeckEditorView-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
     {"DeckEditorView-connected", "ordinary light", "focus",
@@ -313,8 +262,6 @@ const KnownFault knownFaults[] = {
      "vm\" at 781,292"},
     {"DeckEditorView-connected", "ordinary dark", "focus",
      "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-empty-ideas", "ordinary light", "contrast",
-     "not in a list: Quorvel::ControlBadge  \"\": icon at 8,8 on #faede0 at 2.85:1"},
     {"DeckEditorView-hidden-characters", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
     {"DeckEditorView-hidden-characters", "ordinary light", "focus",
@@ -324,8 +271,6 @@ const KnownFault knownFaults[] = {
      "Studio\" at 781,478"},
     {"DeckEditorView-hidden-characters", "ordinary dark", "focus",
      "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"ControlCard-readout", "ordinary light", "contrast",
-     "not in a list: Quorvel::ControlBadge  \"\": icon at 11,11 on #ebdbca at 2.42:1"},
     {"ControlCard-readout", "ordinary light", "reading order",
      "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,302 → QToolButton "
      "try \"Check the value now\" at 788,200"},
@@ -333,10 +278,6 @@ const KnownFault knownFaults[] = {
      "not in a list: Quorvel::PickerRow  \"✓\": text #ffffff on #3daee9 at 2.49:1"},
     {"CatalogPicker-picked", "ordinary dark", "contrast",
      "not in a list: Quorvel::PickerRow  \"✓\": text #fcfcfc on #3daee9 at 2.43:1"},
-    {"IconPicker-all", "ordinary light", "contrast",
-     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #eff0f1 at 2.01:1"},
-    {"IconPicker-all", "ordinary dark", "contrast",
-     "not in a list: QToolButton fan \"fan\": icon at 0,0 on #202326 at 1.78:1"},
     {"TestResultLabel-outcomes", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"hi\": text #2e9e44 on #eff0f1 at 3.02:1"},
     {"AddActionSheet-app-switch-empty", "ordinary light", "contrast",
@@ -357,6 +298,11 @@ const KnownFault knownFaults[] = {
      "#ecedee at 2.80:1"},
     {"ClientRootView-needs-pairing-long-name", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"Pair with\": text #d9730d on #eff0f1 at 2.87:1"},
+    {"ControlCard-readout", "ordinary light", "contrast",
+     "not in a list: Quorvel::Chip chip \"readout\": text #3daee9 on #dce3e6 at 1.92:1"},
+    {"HostMenuView-embedded-empty-deck", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
+     "#eff0f1 at 2.87:1"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two

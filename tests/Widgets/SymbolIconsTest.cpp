@@ -37,6 +37,8 @@ private slots:
     void tintedKindBadgesShowTheirShape();
     void picturesFollowThePalette_data();
     void picturesFollowThePalette();
+    void iconsReadOnThePalette_data();
+    void iconsReadOnThePalette();
     void circledSymbolsShowTheirCircle_data();
     void circledSymbolsShowTheirCircle();
     void statusColoursHaveADarkVariant_data();
@@ -237,9 +239,10 @@ void SymbolIconsTest::picturesFollowThePalette_data()
 {
     QTest::addColumn<QString>("symbol");
     // The editor's pencil and card menu, the search glass, the menu's clock and drive: the
-    // theme's; the gear: drawn here.
-    for (const char *symbol :
-         {"pencil", "ellipsis", "magnifyingglass", "clock", "internaldrive", "gearshape"})
+    // theme's; the gear: drawn here; the sun: the theme's, in colours of its own; an unknown
+    // symbol: the theme's generic picture, grey in both variants of the theme.
+    for (const char *symbol : {"pencil", "ellipsis", "magnifyingglass", "clock", "internaldrive",
+                               "gearshape", "sun.max", "no.such.symbol"})
         QTest::newRow(symbol) << QString::fromLatin1(symbol);
 }
 
@@ -278,6 +281,86 @@ void SymbolIconsTest::picturesFollowThePalette()
                                                .arg(dark ? "dark" : "light",
                                                     palette.color(QPalette::Window).name())
                                                .arg(contrast, 0, 'f', 2)));
+    }
+    QApplication::setPalette(before);
+}
+
+namespace {
+
+// The contrast that most of a picture's shape (its pixels at least half opaque) reaches,
+// painted over a background: a dark pixel or two on a grey picture still leave it faint.
+qreal shapeContrast(const QPixmap &pixmap, const QColor &background)
+{
+    const QImage drawn = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage shown(pixmap.size(), QImage::Format_RGB32);
+    shown.fill(background);
+    QPainter painter(&shown);
+    painter.drawImage(0, 0, drawn);
+    painter.end();
+    QList<qreal> contrasts;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qAlpha(drawn.pixel(x, y)) >= 128)
+                contrasts.append(ColourContrast::ratio(QColor(shown.pixel(x, y)), background));
+        }
+    }
+    if (contrasts.isEmpty())
+        return 1;
+    std::sort(contrasts.begin(), contrasts.end(), std::greater<>());
+    return contrasts.at((contrasts.size() - 1) / 2);
+}
+
+} // namespace
+
+void SymbolIconsTest::iconsReadOnThePalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QString>("symbol");
+    // Not the Breeze colours: a light scheme with a mid-grey window, on which the theme's grey
+    // pictures fade as they do on Breeze Dark's.
+    QPalette grey;
+    grey.setColor(QPalette::Window, QColor(0x8a, 0x8a, 0x8a));
+    grey.setColor(QPalette::Base, QColor(0x9a, 0x9a, 0x9a));
+    grey.setColor(QPalette::Button, QColor(0x8a, 0x8a, 0x8a));
+    grey.setColor(QPalette::WindowText, Qt::black);
+    grey.setColor(QPalette::Text, Qt::black);
+    grey.setColor(QPalette::ButtonText, Qt::black);
+    const QList<std::pair<const char *, QPalette>> palettes{
+        {"light", FocusMark::breezePalette(false)},
+        {"dark", FocusMark::breezePalette(true)},
+        {"grey", grey}};
+    // A drawn symbol, the theme's one-colour pictures, the theme's pictures in colours of its
+    // own (a yellow sun, a grey globe, cloud, film and television) and its generic picture for a
+    // symbol it lacks (grey in both variants of the theme).
+    for (const auto &[name, palette] : palettes) {
+        for (const char *symbol : {"fan", "pencil", "record.circle", "sun.max", "globe", "cloud",
+                                   "film", "tv", "no.such.symbol"})
+            QTest::addRow("%s %s", name, symbol) << palette << QString::fromLatin1(symbol);
+    }
+}
+
+// An icon as a button or a list shows it (the QIcon, in the normal and the active mode) stands
+// out at least 3:1 from each colour the palette puts behind icons, most of its shape and not
+// only its strongest pixel, whatever colours the theme drew it in.
+void SymbolIconsTest::iconsReadOnThePalette()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(QString, symbol);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    constexpr int side = 16;
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active}) {
+        const QPixmap drawn = SymbolIcons::icon(symbol).pixmap(QSize(side, side), mode);
+        QVERIFY(!drawn.isNull());
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::Base, QPalette::Button}) {
+            const QColor background = palette.color(role);
+            const qreal contrast = shapeContrast(drawn, background);
+            QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("mode %1 on %2: %3:1")
+                                                   .arg(int(mode))
+                                                   .arg(background.name())
+                                                   .arg(contrast, 0, 'f', 2)));
+        }
     }
     QApplication::setPalette(before);
 }
@@ -335,13 +418,19 @@ void SymbolIconsTest::circledSymbolsShowTheirCircle_data()
                           << QList<QPoint>{{7, 12}, {17, 12}, {12, 12 - 10 + 3}};
     QTest::newRow("check") << "checkmark.circle" << QList<QPoint>{{12, 2}, {10, 15}}
                            << QList<QPoint>{{12, 5}, {6, 17}};
+    // A circle's outline, and the filled disc: "on" and "off" told apart by their shape too.
+    QTest::newRow("circle") << "circle" << QList<QPoint>{{12, 2}, {2, 12}}
+                            << QList<QPoint>{{12, 12}, {8, 8}};
+    QTest::newRow("filled circle") << "circle.fill" << QList<QPoint>{{12, 12}, {12, 3}, {6, 9}}
+                                   << QList<QPoint>{{0, 0}, {23, 23}};
     // Filled, with the check cut out so that a tint leaves it readable.
     QTest::newRow("filled check") << "checkmark.circle.fill" << QList<QPoint>{{12, 3}, {12, 20}}
                                   << QList<QPoint>{{10, 15}, {0, 0}};
 }
 
 // A symbol in a circle shows the circle, and the theme's picture for it (a speech bubble, a
-// bare check mark) does not.
+// bare check mark, a ring round a half-clear disc for both the circle and the filled one) does
+// not.
 void SymbolIconsTest::circledSymbolsShowTheirCircle()
 {
     QFETCH(QString, symbol);

@@ -30,15 +30,9 @@ constexpr double faintContrast = 3.0;
 constexpr int smallestIcon = 10;
 constexpr int largestIcon = 64;
 
-// The colour most of the area shows: what a text or an icon is drawn on.
-inline QColor mostShown(const QImage &image, const QRect &area)
+// The colour counted most often.
+inline QColor mostCounted(const QHash<QRgb, int> &counts)
 {
-    QHash<QRgb, int> counts;
-    const QRect inside = area & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000];
-    }
     QRgb most = 0;
     int mostCount = -1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
@@ -50,29 +44,51 @@ inline QColor mostShown(const QImage &image, const QRect &area)
     return QColor(most);
 }
 
+// The colour most of the area shows: what a text or an icon is drawn on.
+inline QColor mostShown(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    }
+    return mostCounted(counts);
+}
+
 // The colour most of a band two pixels wide round the area shows: what an icon, which may fill
-// most of its own area, is drawn on.
+// most of its own area, is drawn on. Only the band inside the window's picture counts: beyond
+// its edge nothing is drawn, and an icon in the window's corner would seem to sit on black.
 inline QColor mostShownAround(const QImage &image, const QRect &area)
 {
     constexpr int band = 2;
-    QImage ring = image.copy(area.adjusted(-band, -band, band, band));
-    const QRect inner = QRect(QPoint(band, band), area.size());
+    const QRect ring = area.adjusted(-band, -band, band, band) & image.rect();
     QHash<QRgb, int> counts;
-    for (int y = 0; y < ring.height(); ++y) {
-        for (int x = 0; x < ring.width(); ++x) {
-            if (!inner.contains(x, y))
-                ++counts[ring.pixel(x, y) | 0xff000000];
+    for (int y = ring.top(); y <= ring.bottom(); ++y) {
+        for (int x = ring.left(); x <= ring.right(); ++x) {
+            if (!area.contains(x, y))
+                ++counts[image.pixel(x, y) | 0xff000000];
         }
     }
-    QRgb most = 0;
-    int mostCount = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > mostCount) {
-            most = it.key();
-            mostCount = it.value();
-        }
+    // An icon as large as the window: what it covers.
+    return counts.isEmpty() ? mostShown(image, area) : mostCounted(counts);
+}
+
+// Whether a picture the widget draws is its fill rather than a mark on it: as large as the
+// widget and opaque nearly throughout (but for rounded corners), as the panel a style keeps as a
+// picture to draw a button with. An icon leaves clear room round its shape.
+inline bool isFill(const QWidget *widget, const QRect &area, const QImage &image)
+{
+    constexpr double opaqueShare = 0.9;
+    if (area != widget->rect())
+        return false;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    qsizetype opaque = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x)
+            opaque += qAlpha(pixels.pixel(x, y)) == 255 ? 1 : 0;
     }
-    return QColor(most);
+    return double(opaque) >= opaqueShare * double(pixels.width()) * double(pixels.height());
 }
 
 inline QColor over(const QColor &colour, const QColor &under)
@@ -132,7 +148,8 @@ inline QStringList faintMarks(QWidget *window)
         for (const TextWalk::DrawnPicture &picture : TextWalk::drawnPictures(widget)) {
             const QRect area = picture.area.toAlignedRect();
             if (area.width() != area.height() || area.width() < smallestIcon ||
-                area.width() > largestIcon || !seen.intersects(area))
+                area.width() > largestIcon || !seen.intersects(area) ||
+                isFill(widget, area, picture.image))
                 continue;
             const QColor under = mostShownAround(shown, inWindow(widget, window, area));
             double most = 1;

@@ -142,6 +142,63 @@ private slots:
                  qPrintable(strongest.name() + " for " + expected.name()));
     }
 
+    void badgeSymbolReadsOnItsTint_data()
+    {
+        QTest::addColumn<ControlType>("type");
+        QTest::addColumn<bool>("dark");
+        // What the badge sits on: the window, or a card the style fills in a colour of its own
+        // (a focused one, under a dark palette, in a mix of the accent and the button).
+        QTest::addColumn<QColor>("under");
+        // A filled drawing, and a theme's thin outline drawn smaller than its design, whose
+        // strongest pixel is never quite opaque.
+        QTest::addColumn<QString>("symbol");
+        for (const bool dark : {false, true}) {
+            const QColor window = FocusMark::breezePalette(dark).color(QPalette::Window);
+            const QColor card = dark ? QColor(0x40, 0x4d, 0x5b) : QColor(0xd6, 0xe9, 0xf5);
+            const char *scheme = dark ? "dark" : "light";
+            for (const auto &[name, type] : {std::pair{"button", ControlType::button},
+                                             std::pair{"switch", ControlType::toggle},
+                                             std::pair{"readout", ControlType::metric}}) {
+                for (const char *symbol : {"fan", "power.circle"}) {
+                    QTest::addRow("%s %s %s on the window", name, symbol, scheme)
+                        << type << dark << window << QString::fromLatin1(symbol);
+                    QTest::addRow("%s %s %s on a card", name, symbol, scheme)
+                        << type << dark << card << QString::fromLatin1(symbol);
+                }
+            }
+        }
+    }
+    // The symbol stands out from the tint around it at least 3:1, as any mark that is not text.
+    void badgeSymbolReadsOnItsTint()
+    {
+        QFETCH(ControlType, type);
+        QFETCH(bool, dark);
+        QFETCH(QColor, under);
+        QFETCH(QString, symbol);
+        constexpr int size = 36;
+        // The card's fill stands in its base colour; the badge keeps the window's.
+        QPalette palette = FocusMark::breezePalette(dark);
+        palette.setColor(QPalette::Base, under);
+        QWidget card;
+        card.setPalette(palette);
+        card.setBackgroundRole(QPalette::Base);
+        card.setAutoFillBackground(true);
+        card.resize(size, size);
+        new ControlBadge(symbol, type, size, &card);
+        const QImage drawn = card.grab().toImage();
+        // The tint, beside the symbol in the badge's middle.
+        const QColor tint = drawn.pixelColor(size / 2, 3);
+        qreal strongest = 1;
+        for (int y = size / 4; y < size * 3 / 4; ++y) {
+            for (int x = size / 4; x < size * 3 / 4; ++x)
+                strongest =
+                    std::max(strongest, ColourContrast::ratio(drawn.pixelColor(x, y), tint));
+        }
+        QVERIFY2(strongest >= 3, qPrintable(QStringLiteral("%1:1 on %2 over %3")
+                                                .arg(strongest, 0, 'f', 2)
+                                                .arg(tint.name(), under.name())));
+    }
+
     // The banner about the host's change is yellow at 15 %, over the window.
     void hostChangedBannerIsYellow()
     {

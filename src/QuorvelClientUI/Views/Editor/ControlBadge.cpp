@@ -1,5 +1,7 @@
 #include "QuorvelClientUI/Views/Editor/ControlBadge.h"
 
+#include "QuorvelCore/Mark/ColourContrast.h"
+#include "Widgets/ReadablePalette.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolIcons.h"
 
@@ -14,6 +16,11 @@ namespace {
 constexpr qreal symbolScale = 0.45;
 constexpr qreal cornerScale = 0.25;
 constexpr qreal tintAlpha = 0.13;
+// The least the symbol stands out from the tint, as any mark that is not text.
+constexpr qreal symbolContrast = 3.0;
+// The contrast asked of the ink grows by this much until the symbol's strongest pixel reads.
+constexpr qreal contrastStep = 0.25;
+constexpr qreal mostContrast = 21.0;
 
 StatusTone toneFor(ControlType type)
 {
@@ -26,6 +33,34 @@ StatusTone toneFor(ControlType type)
         break;
     }
     return StatusTone::orange;
+}
+
+// How opaque the picture's most opaque pixel is: a thin outline drawn smaller than its design is
+// never quite opaque.
+qreal strongestAlpha(const QPixmap &pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            most = qMax(most, qAlpha(image.pixel(x, y)));
+    }
+    return most / 255.0;
+}
+
+// The kind's colour, shaded as little as lets the symbol's strongest pixel, at its opacity,
+// stand out from the fill by symbolContrast.
+QColor inkFor(const QColor &colour, const QColor &fill, qreal alpha)
+{
+    QColor ink = colour;
+    for (qreal wanted = symbolContrast; wanted <= mostContrast; wanted += contrastStep) {
+        ink = ReadablePalette::readableOn(colour, {fill}, wanted);
+        QColor shown = ink;
+        shown.setAlphaF(float(alpha));
+        if (ColourContrast::ratio(ReadablePalette::shownOver(shown, fill), fill) >= symbolContrast)
+            break;
+    }
+    return ink;
 }
 
 } // namespace
@@ -60,12 +95,19 @@ void ControlBadge::paintEvent(QPaintEvent *)
     const QColor colour = statusColor(toneFor(m_type), palette());
     QColor tint = colour;
     tint.setAlphaF(float(tintAlpha));
+    // The tint over the window, opaque: the same badge on a card, a focused card or a row, and
+    // one known colour for the symbol to stand out from. The symbol takes its kind's colour,
+    // shaded where that colour is too near its own tint.
+    const QColor fill = ReadablePalette::shownOver(tint, palette().color(QPalette::Window));
     QPainterPath shape;
     const qreal radius = m_size * cornerScale;
     shape.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(shape, tint);
+    painter.fillPath(shape, fill);
     const int side = qMax(1, qRound(m_size * symbolScale));
-    const QPixmap pixmap = SymbolIcons::tinted(symbol(), side * devicePixelRatio(), colour);
+    const int drawnSide = side * devicePixelRatio();
+    const QPixmap plain = SymbolIcons::tinted(symbol(), drawnSide, colour);
+    const QPixmap pixmap =
+        SymbolIcons::tinted(symbol(), drawnSide, inkFor(colour, fill, strongestAlpha(plain)));
     const QRect target((m_size - side) / 2, (m_size - side) / 2, side, side);
     painter.drawPixmap(target, pixmap);
 }

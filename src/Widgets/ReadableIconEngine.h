@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QIcon>
+#include <QIconEngine>
+#include <QPalette>
+
+namespace Quorvel {
+
+// A theme's icon drawn so that it reads on the palette of the moment. A theme draws its icons in
+// colours of its own, chosen for one kind of background: a grey picture that fades on a dark
+// window, a yellow sun on a light one. Where most of the icon's shape stands out from every
+// colour the palette puts behind icons by at least leastContrast, the theme's colours are kept;
+// otherwise the shape is filled with the palette's text colour for its mode, as the symbol a deck
+// names is a shape meant to be drawn in the text's colour.
+class ReadableIconEngine : public QIconEngine {
+public:
+    // As any mark that is not text.
+    static constexpr qreal leastContrast = 3.0;
+
+    explicit ReadableIconEngine(QIcon themed);
+
+    // The picture as drawn on the palette in the mode: as it is where it reads, else its shape in
+    // the mode's text colour.
+    static QPixmap readable(const QPixmap &drawn, const QPalette &palette, QIcon::Mode mode);
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override;
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override;
+    QString iconName() override;
+    bool isNull() override;
+    QIconEngine *clone() const override;
+    QString key() const override;
+
+private:
+    QIcon m_themed;
+};
+
+} // namespace Quorvel

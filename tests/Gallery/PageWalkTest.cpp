@@ -1,0 +1,111 @@
+#include "PageWalk.h"
+
+#include "Widgets/SymbolIcons.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// Draws one picture over its whole area, as a label or a badge draws its icon.
+class Picture : public QWidget {
+public:
+    Picture(const QColor &ink, int side, QWidget *parent) : QWidget(parent), m_drawn(side, side)
+    {
+        // An icon's shape: ink inside a clear edge.
+        m_drawn.fill(Qt::transparent);
+        QPainter painter(&m_drawn);
+        painter.fillRect(m_drawn.rect().adjusted(2, 2, -2, -2), ink);
+        painter.end();
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, m_drawn); }
+
+private:
+    QPixmap m_drawn;
+};
+
+} // namespace
+
+class PageWalkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void iconsAreMeasuredOnWhatTheySitOn_data();
+    void iconsAreMeasuredOnWhatTheySitOn();
+    void aButtonsPanelIsNoIcon();
+};
+
+void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn_data()
+{
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QString>("fault");
+    const QColor dark(0x23, 0x26, 0x29);
+    const QColor faint(0xc8, 0xc8, 0xc8);
+    // The window's corner: the band round the icon runs past the window's edge, where nothing is
+    // drawn; the icon sits on the window all the same.
+    QTest::newRow("readable, in the corner") << dark << QPoint(0, 0) << QString();
+    QTest::newRow("faint, in the corner")
+        << faint << QPoint(0, 0) << QStringLiteral("icon at 0,0 on #eff0f1 at 1.47:1");
+    QTest::newRow("readable, inside") << dark << QPoint(20, 10) << QString();
+    QTest::newRow("faint, inside")
+        << faint << QPoint(20, 10) << QStringLiteral("icon at 0,0 on #eff0f1 at 1.47:1");
+}
+
+void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn()
+{
+    QFETCH(QColor, ink);
+    QFETCH(QPoint, at);
+    QFETCH(QString, fault);
+    QWidget window;
+    window.setPalette(FocusMark::breezePalette(false));
+    window.setAutoFillBackground(true);
+    window.resize(80, 40);
+    auto *picture = new Picture(ink, 16, &window);
+    picture->move(at);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = PageWalk::faintMarks(&window);
+    if (fault.isEmpty()) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().endsWith(fault), qPrintable(faults.first()));
+    }
+}
+
+// The style draws a pressed or checked tool button's panel from a picture it keeps, as large as
+// the button: the button's fill, not an icon on it. The icon on it is measured on it.
+void PageWalkTest::aButtonsPanelIsNoIcon()
+{
+    QApplication::setPalette(FocusMark::breezePalette(false));
+    QWidget window;
+    window.setAutoFillBackground(true);
+    window.resize(80, 40);
+    auto *cell = new QToolButton(&window);
+    cell->setAutoRaise(true);
+    cell->setCheckable(true);
+    cell->setChecked(true);
+    cell->setFixedSize(32, 32);
+    cell->setIcon(Quorvel::SymbolIcons::icon(QStringLiteral("fan")));
+    cell->setIconSize(QSize(16, 16));
+    cell->move(4, 4);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = PageWalk::faintMarks(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // The icon on the panel is still measured: faint ink on it is found.
+    QPalette faint = QApplication::palette();
+    faint.setColor(QPalette::WindowText, QColor(0xd0, 0xd0, 0xd0));
+    QApplication::setPalette(faint);
+    cell->update();
+    QVERIFY(!PageWalk::faintMarks(&window).isEmpty());
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+QTEST_MAIN(PageWalkTest)
+#include "PageWalkTest.moc"
