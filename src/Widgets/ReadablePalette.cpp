@@ -103,6 +103,18 @@ QPalette ReadablePalette::withReadableLinks(QPalette palette)
     return palette;
 }
 
+QPalette ReadablePalette::withReadableSelections(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        const QColor readable =
+            readableOn(highlight, {palette.color(group, QPalette::HighlightedText)}, textContrast);
+        if (readable != highlight)
+            palette.setColor(group, QPalette::Highlight, readable);
+    }
+    return palette;
+}
+
 ReadablePalette::ReadablePalette(QObject *parent) : QObject(parent) {}
 
 void ReadablePalette::install()
@@ -116,7 +128,8 @@ void ReadablePalette::install()
 void ReadablePalette::keepReadable()
 {
     const QPalette current = QApplication::palette();
-    const QPalette readable = withReadableLinks(withReadablePlaceholders(current));
+    const QPalette readable =
+        withReadableSelections(withReadableLinks(withReadablePlaceholders(current)));
     // Setting the palette announces a change again, which then finds nothing to mend.
     if (readable != current)
         QApplication::setPalette(readable);

@@ -9,7 +9,8 @@ namespace Quorvel {
 
 // Colours the desktop's palette may get wrong, kept readable in every window of the program. A
 // dark scheme that names no placeholder colour leaves the light palette's there, dark on dark; a
-// scheme's link colour is often a light blue that reads at under 4:1 on its own window.
+// scheme's link colour is often a light blue that reads at under 4:1 on its own window; Breeze
+// letters its selections white on a light blue, at under 2.5:1.
 class ReadablePalette : public QObject {
     Q_OBJECT
 
@@ -17,8 +18,10 @@ public:
     // The least a field's placeholder stands apart from the field (a contrast ratio): enough to
     // be read as a hint, as a mark that is not text must.
     static constexpr qreal placeholderContrast = 3.0;
+    // The least any text stands apart from what it is drawn on.
+    static constexpr qreal textContrast = 4.5;
     // The least a link stands apart from what it is drawn on: that of any text.
-    static constexpr qreal linkContrast = 4.5;
+    static constexpr qreal linkContrast = textContrast;
 
     // Keeps the application's palette readable from now on, through every change of it (the
     // desktop switching schemes, a palette the program sets). Once, after the QApplication is
@@ -39,6 +42,9 @@ public:
     // The palette with its active and inactive links (visited ones too) readable as text on its
     // window and its fields' base (readableOn).
     static QPalette withReadableLinks(QPalette palette);
+    // The palette with its active and inactive selections readable: the highlight darkened or
+    // lightened, keeping its hue, until the highlighted text reads on it (readableOn).
+    static QPalette withReadableSelections(QPalette palette);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,14 +1,22 @@
 #include "Widgets/StatusColors.h"
 
+#include "QuorvelCore/Mark/ColourContrast.h"
+#include "Widgets/ReadablePalette.h"
+
+#include <QList>
+
 namespace Quorvel {
 
 namespace {
 
 // A window lighter than this (HSL lightness, 0 to 255) counts as a light window.
 constexpr int darkWindowLightness = 128;
-// How far secondary and tertiary text fade into the window, as the desktop's own hints do.
+// How far secondary and tertiary text fade into the window, as the desktop's own hints do, when
+// the palette leaves room for it.
 constexpr qreal secondaryAlpha = 0.7;
 constexpr qreal tertiaryAlpha = 0.5;
+// Faded text that would not read is made this much more opaque at a time.
+constexpr qreal opacityStep = 0.05;
 
 struct Pair {
     QRgb light;
@@ -35,9 +43,38 @@ Pair pairFor(StatusTone tone)
     case StatusTone::none:
     case StatusTone::secondary:
     case StatusTone::tertiary:
+    case StatusTone::accent:
         break;
     }
     return {0, 0};
+}
+
+// What text of the palette is drawn on: the window and the fields.
+QList<QColor> textBackgrounds(const QPalette &palette)
+{
+    return {palette.color(QPalette::Window), palette.color(QPalette::Base)};
+}
+
+// The palette's text at the opacity, or as much more opaque as it needs to read on the window
+// and in the fields.
+QColor fadedText(const QPalette &palette, qreal alpha)
+{
+    QColor text = palette.color(QPalette::WindowText);
+    const auto reads = [&palette](const QColor &faded) {
+        for (const QColor &background : textBackgrounds(palette)) {
+            if (ColourContrast::ratio(ReadablePalette::shownOver(faded, background), background) <
+                ReadablePalette::textContrast)
+                return false;
+        }
+        return true;
+    };
+    for (; alpha < 1; alpha += opacityStep) {
+        text.setAlphaF(float(alpha));
+        if (reads(text))
+            return text;
+    }
+    text.setAlphaF(1);
+    return text;
 }
 
 } // namespace
@@ -53,23 +90,30 @@ bool isDarkPalette(const QPalette &palette)
     return palette.color(QPalette::Window).lightness() < darkWindowLightness;
 }
 
+QColor statusFill(StatusTone tone, const QPalette &palette)
+{
+    if (tone == StatusTone::accent)
+        return palette.color(QPalette::Highlight);
+    if (!isColourTone(tone))
+        return statusColor(tone, palette);
+    const Pair pair = pairFor(tone);
+    return QColor::fromRgb(isDarkPalette(palette) ? pair.dark : pair.light);
+}
+
 QColor statusColor(StatusTone tone, const QPalette &palette)
 {
-    QColor text = palette.color(QPalette::WindowText);
     switch (tone) {
     case StatusTone::none:
-        return text;
+        return palette.color(QPalette::WindowText);
     case StatusTone::secondary:
-        text.setAlphaF(secondaryAlpha);
-        return text;
+        return fadedText(palette, secondaryAlpha);
     case StatusTone::tertiary:
-        text.setAlphaF(tertiaryAlpha);
-        return text;
+        return fadedText(palette, tertiaryAlpha);
     default:
         break;
     }
-    const Pair pair = pairFor(tone);
-    return QColor::fromRgb(isDarkPalette(palette) ? pair.dark : pair.light);
+    return ReadablePalette::readableOn(statusFill(tone, palette), textBackgrounds(palette),
+                                       ReadablePalette::textContrast);
 }
 
 } // namespace Quorvel

@@ -49,6 +49,8 @@ private slots:
     void placeholdersStandApartFromTheirField();
     void linksReadAsText_data();
     void linksReadAsText();
+    void selectionsReadAsText_data();
+    void selectionsReadAsText();
 
 private:
     QPalette m_before;
@@ -150,6 +152,53 @@ void ReadablePaletteTest::linksReadAsText()
             else
                 QVERIFY(qAbs(link.hslHue() - given.hslHue()) <= 2);
         }
+    }
+}
+
+void ReadablePaletteTest::selectionsReadAsText_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("kept");
+    // Breeze's selection: its light blue lettered in white, at 2.4:1 in either scheme.
+    const QColor breezeBlue(0x3d, 0xae, 0xe9);
+    QPalette light = QApplication::style()->standardPalette();
+    light.setColor(QPalette::Highlight, breezeBlue);
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    QTest::newRow("light, Breeze's blue") << light << false;
+    QPalette dark = darkScheme();
+    dark.setColor(QPalette::Highlight, breezeBlue);
+    dark.setColor(QPalette::HighlightedText, QColor(0xfc, 0xfc, 0xfc));
+    QTest::newRow("dark, Breeze's blue") << dark << false;
+    QPalette lettered = dark;
+    lettered.setColor(QPalette::HighlightedText, Qt::black);
+    QTest::newRow("dark, lettered in black") << lettered << true;
+    QPalette deep = light;
+    deep.setColor(QPalette::Highlight, QColor(0x1d, 0x5f, 0x8f));
+    QTest::newRow("light, deep blue") << deep << true;
+}
+
+// A selection (a picked row, selected words in a field, a prominent button) letters its text
+// readably on it, in the selection's own hue.
+void ReadablePaletteTest::selectionsReadAsText()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, kept);
+    QApplication::setPalette(palette);
+    QWidget widget;
+    const QPalette shown = widget.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor selection = shown.color(group, QPalette::Highlight);
+        const QColor text = shown.color(group, QPalette::HighlightedText);
+        const qreal ratio = ColourContrast::ratio(text, selection);
+        QVERIFY2(ratio >= ReadablePalette::textContrast,
+                 qPrintable(
+                     QStringLiteral("%1 on %2: %3").arg(text.name(), selection.name()).arg(ratio)));
+        const QColor given = palette.color(group, QPalette::Highlight);
+        QCOMPARE(text, palette.color(group, QPalette::HighlightedText));
+        if (kept)
+            QCOMPARE(selection, given);
+        else
+            QVERIFY(qAbs(selection.hslHue() - given.hslHue()) <= 2);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -183,6 +184,28 @@ private slots:
             drawn += line.text;
         QVERIFY2(drawn.startsWith(QStringLiteral("Save to ")) && drawn.endsWith(TextWalk::ellipsis),
                  qPrintable(drawn));
+    }
+
+    // A field whose words are all selected shows them only in the selection's colours: the run
+    // it draws in its own colour lies wholly outside the clip, under the selection, and what
+    // reads the drawn text (the walk's contrast) must not take it as shown.
+    void selectedWordsShowOnlyInTheSelectionsColours()
+    {
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Text, Qt::black);
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        window.setPalette(palette);
+        auto *layout = new QHBoxLayout(&window);
+        auto *field = new QLineEdit(QStringLiteral("Morning"));
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->selectAll();
+        const QList<TextWalk::DrawnLine> lines = TextWalk::drawnLines(field);
+        QVERIFY(!lines.isEmpty());
+        for (const TextWalk::DrawnLine &line : lines)
+            QCOMPARE(line.colour, QColor(Qt::white));
     }
 };
 

@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextItem>
 #include <QToolTip>
 
 #include <memory>
+#include <optional>
 
 // Finds the text a window cuts without showing that it is cut: every label and button is drawn
 // alone into a device that keeps the lines of text drawn, with where they lie; a line that runs
@@ -57,6 +59,15 @@ public:
             m_colour = state.pen().color();
         if (state.state() & QPaintEngine::DirtyOpacity)
             m_opacity = state.opacity();
+        if (state.state() & QPaintEngine::DirtyClipPath)
+            clip(state.clipOperation(), state.clipPath());
+        if (state.state() & QPaintEngine::DirtyClipRegion) {
+            QPainterPath region;
+            region.addRegion(state.clipRegion());
+            clip(state.clipOperation(), region);
+        }
+        if (state.state() & QPaintEngine::DirtyClipEnabled)
+            m_clipping = state.isClipEnabled();
     }
     void drawPixmap(const QRectF &area, const QPixmap &pixmap, const QRectF &source) override
     {
@@ -70,6 +81,13 @@ public:
         const QPointF right = m_transform.map(at + QPointF(item.width(), 0));
         const QPointF top = m_transform.map(at - QPointF(0, item.ascent()));
         const QPointF bottom = m_transform.map(at + QPointF(0, item.descent()));
+        // A run the clip hides whole never shows: a field draws its text once outside its
+        // selection and once, in the selection's colours, inside it. A pixel in from each edge,
+        // so that a run that only touches the clip's edge counts as hidden.
+        const QRectF inside = QRectF(QPointF(left.x(), top.y()), QPointF(right.x(), bottom.y()))
+                                  .adjusted(1, 1, -1, -1);
+        if (m_clipping && m_clip && !m_clip->intersects(inside))
+            return;
         QColor colour = m_colour;
         colour.setAlphaF(float(colour.alphaF() * m_opacity));
         lines.append({item.text(), left.x(), right.x(), top.y(), bottom.y(), colour});
@@ -79,9 +97,24 @@ public:
     QList<DrawnPicture> pictures;
 
 private:
+    // The clip from now on, in the device: the painter's, replaced or narrowed, or none.
+    void clip(Qt::ClipOperation operation, const QPainterPath &path)
+    {
+        const QPainterPath placed = m_transform.map(path);
+        if (operation == Qt::NoClip)
+            m_clip.reset();
+        else if (operation == Qt::IntersectClip && m_clip)
+            m_clip = m_clip->intersected(placed);
+        else
+            m_clip = placed;
+        m_clipping = operation != Qt::NoClip;
+    }
+
     QTransform m_transform;
     QColor m_colour;
     qreal m_opacity = 1;
+    std::optional<QPainterPath> m_clip;
+    bool m_clipping = false;
 };
 
 class DrawnTextDevice : public QPaintDevice {

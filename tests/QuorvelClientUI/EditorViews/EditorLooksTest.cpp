@@ -216,8 +216,8 @@ private slots:
         const QColor fill = drawn.pixelColor(drawn.width() / 2, 2);
         // Over the window it sits on: the banner's own window colour is its fill.
         const QPalette palette = editor.view.palette();
-        const QColor expected = blended(palette.color(QPalette::Window),
-                                        statusColor(StatusTone::yellow, palette), 0.15);
+        const QColor expected =
+            blended(palette.color(QPalette::Window), statusFill(StatusTone::yellow, palette), 0.15);
         QVERIFY2(channelDistance(fill, expected) <= 3,
                  qPrintable(fill.name() + " for " + expected.name()));
     }

@@ -68,10 +68,10 @@ void AddActionProgressHeader::set(const QList<AddActionFlow::ProgressLabel> &lab
         text->setFont(font);
         // Colours come from the header's own palette: the label's carries its last colour.
         QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText,
-                         label.mark == Mark::current
-                             ? this->palette().color(QPalette::Highlight)
-                             : statusColor(StatusTone::secondary, this->palette()));
+        palette.setColor(
+            QPalette::WindowText,
+            statusColor(label.mark == Mark::current ? StatusTone::accent : StatusTone::secondary,
+                        this->palette()));
         text->setPalette(palette);
         text->setProperty("mark", int(label.mark));
         m_marks.at(i)->setPixmap(markPixmap(int(i) + 1, label.mark));

@@ -18,6 +18,7 @@
 #include "Widgets/LineField.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/PlainTextField.h"
+#include "Widgets/ReadablePalette.h"
 #include "Widgets/ShownText.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolIcons.h"
@@ -688,12 +689,16 @@ QWidget *AddActionSheet::reviewStep()
         const std::optional<ClientTestOutcome> &outcome = m_flow->result();
         resultBox->setVisible(outcome.has_value());
         if (outcome) {
-            result->setOutcome(*outcome);
-            QColor tint = statusColor(resultTone(*outcome), resultBox->palette());
+            // The tint as it shows over the window around the box, set before the result takes
+            // its colours: its words and symbol are chosen against the box's window.
+            const QPalette around = resultSlot->palette();
+            QColor tint = statusFill(resultTone(*outcome), around);
             tint.setAlphaF(resultTint);
             QPalette palette = resultBox->palette();
-            palette.setColor(QPalette::Window, tint);
+            palette.setColor(QPalette::Window,
+                             ReadablePalette::shownOver(tint, around.color(QPalette::Window)));
             resultBox->setPalette(palette);
+            result->setOutcome(*outcome);
             hint->setText(m_flow->failureHint());
             hint->setVisible(!hint->text().isEmpty());
         }

@@ -22,7 +22,7 @@ QPalette Banner::outerPalette() const
 
 QColor Banner::tint() const
 {
-    QColor fill = statusColor(m_tone, outerPalette());
+    QColor fill = statusFill(m_tone, outerPalette());
     fill.setAlphaF(float(m_alpha));
     return fill;
 }

@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/Editor/Chip.h"
 
 #include "QuorvelClientUI/Views/Editor/Popover.h"
+#include "Widgets/ReadablePalette.h"
 #include "Widgets/ShownText.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/TextFit.h"
@@ -31,6 +32,16 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
+}
+
+// The tone's colour for the chip's words: readable on its tint, over the window or a field.
+QColor inkOn(StatusTone tone, const QColor &fill, const QPalette &palette)
+{
+    return ReadablePalette::readableOn(
+        statusColor(tone, palette),
+        {ReadablePalette::shownOver(fill, palette.color(QPalette::Window)),
+         ReadablePalette::shownOver(fill, palette.color(QPalette::Base))},
+        ReadablePalette::textContrast);
 }
 
 } // namespace
@@ -135,17 +146,16 @@ void Chip::paintEvent(QPaintEvent *)
         painter.drawText(rect().adjusted(0, 0, 0, -underlineRoom), Qt::AlignCenter, shownText);
         return;
     }
-    const QColor accent = pal.color(QPalette::Highlight);
-    const QColor orange = statusColor(StatusTone::orange, pal);
+    const StatusTone tone = m_warning ? StatusTone::orange : StatusTone::accent;
     const bool shown = isShown();
     const QRectF shape = QRectF(rect()).adjusted(0, 0, 0, -underlineRoom);
-    QColor fill = shown       ? accent
-                  : m_warning ? withAlpha(orange, warningTint)
-                              : withAlpha(accent, accentTint);
+    const QColor fill =
+        shown ? pal.color(QPalette::Highlight)
+              : withAlpha(statusFill(tone, pal), m_warning ? warningTint : accentTint);
     QPainterPath path;
     path.addRoundedRect(shape, cornerRadius, cornerRadius);
     painter.fillPath(path, fill);
-    const QColor ink = shown ? pal.color(QPalette::HighlightedText) : m_warning ? orange : accent;
+    const QColor ink = shown ? pal.color(QPalette::HighlightedText) : inkOn(tone, fill, pal);
     painter.setPen(ink);
     painter.drawText(shape, Qt::AlignCenter, shownText);
     if (!shown) {

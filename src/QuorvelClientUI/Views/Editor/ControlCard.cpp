@@ -189,8 +189,9 @@ void ControlCard::setInputs(const Inputs &inputs)
     if (controlChanged || editableChanged)
         rebuildSentence();
     if (problemsChanged) {
-        rebuildProblems();
+        // The fill first: the problems take their colours against it.
         shareFill();
+        rebuildProblems();
         update();
     }
     if (controlChanged && m_showAdvanced)
@@ -447,22 +448,25 @@ void ControlCard::showJSON()
 QColor ControlCard::fill() const
 {
     const QPalette &pal = palette();
-    return hasProblemLook() ? withAlpha(statusColor(StatusTone::orange, pal), problemFillAlpha)
+    return hasProblemLook() ? withAlpha(statusFill(StatusTone::orange, pal), problemFillAlpha)
                             : pal.color(QPalette::Base);
 }
 
 void ControlCard::shareFill()
 {
-    if (!m_advanced)
-        return;
-    // The advanced section sees the card's fill as its window, so that what chooses its colours
-    // against the window (its link, the focus ring) chooses them against the card.
+    // What the card holds sees its fill as its window, so that what chooses its colours against
+    // the window (the chips' words, a try's result, the link, the focus ring) chooses them
+    // against the card.
     QPalette own;
     for (const QPalette::ColorGroup group :
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         own.setColor(group, QPalette::Window,
                      ReadablePalette::shownOver(fill(), palette().color(group, QPalette::Window)));
-    m_advanced->setPalette(own);
+    for (QWidget *part :
+         std::initializer_list<QWidget *>{m_sentence, m_problems, m_result, m_advanced}) {
+        if (part)
+            part->setPalette(own);
+    }
 }
 
 void ControlCard::changeEvent(QEvent *event)
@@ -507,6 +511,7 @@ void ControlCard::showTryResult()
     if (!m_result) {
         m_result = new TestResultLabel(*outcome, this);
         m_column->insertWidget(m_column->indexOf(m_problems) + 1, m_result);
+        shareFill();
     }
     m_result->setOutcome(*outcome);
     m_result->show();

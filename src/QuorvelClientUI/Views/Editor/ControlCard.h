@@ -99,7 +99,8 @@ signals:
 private:
     // The card's fill: the field colour, or a light orange while it shows a problem.
     QColor fill() const;
-    // Gives the advanced section the fill as its window colour.
+    // Gives what the card holds (its sentence, problems, result, advanced section) the fill as
+    // their window colour.
     void shareFill();
     void buildMenu();
     void rebuildSentence();

@@ -14,9 +14,18 @@ constexpr int verticalPadding = 5;
 constexpr int partSpacing = 8;
 // The leading column, so labels line up whether a row has a mark or not.
 constexpr int markWidth = 14;
-// Badge text on a picked row: white at 85%.
-constexpr qreal selectedBadgeAlpha = 0.85;
 constexpr qreal badgeScale = 0.77;
+
+// The palette as a picked row shows it: the selection's text on the selection, so that its
+// quieter text fades the selection's text only as far as it still reads there.
+QPalette onSelection(QPalette palette)
+{
+    const QColor selection = palette.color(QPalette::Highlight);
+    palette.setColor(QPalette::Window, selection);
+    palette.setColor(QPalette::Base, selection);
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+    return palette;
+}
 
 } // namespace
 
@@ -98,11 +107,7 @@ void PickerRow::paintEvent(QPaintEvent *)
     int right = width() - horizontalPadding;
     if (!m_badge.isEmpty()) {
         painter.setFont(badgeFont());
-        QColor badgeInk = m_selected ? pal.color(QPalette::HighlightedText)
-                                     : statusColor(StatusTone::secondary, pal);
-        if (m_selected)
-            badgeInk.setAlphaF(float(selectedBadgeAlpha));
-        painter.setPen(badgeInk);
+        painter.setPen(statusColor(StatusTone::secondary, m_selected ? onSelection(pal) : pal));
         const int badge = badgeWidth();
         painter.drawText(QRect(right - badge, 0, badge, height()), Qt::AlignVCenter, m_badge);
         right -= badge + partSpacing;
