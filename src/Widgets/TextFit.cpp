@@ -120,8 +120,12 @@ QString TextFit::ownText(const QWidget *widget)
 void TextFit::drawLine(QPainter &painter, QWidget *widget, const QRect &rect, int flags,
                        const QString &text, Qt::TextElideMode mode)
 {
-    const QString shown = QFontMetricsF(painter.font(), painter.device())
-                              .elidedText(text, mode, qMax(rect.width(), 0));
+    // Measured in whole pixels, as the widgets' size hints are: a widget given the room it asked
+    // for shows its text whole.
+    const QFontMetrics metrics(painter.font(), painter.device());
+    const QString shown = metrics.horizontalAdvance(text) <= rect.width()
+                              ? text
+                              : metrics.elidedText(text, mode, qMax(rect.width(), 0));
     if (!lineDrawers().contains(widget)) {
         lineDrawers().insert(widget);
         QObject::connect(widget, &QObject::destroyed,
