@@ -23,6 +23,11 @@ struct GalleryPage {
     std::function<QWidget *(GallerySession &)> make;
     // Pages with a lower phase are drawn first: those that must meet no host at all.
     int phase = 0;
+    // What happens once the made window is shown, where the state is about parts that come then
+    // (a deck that arrives while the window is open, a popover opened from it). Returns the window
+    // the page is about: the shown one or one opened over it (which its parent keeps); null when
+    // the state was not reached.
+    std::function<QWidget *(GallerySession &, QWidget *shown)> then = nullptr;
 
     QString fileName() const { return view + QLatin1Char('-') + state + QStringLiteral(".png"); }
 };

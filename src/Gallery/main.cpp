@@ -26,15 +26,24 @@ QString drawPage(const GalleryPage &page, const QDir &out, GalleryTextSet textSe
     if (!widget)
         return QStringLiteral("its state was not reached");
     // Shown (off screen) so that it lays out as in a window: a hidden widget gets its resize
-    // events only when it is drawn, too late for views that fit their height to their width.
-    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    // events only when it is drawn, too late for views that fit their height to their width. A
+    // page that goes on once shown is shown as a window, as it needs to be active.
+    widget->setAttribute(Qt::WA_DontShowOnScreen, !page.then);
     widget->adjustSize();
     widget->show();
     for (int round = 0; round < settleRounds; ++round)
         QCoreApplication::processEvents();
     widget->adjustSize();
+    QWidget *shown = widget.get();
+    if (page.then) {
+        shown = page.then(session, widget.get());
+        if (!shown)
+            return QStringLiteral("its state was not reached once shown");
+        for (int round = 0; round < settleRounds; ++round)
+            QCoreApplication::processEvents();
+    }
     const QString path = out.filePath(page.fileName());
-    if (!widget->grab().save(path))
+    if (!shown->grab().save(path))
         return QStringLiteral("the picture could not be written");
     widget.reset();
     session.endPage();

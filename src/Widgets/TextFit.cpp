@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QStyleFactory>
 #include <QTextDocument>
 #include <QToolTip>
@@ -16,6 +17,10 @@ namespace {
 
 const char *const ownTextWhole = "quorvelOwnText";
 const char *const ownTextCut = "quorvelOwnTextCut";
+// The lines a widget drew with drawLine() in its last painting, and whether it cut any.
+const char *const drawnLines = "quorvelDrawnLines";
+const char *const drawnCut = "quorvelDrawnCut";
+const char *const leftOut = "quorvelTextFitLeftOut";
 
 // A button's text as read: "&" marks the letter of its shortcut, "&&" is an "&".
 QString withoutMnemonic(const QString &text)
@@ -60,6 +65,13 @@ QString cutTextAt(const QWidget *widget, const QPoint &at)
     return {};
 }
 
+// The widgets that drew lines with drawLine(), whose notes each painting starts anew.
+QSet<const QObject *> &lineDrawers()
+{
+    static QSet<const QObject *> drawers;
+    return drawers;
+}
+
 } // namespace
 
 TextFit::TextFit(QStyle *base) : QProxyStyle(base) {}
@@ -75,8 +87,11 @@ void TextFit::install()
 
 QString TextFit::cutText(const QWidget *widget)
 {
-    // A label that lays out its own lines (one limited to a number of lines) says so itself.
-    if (widget->property(ownTextCut).toBool())
+    if (widget->property(leftOut).toBool())
+        return {};
+    // A label that lays out its own lines (one limited to a number of lines) says so itself, and
+    // a widget that paints its text drew it here.
+    if (widget->property(ownTextCut).toBool() || widget->property(drawnCut).toBool())
         return ownText(widget);
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return labelIsCut(label) ? label->text() : QString();
@@ -97,7 +112,34 @@ void TextFit::setOwnText(QWidget *widget, const QString &whole, bool cut)
 
 QString TextFit::ownText(const QWidget *widget)
 {
-    return widget->property(ownTextWhole).toString();
+    if (const QVariant own = widget->property(ownTextWhole); own.isValid())
+        return own.toString();
+    return widget->property(drawnLines).toStringList().join(u'\n');
+}
+
+void TextFit::drawLine(QPainter &painter, QWidget *widget, const QRect &rect, int flags,
+                       const QString &text, Qt::TextElideMode mode)
+{
+    // Measured in whole pixels, as the widgets' size hints are: a widget given the room it asked
+    // for shows its text whole.
+    const QFontMetrics metrics(painter.font(), painter.device());
+    const QString shown = metrics.horizontalAdvance(text) <= rect.width()
+                              ? text
+                              : metrics.elidedText(text, mode, qMax(rect.width(), 0));
+    if (!lineDrawers().contains(widget)) {
+        lineDrawers().insert(widget);
+        QObject::connect(widget, &QObject::destroyed,
+                         [](QObject *gone) { lineDrawers().remove(gone); });
+    }
+    widget->setProperty(drawnLines, widget->property(drawnLines).toStringList() << text);
+    if (shown != text)
+        widget->setProperty(drawnCut, true);
+    painter.drawText(rect, flags | Qt::TextSingleLine, shown);
+}
+
+void TextFit::leaveOut(QWidget *widget)
+{
+    widget->setProperty(leftOut, true);
 }
 
 void TextFit::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
@@ -117,6 +159,11 @@ void TextFit::drawItemText(QPainter *painter, const QRect &rect, int flags, cons
 
 bool TextFit::eventFilter(QObject *watched, QEvent *event)
 {
+    // A painting draws its lines anew.
+    if (event->type() == QEvent::Paint && lineDrawers().contains(watched)) {
+        watched->setProperty(drawnLines, QVariant());
+        watched->setProperty(drawnCut, QVariant());
+    }
     if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
         return QProxyStyle::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);

@@ -21,12 +21,21 @@ public:
     // looks after, or a widget that draws its own text, and too narrow for it; an empty string
     // otherwise.
     static QString cutText(const QWidget *widget);
-    // A widget that draws a text of its own (cut with "…" as it sees fit) says here, each time
-    // it draws it, what the whole text is and whether it is cut, so that pointing at it shows
-    // the whole.
+    // How a widget that paints its own text draws each line of it (a title, a badge beside it):
+    // on one line in rect, cut with "…" (at the end, or as mode says) where it does not fit.
+    // Each line drawn is noted for the widget, those of one painting replacing the last one's,
+    // so that pointing at a widget that cut any of its lines shows all of them whole.
+    static void drawLine(QPainter &painter, QWidget *widget, const QRect &rect, int flags,
+                         const QString &text, Qt::TextElideMode mode = Qt::ElideRight);
+    // A widget that lays out its own lines (a label limited to a number of lines) says here,
+    // each time it does, what its whole text is and whether it cut it.
     static void setOwnText(QWidget *widget, const QString &whole, bool cut);
-    // The whole text that widget draws itself, as it last said; empty when it says nothing.
+    // The whole text that widget draws itself, as it last said or drew it; empty when it says
+    // nothing.
     static QString ownText(const QWidget *widget);
+    // The widget shows its whole text some other way (a tip of its own that holds it): what it
+    // cuts brings no tip from this rule.
+    static void leaveOut(QWidget *widget);
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
                       bool enabled, const QString &text,

@@ -6,6 +6,7 @@
 #include "SettleLayouts.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSet>
 #include <QStyle>
 #include <QTest>
@@ -157,6 +158,43 @@ const KnownFault knownFaults[] = {
     {"HostMenuView-embedded-empty-deck", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
+    {"TypePopover-opened", "ordinary light", "contrast",
+     "not in a list: Quorvel::ControlBadge  \"\": icon at 7,7 on #ece0d4 at 2.39:1"},
+    {"Onboarding-remote-connected-later", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"checkmark.circle.fill\": icon at 0,0 on #ecedee at "
+     "2.94:1"},
+    {"AppMenu-actions-later", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"AppMenu-actions-later", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"AppMenu-popup-both", "ordinary light", "contrast",
+     "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
+    {"AppMenu-popup-both", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
+     "#202326 at 2.12:1"},
+    {"AppMenu-needs-code", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
+    {"AppMenu-needs-code", "long light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
+    {"AppMenu-needs-code", "markup light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
+    {"AppMenu-popup-needs-code", "ordinary light", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
+    {"AppMenu-popup-needs-code", "long light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
+    {"AppMenu-popup-needs-code", "markup light", "smallest",
+     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
+    {"RenamePopover-opened", "ordinary light", "contrast",
+     "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #eff0f1 at "
+     "2.01:1"},
+    {"RenamePopover-opened", "ordinary dark", "contrast",
+     "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #202326 at "
+     "1.78:1"},
+    {"AddActionSheet-opened-from-editor", "ordinary light", "contrast",
+     "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
+    {"AddActionSheet-opened-from-editor", "ordinary dark", "contrast",
+     "not in a list: Quorvel::ControlBadge  \"\": icon at 10,10 on #404d5b at 2.64:1"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two
@@ -181,8 +219,11 @@ const char *knownFault(const QString &page, const QString &textSet, const QStrin
 // palette, is checked for what a user would stumble on: texts cut without "…" or without their
 // whole text to point at, texts over each other, squashed controls and parts outside the window
 // at its smallest, text and icons too faint on what they are drawn on, markup in outside text
-// read as formatting, stops the keyboard reaches without a whole ring, and Tab against the
-// reading order. A page added to the gallery is walked with no code of its own.
+// read as formatting, stops the keyboard reaches without a whole ring, Tab against the reading
+// order, controls a click focuses and Tab does not, and a window that opens (or opens again) with
+// the keyboard on a control the space bar would press. A page whose state comes once it is shown
+// (parts that arrive later, a popover opened over it) is walked in that state. A page added to
+// the gallery is walked with no code of its own.
 class GalleryWalkTest : public QObject {
     Q_OBJECT
 
@@ -243,6 +284,15 @@ private slots:
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY2(settleLayouts(), "The layouts never settle");
+        // The window the page is about: the shown one, or one that opened over it.
+        QPointer<QWidget> walked = window.get();
+        if (page.then) {
+            walked = page.then(session, window.get());
+            QVERIFY2(walked, "The page's state was not reached once shown");
+            QVERIFY2(settleLayouts(), "The layouts never settle");
+            QVERIFY2(walked, "The window closed before it was walked");
+        }
+        const QPointer<QWidget> openedOn = QApplication::focusWidget();
 
         const QString setName =
             GalleryText::nameOf(set) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
@@ -263,24 +313,31 @@ private slots:
         };
 
         if (set == GalleryTextSet::ordinary) {
-            check(QStringLiteral("contrast"), PageWalk::faintMarks(window.get()));
+            check(QStringLiteral("contrast"), PageWalk::faintMarks(walked.get()));
             if (!unsteadyPages.contains(pageName))
-                check(QStringLiteral("focus"), PageWalk::openRings(window.get()));
+                check(QStringLiteral("focus"), PageWalk::openRings(walked.get()));
         }
+        QVERIFY2(walked, "The window closed while it was walked");
         if (dark)
             return;
-        check(QStringLiteral("text fit"), TextWalk::faults(window.get()));
-        check(QStringLiteral("overlap"), PageWalk::textsOverEachOther(window.get()));
+        check(QStringLiteral("text fit"), TextWalk::faults(walked.get()));
+        check(QStringLiteral("overlap"), PageWalk::textsOverEachOther(walked.get()));
         if (set == GalleryTextSet::markup)
-            check(QStringLiteral("markup"), PageWalk::markupShown(window.get()));
+            check(QStringLiteral("markup"), PageWalk::markupShown(walked.get()));
         if (set == GalleryTextSet::ordinary)
             check(QStringLiteral("reading order"),
-                  FocusMark::stepsAgainstReading(window.get(), false) +
-                      FocusMark::stepsAgainstReading(window.get(), true));
+                  FocusMark::stepsAgainstReading(walked.get(), false) +
+                      FocusMark::stepsAgainstReading(walked.get(), true));
         // At its smallest.
-        window->resize(window->minimumSize().expandedTo(window->minimumSizeHint()));
+        walked->resize(walked->minimumSize().expandedTo(walked->minimumSizeHint()));
         QVERIFY(settleLayouts());
-        check(QStringLiteral("smallest"), PageWalk::cramped(window.get()));
+        check(QStringLiteral("smallest"), PageWalk::cramped(walked.get()));
+        if (set == GalleryTextSet::ordinary) {
+            check(QStringLiteral("click focus"), PageWalk::clickOnly(walked.get()));
+            QVERIFY2(walked, "The window closed while it was walked");
+            check(QStringLiteral("opening"),
+                  PageWalk::openingFaults(walked.get(), openedOn, walked == window.get()));
+        }
         window.reset();
         session.endPage();
     }

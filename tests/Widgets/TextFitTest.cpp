@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -27,6 +28,26 @@ const QString wideName =
 constexpr int narrowWidth = 180;
 
 using Make = std::function<QWidget *(const QString &text)>;
+
+// A widget that paints its own two lines, a title over a note, as the program's rows do.
+class TwoLines : public QWidget {
+public:
+    TwoLines(const QString &title, const QString &note) : m_title(title), m_note(note) {}
+    QSize sizeHint() const override { return {narrowWidth, 2 * fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int line = fontMetrics().height();
+        TextFit::drawLine(painter, this, QRect(0, 0, width(), line), Qt::AlignLeft, m_title);
+        TextFit::drawLine(painter, this, QRect(0, line, width(), line), Qt::AlignLeft, m_note);
+    }
+
+private:
+    QString m_title;
+    QString m_note;
+};
 
 } // namespace
 
@@ -167,6 +188,52 @@ private slots:
                  qPrintable(message->shownText()));
         const QStringList faults = TextWalk::faults(&window);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // A widget that paints its own lines cuts each with "…" where it does not fit, and pointing
+    // at it shows them all whole, whichever it cut; one that shows its whole text some other way
+    // leaves the rule out and gets no tip from it.
+    void paintedLinesShowWhatTheyCut_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("leftOut");
+        QTest::newRow("title cut") << wideName << QStringLiteral("running") << false;
+        QTest::newRow("note cut") << QStringLiteral("Lamp") << "on " + wideName << false;
+        QTest::newRow("both whole") << QStringLiteral("Lamp") << QStringLiteral("on") << false;
+        QTest::newRow("left out") << wideName << QStringLiteral("running") << true;
+    }
+
+    void paintedLinesShowWhatTheyCut()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, note);
+        QFETCH(bool, leftOut);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *lines = new TwoLines(title, note);
+        if (leftOut)
+            TextFit::leaveOut(lines);
+        layout->addWidget(lines);
+        window.setFixedWidth(narrowWidth);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QStringList drawn;
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(lines))
+            drawn.append(line.text);
+        QCOMPARE(drawn.size(), 2);
+        const bool cut = title.size() > 10 || note.size() > 10;
+        QCOMPARE(drawn.join(QString()).contains(TextWalk::ellipsis), cut);
+        if (!leftOut) {
+            const QStringList faults = TextWalk::faults(&window);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        }
+        const QString tip = TextWalk::tipOf(lines);
+        if (cut && !leftOut)
+            QCOMPARE(tip, title + u'\n' + note);
+        else
+            QCOMPARE(tip, QString());
     }
 
     // Cut at its end, a button's label keeps its verb.

@@ -8,17 +8,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <algorithm>
 
 // The checks the walk over every page makes of a window, beside the cut texts (TextWalk), the
 // unseen focus and the reading order (FocusWalk, ReadingOrder): how far text and icons stand out
 // from what they are drawn on, markup in outside text, a ring that goes whole round each stop,
-// texts over each other, controls squashed, and parts outside the window.
+// texts over each other, controls squashed, parts outside the window, controls only a click
+// reaches, and where the keyboard is when the window opens.
 namespace PageWalk {
 
 using Quorvel::ColourContrast::ratio;
@@ -293,6 +297,123 @@ inline QStringList openRings(QWidget *window)
             found.append(name + QStringLiteral(": ring open at its ") +
                          open.join(QStringLiteral(", ")));
     }
+    return found;
+}
+
+// Whether the widget is a choice of an exclusive group, which Tab reaches as one stop (its
+// chosen button) and the arrows move in.
+inline bool inExclusiveGroup(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    return button && button->isCheckable() &&
+           (button->autoExclusive() || (button->group() && button->group()->exclusive()));
+}
+
+// Controls a click focuses that Tab does not reach (a field to select and copy from is reached
+// by Tab too). Text in a label, even one whose words the mouse can select, is no control.
+inline QStringList clickOnly(QWidget *window)
+{
+    QStringList found;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        const Qt::FocusPolicy policy = widget->focusPolicy();
+        if (widget->isVisible() && !qobject_cast<QLabel *>(widget) && !inExclusiveGroup(widget) &&
+            (policy & Qt::ClickFocus) && !(policy & Qt::TabFocus))
+            found.append(FocusMark::describe(widget));
+    }
+    return found;
+}
+
+inline bool isTextField(const QWidget *widget)
+{
+    const auto *line = qobject_cast<const QLineEdit *>(widget);
+    const auto *plain = qobject_cast<const QPlainTextEdit *>(widget);
+    return (line && !line->isReadOnly()) || (plain && !plain->isReadOnly());
+}
+
+// The first stop of the window's Tab chain where text is typed, if it has one.
+inline QWidget *firstTextStop(QWidget *window)
+{
+    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (isTextField(widget) && widget->isVisibleTo(window) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            return widget;
+    }
+    return nullptr;
+}
+
+// What is wrong with where the keyboard was when the window opened: a window holds it itself,
+// so that the space bar presses nothing until the user moves with Tab, or gives it to a field
+// where text is typed (a code to type, the search of a list); a popup that edits a text opens
+// on its first field, so that the first keys typed land there.
+inline QString openingFault(QWidget *window, QWidget *focused)
+{
+    const bool popup = window->windowType() == Qt::Popup;
+    QWidget *field = popup ? firstTextStop(window) : nullptr;
+    const bool right = popup ? focused == (field ? field : window)
+                             : focused == window || (focused && window->isAncestorOf(focused) &&
+                                                     isTextField(focused));
+    return right ? QString() : QStringLiteral("opens on ") + FocusMark::describe(focused);
+}
+
+// Shows the window again as the user opens it, active, with what follows its showing handled (a
+// dialog moves the focus to its button the turn after).
+inline bool openAgain(QWidget *window)
+{
+    window->hide();
+    window->show();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    const bool active = QTest::qWaitForWindowActive(window);
+    QCoreApplication::processEvents();
+    return active;
+}
+
+// Where the keyboard is when the window opens (openedOn, as it opened for the walk), and when it
+// opens again (reopen: a window the user opens and closes; a popup opened over another goes when
+// hidden): each time where it first opened, with no ring left from the last time, even after the
+// user had walked on with Tab; and the space bar then presses nothing.
+inline QStringList openingFaults(QWidget *window, QWidget *openedOn, bool reopen)
+{
+    if (const QString fault = openingFault(window, openedOn); !fault.isEmpty())
+        return {fault};
+    QStringList found;
+    if (reopen) {
+        const auto again = [window, openedOn, &found](const QString &when) {
+            if (!openAgain(window)) {
+                found.append(when + QStringLiteral(": not active"));
+                return false;
+            }
+            if (QApplication::focusWidget() != openedOn)
+                found.append(when + QStringLiteral(": opens on ") +
+                             FocusMark::describe(QApplication::focusWidget()));
+            if (window->testAttribute(Qt::WA_KeyboardFocusChange))
+                found.append(when + QStringLiteral(": the ring shows before a key is pressed"));
+            return found.isEmpty();
+        };
+        if (!again(QStringLiteral("opened again")))
+            return found;
+        // The user walks on before closing it.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_Tab);
+        if (!again(QStringLiteral("opened again after Tab")))
+            return found;
+    } else if (openedOn) {
+        openedOn->setFocus(Qt::OtherFocusReason);
+    }
+    int presses = 0;
+    QList<QMetaObject::Connection> counted;
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        counted.append(
+            QObject::connect(button, &QAbstractButton::pressed, [&presses] { ++presses; }));
+    QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(keys, Qt::Key_Space);
+    for (const QMetaObject::Connection &connection : std::as_const(counted))
+        QObject::disconnect(connection);
+    if (presses > 0)
+        found.append(QStringLiteral("the space bar pressed a button"));
+    if (!window->isVisible())
+        found.append(QStringLiteral("the space bar closed it"));
     return found;
 }
 

@@ -106,9 +106,7 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     painter.setPen(palette().color(group, QPalette::WindowText));
     const QRect titleRect(textLeft, m_hasBadge ? 0 : (height() - titleHeight) / 2, textWidth,
                           titleHeight);
-    const QString shownTitle = fontMetrics().elidedText(m_shownTitle, Qt::ElideRight, textWidth);
-    TextFit::setOwnText(this, m_title, shownTitle != m_shownTitle);
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle);
+    TextFit::drawLine(painter, this, titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_shownTitle);
     if (!m_hasBadge)
         return;
 
@@ -125,9 +123,7 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     painter.setFont(m_badgeFont);
     painter.setPen(statusColor(StatusTone::secondary, palette()));
     const QRect textRect(textStart, badge.top(), badge.right() - textStart, badge.height());
-    painter.drawText(
-        textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        QFontMetrics(m_badgeFont).elidedText(m_badge.text, Qt::ElideRight, textRect.width()));
+    TextFit::drawLine(painter, this, textRect, Qt::AlignLeft | Qt::AlignVCenter, m_badge.text);
 }
 
 } // namespace Quorvel

@@ -10,6 +10,8 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "Widgets/IconTheme.h"
 
+#include "TextWalk.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +100,36 @@ private slots:
         empty->show();
         QTest::mouseClick(empty, Qt::LeftButton);
         QVERIFY(!empty->isShown());
+    }
+
+    // Given the room it asks for, a widget that paints its own text shows all of it: no "…".
+    void paintedTextFitsItsOwnSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        for (const char *kind : {"chip", "fixed chip", "picker row"}) {
+            for (const char *text : {"button", "readout", "every 30 seconds", "opens SonoBus",
+                                     "how long vm has been up", "Wi-Fi 1 il"})
+                QTest::addRow("%s, %s", kind, text) << kind << text;
+        }
+    }
+
+    void paintedTextFitsItsOwnSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QWidget window;
+        QWidget *shown = kind == "picker row"
+                             ? static_cast<QWidget *>(new PickerRow(
+                                   text, text, nullptr, QStringLiteral("running"), false, &window))
+                             : new Chip(text, kind == "chip", false, &window);
+        shown->resize(shown->sizeHint());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString drawn;
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(shown))
+            drawn += line.text;
+        QVERIFY2(drawn.contains(text) && !drawn.contains(TextWalk::ellipsis), qPrintable(drawn));
     }
 
     // Apply never closes the sheet by itself; Escape and Cancel close it without applying.

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +89,8 @@ private slots:
     void outsideTextShowsAsText();
     void rowsStartTheirContentAlike();
     void longReadoutKeepsItsTitle();
+    void rowLabelShowsWhatItCutsWhole_data();
+    void rowLabelShowsWhatItCutsWhole();
     void showingTheRootStartsTheModel();
     void laterLaunchShowsTheLastActionsGreyed();
 };
@@ -449,6 +452,41 @@ void ClientViewsTest::longReadoutKeepsItsTitle()
     QVERIFY(QRect(row->mapTo(&root, QPoint()), row->size()).right() <= root.rect().right());
     const QStringList faults = TextWalk::faults(&root);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void ClientViewsTest::rowLabelShowsWhatItCutsWhole_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("badge");
+    const QString wide = QStringLiteral("WMWMWMWM Wide Workstation WWWW MMMM Mighty Machine Room");
+    QTest::newRow("title cut") << wide << QStringLiteral("running");
+    QTest::newRow("badge cut") << QStringLiteral("Lamp") << "live, 3 viewers on " + wide;
+}
+
+// A switch's row label draws its title and its badge itself: cut in a narrow menu, either ends
+// in "…", and pointing at the row shows both whole.
+void ClientViewsTest::rowLabelShowsWhatItCutsWhole()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, badge);
+    TextFit::install();
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *label = new ControlRowLabel(QStringLiteral("lightbulb"), title, true);
+    label->setBadge({RemoteViewRules::Badge::Kind::dot, StatusTone::green, badge});
+    layout->addWidget(label);
+    window.setFixedWidth(200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QString drawn;
+    for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(label))
+        drawn += line.text;
+    QVERIFY2(drawn.contains(TextWalk::ellipsis), qPrintable(drawn));
+    const QStringList faults = TextWalk::faults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    const QString tip = TextWalk::tipOf(label);
+    QVERIFY2(tip.contains(title) && tip.contains(badge), qPrintable(tip));
 }
 
 void ClientViewsTest::showingTheRootStartsTheModel()

@@ -136,14 +136,10 @@ void Chip::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
     // Given less room than it asked for, the chip ends its words in "…".
     const int pad = m_editable ? horizontalPadding : 0;
-    const QString shownText =
-        width() < sizeHint().width()
-            ? painter.fontMetrics().elidedText(text(), Qt::ElideRight, width() - 2 * pad)
-            : text();
-    TextFit::setOwnText(this, text(), shownText != text());
     if (!m_editable) {
         painter.setPen(pal.color(QPalette::WindowText));
-        painter.drawText(rect().adjusted(0, 0, 0, -underlineRoom), Qt::AlignCenter, shownText);
+        TextFit::drawLine(painter, this, rect().adjusted(0, 0, 0, -underlineRoom), Qt::AlignCenter,
+                          text());
         return;
     }
     const StatusTone tone = m_warning ? StatusTone::orange : StatusTone::accent;
@@ -157,7 +153,8 @@ void Chip::paintEvent(QPaintEvent *)
     painter.fillPath(path, fill);
     const QColor ink = shown ? pal.color(QPalette::HighlightedText) : inkOn(tone, fill, pal);
     painter.setPen(ink);
-    painter.drawText(shape, Qt::AlignCenter, shownText);
+    TextFit::drawLine(painter, this, shape.toRect().adjusted(pad, 0, -pad, 0), Qt::AlignCenter,
+                      text());
     if (!shown) {
         QPen pen(ink, underlineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setDashPattern({dashOn / underlineWidth, dashOff / underlineWidth});

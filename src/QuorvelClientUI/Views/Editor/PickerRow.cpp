@@ -2,6 +2,7 @@
 
 #include "Widgets/FocusRing.h"
 #include "Widgets/StatusColors.h"
+#include "Widgets/TextFit.h"
 
 #include <QPainter>
 
@@ -109,15 +110,14 @@ void PickerRow::paintEvent(QPaintEvent *)
         painter.setFont(badgeFont());
         painter.setPen(statusColor(StatusTone::secondary, m_selected ? onSelection(pal) : pal));
         const int badge = badgeWidth();
-        painter.drawText(QRect(right - badge, 0, badge, height()), Qt::AlignVCenter, m_badge);
+        TextFit::drawLine(painter, this, QRect(right - badge, 0, badge, height()), Qt::AlignVCenter,
+                          m_badge);
         right -= badge + partSpacing;
         painter.setFont(font());
     }
     painter.setPen(ink);
-    const QString shown =
-        QFontMetrics(font()).elidedText(text(), Qt::ElideRight, qMax(0, right - x));
-    painter.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::TextSingleLine,
-                     shown);
+    TextFit::drawLine(painter, this, QRect(x, 0, qMax(0, right - x), height()), Qt::AlignVCenter,
+                      text());
 }
 
 } // namespace Quorvel

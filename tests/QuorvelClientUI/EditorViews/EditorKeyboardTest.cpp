@@ -13,7 +13,6 @@
 #include "QuorvelClientUI/Views/Editor/IconPicker.h"
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "QuorvelClientUI/Views/Editor/Popover.h"
-#include "ReadingOrder.h"
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
@@ -146,72 +145,25 @@ struct RenameScreen : EditorScreen {
     QPointer<Popover> popover;
 };
 
-// The first stop of the window's Tab chain where text is typed, if it has one.
-QWidget *firstTextStop(QWidget *window)
-{
-    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
-         widget = widget->nextInFocusChain()) {
-        const auto *line = qobject_cast<QLineEdit *>(widget);
-        const auto *plain = qobject_cast<QPlainTextEdit *>(widget);
-        if (((line && !line->isReadOnly()) || (plain && !plain->isReadOnly())) &&
-            widget->isVisibleTo(window) && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus))
-            return widget;
-    }
-    return nullptr;
-}
+// Where each popover with multi-line fields opens from: the chip's card and its place among the
+// card's editable chips.
+const std::map<QString, std::pair<int, int>> popoverChips{{"Quorvel::ActionPopover", {0, 1}},
+                                                          {"Quorvel::MetricSourcePopover", {2, 1}}};
 
-// Where each popover's chip is: its card and its place among the card's editable chips.
-const std::map<QString, std::pair<int, int>> popoverChips{
-    {"Quorvel::TypePopover", {0, 0}},     {"Quorvel::ActionPopover", {0, 1}},
-    {"Quorvel::StatusPopover", {1, 3}},   {"Quorvel::MetricSourcePopover", {2, 1}},
-    {"Quorvel::IntervalPopover", {2, 2}}, {"Quorvel::AppControlPopover", {3, 1}}};
-
-// The add-action sheet in each of its steps.
-const QStringList sheetSteps{
-    "kinds", "app switch", "app switch, picked", "app control", "shortcut, picked", "command",
-    "value", "review"};
-
+// The editor with the popover of the class named open, or the sheet on its command step.
 std::unique_ptr<Screen> makeScreen(const QString &name)
 {
-    if (name.startsWith("deck editor"))
-        return std::make_unique<EditorScreen>(name.endsWith("empty") ? Deck{"Empty", {}}
-                                                                     : threeActions());
-    if (name == "rename popover")
-        return std::make_unique<RenameScreen>();
     if (const auto chip = popoverChips.find(name); chip != popoverChips.end())
         return std::make_unique<PopoverScreen>(chip->second.first, chip->second.second, name);
-    static const std::map<QString, std::optional<Intent>> intents{
-        {"kinds", std::nullopt},
-        {"app switch", Intent::appSwitch},
-        {"app switch, picked", Intent::appSwitch},
-        {"app control", Intent::appControl},
-        {"shortcut, picked", Intent::shortcut},
-        {"command", Intent::command},
-        {"value", Intent::value},
-        {"review", Intent::command}};
-    auto screen = std::make_unique<SheetScreen>(intents.at(name));
-    AddActionFlow &flow = screen->sheet->flow();
-    if (name == "app switch, picked")
-        flow.setApp("Rhythmbox");
-    if (name == "shortcut, picked")
-        flow.setShortcut("Morning");
-    if (name == "review") {
-        flow.setCommand("echo hi");
-        flow.continueToReview();
-        flow.setName("Say hi");
-    }
-    return screen;
+    return std::make_unique<SheetScreen>(Intent::command);
 }
 
 } // namespace
 
-// Whatever the keyboard is on shows it: every stop of the Tab chain in each step of the
-// add-action sheet, in the deck editor and in each of its chips' popovers, on a light and on a
-// dark desktop, with the ring the program puts in every window; Tab goes through the sheet and
-// the popovers in reading order, and through their multi-line fields without typing into them;
-// and the lists of the sheet move and pick by keyboard.
-class FocusVisibilityTest : public QObject {
+// What the keyboard does in the editor's windows beyond what the walk over every window checks:
+// the icon grid is one stop moved in by the arrows, Tab goes through multi-line fields without
+// typing into them, and the lists of the add-action sheet move and pick by keyboard.
+class EditorKeyboardTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -221,145 +173,6 @@ private slots:
         FocusRing::install();
         OpeningFocus::install();
         TabChain::install();
-    }
-    void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
-
-    void everyTabStopShowsTheFocus_data()
-    {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<bool>("dark");
-        QStringList screens = sheetSteps;
-        screens << "deck editor"
-                << "deck editor, empty";
-        for (const auto &[popover, chip] : popoverChips)
-            screens.append(popover);
-        screens << "rename popover";
-        for (const QString &screen : std::as_const(screens)) {
-            for (const bool dark : {false, true})
-                QTest::addRow("%s, %s", qPrintable(screen), dark ? "dark" : "light")
-                    << screen << dark;
-        }
-    }
-
-    void everyTabStopShowsTheFocus()
-    {
-        QFETCH(QString, screen);
-        QFETCH(bool, dark);
-        QApplication::setPalette(FocusMark::breezePalette(dark));
-        const std::unique_ptr<Screen> shown = makeScreen(screen);
-        QWidget *window = shown->window();
-        QVERIFY(window);
-        if (window->windowType() != Qt::Popup) {
-            QApplication::setActiveWindow(window);
-            QVERIFY(QTest::qWaitForWindowActive(window));
-        }
-        const QList<QWidget *> chain = FocusMark::tabChain(window);
-        QVERIFY(!chain.isEmpty());
-        const QStringList holding = FocusMark::scrollViewStops(chain);
-        QVERIFY2(holding.isEmpty(),
-                 qPrintable(QStringLiteral("A stop of its own: ") + holding.join(", ")));
-        const QStringList unseen = FocusMark::unseenStops(chain);
-        QVERIFY2(unseen.isEmpty(),
-                 qPrintable(QStringLiteral("Focus not seen on: ") + unseen.join(", ")));
-    }
-
-    // From the window itself, Tab goes through each step of the sheet and each popover in
-    // reading order: down, and along each line from the left; Shift+Tab goes back up.
-    void tabGoesInReadingOrder_data()
-    {
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<bool>("backwards");
-        QStringList screens = sheetSteps;
-        for (const auto &[popover, chip] : popoverChips)
-            screens.append(popover);
-        screens << "rename popover";
-        for (const QString &screen : std::as_const(screens)) {
-            for (const bool backwards : {false, true})
-                QTest::addRow("%s, %s", qPrintable(screen), backwards ? "shift+tab" : "tab")
-                    << screen << backwards;
-        }
-    }
-
-    void tabGoesInReadingOrder()
-    {
-        QFETCH(QString, screen);
-        QFETCH(bool, backwards);
-        const std::unique_ptr<Screen> shown = makeScreen(screen);
-        QWidget *window = shown->window();
-        QVERIFY(window);
-        if (window->windowType() != Qt::Popup) {
-            QApplication::setActiveWindow(window);
-            QVERIFY(QTest::qWaitForWindowActive(window));
-        }
-        QCoreApplication::sendPostedEvents();
-        const QStringList against = FocusMark::stepsAgainstReading(window, backwards);
-        QVERIFY2(against.isEmpty(),
-                 qPrintable(QStringLiteral("Against the reading order: ") + against.join(", ")));
-    }
-
-    // Each window and popup of the editor opens with nothing pressable focused, so that the
-    // space bar presses nothing until Tab: the editor holds the keys itself, the sheet too or the
-    // field of the step it opens on; a popover that edits a text opens on its first text field,
-    // so that the first keys typed land there. The editor and the sheet open so again after a
-    // walk. (The review step is reached only after the sheet opened.)
-    void opensWithNothingPressed_data()
-    {
-        QTest::addColumn<QString>("screen");
-        QStringList screens = sheetSteps;
-        screens.removeAll("review");
-        screens << "deck editor"
-                << "deck editor, empty"
-                << "rename popover";
-        for (const auto &[popover, chip] : popoverChips)
-            screens.append(popover);
-        for (const QString &screen : std::as_const(screens))
-            QTest::addRow("%s", qPrintable(screen)) << screen;
-    }
-
-    void opensWithNothingPressed()
-    {
-        QFETCH(QString, screen);
-        const std::unique_ptr<Screen> shown = makeScreen(screen);
-        QWidget *window = shown->window();
-        QVERIFY(window);
-        const bool popup = window->windowType() == Qt::Popup;
-        const auto opened = [window, popup] {
-            if (!popup) {
-                QApplication::setActiveWindow(window);
-                if (!QTest::qWaitForWindowActive(window))
-                    return false;
-            }
-            // The turn after the show too: a dialog moves the focus to its button then.
-            QCoreApplication::processEvents();
-            return true;
-        };
-        QVERIFY(opened());
-        const auto holdsNothingPressable = [window] {
-            QWidget *focused = QApplication::focusWidget();
-            return focused == window || (qobject_cast<AddActionSheet *>(window) &&
-                                         (qobject_cast<QLineEdit *>(focused) ||
-                                          qobject_cast<QPlainTextEdit *>(focused)));
-        };
-        if (popup) {
-            QWidget *field = firstTextStop(window);
-            QCOMPARE(QApplication::focusWidget(), field ? field : window);
-        } else {
-            QVERIFY2(holdsNothingPressable(),
-                     qPrintable(FocusMark::describe(QApplication::focusWidget())));
-            QWidget *first = QApplication::focusWidget();
-            for (int stop = 0; stop < 2; ++stop)
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QVERIFY(QApplication::focusWidget() != first);
-            window->hide();
-            window->show();
-            QVERIFY(opened());
-            QCOMPARE(QApplication::focusWidget(), first);
-        }
-        int presses = 0;
-        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
-            connect(button, &QAbstractButton::pressed, this, [&presses] { ++presses; });
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-        QCOMPARE(presses, 0);
     }
 
     // The rename popover's icon grid is one stop, on the icon picked, and the arrows move in it
@@ -584,5 +397,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FocusVisibilityTest)
-#include "FocusVisibilityTest.moc"
+QTEST_MAIN(EditorKeyboardTest)
+#include "EditorKeyboardTest.moc"
