@@ -101,19 +101,10 @@ const KnownFault knownFaults[] = {
      "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
     {"DeckEditorView-host-changed", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"DeckEditorView-host-changed", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,377 → QToolButton try \"Try it on "
-     "Studio\" at 781,350"},
     {"DeckEditorView-long-title", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"DeckEditorView-long-title", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
-     "Studio\" at 781,292"},
     {"ControlCard-switch", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"switch\": text #3daee9 on #dce3e6 at 1.92:1"},
-    {"ControlCard-switch", "ordinary light", "reading order",
-     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,359 → QToolButton "
-     "try \"Try it on Studio\" at 788,228"},
     {"ControlJSONSheet-error", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"That isn't a valid action: missing key \"type\"\": "
      "text #d32f2f on #eff0f1 at 4.36:1"},
@@ -173,9 +164,6 @@ const KnownFault knownFaults[] = {
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #dce3e6 at 1.92:1"},
     {"ControlCard-button", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #dce3e6 at 1.92:1"},
-    {"ControlCard-button", "ordinary light", "reading order",
-     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,320 → QToolButton "
-     "try \"Try it on Studio\" at 788,209"},
     {"RenamePopover-default", "ordinary light", "contrast",
      "not in a list: QToolButton record.circle \"record.circle\": icon at 0,0 on #eff0f1 at "
      "2.01:1"},
@@ -228,14 +216,8 @@ const KnownFault knownFaults[] = {
      "Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 748×22, needs…"},
     {"DeckEditorView-save-failed", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"DeckEditorView-save-failed", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
-     "Studio\" at 781,292"},
     {"ControlCard-full-stop-at-edge", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"ControlCard-full-stop-at-edge", "ordinary light", "reading order",
-     "not in a list: QToolButton more \"More for Desk Lamp\" at 634,40 → Quorvel::Chip chip "
-     "\"button\" at 86,40"},
     {"DeckJSONSheet-error", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"That isn't a valid set of actions: not valid JSON at "
      "offset 400: unterminated object\": text #d32f2f on #eff0f1 at 4.36:1"},
@@ -284,21 +266,12 @@ const KnownFault knownFaults[] = {
      "#202326 at 2.12:1"},
     {"DeckEditorView-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"DeckEditorView-connected", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
-     "vm\" at 781,292"},
     {"DeckEditorView-empty-ideas", "ordinary light", "contrast",
      "not in a list: Quorvel::ControlBadge  \"\": icon at 8,8 on #faede0 at 2.85:1"},
     {"DeckEditorView-hidden-characters", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"DeckEditorView-hidden-characters", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,505 → QToolButton try \"Try it on "
-     "Studio\" at 781,478"},
     {"ControlCard-readout", "ordinary light", "contrast",
      "not in a list: Quorvel::ControlBadge  \"\": icon at 11,11 on #ebdbca at 2.42:1"},
-    {"ControlCard-readout", "ordinary light", "reading order",
-     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,302 → QToolButton "
-     "try \"Check the value now\" at 788,200"},
     {"CatalogPicker-picked", "ordinary light", "contrast",
      "not in a list: Quorvel::PickerRow  \"✓\": text #ffffff on #3daee9 at 2.49:1"},
     {"CatalogPicker-picked", "ordinary dark", "contrast",
