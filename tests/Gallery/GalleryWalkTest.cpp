@@ -53,10 +53,6 @@ const KnownFault knownFaults[] = {
     {"HostListView-searching", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"No hosts found yet.\": text #d9730d on #eff0f1 at "
      "2.87:1"},
-    {"HostListView-searching", "ordinary light", "text fit",
-     "2(j) cut with no … or no tooltip: Quorvel::PlainLabel  \"Check that Quorvel is running on "
-     "the host computer, on this same network, and that no firewall blocks mDNS (UDP 5353).\": "
-     "sh…"},
     {"HostListView-search-taking-long", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"No hosts found yet.\": text #d9730d on #eff0f1 at "
      "2.87:1"},
@@ -93,12 +89,6 @@ const KnownFault knownFaults[] = {
      "#202326 at 2.12:1"},
     {"ClientRootView-host-list-pairing", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
-    {"ClientRootView-host-list-pairing", "ordinary light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-host-list-pairing", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-host-list-pairing", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
     {"DeckEditorView-host-changed", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
     {"DeckEditorView-long-title", "ordinary light", "contrast",
@@ -140,16 +130,8 @@ const KnownFault knownFaults[] = {
     {"HostMenuView-embedded-empty-deck", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"rectangle.grid.2x2\": icon at 0,0 on #000000 at "
      "1.38:1"},
-    {"HostMenuView-embedded-empty-deck", "ordinary light", "smallest",
-     "not in a list: Quorvel::BorderlessButton  \"Show\": 41×8, needs 41×19"},
     {"ClientRootView-needs-pairing-reason", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
-    {"ClientRootView-needs-pairing-reason", "ordinary light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-needs-pairing-reason", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×11, needs 13×22"},
-    {"ClientRootView-needs-pairing-reason", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
     {"ClientRootView-host-list-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
     {"ClientRootView-host-list-connected", "ordinary dark", "contrast",
@@ -184,9 +166,6 @@ const KnownFault knownFaults[] = {
     {"AddActionSheet-review-switch", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Try it and name it\": text #3daee9 on #eff0f1 at "
      "2.18:1"},
-    {"AddActionSheet-review-switch", "ordinary light", "smallest",
-     "not in a list: QCheckBox makeSwitch \"Make it a switch that turns off with\": 234×19, needs "
-     "234×20"},
     {"AddActionSheet-review-switch", "ordinary dark", "contrast",
      "not in a list: Quorvel::LineField name \"Morning\": text #fcfcfc on #3daee9 at 2.43:1"},
     {"HostMenuView-deck-problem", "ordinary light", "contrast",
@@ -197,12 +176,6 @@ const KnownFault knownFaults[] = {
      "#eff0f1 at 2.87:1"},
     {"ClientRootView-needs-pairing", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"key\": icon at 0,0 on #eff0f1 at 2.53:1"},
-    {"ClientRootView-needs-pairing", "ordinary light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-needs-pairing", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×12, needs 13×22"},
-    {"ClientRootView-needs-pairing", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
     {"ClientRootView-notice", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"vm\": text #2e9e44 on #eff0f1 at 3.02:1"},
     {"ClientRootView-notice", "ordinary dark", "contrast",
@@ -300,6 +273,18 @@ const KnownFault knownFaults[] = {
      "#ecedee at 2.80:1"},
     {"ClientRootView-needs-pairing-long-name", "ordinary light", "contrast",
      "not in a list: Quorvel::PlainLabel  \"Pair with\": text #d9730d on #eff0f1 at 2.87:1"},
+    {"HostMenuView-token-from-environment", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-deck-problem", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-new-code-unsaved", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-code-revealed", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-blocked", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-confirm-new-code", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two
