@@ -184,9 +184,6 @@ const KnownFault knownFaults[] = {
     {"ClientRootView-not-connected-preview", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlRowLabel  \"<b>Bold</b> & <i>plain</i>\": icon at 3,0 on "
      "#202326 at 2.12:1"},
-    {"DeckEditorView-view-only", "long light", "smallest",
-     "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on WWWWMMMM "
-     "Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 748×22, needs…"},
     {"DeckEditorView-save-failed", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
     {"ControlCard-full-stop-at-edge", "ordinary light", "contrast",
@@ -265,9 +262,6 @@ const KnownFault knownFaults[] = {
     {"Onboarding-remote-connected", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"checkmark.circle.fill\": icon at 0,0 on #ecedee at "
      "2.94:1"},
-    {"Onboarding-done-connected", "long light", "smallest",
-     "not in a list: QPushButton  \"Edit WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room "
-     "WMWMWMW's Actions…\": 496×22, needs 618×22"},
     {"Settings-host-hosting", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#ecedee at 2.80:1"},
