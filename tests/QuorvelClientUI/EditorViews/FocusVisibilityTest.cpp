@@ -14,6 +14,7 @@
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "ReadingOrder.h"
+#include "SettleLayouts.h"
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
@@ -263,13 +264,15 @@ private slots:
                  qPrintable(QStringLiteral("Focus not seen on: ") + unseen.join(", ")));
     }
 
-    // From the window itself, Tab goes through each step of the sheet and each popover in
-    // reading order: down, and along each line from the left; Shift+Tab goes back up.
+    // From the window itself, Tab goes through each step of the sheet, the editor's cards (whose
+    // sentences wrap at the editor's least width) and each popover in reading order: down, and
+    // along each line from the left; Shift+Tab goes back up.
     void tabGoesInReadingOrder_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<bool>("backwards");
         QStringList screens = sheetSteps;
+        screens << "deck editor";
         for (const auto &[popover, chip] : popoverChips)
             screens.append(popover);
         screens << "rename popover";
@@ -291,7 +294,7 @@ private slots:
             QApplication::setActiveWindow(window);
             QVERIFY(QTest::qWaitForWindowActive(window));
         }
-        QCoreApplication::sendPostedEvents();
+        QVERIFY2(settleLayouts(), "The layouts never settle");
         const QStringList against = FocusMark::stepsAgainstReading(window, backwards);
         QVERIFY2(against.isEmpty(),
                  qPrintable(QStringLiteral("Against the reading order: ") + against.join(", ")));
