@@ -7,7 +7,7 @@
 
 namespace Quorvel {
 
-LinkButton::LinkButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+LinkButton::LinkButton(const QString &text, QWidget *parent) : FittingButton(text, parent)
 {
     setFlat(true);
     setAutoDefault(false);

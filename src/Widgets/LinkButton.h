@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPushButton>
+#include "Widgets/FittingButton.h"
 
 namespace Quorvel {
 
@@ -8,8 +8,9 @@ namespace Quorvel {
 // bevel, for a quiet action inside a notice or a section ("Copy the Command…", "Edit This Action
 // as JSON…"). A push button told to use the link colour as its foreground still draws its label
 // in the button text colour; this one draws it in the link colour itself. The keyboard's focus
-// shows with the program's FocusRing, as on any button.
-class LinkButton : public QPushButton {
+// shows with the program's FocusRing, as on any button. Its label may name a host: as a
+// FittingButton it asks for its first word and "…", and is cut at its end beyond that.
+class LinkButton : public FittingButton {
     Q_OBJECT
 public:
     explicit LinkButton(const QString &text, QWidget *parent = nullptr);

@@ -3,7 +3,6 @@
 #include "QuorvelCore/Mark/ColourContrast.h"
 #include "Widgets/FocusRing.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -46,30 +45,15 @@ QIcon inked(const QIcon &icon, const QSize &size, const QColor &ink, qreal ratio
 
 } // namespace
 
-ProminentButton::ProminentButton(const QString &text, QWidget *parent) : QPushButton(text, parent)
+ProminentButton::ProminentButton(const QString &text, QWidget *parent) : FittingButton(text, parent)
 {
     FocusRing::setDrawsOwnRing(this);
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
 }
 
 ProminentButton::ProminentButton(const QIcon &icon, const QString &text, QWidget *parent)
-    : QPushButton(icon, text, parent)
+    : FittingButton(icon, text, parent)
 {
     FocusRing::setDrawsOwnRing(this);
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
-}
-
-QSize ProminentButton::minimumSizeHint() const
-{
-    QSize hint = sizeHint();
-    const QString label = text().remove(u'&');
-    const qsizetype space = label.indexOf(u' ');
-    if (space < 0)
-        return hint;
-    const QFontMetrics metrics(font());
-    const int cut = metrics.horizontalAdvance(label.left(space + 1) + QStringLiteral("…"));
-    hint.setWidth(hint.width() - qMax(0, metrics.horizontalAdvance(label) - cut));
-    return hint;
 }
 
 ProminentButton::Colours ProminentButton::colours(const QPalette &palette, bool pressed)

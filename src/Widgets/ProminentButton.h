@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPushButton>
+#include "Widgets/FittingButton.h"
 
 namespace Quorvel {
 
@@ -9,8 +9,9 @@ namespace Quorvel {
 // light blue under white reads at only 2.4:1). Label and icon are drawn in that lettering.
 // Disabled, it looks as the desktop draws any disabled button. The style's focus mark is a darker
 // shade of the fill, which cannot be told from the fill, so with the keyboard's focus it draws the
-// FocusRing inside its frame, in the colour that stands out from the fill.
-class ProminentButton : public QPushButton {
+// FocusRing inside its frame, in the colour that stands out from the fill. Its label often names
+// something from outside ("Save to <host>"): as a FittingButton it gives way before its row does.
+class ProminentButton : public FittingButton {
     Q_OBJECT
 public:
     // The least contrast of the lettering on the fill: that of any text.
@@ -23,11 +24,6 @@ public:
 
     explicit ProminentButton(const QString &text, QWidget *parent = nullptr);
     ProminentButton(const QIcon &icon, const QString &text, QWidget *parent = nullptr);
-
-    // Its label often names something that comes from outside ("Save to <host>"): the button asks
-    // for room for the label's first word and "…", and is cut to that before the rest of its row
-    // gives way (the label keeps its verb; pointing at it shows the whole).
-    QSize minimumSizeHint() const override;
 
     // The fill and lettering for a palette: its highlight, made darker (or lighter, under dark
     // lettering) as far as the lettering needs; pressed, a step further.

@@ -6,6 +6,7 @@
 #include "Widgets/ReadablePalette.h"
 #include "Widgets/TabChain.h"
 #include "Widgets/TextFit.h"
+#include "Widgets/WindowHeight.h"
 
 namespace Quorvel::ViewRules {
 
@@ -17,6 +18,7 @@ void install()
     ReadablePalette::install();
     TextFit::install();
     TabChain::install();
+    WindowHeight::install();
 }
 
 } // namespace Quorvel::ViewRules

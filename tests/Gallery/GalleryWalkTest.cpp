@@ -51,35 +51,8 @@ struct KnownFault {
 // Tagged with the item of the list of faults being mended that it is, or "not in a list" for
 // what the walk found beyond that list; each row names the first fault the check reported.
 const KnownFault knownFaults[] = {
-    {"HostListView-searching", "ordinary light", "text fit",
-     "2(j) cut with no … or no tooltip: Quorvel::PlainLabel  \"Check that Quorvel is running on "
-     "the host computer, on this same network, and that no firewall blocks mDNS (UDP 5353).\": "
-     "sh…"},
-    {"ClientRootView-host-list-pairing", "ordinary light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-host-list-pairing", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-host-list-pairing", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"DeckEditorView-host-changed", "ordinary light", "focus",
-     "not in a list: QPushButton loadTheirs \"Load Theirs\": focus not seen (no pixels"},
-    {"DeckEditorView-host-changed", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,377 → QToolButton try \"Try it on "
-     "Studio\" at 781,350"},
-    {"DeckEditorView-host-changed", "ordinary dark", "focus",
-     "not in a list: QPushButton loadTheirs \"Load Theirs\": focus not seen (no pixels"},
     {"DeckEditorView-long-title", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"DeckEditorView-long-title", "ordinary light", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-long-title", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
-     "Studio\" at 781,292"},
-    {"DeckEditorView-long-title", "ordinary dark", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"ControlCard-switch", "ordinary light", "reading order",
-     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,359 → QToolButton "
-     "try \"Try it on Studio\" at 788,228"},
     {"AddActionSheet-app-switch", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"Pick it\": text #3daee9 on #eff0f1 at 2.18:1"},
     {"AddActionSheet-app-switch", "ordinary dark", "contrast",
@@ -88,73 +61,10 @@ const KnownFault knownFaults[] = {
      "not in a list: Quorvel::PickerRow  \"Running\": text #e2f3fc on #3daee9 at 2.19:1"},
     {"ActionPopover-open-app", "ordinary dark", "contrast",
      "not in a list: Quorvel::PickerRow  \"Running\": text #dff0f9 on #3daee9 at 2.14:1"},
-    {"HostMenuView-embedded-empty-deck", "ordinary light", "smallest",
-     "not in a list: Quorvel::BorderlessButton  \"Show\": 41×8, needs 41×19"},
-    {"ClientRootView-needs-pairing-reason", "ordinary light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-needs-pairing-reason", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×11, needs 13×22"},
-    {"ClientRootView-needs-pairing-reason", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"DeckEditorView-not-connected", "ordinary light", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-not-connected", "ordinary dark", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"ControlCard-button", "ordinary light", "reading order",
-     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,320 → QToolButton "
-     "try \"Try it on Studio\" at 788,209"},
     {"AddActionSheet-step1-before-catalog", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
-    {"AddActionSheet-review-switch", "ordinary light", "smallest",
-     "not in a list: QCheckBox makeSwitch \"Make it a switch that turns off with\": 234×19, needs "
-     "234×20"},
-    {"ClientRootView-needs-pairing", "ordinary light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"ClientRootView-needs-pairing", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×12, needs 13×22"},
-    {"ClientRootView-needs-pairing", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×18, needs 13×22"},
-    {"DeckEditorView-view-only", "ordinary light", "focus",
-     "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on Studio\": "
-     "focus not seen (no pixels"},
-    {"DeckEditorView-view-only", "ordinary dark", "focus",
-     "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on Studio\": "
-     "focus not seen (no pixels"},
-    {"DeckEditorView-view-only", "long light", "smallest",
-     "not in a list: QPushButton copyCommand \"Copy the Command to Run in a Terminal on WWWWMMMM "
-     "Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW\": 748×22, needs…"},
-    {"DeckEditorView-save-failed", "ordinary light", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-save-failed", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
-     "Studio\" at 781,292"},
-    {"DeckEditorView-save-failed", "ordinary dark", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"ControlCard-full-stop-at-edge", "ordinary light", "reading order",
-     "not in a list: QToolButton more \"More for Desk Lamp\" at 634,40 → Quorvel::Chip chip "
-     "\"button\" at 86,40"},
     {"AddActionSheet-step1", "ordinary light", "contrast",
      "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
-    {"DeckEditorView-connected", "ordinary light", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-connected", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,319 → QToolButton try \"Try it on "
-     "vm\" at 781,292"},
-    {"DeckEditorView-connected", "ordinary dark", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-hidden-characters", "ordinary light", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"DeckEditorView-hidden-characters", "ordinary light", "reading order",
-     "not in a list: Quorvel::Chip chip \"true succeeds\" at 222,505 → QToolButton try \"Try it on "
-     "Studio\" at 781,478"},
-    {"DeckEditorView-hidden-characters", "ordinary dark", "focus",
-     "not in a list: QToolButton  \"Rename and change icon\": focus not seen (no pixels"},
-    {"ControlCard-readout", "ordinary light", "reading order",
-     "not in a list: QPushButton editAsJSON \"Edit This Action as JSON…\" at 120,302 → QToolButton "
-     "try \"Check the value now\" at 788,200"},
-    {"Onboarding-done-connected", "long light", "smallest",
-     "not in a list: QPushButton  \"Edit WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room "
-     "WMWMWMW's Actions…\": 496×22, needs 618×22"},
     {"HostMenuView-embedded-empty-deck", "ordinary light", "contrast",
      "not in a list: Quorvel::SymbolPicture  \"exclamationmark.triangle.fill\": icon at 0,0 on "
      "#eff0f1 at 2.87:1"},
@@ -195,6 +105,18 @@ const KnownFault knownFaults[] = {
      "not in a list: Quorvel::ElidedLabel  \"What it does\": text #3daee9 on #eff0f1 at 2.18:1"},
     {"AddActionSheet-opened-from-editor", "ordinary dark", "contrast",
      "not in a list: Quorvel::ControlBadge  \"\": icon at 10,10 on #404d5b at 2.64:1"},
+    {"HostMenuView-token-from-environment", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-deck-problem", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-new-code-unsaved", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-code-revealed", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-blocked", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
+    {"HostMenuView-confirm-new-code", "ordinary dark", "contrast",
+     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two

@@ -1,6 +1,8 @@
 #include "Widgets/TextFit.h"
 #include "Widgets/BorderlessButton.h"
 #include "Widgets/ElidedLabel.h"
+#include "Widgets/FittingButton.h"
+#include "Widgets/LinkButton.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ProminentButton.h"
 #include "Widgets/SymbolLabel.h"
@@ -236,13 +238,28 @@ private slots:
             QCOMPARE(tip, QString());
     }
 
-    // Cut at its end, a button's label keeps its verb.
+    // Cut at its end, a button's label keeps its verb; a button that may name something from
+    // outside asks for no more than its verb and "…", so a window too narrow for the whole name
+    // gives it all the room it asks for.
+    void buttonKeepsItsVerb_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::newRow("accent button")
+            << Make([](const QString &text) { return new ProminentButton(text); });
+        QTest::newRow("link") << Make([](const QString &text) { return new LinkButton(text); });
+        QTest::newRow("button") << Make(
+            [](const QString &text) { return new FittingButton(text); });
+    }
+
     void buttonKeepsItsVerb()
     {
+        QFETCH(Make, make);
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
-        auto *button = new ProminentButton("Save to " + wideName);
+        QWidget *button = make("Save to " + wideName);
         layout->addWidget(button);
+        QVERIFY2(window.minimumSizeHint().width() <= narrowWidth,
+                 qPrintable(QString::number(window.minimumSizeHint().width())));
         window.setFixedWidth(narrowWidth);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -251,6 +268,8 @@ private slots:
             drawn += line.text;
         QVERIFY2(drawn.startsWith(QStringLiteral("Save to ")) && drawn.endsWith(TextWalk::ellipsis),
                  qPrintable(drawn));
+        QVERIFY(button->width() >= button->minimumSizeHint().width());
+        QCOMPARE(TextWalk::tipOf(button), "Save to " + wideName);
     }
 
     // A field whose words are all selected shows them only in the selection's colours: the run

@@ -63,6 +63,33 @@ inline QList<QWidget *> tabChain(QWidget *window, Qt::Key key = Qt::Key_Tab)
     return chain;
 }
 
+// The pictures just around a stop without the keyboard's focus and with it, or what kept them
+// from being taken. A scroll view brings a stop into sight when the keyboard reaches it: the stop
+// has the focus once first, so that both pictures show it where the keyboard shows it.
+struct StopPictures {
+    QImage unfocused;
+    QImage focused;
+    QString problem;
+};
+
+inline StopPictures picturesOf(QWidget *widget)
+{
+    const QPointer<QWidget> stop(widget);
+    stop->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (stop)
+        stop->clearFocus();
+    const QImage unfocused = stop ? around(stop) : QImage();
+    if (stop)
+        stop->setFocus(Qt::TabFocusReason);
+    if (!stop || QApplication::focusWidget() != stop)
+        return {{}, {}, QStringLiteral("gone or no focus")};
+    const QImage focused = around(stop);
+    if (!stop)
+        return {{}, {}, QStringLiteral("gone with the focus on it")};
+    return {unfocused, focused, {}};
+}
+
 // Each stop of the chain whose picture with the keyboard's focus differs too little from its
 // picture with no focus at all, described with the pixels that did change.
 inline QStringList unseenStops(const QList<QWidget *> &chain)
@@ -75,19 +102,12 @@ inline QStringList unseenStops(const QList<QWidget *> &chain)
         const QString name = describe(stop);
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
-        const QImage unfocused = around(stop);
-        if (stop)
-            stop->setFocus(Qt::TabFocusReason);
-        if (!stop || QApplication::focusWidget() != stop) {
-            unseen.append(QStringLiteral("%1 (gone or no focus)").arg(name));
+        const StopPictures pictures = picturesOf(stop);
+        if (!pictures.problem.isEmpty()) {
+            unseen.append(QStringLiteral("%1 (%2)").arg(name, pictures.problem));
             continue;
         }
-        const QImage focused = around(stop);
-        if (!stop) {
-            unseen.append(QStringLiteral("%1 (gone with the focus on it)").arg(name));
-            continue;
-        }
-        const int marked = markedPixels(focused, unfocused);
+        const int marked = markedPixels(pictures.focused, pictures.unfocused);
         if (!isSeen(marked, stop->size() * stop->devicePixelRatio()))
             unseen.append(QStringLiteral("%1 (%2 pixels)").arg(name).arg(marked));
     }

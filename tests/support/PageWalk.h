@@ -277,22 +277,20 @@ inline QStringList openRings(QWidget *window)
         const QString name = FocusMark::describe(stop);
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
-        const QImage unfocused = FocusMark::around(stop);
-        if (stop)
-            stop->setFocus(Qt::TabFocusReason);
-        if (!stop || QApplication::focusWidget() != stop) {
-            found.append(name + QStringLiteral(": gone or no focus"));
-            continue;
-        }
-        const QImage focused = FocusMark::around(stop);
+        const FocusMark::StopPictures pictures = FocusMark::picturesOf(stop);
         if (!stop)
             continue;
-        const int marked = FocusMark::markedPixels(focused, unfocused);
+        if (!pictures.problem.isEmpty()) {
+            found.append(name + QStringLiteral(": ") + pictures.problem);
+            continue;
+        }
+        const int marked = FocusMark::markedPixels(pictures.focused, pictures.unfocused);
         if (!FocusMark::isSeen(marked, stop->size() * stop->devicePixelRatio())) {
             found.append(name + QStringLiteral(": focus not seen (%1 pixels)").arg(marked));
             continue;
         }
-        const QStringList open = FocusMark::openSides(focused, unfocused, FocusMark::markRoom);
+        const QStringList open =
+            FocusMark::openSides(pictures.focused, pictures.unfocused, FocusMark::markRoom);
         if (!open.isEmpty())
             found.append(name + QStringLiteral(": ring open at its ") +
                          open.join(QStringLiteral(", ")));

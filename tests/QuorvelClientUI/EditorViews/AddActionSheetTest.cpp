@@ -11,6 +11,7 @@
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/WindowHeight.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,7 +89,11 @@ class AddActionSheetTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IconTheme::setUp(); }
+    void initTestCase()
+    {
+        IconTheme::setUp();
+        WindowHeight::install();
+    }
 
     void walksFromAKindToAddedAction()
     {
@@ -437,6 +442,39 @@ private slots:
 
     // Step 2's crumb shows the picked command; one too long for its place ends in "…" within it,
     // and the crumbs beside it stay whole.
+    // Each kind's card is as tall as its description wraps to at the card's width, also in a
+    // window as small as it goes: a host's name as long as names come, with no space to wrap at,
+    // in the shortcut's description and the long names of the apps that offer controls in the
+    // app control's are shown whole, never cut mid-letter by a card kept at the height of fewer
+    // lines.
+    void kindCardsShowTheirWholeDescription()
+    {
+        ScriptedEditorClient client;
+        client.connectTo("WWWWMMMM" + QStringLiteral("WM").repeated(27) + u'0', Deck{"Deck", {}});
+        HostCatalog catalog = studioCatalog();
+        HostCatalog::AppControls provider = catalog.appControls.front();
+        for (const char *name : {"Mighty Machine Room Mixer", "Wide Workstation Streamer"}) {
+            provider.app = QString::fromLatin1(name).remove(u' ');
+            provider.name = QString::fromLatin1(name) + QStringLiteral(" Professional Edition");
+            catalog.appControls.push_back(provider);
+        }
+        client.setCatalog(catalog);
+        AddActionSheet sheet(client, {}, std::nullopt, std::nullopt, nullptr);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        // As small as it goes.
+        sheet.resize(sheet.minimumSize().expandedTo(sheet.minimumSizeHint()));
+        for (Intent intent : AddActionFlow::allIntents) {
+            auto *card =
+                sheet.stepView()->findChild<QPushButton *>(AddActionFlow::rawValue(intent));
+            QVERIFY(card);
+            const auto *subtitle = card->findChild<QLabel *>("subtitle");
+            QTRY_VERIFY2(subtitle->height() >= subtitle->heightForWidth(subtitle->width()) &&
+                             subtitle->geometry().bottom() < card->height(),
+                         qPrintable(subtitle->text()));
+        }
+    }
+
     void longCommandCrumbEndsInAnEllipsis()
     {
         Fixture f(Intent::command);

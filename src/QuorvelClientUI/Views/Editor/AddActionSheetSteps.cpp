@@ -166,6 +166,9 @@ QWidget *AddActionSheet::intentStep()
         card->setAccessibleName(AddActionFlow::title(intent));
         card->setAutoDefault(false);
         card->setMinimumHeight(cardMinHeight);
+        // As tall as its description wraps to at its width: a push button's own policy keeps it
+        // at the height of its label, and a long description was cut mid-line.
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
         row->setSpacing(detailSpacing);
