@@ -7,7 +7,8 @@
 //     alone); the views' share (the difference) has the goal of one frame, 16 ms;
 //  3. how many rows are made again when one state changes (goal: none);
 //  4. opening the deck editor on a 200-action deck until it is shown, beside showing 200 plain
-//     labels; goal: at most 150 ms;
+//     labels; goal: at most 150 ms; and until the cards out of sight are built too, which the
+//     editor does while it waits for the user;
 //  5. typing one character into a card's title until every view shows it, beside typing one
 //     into a plain field; goal: one frame, 16 ms, with no other card made again;
 //  6. adding, duplicating, removing and moving a card of the 200-action editor until it shows
@@ -163,7 +164,30 @@ struct EditorUnderTest {
     FixedLiveStates live;
 };
 
-qint64 timeEditorOpen(const Deck &deck)
+bool allCardsBuilt(const DeckEditorView &view)
+{
+    const QList<ControlCard *> cards = view.cards();
+    return std::all_of(cards.cbegin(), cards.cend(),
+                       [](const ControlCard *card) { return card->isBuilt(); });
+}
+
+// Shows the editor and waits until it has built every card, as a user who waits a moment sees
+// it; the figures of changes to it start from there.
+bool showWhole(DeckEditorView &view)
+{
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    return spinUntil([&] { return allCardsBuilt(view); });
+}
+
+struct OpenTimes {
+    qint64 shown = -1;
+    qint64 whole = -1;
+};
+
+// Until the editor is shown with the cards in sight, and until every card is built.
+OpenTimes timeEditorOpen(const Deck &deck)
 {
     EditorUnderTest parts(deck);
     QElapsedTimer timer;
@@ -173,8 +197,15 @@ qint64 timeEditorOpen(const Deck &deck)
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     settle();
-    const qint64 elapsed = timer.nsecsElapsed();
-    return size_t(view.cards().size()) == deck.controls.size() ? elapsed : -1;
+    OpenTimes times;
+    times.shown = timer.nsecsElapsed();
+    const QList<ControlCard *> cards = view.cards();
+    const bool inSightBuilt = !cards.isEmpty() && cards.front()->isBuilt();
+    if (size_t(cards.size()) != deck.controls.size() || !inSightBuilt)
+        times.shown = -1;
+    if (spinUntil([&] { return allCardsBuilt(view); }))
+        times.whole = timer.nsecsElapsed();
+    return times;
 }
 
 qint64 timeTyping(QLineEdit *field, const std::function<bool()> &shown)
@@ -191,10 +222,13 @@ bool editorFigures(int runs)
 {
     const Deck deck = GalleryDecks::large(editorDeckSize);
     std::vector<qint64> openTimes;
+    std::vector<qint64> wholeTimes;
     std::vector<qint64> labelTimes;
     for (int run = 0; run < runs; ++run) {
         labelTimes.push_back(timePlainLabels(editorDeckSize));
-        openTimes.push_back(timeEditorOpen(deck));
+        const OpenTimes times = timeEditorOpen(deck);
+        openTimes.push_back(times.shown);
+        wholeTimes.push_back(times.whole);
     }
 
     std::vector<qint64> plainTyping;
@@ -210,9 +244,8 @@ bool editorFigures(int runs)
     EditorUnderTest parts(deck);
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    settle();
+    if (!showWhole(view))
+        return false;
     const QList<ControlCard *> cards = view.cards();
     std::vector<QList<Chip *>> chipsBefore;
     for (ControlCard *card : cards)
@@ -238,7 +271,8 @@ bool editorFigures(int runs)
         if (cards.at(i) != typedInto && cards.at(i)->chips() != chipsBefore.at(size_t(i)))
             ++remade;
     }
-    for (const std::vector<qint64> *samples : {&openTimes, &cardTyping, &plainTyping}) {
+    for (const std::vector<qint64> *samples :
+         {&openTimes, &wholeTimes, &cardTyping, &plainTyping}) {
         if (std::find(samples->begin(), samples->end(), -1) != samples->end())
             return false;
     }
@@ -247,6 +281,7 @@ bool editorFigures(int runs)
     std::printf("ui_bench: deck editor on %d actions, %d runs, medians\n", editorDeckSize, runs);
     report("deck editor built and shown", openMs, "200 plain labels shown", median(labelTimes),
            "<= 150 ms", openMs <= editorOpenGoalMs);
+    report("  every card built, the rest while idle", median(wholeTimes), "", 0.0, "", true);
     report("one character typed into a card's title", typingMs, "one typed into a field",
            median(plainTyping), "<= 16 ms", typingMs <= frameGoalMs);
     std::printf("%-44s %8d cards  goal 0      %s\n", "other cards made again while typing", remade,
@@ -317,10 +352,9 @@ CardChanges editorCardChanges(const Deck &deck, int runs)
     EditorUnderTest parts(deck);
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    settle();
     CardChanges times;
+    if (!showWhole(view))
+        return times;
     const auto count = [&view](int expected) {
         return [&view, expected] { return view.cards().size() == expected; };
     };
@@ -363,7 +397,7 @@ bool cardChangeFigures(int runs)
         {"a card removed", &CardChanges::remove},
         {"a card moved down one place", &CardChanges::move}};
     for (const auto &[name, samples] : kinds) {
-        if (failed(cards.*samples) || failed(plain.*samples))
+        if ((cards.*samples).empty() || failed(cards.*samples) || failed(plain.*samples))
             return false;
     }
     std::printf("ui_bench: changes to the deck editor on %d actions, %d runs, medians\n",
@@ -437,9 +471,8 @@ qint64 timeCommandBoxPaste(const Deck &deck, qsizetype expectedSize, bool *turne
     EditorUnderTest parts(deck);
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    settle();
+    if (!showWhole(view))
+        return -1;
     QPlainTextEdit *box = openCommandBox(view);
     if (!box)
         return -1;

@@ -237,6 +237,27 @@ private slots:
         QCOMPARE(banner->visibleRegion().boundingRect(), banner->rect());
     }
 
+    // The cards beyond the first screen are built later; one scrolled into sight is built at
+    // once, so the frame that shows it shows its controls.
+    void aCardScrolledIntoSightIsBuilt()
+    {
+        Editor editor;
+        editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
+        constexpr int count = 200;
+        editor.connect(true, manyActions(count));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        ControlCard *last = editor.card(count - 1);
+        QVERIFY(editor.card(0)->isBuilt());
+        QVERIFY(!last->isBuilt());
+        QScrollBar *bar = editor.view.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QVERIFY(last->isBuilt());
+        QVERIFY(last->badgeButton()->isVisible());
+        // The rest are built while the editor waits.
+        QTRY_VERIFY(editor.card(count / 2)->isBuilt());
+    }
+
     // After Add Action the new card, last of a long deck, is scrolled into view and its first
     // stop holds the keys, not the Add Action button the sheet came from.
     void anAddedActionIsShownAndFocused()

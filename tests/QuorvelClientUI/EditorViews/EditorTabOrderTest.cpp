@@ -81,6 +81,19 @@ const std::map<QString, std::function<void(Editor &)>> changes{
      }},
 };
 
+// More actions than a screen shows: the editor builds the cards beyond it later.
+Deck manyActions(int count)
+{
+    const Deck three = threeActions();
+    Deck deck{QStringLiteral("Many"), {}};
+    for (int i = 0; i < count; ++i) {
+        Control control = three.controls.at(size_t(i) % three.controls.size());
+        control.id = QStringLiteral("action-%1").arg(i);
+        deck.controls.push_back(control);
+    }
+    return deck;
+}
+
 QStringList described(const QList<QWidget *> &stops)
 {
     QStringList all;
@@ -176,6 +189,42 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QList<QWidget *> order = readingOrder(editor.view);
         QCOMPARE(walked(editor.view, order, key), described(order));
+    }
+
+    void tabReachesCardsBuiltLater_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("tab") << Qt::Key_Tab;
+        QTest::newRow("shift+tab") << Qt::Key_Backtab;
+    }
+
+    // The cards out of sight are built while the editor waits or when the keys reach them: Tab
+    // goes into such a card at its first stop and Shift+Tab at its last, and on through it to
+    // the next one, as through any card.
+    void tabReachesCardsBuiltLater()
+    {
+        QFETCH(Qt::Key, key);
+        constexpr int count = 200;
+        Editor editor(manyActions(count));
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        const QList<ControlCard *> cards = editor.view.cards();
+        QCOMPARE(cards.size(), count);
+        const bool forward = key == Qt::Key_Tab;
+        ControlCard *first = forward ? cards.at(count - 2) : cards.at(count - 1);
+        ControlCard *next = forward ? cards.at(count - 1) : cards.at(count - 2);
+        QVERIFY(!first->isBuilt());
+        QVERIFY(!next->isBuilt());
+        first->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        QVERIFY(first->isBuilt());
+        const auto arrival = [forward](ControlCard *card) {
+            return forward ? static_cast<QWidget *>(card->badgeButton()) : card->moreButton();
+        };
+        QCOMPARE(QApplication::focusWidget(), arrival(first));
+        for (int stops = 0; stops < 20 && first->isAncestorOf(QApplication::focusWidget()); ++stops)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(next->isBuilt());
+        QCOMPARE(QApplication::focusWidget(), arrival(next));
     }
 
     // An empty deck suggests actions from what the host has: Tab reaches each suggestion's Add

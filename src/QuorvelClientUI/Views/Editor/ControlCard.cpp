@@ -17,13 +17,16 @@
 #include "QuorvelClientUI/Views/Editor/TryControl.h"
 #include "QuorvelClientUI/Views/Editor/Words.h"
 #include "Widgets/ElidedLabel.h"
+#include "Widgets/FirstTabStop.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ReadablePalette.h"
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
+#include "Widgets/TabChain.h"
 
 #include <QClipboard>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -34,13 +37,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace Quorvel {
 
 namespace {
 
-constexpr int badgeSize = 40;
 constexpr int partSpacing = 14;
-constexpr int verticalPadding = 14;
 constexpr int horizontalPadding = 16;
 constexpr int columnSpacing = 6;
 constexpr int titleSpacing = 10;
@@ -61,6 +64,20 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+// The last control inside within that Tab reaches, in the order of its window's Tab chain.
+QWidget *lastTabStop(QWidget *within)
+{
+    QWidget *window = within->window();
+    QWidget *last = nullptr;
+    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (within->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
+            widget->isVisibleTo(window) && widget->isEnabled())
+            last = widget;
+    }
+    return last;
+}
+
 // The sentence's box. Its flow layout wraps to its width, but it tells the boxes around it only a
 // minimum height, set whenever its width changes: a column of many cards asking every sentence
 // for its height at each width on every pass is what makes a large deck slow to show.
@@ -73,26 +90,50 @@ public:
 } // namespace
 
 ControlCard::ControlCard(DeckEditorModel &model, LiveStates &live, const QUuid &rowID,
-                         QWidget *parent)
+                         QWidget *parent, Building building)
     : QFrame(parent), m_model(model), m_live(live), m_rowID(rowID),
-      m_tries(new ActionTry(model.client(), this)), m_badgeButton(new QToolButton(this)),
-      m_badge(nullptr),
-      m_title(new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this)),
-      m_state(new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, this)),
-      m_sentence(new SentenceBox(this)),
-      m_sentenceLayout(new FlowLayout(sentenceSpacing, sentenceLineSpacing, m_sentence)),
-      m_problemsLayout(nullptr), m_problems(new QWidget(this)), m_result(nullptr),
-      m_advanced(nullptr), m_try(new QToolButton(this)),
-      m_tryControl(new TryControl(m_try, *m_tries,
-                                  [this] {
-                                      std::vector<std::optional<ActionTry::Target>> targets;
-                                      for (ActionTry::Part part : tryParts())
-                                          targets.push_back(ActionTry::target(control(), part));
-                                      return targets;
-                                  })),
-      m_tryMenu(nullptr), m_moreButton(new QToolButton(this)), m_more(nullptr)
+      m_tries(new ActionTry(model.client(), this))
 {
     setObjectName(QStringLiteral("controlCard"));
+    connect(&m_live, &LiveStates::stateChanged, this, [this](const QString &id) {
+        if (m_built && (id.isEmpty() || id == control().id))
+            refreshHeader();
+    });
+    if (building == Building::atOnce) {
+        build();
+        return;
+    }
+    // Until it is built the card keeps a card's room, and takes the focus only to hand it on to
+    // its first control (or its last, reached backwards) once it has them.
+    m_waiting = true;
+    setMinimumHeight(leastHeight);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ControlCard::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    if (std::exchange(m_waiting, false)) {
+        setFocusPolicy(Qt::NoFocus);
+        setMinimumHeight(0);
+    }
+    m_badgeButton = new QToolButton(this);
+    m_title = new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this);
+    m_state = new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, this);
+    m_sentence = new SentenceBox(this);
+    m_sentenceLayout = new FlowLayout(sentenceSpacing, sentenceLineSpacing, m_sentence);
+    m_problems = new QWidget(this);
+    m_try = new QToolButton(this);
+    m_tryControl = new TryControl(m_try, *m_tries, [this] {
+        std::vector<std::optional<ActionTry::Target>> targets;
+        for (ActionTry::Part part : tryParts())
+            targets.push_back(ActionTry::target(control(), part));
+        return targets;
+    });
+    m_moreButton = new QToolButton(this);
+
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
     row->setSpacing(partSpacing);
@@ -151,10 +192,35 @@ ControlCard::ControlCard(DeckEditorModel &model, LiveStates &live, const QUuid &
     row->setAlignment(trailing, Qt::AlignBottom);
 
     m_sentence->installEventFilter(this);
-    connect(&m_live, &LiveStates::stateChanged, this, [this](const QString &id) {
-        if (id.isEmpty() || id == control().id)
-            refreshHeader();
-    });
+    if (m_hasInputs)
+        showInputs(m_inputs);
+    // Widgets made inside a shown card wait to be shown until the events waiting are handled:
+    // a card built as it comes into sight shows its controls in the same frame, and they come
+    // into the window's Tab chain where the card's layouts put them before any key goes on.
+    if (isVisible()) {
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+        }
+        TabChain::followLayouts(this);
+    }
+}
+
+void ControlCard::setPlaceholderHeight(int height)
+{
+    if (m_waiting)
+        setMinimumHeight(height);
+}
+
+void ControlCard::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    if (m_built)
+        return;
+    build();
+    const bool backwards = event->reason() == Qt::BacktabFocusReason;
+    if (QWidget *stop = backwards ? lastTabStop(this) : firstTabStop(this))
+        stop->setFocus(event->reason());
 }
 
 bool ControlCard::eventFilter(QObject *watched, QEvent *event)
@@ -176,6 +242,18 @@ void ControlCard::fitSentence()
 }
 
 void ControlCard::setInputs(const Inputs &inputs)
+{
+    if (m_built) {
+        showInputs(inputs);
+        return;
+    }
+    m_inputs = inputs;
+    m_hasInputs = true;
+    // The frame shows the problem look before the card is built.
+    update();
+}
+
+void ControlCard::showInputs(const Inputs &inputs)
 {
     if (m_shown && inputs == m_inputs)
         return;
@@ -204,28 +282,52 @@ void ControlCard::setInputs(const Inputs &inputs)
 
 void ControlCard::hostChanged()
 {
+    if (!m_built)
+        return;
     rebuildSentence();
     refreshHeader();
     refreshTryControl();
 }
 
-QString ControlCard::titleText() const
+QString ControlCard::titleText()
 {
+    build();
     return m_title->text();
 }
 
-QString ControlCard::stateText() const
+QString ControlCard::stateText()
 {
+    build();
     return m_state->text();
 }
 
-QList<Chip *> ControlCard::chips() const
+QList<Chip *> ControlCard::chips()
 {
+    build();
     return m_sentence->findChildren<Chip *>(Qt::FindDirectChildrenOnly);
 }
 
-QStringList ControlCard::sentenceTexts() const
+QToolButton *ControlCard::tryButton()
 {
+    build();
+    return m_try;
+}
+
+QToolButton *ControlCard::moreButton()
+{
+    build();
+    return m_moreButton;
+}
+
+QToolButton *ControlCard::badgeButton()
+{
+    build();
+    return m_badgeButton;
+}
+
+QStringList ControlCard::sentenceTexts()
+{
+    build();
     QStringList texts;
     for (const ActionSentence::Piece &piece : m_pieces)
         texts.append(piece.text);
@@ -246,7 +348,7 @@ void ControlCard::rebuildSentence()
     const DeckEditorClient &client = m_model.client();
     const QList<ActionSentence::Piece> pieces =
         ActionSentence::pieces(control(), client.catalog(), client.hostInfo());
-    const QList<Chip *> shown = chips();
+    const QList<Chip *> shown = m_sentence->findChildren<Chip *>(Qt::FindDirectChildrenOnly);
     const bool sameChips = std::all_of(shown.cbegin(), shown.cend(), [this](const Chip *chip) {
         return chip->isEditable() == m_inputs.editable;
     });
@@ -307,6 +409,8 @@ void ControlCard::rebuildProblems()
 
 void ControlCard::refreshTryControl()
 {
+    if (!m_built)
+        return;
     const DeckEditorClient &client = m_model.client();
     const QString host = client.hostName();
     const ControlType type = control().type;
@@ -339,6 +443,7 @@ std::vector<ActionTry::Part> ControlCard::tryParts() const
 
 QMenu *ControlCard::moreMenu()
 {
+    build();
     if (!m_more) {
         m_more = new QMenu(this);
         m_more->setToolTipsVisible(true);
@@ -349,6 +454,7 @@ QMenu *ControlCard::moreMenu()
 
 QMenu *ControlCard::tryMenu()
 {
+    build();
     if (!m_tryMenu) {
         m_tryMenu = new QMenu(this);
         const std::pair<QString, ActionTry::Part> entries[] = {
@@ -406,6 +512,7 @@ void ControlCard::showRename()
 {
     if (!m_inputs.editable || m_renamePopover)
         return;
+    build();
     auto *content = new RenamePopover(control().title, control().icon.value_or(QString()));
     connect(content, &RenamePopover::titleEdited, this, [this](const QString &title) {
         Control changed = control();
@@ -423,6 +530,7 @@ void ControlCard::showRename()
 
 void ControlCard::toggleAdvanced()
 {
+    build();
     m_showAdvanced = !m_showAdvanced;
     if (!m_advanced) {
         // Made on first use: most cards never open it, and a large deck shows many cards.
@@ -508,6 +616,7 @@ void ControlCard::showTryResult()
     const std::optional<ClientTestOutcome> &outcome = m_tries->result();
     if (!outcome)
         return;
+    build();
     if (!m_result) {
         m_result = new TestResultLabel(*outcome, this);
         m_column->insertWidget(m_column->indexOf(m_problems) + 1, m_result);

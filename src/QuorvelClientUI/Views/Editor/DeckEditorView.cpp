@@ -31,8 +31,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +69,8 @@ constexpr int ideaSpacing = 12;
 constexpr int ideaBadgeSize = 30;
 constexpr int symbolSide = 16;
 constexpr int messageLines = 2;
+// Cards built in one pass of the event loop once the window shows: a frame's time or less.
+constexpr qsizetype idleBatch = 4;
 
 QFrame *divider(QWidget *parent)
 {
@@ -78,7 +83,7 @@ QFrame *divider(QWidget *parent)
 } // namespace
 
 DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget *parent)
-    : QWidget(parent), m_model(model), m_live(live)
+    : QWidget(parent), m_model(model), m_live(live), m_buildTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("deckEditor"));
     setMinimumSize(minimumWidth, minimumHeight);
@@ -136,6 +141,11 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
         if (now && page->isAncestorOf(now))
             scroll->ensureWidgetVisible(now);
     });
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &DeckEditorView::buildCardsInView);
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, &DeckEditorView::buildSomeCards);
 
     outer->addWidget(divider(this));
     outer->addWidget(makeFooter());
@@ -457,6 +467,7 @@ void DeckEditorView::showAdded(const QUuid &rowID)
     ControlCard *card = m_cards.value(rowID);
     if (!card)
         return;
+    card->build();
     // The new card laid out where it goes, then in sight with its first stop focused.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_scroll->ensureWidgetVisible(card, 0, 0);
@@ -613,6 +624,9 @@ void DeckEditorView::syncRows()
         gone->deleteLater();
         it = m_cards.erase(it);
     }
+    const bool anyBuilt = std::any_of(m_cards.cbegin(), m_cards.cend(),
+                                      [](const ControlCard *card) { return card->isBuilt(); });
+    QList<ControlCard *> made;
     bool sameOrder = m_cardsLayout->count() == rows.size();
     for (int i = 0; sameOrder && i < rows.size(); ++i)
         sameOrder = m_cardsLayout->itemAt(i)->widget() == m_cards.value(rows.at(i).id);
@@ -622,8 +636,10 @@ void DeckEditorView::syncRows()
         for (const EditableControl &row : rows) {
             ControlCard *card = m_cards.value(row.id);
             if (!card) {
-                card = new ControlCard(m_model, m_live, row.id, m_cardsBox);
+                card = new ControlCard(m_model, m_live, row.id, m_cardsBox,
+                                       ControlCard::Building::whenNeeded);
                 m_cards.insert(row.id, card);
+                made.append(card);
             }
             m_cardsLayout->addWidget(card);
         }
@@ -632,6 +648,74 @@ void DeckEditorView::syncRows()
             TabChain::followLayouts(m_cardsBox);
     }
     refresh();
+    const QList<ControlCard *> ordered = cards();
+    // A card or two added to cards in sight are built at once, where the user looks for them.
+    if (!anyBuilt)
+        buildFirstScreen(ordered);
+    else if (made.size() <= cardsInAScreen()) {
+        for (ControlCard *card : std::as_const(made))
+            card->build();
+    }
+    if (std::any_of(ordered.cbegin(), ordered.cend(),
+                    [](const ControlCard *card) { return !card->isBuilt(); }))
+        m_buildTimer->start();
+}
+
+qsizetype DeckEditorView::cardsInAScreen() const
+{
+    // As many as the least tall cards fill the window's height (or the screen's, before it
+    // shows).
+    const QScreen *shownOn = screen();
+    const int tall = isVisible() || !shownOn ? height() : shownOn->availableGeometry().height();
+    return tall / ControlCard::leastHeight + 1;
+}
+
+void DeckEditorView::buildFirstScreen(const QList<ControlCard *> &ordered)
+{
+    // Before the view is laid out the cards in sight are those from the top.
+    for (ControlCard *card : ordered.first(std::min(cardsInAScreen(), ordered.size())))
+        card->build();
+}
+
+void DeckEditorView::buildCardsInView()
+{
+    QWidget *viewport = m_scroll->viewport();
+    const QRect seen = viewport->rect();
+    // A screen beyond each edge, so that scrolling on finds the next cards built.
+    const QRect near = seen.adjusted(0, -seen.height(), 0, seen.height());
+    for (ControlCard *card : cards()) {
+        if (!card->isBuilt() &&
+            near.intersects(QRect(card->mapTo(viewport, QPoint(0, 0)), card->size())))
+            card->build();
+    }
+}
+
+void DeckEditorView::buildSomeCards()
+{
+    buildCardsInView();
+    const QList<ControlCard *> ordered = cards();
+    for (ControlCard *card : ordered) {
+        if (card->isBuilt() && card->testAttribute(Qt::WA_WState_Visible) && card->height() > 0) {
+            // The cards not built yet keep the room a built one takes, so the view scrolls
+            // about as far as it will once they are.
+            if (card->height() != m_builtCardHeight) {
+                m_builtCardHeight = card->height();
+                for (ControlCard *other : ordered)
+                    other->setPlaceholderHeight(m_builtCardHeight);
+            }
+            break;
+        }
+    }
+    qsizetype left = idleBatch;
+    for (ControlCard *card : ordered) {
+        if (card->isBuilt())
+            continue;
+        if (left-- == 0) {
+            m_buildTimer->start();
+            return;
+        }
+        card->build();
+    }
 }
 
 void DeckEditorView::refreshCards()

@@ -15,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -93,11 +94,19 @@ private:
     void renameByKeys();
     // A card just added is scrolled into view with its first stop focused.
     void showAdded(const QUuid &rowID);
+    // Cards are built as they come near the view, the first screenful at once, and the rest a
+    // few at a time while the window waits for the user.
+    qsizetype cardsInAScreen() const;
+    void buildFirstScreen(const QList<ControlCard *> &ordered);
+    void buildCardsInView();
+    void buildSomeCards();
     bool editable() const;
 
     DeckEditorModel &m_model;
     LiveStates &m_live;
     QHash<QUuid, ControlCard *> m_cards;
+    QTimer *m_buildTimer;
+    int m_builtCardHeight = 0;
 
     QStackedWidget *m_titleStack;
     DeckTitleButton *m_titleButton;
