@@ -53,26 +53,6 @@ struct KnownFault {
 const KnownFault knownFaults[] = {
     {"DeckEditorView-long-title", "ordinary light", "contrast",
      "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"AppMenu-needs-code", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
-    {"AppMenu-needs-code", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
-    {"AppMenu-popup-needs-code", "long light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
-    {"AppMenu-popup-needs-code", "markup light", "smallest",
-     "2(c) pairing view squashed at its smallest: Quorvel::LineField  \"\": 256×21, needs 13×22"},
-    {"HostMenuView-token-from-environment", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
-    {"HostMenuView-deck-problem", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
-    {"HostMenuView-new-code-unsaved", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
-    {"HostMenuView-code-revealed", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
-    {"HostMenuView-blocked", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
-    {"HostMenuView-confirm-new-code", "ordinary dark", "contrast",
-     "not in a list: Quorvel::SymbolPicture  \"no.such.symbol\": icon at 0,0 on #202326 at 2.12:1"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two
