@@ -148,7 +148,7 @@ ControlCard::ControlCard(DeckEditorModel &model, LiveStates &live, const QUuid &
     });
     trailing->addWidget(m_moreButton);
     row->addLayout(trailing);
-    row->setAlignment(trailing, Qt::AlignBottom);
+    row->setAlignment(trailing, Qt::AlignVCenter);
 
     m_sentence->installEventFilter(this);
     connect(&m_live, &LiveStates::stateChanged, this, [this](const QString &id) {
