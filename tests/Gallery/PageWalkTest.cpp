@@ -2,7 +2,9 @@
 
 #include "Widgets/SymbolIcons.h"
 
+#include <QBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,6 +30,38 @@ private:
     QPixmap m_drawn;
 };
 
+// A card's shape: a block on the left (a sentence over two lines, a link under it) and, centred
+// beside it, a column of two buttons, which sits higher than the block's last lines. The stops
+// are made in the order of the chain, which is the order Tab takes.
+class Columns : public QWidget {
+public:
+    explicit Columns(const QStringList &chain)
+    {
+        QHash<QString, QPushButton *> stops;
+        for (const QString &name : chain)
+            stops.insert(name, new QPushButton(name, this));
+        auto *row = new QHBoxLayout(this);
+        auto *block = new QVBoxLayout;
+        auto *firstLine = new QHBoxLayout;
+        firstLine->addWidget(stops.value(QStringLiteral("a")));
+        firstLine->addWidget(stops.value(QStringLiteral("b")));
+        firstLine->addStretch(1);
+        block->addLayout(firstLine);
+        auto *secondLine = new QHBoxLayout;
+        secondLine->addWidget(stops.value(QStringLiteral("c")));
+        secondLine->addStretch(1);
+        block->addLayout(secondLine);
+        block->addWidget(stops.value(QStringLiteral("link")), 0, Qt::AlignLeft);
+        row->addLayout(block, 1);
+        auto *beside = new QHBoxLayout;
+        beside->addWidget(stops.value(QStringLiteral("try")));
+        beside->addWidget(stops.value(QStringLiteral("more")));
+        row->addLayout(beside);
+        row->setAlignment(beside, Qt::AlignVCenter);
+        resize(400, 140);
+    }
+};
+
 } // namespace
 
 class PageWalkTest : public QObject {
@@ -37,6 +71,8 @@ private slots:
     void iconsAreMeasuredOnWhatTheySitOn_data();
     void iconsAreMeasuredOnWhatTheySitOn();
     void aButtonsPanelIsNoIcon();
+    void aColumnBesideABlockIsReadAfterIt_data();
+    void aColumnBesideABlockIsReadAfterIt();
 };
 
 void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn_data()
@@ -105,6 +141,42 @@ void PageWalkTest::aButtonsPanelIsNoIcon()
     cell->update();
     QVERIFY(!PageWalk::faintMarks(&window).isEmpty());
     QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+void PageWalkTest::aColumnBesideABlockIsReadAfterIt_data()
+{
+    QTest::addColumn<QString>("chain");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("the block, then the column beside it")
+        << QStringLiteral("a b c link try more") << true;
+    QTest::newRow("into the column in the middle of the block")
+        << QStringLiteral("a b try more c link") << false;
+    QTest::newRow("right to left on a line") << QStringLiteral("b a c link try more") << false;
+    QTest::newRow("up the block") << QStringLiteral("a b link c try more") << false;
+    QTest::newRow("the column, then the block") << QStringLiteral("try more a b c link") << false;
+    QTest::newRow("right to left in the column") << QStringLiteral("a b c link more try") << false;
+}
+
+void PageWalkTest::aColumnBesideABlockIsReadAfterIt()
+{
+    QFETCH(QString, chain);
+    QFETCH(bool, reads);
+    Columns window(chain.split(QLatin1Char(' ')));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto stop = [&](const QString &name) {
+        for (const auto *button : window.findChildren<QPushButton *>())
+            if (button->text() == name)
+                return FocusMark::onScreen(button);
+        return QRect();
+    };
+    // The column sits higher than the block's last line: read by place alone, the step from the
+    // link to it goes up.
+    QVERIFY(stop(QStringLiteral("try")).y() < stop(QStringLiteral("link")).y());
+    QVERIFY(stop(QStringLiteral("try")).bottom() > stop(QStringLiteral("a")).bottom());
+    const QStringList against = FocusMark::stepsAgainstReading(&window, false) +
+                                FocusMark::stepsAgainstReading(&window, true);
+    QVERIFY2(against.isEmpty() == reads, qPrintable(against.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(PageWalkTest)

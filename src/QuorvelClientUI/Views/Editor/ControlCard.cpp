@@ -189,7 +189,7 @@ void ControlCard::build()
     });
     trailing->addWidget(m_moreButton);
     row->addLayout(trailing);
-    row->setAlignment(trailing, Qt::AlignBottom);
+    row->setAlignment(trailing, Qt::AlignVCenter);
 
     m_sentence->installEventFilter(this);
     if (m_hasInputs)
