@@ -1,10 +1,12 @@
 #include "PageWalk.h"
 
+#include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolIcons.h"
 
 #include <QPainter>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -37,6 +39,8 @@ private slots:
     void iconsAreMeasuredOnWhatTheySitOn_data();
     void iconsAreMeasuredOnWhatTheySitOn();
     void aButtonsPanelIsNoIcon();
+    void linesCutAtTopOrBottomAreFound_data();
+    void linesCutAtTopOrBottomAreFound();
 };
 
 void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn_data()
@@ -105,6 +109,44 @@ void PageWalkTest::aButtonsPanelIsNoIcon()
     cell->update();
     QVERIFY(!PageWalk::faintMarks(&window).isEmpty());
     QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+void PageWalkTest::linesCutAtTopOrBottomAreFound_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("room for every line") << false;
+    QTest::newRow("half a line short") << true;
+}
+
+// A box that keeps its own height, with a wrapped label inside: a little shorter than its lines
+// take, the label draws every line, centred, the first past its top and the last past its bottom,
+// though each fits its width.
+void PageWalkTest::linesCutAtTopOrBottomAreFound()
+{
+    QFETCH(bool, cut);
+    QWidget window;
+    auto *box = new QWidget(&window);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new Quorvel::PlainLabel(QStringLiteral("one two three four five six seven eight"),
+                                          Quorvel::TextStyle::body);
+    label->setWrapping();
+    layout->addWidget(label);
+    const QFontMetrics metrics = label->fontMetrics();
+    const int width = metrics.horizontalAdvance(QStringLiteral("three four"));
+    const int needs = label->heightForWidth(width);
+    box->setFixedSize(width, needs - (cut ? metrics.lineSpacing() / 2 : 0));
+    window.resize(box->size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = TextWalk::faults(&window);
+    if (cut) {
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().contains(QStringLiteral("is cut at its top")),
+                 qPrintable(faults.first()));
+    } else {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 }
 
 QTEST_MAIN(PageWalkTest)
