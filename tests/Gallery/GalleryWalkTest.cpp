@@ -335,6 +335,12 @@ const KnownFault knownFaults[] = {
      "not in a list: Quorvel::PlainLabel  \"Check that Quorvel is running on the host computer, "
      "on this same network, and that no firewall blocks mDNS (UDP 5353).\": \"Check that "
      "Quorvel is running on the host\" is cut at its top (-5.8125 to 5.82813 of 24)"},
+    {"AddActionSheet-step1", "ordinary light", "smallest",
+     "not in a list: QPushButton appSwitch \"Turn an app on and off\": keeps its height while "
+     "its text wraps"},
+    {"AddActionSheet-step1-before-catalog", "ordinary light", "smallest",
+     "not in a list: QPushButton appSwitch \"Turn an app on and off\": keeps its height while "
+     "its text wraps"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two

@@ -4,6 +4,7 @@
 #include "Widgets/SymbolIcons.h"
 
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +42,8 @@ private slots:
     void aButtonsPanelIsNoIcon();
     void linesCutAtTopOrBottomAreFound_data();
     void linesCutAtTopOrBottomAreFound();
+    void boxesThatKeepTheirHeightOverWrappedTextAreFound_data();
+    void boxesThatKeepTheirHeightOverWrappedTextAreFound();
 };
 
 void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn_data()
@@ -143,6 +146,41 @@ void PageWalkTest::linesCutAtTopOrBottomAreFound()
     if (cut) {
         QCOMPARE(faults.size(), 1);
         QVERIFY2(faults.first().contains(QStringLiteral("is cut at its top")),
+                 qPrintable(faults.first()));
+    } else {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+}
+
+void PageWalkTest::boxesThatKeepTheirHeightOverWrappedTextAreFound_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("a box that grows") << false;
+    // A button is as tall as its hint, which wraps its text at the width the button would like.
+    QTest::newRow("a button") << true;
+}
+
+// A card with a wrapped text inside: a button keeps its hint's height, which may hold the text at
+// the walk's font and width and cut it in a larger one, where the walk sees no line cut; the box's
+// own rule is what tells.
+void PageWalkTest::boxesThatKeepTheirHeightOverWrappedTextAreFound()
+{
+    QFETCH(bool, button);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QWidget *card = button ? new QPushButton : new QWidget;
+    auto *inside = new QVBoxLayout(card);
+    auto *label = new Quorvel::PlainLabel(QStringLiteral("one two three four five six seven eight"),
+                                          Quorvel::TextStyle::body);
+    label->setWrapping();
+    inside->addWidget(label);
+    layout->addWidget(card);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = PageWalk::cramped(&window);
+    if (button) {
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().endsWith(QStringLiteral("keeps its height while its text wraps")),
                  qPrintable(faults.first()));
     } else {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
