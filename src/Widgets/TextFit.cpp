@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -155,6 +156,24 @@ void TextFit::drawItemText(QPainter *painter, const QRect &rect, int flags, cons
     for (QString &line : lines)
         line = metrics.elidedText(line, Qt::ElideRight, rect.width(), flags & Qt::TextShowMnemonic);
     QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, lines.join(u'\n'), textRole);
+}
+
+void TextFit::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                          const QWidget *widget) const
+{
+    const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+    if (element != CE_PushButtonLabel || !button || button->icon.isNull() ||
+        button->text.isEmpty()) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The space the common style puts between a button's icon and its label.
+    constexpr int iconSpacing = 4;
+    const int room = button->rect.width() - button->iconSize.width() - iconSpacing;
+    QStyleOptionButton cut = *button;
+    cut.text = button->fontMetrics.elidedText(button->text, Qt::ElideRight, qMax(room, 0),
+                                              Qt::TextShowMnemonic);
+    QProxyStyle::drawControl(element, &cut, painter, widget);
 }
 
 bool TextFit::eventFilter(QObject *watched, QEvent *event)

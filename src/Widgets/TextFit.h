@@ -40,6 +40,10 @@ public:
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
                       bool enabled, const QString &text,
                       QPalette::ColorRole textRole = QPalette::NoRole) const override;
+    // A button's icon is placed beside its label as cut, not beside the whole label: the icon of
+    // a button narrower than its label would otherwise lie partly outside it.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

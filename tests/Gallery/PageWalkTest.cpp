@@ -1,5 +1,6 @@
 #include "PageWalk.h"
 
+#include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolIcons.h"
 
 #include <QBoxLayout>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -73,6 +75,10 @@ private slots:
     void aButtonsPanelIsNoIcon();
     void aColumnBesideABlockIsReadAfterIt_data();
     void aColumnBesideABlockIsReadAfterIt();
+    void linesCutAtTopOrBottomAreFound_data();
+    void linesCutAtTopOrBottomAreFound();
+    void boxesThatKeepTheirHeightOverWrappedTextAreFound_data();
+    void boxesThatKeepTheirHeightOverWrappedTextAreFound();
 };
 
 void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn_data()
@@ -177,6 +183,79 @@ void PageWalkTest::aColumnBesideABlockIsReadAfterIt()
     const QStringList against = FocusMark::stepsAgainstReading(&window, false) +
                                 FocusMark::stepsAgainstReading(&window, true);
     QVERIFY2(against.isEmpty() == reads, qPrintable(against.join(QLatin1Char('\n'))));
+}
+
+void PageWalkTest::linesCutAtTopOrBottomAreFound_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("room for every line") << false;
+    QTest::newRow("half a line short") << true;
+}
+
+// A box that keeps its own height, with a wrapped label inside: a little shorter than its lines
+// take, the label draws every line, centred, the first past its top and the last past its bottom,
+// though each fits its width.
+void PageWalkTest::linesCutAtTopOrBottomAreFound()
+{
+    QFETCH(bool, cut);
+    QWidget window;
+    auto *box = new QWidget(&window);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new Quorvel::PlainLabel(QStringLiteral("one two three four five six seven eight"),
+                                          Quorvel::TextStyle::body);
+    label->setWrapping();
+    layout->addWidget(label);
+    const QFontMetrics metrics = label->fontMetrics();
+    const int width = metrics.horizontalAdvance(QStringLiteral("three four"));
+    const int needs = label->heightForWidth(width);
+    box->setFixedSize(width, needs - (cut ? metrics.lineSpacing() / 2 : 0));
+    window.resize(box->size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = TextWalk::faults(&window);
+    if (cut) {
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().contains(QStringLiteral("is cut at its top")),
+                 qPrintable(faults.first()));
+    } else {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+}
+
+void PageWalkTest::boxesThatKeepTheirHeightOverWrappedTextAreFound_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("a box that grows") << false;
+    // A button is as tall as its hint, which wraps its text at the width the button would like.
+    QTest::newRow("a button") << true;
+}
+
+// A card with a wrapped text inside: a button keeps its hint's height, which may hold the text at
+// the walk's font and width and cut it in a larger one, where the walk sees no line cut; the box's
+// own rule is what tells.
+void PageWalkTest::boxesThatKeepTheirHeightOverWrappedTextAreFound()
+{
+    QFETCH(bool, button);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QWidget *card = button ? new QPushButton : new QWidget;
+    auto *inside = new QVBoxLayout(card);
+    auto *label = new Quorvel::PlainLabel(QStringLiteral("one two three four five six seven eight"),
+                                          Quorvel::TextStyle::body);
+    label->setWrapping();
+    inside->addWidget(label);
+    layout->addWidget(card);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = PageWalk::cramped(&window);
+    if (button) {
+        QCOMPARE(faults.size(), 1);
+        QVERIFY2(faults.first().endsWith(QStringLiteral("keeps its height while its text wraps")),
+                 qPrintable(faults.first()));
+    } else {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 }
 
 QTEST_MAIN(PageWalkTest)

@@ -192,6 +192,44 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // A button narrower than its icon and label cuts the label and keeps the icon inside itself.
+    void iconStaysInsideACutButton_data()
+    {
+        QTest::addColumn<Make>("make");
+        QPixmap plus(16, 16);
+        plus.fill(Qt::black);
+        const QIcon icon(plus);
+        QTest::newRow("button") << Make(
+            [icon](const QString &text) { return new QPushButton(icon, text); });
+        QTest::newRow("accent button")
+            << Make([icon](const QString &text) { return new ProminentButton(icon, text); });
+    }
+
+    void iconStaysInsideACutButton()
+    {
+        QFETCH(Make, make);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        QWidget *button = make("Add " + wideName);
+        layout->addWidget(button);
+        window.setFixedWidth(narrowWidth);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<TextWalk::DrawnPicture> pictures = TextWalk::drawnPictures(button);
+        QVERIFY(!pictures.isEmpty());
+        for (const TextWalk::DrawnPicture &picture : pictures)
+            QVERIFY2(QRectF(button->rect()).contains(picture.area),
+                     qPrintable(QStringLiteral("icon at %1,%2 in a button %3 wide")
+                                    .arg(picture.area.x())
+                                    .arg(picture.area.y())
+                                    .arg(button->width())));
+        QString drawn;
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(button))
+            drawn += line.text;
+        QVERIFY2(drawn.startsWith(QStringLiteral("Add ")) && drawn.endsWith(TextWalk::ellipsis),
+                 qPrintable(drawn));
+    }
+
     // A widget that paints its own lines cuts each with "…" where it does not fit, and pointing
     // at it shows them all whole, whichever it cut; one that shows its whole text some other way
     // leaves the rule out and gets no tip from it.

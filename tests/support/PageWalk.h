@@ -224,8 +224,9 @@ inline QStringList textsOverEachOther(QWidget *window)
     return found;
 }
 
-// Controls given less room than they need, and parts of the window that lie outside it (a part
-// in a scrolled view may lie outside the view: the view scrolls to it).
+// Controls given less room than they need, boxes that cannot grow to the lines their text wraps
+// to, and parts of the window that lie outside it (a part in a scrolled view may lie outside the
+// view: the view scrolls to it).
 inline QStringList cramped(QWidget *window)
 {
     QStringList found;
@@ -242,6 +243,13 @@ inline QStringList cramped(QWidget *window)
                                                            .arg(widget->height())
                                                            .arg(needs.width())
                                                            .arg(needs.height()));
+        // A box as tall as its hint whose text wraps: its hint wraps the text at the width the
+        // box would like, so at a narrower width, or in a larger font than the walk's, the lines
+        // it takes are cut at the top and bottom.
+        if (widget->hasHeightForWidth() &&
+            !(widget->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag))
+            found.append(FocusMark::describe(widget) +
+                         QStringLiteral(": keeps its height while its text wraps"));
         bool scrolled = false;
         for (QWidget *parent = widget->parentWidget(); parent && parent != window;
              parent = parent->parentWidget()) {

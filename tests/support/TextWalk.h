@@ -241,6 +241,17 @@ inline QString fault(QWidget *widget)
                        .arg(line.left)
                        .arg(line.right)
                        .arg(seen.width());
+        // A line past its widget's top or bottom is cut however wide the widget is: a wrapped
+        // label given fewer lines' height than its text takes, as in a box that keeps its own
+        // height.
+        if (!line.text.trimmed().isEmpty() && (line.top < -1 || line.bottom > widget->height() + 1))
+            return describe(widget, held) +
+                   QStringLiteral(": \"%1\" is cut at its %2 (%3 to %4 of %5)")
+                       .arg(line.text,
+                            line.top < -1 ? QStringLiteral("top") : QStringLiteral("bottom"))
+                       .arg(line.top)
+                       .arg(line.bottom)
+                       .arg(widget->height());
         drawn += line.text;
     }
     if (held.isEmpty()) {

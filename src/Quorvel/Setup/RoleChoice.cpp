@@ -34,6 +34,9 @@ RoleChoice::RoleChoice(const QString &symbol, const QString &title, const QStrin
       m_detail(new PlainLabel(detail, TextStyle::callout, StatusTone::secondary))
 {
     setCheckable(true);
+    // A button is as tall as its hint, which wraps the detail at the width it would like; the card
+    // takes the height its lines need at the width it gets, as a larger font wraps them onto more.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setAccessibleName(title);
     setAccessibleDescription(detail);
     setCursor(Qt::PointingHandCursor);

@@ -10,6 +10,7 @@
 #include "QuorvelCore/Mark/ColourContrast.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Views/PairingCodeView.h"
+#include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolLabel.h"
 
 #include "SetupFixture.h"
@@ -23,6 +24,9 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Quorvel;
 using namespace Quorvel::SetupTest;
@@ -46,6 +50,8 @@ class OnboardingWindowTest : public QObject {
 private slots:
     void init();
     void cardsFlipTheirOwnWishOnly();
+    void cardsShowTheirWholeDetail_data();
+    void cardsShowTheirWholeDetail();
     void welcomeMarkStandsOutInEitherPalette_data();
     void welcomeMarkStandsOutInEitherPalette();
     void returnPressesTheDefaultButton();
@@ -88,6 +94,40 @@ void OnboardingWindowTest::cardsFlipTheirOwnWishOnly()
     QTest::mouseClick(hosting, Qt::LeftButton);
     QVERIFY(!window.flow().wantsHosting());
     QVERIFY(!window.primaryButton()->isEnabled());
+}
+
+void OnboardingWindowTest::cardsShowTheirWholeDetail_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("the set-up window's") << OnboardingWindow::fixedSize.width();
+    // Narrower than the detail's lines would like to be, as in a larger font: it wraps onto more.
+    QTest::newRow("narrow") << 300;
+}
+
+// A card is as tall as its detail's lines at the card's width, so none is cut at the top or the
+// bottom, however few lines the detail would take at the width it would like.
+void OnboardingWindowTest::cardsShowTheirWholeDetail()
+{
+    QFETCH(int, width);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *card = new RoleChoice(QStringLiteral("desktopcomputer"), WelcomePage::hostingTitle,
+                                QStringLiteral("This computer runs the actions you set up (shell "
+                                               "commands, shortcuts, apps) when one of your "
+                                               "devices asks."));
+    layout->addWidget(card);
+    layout->addStretch(1);
+    window.setFixedSize(width, OnboardingWindow::fixedSize.height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<PlainLabel *> labels = card->findChildren<PlainLabel *>();
+    const auto detail = std::find_if(labels.cbegin(), labels.cend(), [card](PlainLabel *label) {
+        return label->text() == card->detail();
+    });
+    QVERIFY(detail != labels.cend());
+    const int needs = (*detail)->heightForWidth((*detail)->width());
+    QVERIFY2((*detail)->height() >= needs,
+             qPrintable(QStringLiteral("%1 high, needs %2").arg((*detail)->height()).arg(needs)));
 }
 
 void OnboardingWindowTest::welcomeMarkStandsOutInEitherPalette_data()
