@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Quorvel;
 
@@ -50,48 +51,7 @@ struct KnownFault {
 
 // Tagged with the item of the list of faults being mended that it is, or "not in a list" for
 // what the walk found beyond that list; each row names the first fault the check reported.
-const KnownFault knownFaults[] = {
-    {"DeckEditorView-long-title", "ordinary light", "contrast",
-     "not in a list: Quorvel::Chip chip \"button\": text #3daee9 on #ebf6fc at 2.27:1"},
-    {"HostMenuView-new-code-unsaved", "long light", "text fit",
-     "not in a list: Quorvel::PlainLabel  \"Render Mix\": \"Render Mix\" is cut at its top "
-     "(-1.39063 to 11.4063 of 10)"},
-    {"ClientRootView-needs-pairing", "ordinary light", "text fit",
-     "not in a list: Quorvel::PlainLabel  \"Enter the pairing code shown in Quorvel Settings "
-     "(the This Computer tab) or in Set Up Quorvel on vm.\": \"Enter the pairing code shown in "
-     "Quorvel Settings\" is cut at its top (-5.8125 to 5.82813 of 24)"},
-    {"ClientRootView-needs-pairing", "long light", "text fit",
-     "not in a list: Quorvel::PlainLabel  \"Pair with WWWWMMMM Wide Workstation WWWW MMMM "
-     "Mighty Machine Room WMWMWMW\": \"Pair with WWWWMMMM Wide\" is cut at its top (-1.98438 to "
-     "11.9844 of 52)"},
-    {"ClientRootView-needs-pairing-reason", "ordinary light", "text fit",
-     "not in a list: Quorvel::PlainLabel  \"Enter the pairing code shown in Quorvel Settings "
-     "(the This Computer tab) or in Set Up Quorvel on vm.\": \"Enter the pairing code shown in "
-     "Quorvel Settings\" is cut at its top (-5.8125 to 5.82813 of 24)"},
-    {"ClientRootView-needs-pairing-reason", "long light", "text fit",
-     "not in a list: Quorvel::PlainLabel  \"Pair with WWWWMMMM Wide Workstation WWWW MMMM "
-     "Mighty Machine Room WMWMWMW\": \"Pair with WWWWMMMM Wide\" is cut at its top (-1.98438 to "
-     "11.9844 of 52)"},
-    {"ClientRootView-not-connected-preview", "ordinary light", "text fit",
-     "not in a list: Quorvel::ControlRowLabel  \"Stream\": \"unknown\" is cut at its bottom "
-     "(15.6719 to 27.3125 of 23)"},
-    {"ClientRootView-not-connected-preview", "long light", "text fit",
-     "not in a list: Quorvel::ControlRowLabel  \"Stream\": \"unknown\" is cut at its bottom "
-     "(15.6719 to 27.3125 of 23)"},
-    {"ClientRootView-not-connected-preview", "markup light", "text fit",
-     "not in a list: Quorvel::ControlRowLabel  \"Stream\": \"unknown\" is cut at its bottom "
-     "(15.6719 to 27.3125 of 23)"},
-    {"HostListView-search-taking-long", "ordinary light", "text fit",
-     "not in a list: Quorvel::PlainLabel  \"Check that Quorvel is running on the host computer, "
-     "on this same network, and that no firewall blocks mDNS (UDP 5353).\": \"Check that "
-     "Quorvel is running on the host\" is cut at its top (-5.8125 to 5.82813 of 24)"},
-    {"AddActionSheet-step1", "ordinary light", "smallest",
-     "not in a list: QPushButton appSwitch \"Turn an app on and off\": keeps its height while "
-     "its text wraps"},
-    {"AddActionSheet-step1-before-catalog", "ordinary light", "smallest",
-     "not in a list: QPushButton appSwitch \"Turn an app on and off\": keeps its height while "
-     "its text wraps"},
-};
+const std::vector<KnownFault> knownFaults{};
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two
 // seconds, and the rows move as it does): their focus ring is not measured, as its pictures

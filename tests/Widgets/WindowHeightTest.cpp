@@ -91,6 +91,18 @@ private slots:
         QTRY_VERIFY2(window.squashed().isEmpty(), qPrintable(window.squashed().join(u'\n')));
     }
 
+    // A window of a set width, narrower than its texts would like, laid out at its hint: the hint
+    // wraps them at the width they would like, onto fewer lines than they take at the window's.
+    void setWidthWindowSquashesNothing()
+    {
+        Window window;
+        window.widget.setFixedWidth(window.widget.sizeHint().width() / 2);
+        window.widget.adjustSize();
+        window.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window.widget));
+        QTRY_VERIFY2(window.squashed().isEmpty(), qPrintable(window.squashed().join(u'\n')));
+    }
+
     // A least height the window asks for itself stays its least.
     void ownHeightStays()
     {
