@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace Quorvel {
 
@@ -51,6 +52,13 @@ void Popover::showBy(Side side)
     show();
     // Showing can still settle its size (the frame, the style's metrics): place it again.
     place();
+    // A popup holds the pointer and the keyboard of the whole screen while it is open, so that
+    // a press in another program closes it: a file dragged from a file manager onto its field
+    // never gets there, and text selected elsewhere cannot be selected for a middle click. Let
+    // go of them: presses in this program's windows, and Escape, still close it, as Qt closes a
+    // popup for any press of this program outside it; other programs' presses are theirs.
+    if (QWindow *handle = windowHandle())
+        handle->setMouseGrabEnabled(false);
 }
 
 void Popover::fit()
