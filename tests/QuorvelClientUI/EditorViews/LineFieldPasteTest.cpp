@@ -24,12 +24,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolTip>
 #include <QUrl>
 
@@ -387,6 +389,74 @@ private slots:
         QVERIFY(popover);
         QCOMPARE(content->nameField()->text(), QStringLiteral("Studio"));
         popover->close();
+    }
+
+    void keysTypedInAnotherProgramReachIt_data()
+    {
+        QTest::addColumn<bool>("backInPopover");
+        QTest::newRow("back in the popover, then Escape") << true;
+        QTest::newRow("then a click in this program's window") << false;
+    }
+
+    // Keys follow the user: once they press in another program's window and it takes the focus
+    // (as the window manager gives it), what they type reaches that program, not the popover
+    // still open here. A press back in the popover's field brings the keys back to it, and
+    // Escape then closes it; a click in this program's window closes it at once.
+    void keysTypedInAnotherProgramReachIt()
+    {
+        QFETCH(bool, backInPopover);
+        QWidget window;
+        window.setGeometry(0, 0, 600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(QGuiApplication::focusWindow() == window.windowHandle());
+        auto *content = new RenamePopover(QString(), QString());
+        QPointer<Popover> popover = new Popover(&window, content);
+        popover->showBy(Popover::Side::below);
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        QLineEdit *field = content->nameField();
+        // Another program: it reports the keys it gets, its window right of this program's.
+        QProcess other;
+        // Its lines come at once rather than when its output buffer fills.
+        other.start(QStringLiteral("stdbuf"),
+                    {"-oL", "xev", "-geometry", "200x200+900+400", "-event", "keyboard"});
+        QVERIFY(other.waitForStarted());
+        const auto stopOther = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished();
+        });
+        const auto xdotool = [](const QStringList &arguments) {
+            QProcess input;
+            input.start(QStringLiteral("xdotool"), arguments);
+            return input.waitForFinished() && input.exitCode() == 0;
+        };
+        // The press, then the focus the window manager would give the window pressed.
+        QVERIFY(xdotool({"mousemove", "1000", "500", "mousedown", "1", "mouseup", "1"}));
+        QVERIFY(xdotool({"search", "--sync", "--name", "^Event Tester$", "windowfocus", "--sync"}));
+        QTRY_VERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
+        // A round trip to the X server (it answers where the pointer is): what this program asked
+        // of it before, as it noticed the user left, is done before the keys are typed.
+        QCursor::pos();
+        QVERIFY(xdotool({"type", "abc"}));
+        QByteArray typed;
+        QTRY_VERIFY((typed += other.readAllStandardOutput()).contains("keysym 0x63, c"));
+        QVERIFY(popover);
+        QCOMPARE(field->text(), QString());
+        if (!backInPopover) {
+            QVERIFY(xdotool({"mousemove", "590", "10", "click", "1"}));
+            QTRY_VERIFY(!popover);
+            return;
+        }
+        const QPoint inField = field->mapToGlobal(field->rect().center());
+        QVERIFY(xdotool({"mousemove", QString::number(inField.x()), QString::number(inField.y()),
+                         "mousedown", "1"}));
+        QTRY_VERIFY(QGuiApplication::mouseButtons() == Qt::LeftButton);
+        QVERIFY(xdotool({"mouseup", "1", "type", "Studio"}));
+        QTRY_COMPARE(field->text(), QStringLiteral("Studio"));
+        QVERIFY(popover);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!popover);
     }
 
     // A file dropped on a script's path gives the file's path; a drop of several files or of an
