@@ -14,19 +14,24 @@
 #include "QuorvelClientUI/Views/Editor/DeckTitleButton.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
 #include "QuorvelClientUI/Views/Editor/IconPicker.h"
+#include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/StatusPopover.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/LineField.h"
+#include "Widgets/ViewRules.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolTip>
 #include <QUrl>
 
@@ -258,6 +263,200 @@ private slots:
         QTEST(shown.field->text(), "expected");
         if (shown.model)
             QTEST(shown.model->deckName(), "expected");
+    }
+
+    void aMiddleClickPastesWhatAnotherProgramSelected_data()
+    {
+        QTest::addColumn<bool>("inPopover");
+        QTest::newRow("in a window") << false;
+        QTest::newRow("in a popover") << true;
+    }
+
+    // Text another program selected comes in with a middle click of the mouse itself (the X
+    // server's own events, not ones made in this process), in a popover's field as in a window's.
+    void aMiddleClickPastesWhatAnotherProgramSelected()
+    {
+        QFETCH(bool, inPopover);
+        ViewRules::install();
+        // Text selected here first: the selection then passes from this program to another.
+        QGuiApplication::clipboard()->setText(QStringLiteral("ours"), QClipboard::Selection);
+        QWidget window;
+        window.resize(320, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *content = new RenamePopover(QString(), QString());
+        QPointer<Popover> popover;
+        if (inPopover) {
+            popover = new Popover(&window, content);
+            popover->showBy(Popover::Side::below);
+            QVERIFY(QTest::qWaitForWindowExposed(popover));
+        } else {
+            content->setParent(&window);
+            content->show();
+        }
+        QLineEdit *field = content->nameField();
+        QTRY_VERIFY(field->isVisible());
+        // Taken by another program once the field shows, as the user selects elsewhere.
+        QProcess other;
+        other.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("primary")});
+        QVERIFY(other.waitForStarted());
+        other.write("Studio");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection),
+                     QStringLiteral("Studio"));
+        const QPoint at = field->mapToGlobal(field->rect().center());
+        QProcess click;
+        click.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("2")});
+        QVERIFY(click.waitForFinished());
+        QTRY_COMPARE(field->text(), QStringLiteral("Studio"));
+        if (inPopover)
+            QVERIFY(popover && popover->isVisible());
+    }
+
+    void aPopoverClosesOnlyForThisProgram_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("a press in another program's window") << "press elsewhere" << false;
+        QTest::newRow("a click in this program's window") << "click the window" << true;
+        QTest::newRow("Escape") << "Escape" << true;
+    }
+
+    // A press elsewhere on the screen belongs to that program: it may start a drag of a file
+    // onto the popover's field, or select text to paste there, and leaves the popover open. A
+    // click in this program's own window outside the popover, or Escape, closes it.
+    void aPopoverClosesOnlyForThisProgram()
+    {
+        QFETCH(QString, gesture);
+        QWidget window;
+        window.setGeometry(0, 0, 900, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *anchor = new QPushButton(QStringLiteral("Name"), &window);
+        anchor->show();
+        auto *content = new RenamePopover(QString(), QString());
+        QPointer<Popover> popover = new Popover(anchor, content);
+        popover->showBy(Popover::Side::below);
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        QVERIFY(popover->isVisible());
+        QStringList arguments;
+        const QPoint inWindow = window.mapToGlobal(QPoint(window.width() - 5, 5));
+        if (gesture == "press elsewhere") {
+            // Below and right of both windows: the screen's own background.
+            const QRect both = window.frameGeometry().united(popover->frameGeometry());
+            arguments = {"mousemove",
+                         QString::number(both.right() + 40),
+                         QString::number(both.bottom() + 40),
+                         "mousedown",
+                         "1",
+                         "mouseup",
+                         "1"};
+        } else if (gesture == "click the window") {
+            arguments = {"mousemove", QString::number(inWindow.x()), QString::number(inWindow.y()),
+                         "click", "1"};
+        } else {
+            arguments = {"key", "Escape"};
+        }
+        QProcess input;
+        input.start(QStringLiteral("xdotool"), arguments);
+        QVERIFY(input.waitForFinished());
+        QCOMPARE(input.exitCode(), 0);
+        QFETCH(bool, closes);
+        if (closes) {
+            QTRY_VERIFY(!popover);
+            return;
+        }
+        // The other program selected text there; a middle click in the field, which the server
+        // delivers after the press, pastes it.
+        QProcess other;
+        other.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("primary")});
+        QVERIFY(other.waitForStarted());
+        other.write("Studio");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished());
+        const QPoint field =
+            content->nameField()->mapToGlobal(content->nameField()->rect().center());
+        input.start(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()),
+                                                QString::number(field.y()), "click", "2"});
+        QVERIFY(input.waitForFinished());
+        QTRY_VERIFY(!popover || content->nameField()->text() == QStringLiteral("Studio"));
+        QVERIFY(popover);
+        QCOMPARE(content->nameField()->text(), QStringLiteral("Studio"));
+        popover->close();
+    }
+
+    void keysTypedInAnotherProgramReachIt_data()
+    {
+        QTest::addColumn<bool>("backInPopover");
+        QTest::newRow("back in the popover, then Escape") << true;
+        QTest::newRow("then a click in this program's window") << false;
+    }
+
+    // Keys follow the user: once they press in another program's window and it takes the focus
+    // (as the window manager gives it), what they type reaches that program, not the popover
+    // still open here. A press back in the popover's field brings the keys back to it, and
+    // Escape then closes it; a click in this program's window closes it at once.
+    void keysTypedInAnotherProgramReachIt()
+    {
+        QFETCH(bool, backInPopover);
+        QWidget window;
+        window.setGeometry(0, 0, 600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(QGuiApplication::focusWindow() == window.windowHandle());
+        auto *content = new RenamePopover(QString(), QString());
+        QPointer<Popover> popover = new Popover(&window, content);
+        popover->showBy(Popover::Side::below);
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        QLineEdit *field = content->nameField();
+        // Another program: it reports the keys it gets, its window right of this program's.
+        QProcess other;
+        // Its lines come at once rather than when its output buffer fills.
+        other.start(QStringLiteral("stdbuf"),
+                    {"-oL", "xev", "-geometry", "200x200+900+400", "-event", "keyboard"});
+        QVERIFY(other.waitForStarted());
+        const auto stopOther = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished();
+        });
+        const auto xdotool = [](const QStringList &arguments) {
+            QProcess input;
+            input.start(QStringLiteral("xdotool"), arguments);
+            return input.waitForFinished() && input.exitCode() == 0;
+        };
+        // The press, then the focus the window manager would give the window pressed.
+        QVERIFY(xdotool({"mousemove", "1000", "500", "mousedown", "1", "mouseup", "1"}));
+        QVERIFY(xdotool({"search", "--sync", "--name", "^Event Tester$", "windowfocus", "--sync"}));
+        QTRY_VERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
+        // A round trip to the X server (it answers where the pointer is): what this program asked
+        // of it before, as it noticed the user left, is done before the keys are typed.
+        QCursor::pos();
+        QVERIFY(xdotool({"type", "abc"}));
+        QByteArray typed;
+        QTRY_VERIFY((typed += other.readAllStandardOutput()).contains("keysym 0x63, c"));
+        QVERIFY(popover);
+        QCOMPARE(field->text(), QString());
+        if (!backInPopover) {
+            QVERIFY(xdotool({"mousemove", "590", "10", "click", "1"}));
+            QTRY_VERIFY(!popover);
+            return;
+        }
+        const QPoint inField = field->mapToGlobal(field->rect().center());
+        QVERIFY(xdotool({"mousemove", QString::number(inField.x()), QString::number(inField.y()),
+                         "mousedown", "1"}));
+        QTRY_VERIFY(QGuiApplication::mouseButtons() == Qt::LeftButton);
+        QVERIFY(xdotool({"mouseup", "1", "type", "Studio"}));
+        QTRY_COMPARE(field->text(), QStringLiteral("Studio"));
+        QVERIFY(popover);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!popover);
     }
 
     // A file dropped on a script's path gives the file's path; a drop of several files or of an

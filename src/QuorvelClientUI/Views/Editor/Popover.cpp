@@ -2,11 +2,14 @@
 
 #include "Widgets/OpeningFocus.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace Quorvel {
 
@@ -51,6 +54,51 @@ void Popover::showBy(Side side)
     show();
     // Showing can still settle its size (the frame, the style's metrics): place it again.
     place();
+    // A popup holds the pointer and the keyboard of the whole screen while it is open, so that
+    // a press in another program closes it: a file dragged from a file manager onto its field
+    // never gets there, and text selected elsewhere cannot be selected for a middle click. Let
+    // go of the pointer: presses in this program's windows, and Escape, still close it, as Qt
+    // closes a popup for any press of this program outside it; other programs' presses are
+    // theirs. The keyboard follows the user: see followApplication().
+    if (QWindow *handle = windowHandle()) {
+        handle->setMouseGrabEnabled(false);
+        handle->installEventFilter(this);
+    }
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &Popover::followApplication,
+            Qt::UniqueConnection);
+}
+
+void Popover::followApplication(Qt::ApplicationState state)
+{
+    // Keys go where the user is: to the program they went to, back here when they return.
+    if (QWindow *handle = windowHandle())
+        handle->setKeyboardGrabEnabled(state == Qt::ApplicationActive);
+}
+
+bool Popover::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press in the popover while another program has the focus brings the keys back to it:
+    // the desktop gives a popup no focus of its own. Taking them makes this program the active
+    // one again.
+    if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress &&
+        QGuiApplication::applicationState() != Qt::ApplicationActive)
+        windowHandle()->setKeyboardGrabEnabled(true);
+    return QFrame::eventFilter(watched, event);
+}
+
+void Popover::closeEvent(QCloseEvent *event)
+{
+    // Qt closes every popup when the application stops being the active one, which the window
+    // manager makes it as soon as the user presses in another program's window: the file they
+    // start to drag from a file manager onto the popover's field would find it gone. It stays
+    // open until the user closes it here: a press in this program's windows (its button is
+    // down as Qt closes the popover for it, also before the focus comes back), or Escape.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive &&
+        QGuiApplication::mouseButtons() == Qt::NoButton) {
+        event->ignore();
+        return;
+    }
+    QFrame::closeEvent(event);
 }
 
 void Popover::fit()

@@ -28,11 +28,16 @@ signals:
     void closed();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Holds the keyboard while this program is the active one and lets go of it while the user
+    // is in another program.
+    void followApplication(Qt::ApplicationState state);
     // Takes the size its content needs: a fixed-width one, the height for that width.
     void fit();
     // Moves it by the anchor and inside the screen's free area.
