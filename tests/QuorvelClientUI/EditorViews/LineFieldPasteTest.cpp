@@ -181,6 +181,27 @@ void perform(Gesture gesture, QLineEdit *field, const QString &copied)
     }
 }
 
+// Runs xdotool, acting as the user's pointer and keys do; true when it did.
+bool xdotool(const QStringList &arguments)
+{
+    QProcess input;
+    input.start(QStringLiteral("xdotool"), arguments);
+    return input.waitForFinished() && input.exitCode() == 0;
+}
+
+// Another program (xclip) takes the primary selection with the text, as when the user selects
+// elsewhere.
+bool selectElsewhere(const QByteArray &text)
+{
+    QProcess other;
+    other.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary")});
+    if (!other.waitForStarted())
+        return false;
+    other.write(text);
+    other.closeWriteChannel();
+    return other.waitForFinished();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Place)
@@ -297,21 +318,12 @@ private slots:
         QLineEdit *field = content->nameField();
         QTRY_VERIFY(field->isVisible());
         // Taken by another program once the field shows, as the user selects elsewhere.
-        QProcess other;
-        other.start(QStringLiteral("xclip"),
-                    {QStringLiteral("-selection"), QStringLiteral("primary")});
-        QVERIFY(other.waitForStarted());
-        other.write("Studio");
-        other.closeWriteChannel();
-        QVERIFY(other.waitForFinished());
+        QVERIFY(selectElsewhere("Studio"));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection),
                      QStringLiteral("Studio"));
         const QPoint at = field->mapToGlobal(field->rect().center());
-        QProcess click;
-        click.start(QStringLiteral("xdotool"),
-                    {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                     QStringLiteral("click"), QStringLiteral("2")});
-        QVERIFY(click.waitForFinished());
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
+                         QString::number(at.y()), QStringLiteral("click"), QStringLiteral("2")}));
         QTRY_COMPARE(field->text(), QStringLiteral("Studio"));
         if (inPopover)
             QVERIFY(popover && popover->isVisible());
@@ -362,10 +374,7 @@ private slots:
         } else {
             arguments = {"key", "Escape"};
         }
-        QProcess input;
-        input.start(QStringLiteral("xdotool"), arguments);
-        QVERIFY(input.waitForFinished());
-        QCOMPARE(input.exitCode(), 0);
+        QVERIFY(xdotool(arguments));
         QFETCH(bool, closes);
         if (closes) {
             QTRY_VERIFY(!popover);
@@ -373,18 +382,11 @@ private slots:
         }
         // The other program selected text there; a middle click in the field, which the server
         // delivers after the press, pastes it.
-        QProcess other;
-        other.start(QStringLiteral("xclip"),
-                    {QStringLiteral("-selection"), QStringLiteral("primary")});
-        QVERIFY(other.waitForStarted());
-        other.write("Studio");
-        other.closeWriteChannel();
-        QVERIFY(other.waitForFinished());
+        QVERIFY(selectElsewhere("Studio"));
         const QPoint field =
             content->nameField()->mapToGlobal(content->nameField()->rect().center());
-        input.start(QStringLiteral("xdotool"), {"mousemove", QString::number(field.x()),
-                                                QString::number(field.y()), "click", "2"});
-        QVERIFY(input.waitForFinished());
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(field.x()), QString::number(field.y()), "click", "2"}));
         QTRY_VERIFY(!popover || content->nameField()->text() == QStringLiteral("Studio"));
         QVERIFY(popover);
         QCOMPARE(content->nameField()->text(), QStringLiteral("Studio"));
@@ -426,11 +428,6 @@ private slots:
             other.kill();
             other.waitForFinished();
         });
-        const auto xdotool = [](const QStringList &arguments) {
-            QProcess input;
-            input.start(QStringLiteral("xdotool"), arguments);
-            return input.waitForFinished() && input.exitCode() == 0;
-        };
         // The press, then the focus the window manager would give the window pressed.
         QVERIFY(xdotool({"mousemove", "1000", "500", "mousedown", "1", "mouseup", "1"}));
         QVERIFY(xdotool({"search", "--sync", "--name", "^Event Tester$", "windowfocus", "--sync"}));
