@@ -41,8 +41,10 @@ using Kind = ClientConnectionStatus::Kind;
 
 namespace {
 
-// A real host's answers on loopback arrive in milliseconds; this leaves room for a slow machine.
-constexpr int answerLimitMs = 15000;
+// A real host's answers on loopback arrive in milliseconds; this leaves room for a slow machine. A
+// pairing round (the code kept in the private keyring, then a refused handshake) took over 15 s
+// once under the sanitizers beside busy loops and a parallel build.
+constexpr int answerLimitMs = 30000;
 
 // A switch whose state is whether `flag` exists, so turning it on really changes what the host
 // reads.
