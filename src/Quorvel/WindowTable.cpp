@@ -7,10 +7,26 @@ namespace Quorvel {
 
 WindowTable::WindowTable(QObject *parent) : QObject(parent) {}
 
+namespace {
+
+// A window goes as it goes when the user closes it: hidden first, while it is whole, so that its
+// own hiding runs (keeping its place for next time, ending an edit under way). Deleted while
+// shown, Qt hides it only from QWidget's destructor, after the window's own part is gone: its
+// own hiding is skipped, and a field losing the keys then calls back into what is half gone.
+void dispose(QWidget *window)
+{
+    if (!window)
+        return;
+    window->hide();
+    delete window;
+}
+
+} // namespace
+
 WindowTable::~WindowTable()
 {
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
-        delete window.data();
+        dispose(window.data());
 }
 
 void WindowTable::setFactory(const QString &id, Factory factory)
@@ -45,7 +61,7 @@ QWidget *WindowTable::open(const QString &id, const QString &title)
 
 void WindowTable::forget(const QString &id)
 {
-    delete m_windows.take(id).data();
+    dispose(m_windows.take(id).data());
 }
 
 } // namespace Quorvel

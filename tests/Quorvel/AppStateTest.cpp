@@ -19,12 +19,15 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -56,6 +59,23 @@ QString sharingStored()
     return openClientSettings()->value(ActionSharing::shareActionsKey).toString();
 }
 
+// A window that tells when it is hidden as its own kind of window (where a window keeps its
+// place, or ends an edit under way).
+class HideWatch : public QWidget {
+public:
+    explicit HideWatch(int &hidden) : m_hidden(hidden) {}
+
+protected:
+    void hideEvent(QHideEvent *event) override
+    {
+        ++m_hidden;
+        QWidget::hideEvent(event);
+    }
+
+private:
+    int &m_hidden;
+};
+
 } // namespace
 
 class AppStateTest : public QObject {
@@ -73,6 +93,8 @@ private slots:
     void launchOpensWindows_data();
     void launchOpensWindows();
     void windowsOpenOnceEach();
+    void anOpenWindowGoesAsWhenClosed_data();
+    void anOpenWindowGoesAsWhenClosed();
     void laterRequests();
     void quitStopsTheHost();
     void anEarlierHostTurnsStartAtLoginOn();
@@ -301,6 +323,34 @@ void AppStateTest::windowsOpenOnceEach()
     // A window without a maker yet opens nothing.
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("No window can be opened for"));
     QCOMPARE(windows.open(WindowTable::settings), nullptr);
+}
+
+void AppStateTest::anOpenWindowGoesAsWhenClosed_data()
+{
+    QTest::addColumn<bool>("atQuit");
+    QTest::newRow("forgotten") << false;
+    QTest::newRow("at the program's end") << true;
+}
+
+// A window still open when the program ends, or when the table lets it go, is hidden as itself
+// before it is deleted, as when the user closes it.
+void AppStateTest::anOpenWindowGoesAsWhenClosed()
+{
+    QFETCH(bool, atQuit);
+    storeRoles(true, false);
+    auto app = std::make_unique<App>();
+    WindowTable &windows = app->state->windows();
+    int hidden = 0;
+    windows.setFactory(WindowTable::deckEditor, [&hidden] { return new HideWatch(hidden); });
+    app->state->openDeckEditor();
+    const QPointer<QWidget> window = windows.window(WindowTable::deckEditor);
+    QVERIFY(window && window->isVisible());
+    if (atQuit)
+        app.reset();
+    else
+        windows.forget(WindowTable::deckEditor);
+    QVERIFY(window.isNull());
+    QCOMPARE(hidden, 1);
 }
 
 void AppStateTest::laterRequests()

@@ -434,6 +434,11 @@ QList<QPushButton *> DeckEditorView::ideaButtons() const
     return m_ideas->findChildren<QPushButton *>(QStringLiteral("addIdea"));
 }
 
+DeckEditorView::~DeckEditorView()
+{
+    m_titleField->disconnect(this);
+}
+
 void DeckEditorView::beginEditingName()
 {
     if (!editable())

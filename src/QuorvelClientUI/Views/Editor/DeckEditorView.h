@@ -43,6 +43,9 @@ public:
 
     // model and live outlive the view.
     DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget *parent = nullptr);
+    // Deleted while shown, Qt hides the view only once this class's own part is gone: the title
+    // field, losing the keys then, must not call back into it.
+    ~DeckEditorView() override;
 
     DeckEditorModel &model() const { return m_model; }
 
