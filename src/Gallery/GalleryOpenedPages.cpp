@@ -1,6 +1,7 @@
 // Windows the deck editor opens over itself, as the user opens them: the popover behind each kind
 // of chip, the rename popover from a card's menu and the add-action sheet from the editor at its
-// smallest, each a window of its own, over a scripted link to a host named in the page's words.
+// smallest, each a window of its own, over a scripted link to a host named in the page's words;
+// and the note a field shows over the popover after a paste it turned away.
 
 #include "Gallery/GalleryDecks.h"
 #include "Gallery/GalleryRegistry.h"
@@ -15,8 +16,12 @@
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
 #include "QuorvelClientUI/Views/Editor/Popover.h"
+#include "Widgets/FieldNote.h"
+#include "Widgets/PlainTextField.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
 
 namespace Quorvel {
@@ -118,6 +123,24 @@ QWidget *addActionSheet(GallerySession &session, QWidget *shown)
     return view->findChild<AddActionSheet *>();
 }
 
+// The note under the action popover's command field once a paste too long for it was turned
+// away: a window of its own, over the popover.
+QWidget *pasteTurnedAway(GallerySession &session, QWidget *shown)
+{
+    auto *popover = chipPopover("Quorvel::ActionPopover")(session, shown);
+    auto *field = popover ? popover->findChild<PlainTextField *>() : nullptr;
+    if (!field)
+        return nullptr;
+    QGuiApplication::clipboard()->setText(QString(PlainTextField::maximumBytes + 1, u'x'));
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    field->paste();
+    FieldNote *note = field->findChild<FieldNote *>();
+    if (note)
+        note->keep();
+    return note;
+}
+
 GalleryPage opened(const char *view, const char *state,
                    std::function<QWidget *(GallerySession &, QWidget *)> open)
 {
@@ -138,6 +161,7 @@ const GalleryRegistry::Registration pages{
     opened("AppControlPopover", "opened", chipPopover("Quorvel::AppControlPopover")),
     opened("RenamePopover", "opened", renamePopover),
     opened("AddActionSheet", "opened-from-editor", addActionSheet),
+    opened("FieldNote", "paste-turned-away", pasteTurnedAway),
 };
 
 } // namespace

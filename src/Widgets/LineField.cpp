@@ -1,5 +1,6 @@
 #include "Widgets/LineField.h"
 
+#include "Widgets/FieldNote.h"
 #include "Widgets/ShownText.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <QUrl>
 
 namespace Quorvel {
@@ -50,7 +50,7 @@ QString LineField::cutText(int maxLength)
 
 void LineField::tellCut()
 {
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), cutText(maxLength()), this);
+    FieldNote::show(this, mapToGlobal(QPoint(0, height() + 2)), cutText(maxLength()));
 }
 
 QString LineField::pastedText(const QString &text)

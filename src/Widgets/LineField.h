@@ -24,7 +24,8 @@ public:
 
     // Inserts the clipboard's (or, with X11, the selection's) text on one line, in place of any
     // selected text. Also what Ctrl+V, Shift+Insert, the context menu and a middle click do. A
-    // paste longer than the field takes is cut at its length, and a tip under the field says so.
+    // paste longer than the field takes is cut at its length, and a note under the field says
+    // so (FieldNote).
     void pasteOnOneLine(QClipboard::Mode mode = QClipboard::Clipboard);
 
     // A field for the path of a file: a file dropped or pasted on it gives its path, and a drop of
@@ -36,7 +37,7 @@ public:
     // What a paste or a drop of text puts in: the text without the line breaks at its start and
     // end and without NUL characters (no program can be given one), each remaining break a space.
     static QString pastedText(const QString &text);
-    // What the tip under a field says after a paste was cut at maxLength characters.
+    // What the note under a field says after a paste was cut at maxLength characters.
     static QString cutText(int maxLength);
 
 protected:

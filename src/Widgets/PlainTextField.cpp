@@ -1,12 +1,12 @@
 #include "Widgets/PlainTextField.h"
 
 #include "Widgets/FieldBreaks.h"
+#include "Widgets/FieldNote.h"
 
 #include <QLocale>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QTextDocument>
-#include <QToolTip>
 
 namespace Quorvel {
 
@@ -88,14 +88,26 @@ bool PlainTextField::takes(const QString &pasted) const
     return heldBytes - selectedBytes + pasted.toUtf8().size() <= maximumBytes;
 }
 
+namespace {
+
+// A size reads as one word: "1.00 MiB" is not wrapped between its number and its unit.
+QString unbroken(QString size)
+{
+    return size.replace(u' ', QChar(0x00A0));
+}
+
+} // namespace
+
 void PlainTextField::sayTooLong(qsizetype bytes)
 {
     const QLocale locale;
     const QString note =
         tr("Not pasted: %1 is too long for this field, which holds at most %2. What was here "
            "is kept.")
-            .arg(locale.formattedDataSize(bytes), locale.formattedDataSize(maximumBytes));
-    QToolTip::showText(viewport()->mapToGlobal(cursorRect().bottomLeft()), note, this);
+            .arg(unbroken(locale.formattedDataSize(bytes)),
+                 unbroken(locale.formattedDataSize(maximumBytes)));
+    // Just below the line being typed at.
+    FieldNote::show(this, viewport()->mapToGlobal(cursorRect().bottomLeft() + QPoint(0, 2)), note);
 }
 
 } // namespace Quorvel

@@ -1,4 +1,5 @@
 #include "Widgets/ElidedField.h"
+#include "Widgets/FieldNote.h"
 #include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/PlainTextField.h"
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTextCursor>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Quorvel;
@@ -298,14 +298,13 @@ private slots:
         if (replacing)
             field.selectAll();
         QGuiApplication::clipboard()->setText(pasted);
-        QToolTip::hideText();
+        FieldNote::dismiss();
         QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(field.text().size(),
                  taken ? (replacing ? 0 : typed.size()) + pasted.size() : typed.size());
         if (!taken) {
             QCOMPARE(field.text(), typed);
-            QVERIFY(QToolTip::isVisible());
-            QVERIFY(QToolTip::text().contains(QStringLiteral("too long")));
+            QVERIFY(FieldNote::shownText().contains(QStringLiteral("too long")));
             QTest::keyClicks(&field, QStringLiteral("!"));
             QCOMPARE(field.text(), typed + u'!');
         }

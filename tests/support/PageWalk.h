@@ -354,6 +354,9 @@ inline QWidget *firstTextStop(QWidget *window)
 // on its first field, so that the first keys typed land there.
 inline QString openingFault(QWidget *window, QWidget *focused)
 {
+    // A note over a field never takes the keyboard: it stays where the user was typing.
+    if (window->windowType() == Qt::ToolTip)
+        return {};
     const bool popup = window->windowType() == Qt::Popup;
     QWidget *field = popup ? firstTextStop(window) : nullptr;
     const bool right = popup ? focused == (field ? field : window)

@@ -18,7 +18,9 @@
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/StatusPopover.h"
 #include "Widgets/IconTheme.h"
+#include "Widgets/FieldNote.h"
 #include "Widgets/LineField.h"
+#include "Widgets/PlainTextField.h"
 #include "Widgets/ViewRules.h"
 
 #include <QAction>
@@ -26,15 +28,16 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QToolTip>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 using namespace Quorvel;
@@ -190,17 +193,40 @@ bool xdotool(const QStringList &arguments)
 }
 
 // Another program (xclip) takes the primary selection with the text, as when the user selects
-// elsewhere.
-bool selectElsewhere(const QByteArray &text)
+// elsewhere, or the clipboard, as when the user copies there.
+bool selectElsewhere(const QByteArray &text, const QString &selection = QStringLiteral("primary"))
 {
     QProcess other;
-    other.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("primary")});
+    other.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection});
     if (!other.waitForStarted())
         return false;
     other.write(text);
     other.closeWriteChannel();
     return other.waitForFinished();
 }
+
+// Calls back when the key is let go, in any of the program's windows.
+class KeyWatch : public QObject {
+public:
+    KeyWatch(int key, std::function<void()> released) : m_key(key), m_released(std::move(released))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && watched->isWidgetType()
+            && static_cast<QKeyEvent *>(event)->key() == m_key
+            && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            m_released();
+        return false;
+    }
+
+private:
+    int m_key;
+    std::function<void()> m_released;
+};
 
 } // namespace
 
@@ -596,8 +622,91 @@ private slots:
         QTEST(client.sentDecks().back().deckName, "saved");
     }
 
+    void aPasteTooLongSaysSoUnderTheUsersKeys_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("command, a popover's multi-line field")
+            << true << int(PlainTextField::maximumBytes) + 1;
+        QTest::newRow("deck title, a one-line field") << false << 40000;
+    }
+
+    // Ctrl+V pressed and let go as the user does, by the X server's own key events, with the
+    // pointer resting on the field the user clicked: the note on what was not pasted appears and
+    // is still there once the keys are up and everything they brought has been handled.
+    void aPasteTooLongSaysSoUnderTheUsersKeys()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(int, copied);
+        ViewRules::install();
+        QWidget *field = nullptr;
+        std::unique_ptr<QWidget> window;
+        std::unique_ptr<Shown> shown;
+        QPointer<Popover> popover;
+        Held<Action> action{::EditorTest::action(Action::Kind::shell, QStringLiteral("echo hi"))};
+        if (multiLine) {
+            window = std::make_unique<QWidget>();
+            window->setGeometry(0, 0, 900, 300);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            auto *content = new ActionPopover("Pressing it…", action.binding(), m_client);
+            popover = new Popover(window.get(), content);
+            popover->showBy(Popover::Side::below);
+            QVERIFY(QTest::qWaitForWindowExposed(popover));
+            field = content->editor()->findChild<PlainTextField *>();
+        } else {
+            shown = std::make_unique<Shown>(Place::deckTitle, m_client);
+            QVERIFY(QTest::qWaitForWindowExposed(shown->view.get()));
+            field = shown->field;
+        }
+        QVERIFY(field);
+        QTRY_VERIFY(field->isVisible());
+        const auto text = [&] {
+            if (auto *plain = qobject_cast<PlainTextField *>(field))
+                return plain->text();
+            return qobject_cast<QLineEdit *>(field)->text();
+        };
+        const QString before = text();
+        QVERIFY(selectElsewhere(QByteArray(copied, 'x'), QStringLiteral("clipboard")));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text().size(), copied);
+        // At the end of the first line, where the keys then type.
+        const QPoint at = field->mapToGlobal(QPoint(field->width() - 20, 10));
+        QVERIFY(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                         "1"}));
+        QTRY_VERIFY(field->hasFocus());
+        if (auto *plain = qobject_cast<PlainTextField *>(field))
+            QTRY_COMPARE(plain->textCursor().position(), before.size());
+        // The pointer left resting where the note comes up, under the place being typed at.
+        const QPoint noteAt = [&] {
+            if (auto *plain = qobject_cast<PlainTextField *>(field))
+                return plain->viewport()->mapToGlobal(plain->cursorRect().bottomLeft());
+            return field->mapToGlobal(QPoint(0, field->height()));
+        }() + QPoint(12, 20);
+        QVERIFY(xdotool({"mousemove", QString::number(noteAt.x()), QString::number(noteAt.y())}));
+
+        bool released = false;
+        KeyWatch watch(Qt::Key_V, [&] { released = true; });
+        QVERIFY(xdotool({"key", "ctrl+v"}));
+        QTRY_VERIFY(released);
+        QTRY_VERIFY(!FieldNote::shownText().isEmpty());
+        // Not a wait for something to happen: a second for what must not. A tip of Qt's own went
+        // within 300 ms of coming up under the pointer.
+        QTest::qWait(1000);
+        if (multiLine) {
+            QVERIFY2(FieldNote::shownText().contains(QStringLiteral("too long")),
+                     qPrintable(FieldNote::shownText()));
+            QCOMPARE(text(), before);
+        } else {
+            const int fits = qobject_cast<QLineEdit *>(field)->maxLength();
+            QCOMPARE(FieldNote::shownText(), LineField::cutText(fits));
+            QCOMPARE(text().size(), fits);
+        }
+        if (popover)
+            popover->close();
+    }
+
     // A paste of megabytes neither hangs the field nor keeps a break: it stops at the field's
-    // length, all on one line, and a tip under the field says that the rest was left out.
+    // length, all on one line, and a note under the field says that the rest was left out.
     void aHugePasteComesInOnOneLine()
     {
         const QString line = QStringLiteral("Studio Controls\n");
@@ -614,8 +723,7 @@ private slots:
         QVERIFY(!shown.field->text().contains(u'\n'));
         QVERIFY(shown.field->text().startsWith(QStringLiteral("Studio Controls Studio Controls ")));
         QCOMPARE(shown.model->deckName(), shown.field->text());
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), LineField::cutText(shown.field->maxLength()));
+        QCOMPARE(FieldNote::shownText(), LineField::cutText(shown.field->maxLength()));
     }
 };
 
