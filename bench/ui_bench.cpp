@@ -14,8 +14,10 @@
 //  6. adding, duplicating, removing and moving a card of the 200-action editor until it shows
 //     the change, each beside the same change to 200 plain labels; goal: 50 ms each;
 //  7. pasting 1 MiB into the command box and into the JSON view until they show it, beside a
-//     plain QPlainTextEdit taking the same paste; goal: at most 3 times the plain field; and a
-//     paste of 10 MiB, more than the host takes in one message, turned away.
+//     plain QPlainTextEdit taking the same paste; goal: at most 3 times the plain field; the
+//     same for 1 MiB of one run with nowhere to break a line (a pasted blob), which the plain
+//     field lays out in about a minute; and a paste of 10 MiB, more than the host takes in one
+//     message, turned away.
 // The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
 // runs itself again under scripts/sandbox-dbus.sh.
@@ -515,7 +517,13 @@ bool pasteFigures(int runs)
     bool turnedAway = false;
     std::vector<qint64> plainBig{timePlainPaste(bigPasteBytes)};
     std::vector<qint64> refused{timeCommandBoxPaste(deck, -1, &turnedAway)};
-    for (const std::vector<qint64> *samples : {&plain, &command, &json, &plainBig, &refused}) {
+    // One run with nowhere to break a line; once, as the plain field takes a minute.
+    const QString run(bytes, QLatin1Char('x'));
+    QGuiApplication::clipboard()->setText(run);
+    std::vector<qint64> plainRun{timePlainPaste(run.size())};
+    std::vector<qint64> commandRun{timeCommandBoxPaste(deck, run.size())};
+    for (const std::vector<qint64> *samples :
+         {&plain, &command, &json, &plainBig, &refused, &plainRun, &commandRun}) {
         if (failed(*samples))
             return false;
     }
@@ -528,6 +536,9 @@ bool pasteFigures(int runs)
         report(name, ms, "same into a QPlainTextEdit", plainMs, "<= 3x",
                ms <= pasteGoalTimes * plainMs);
     }
+    report("1 MiB of one run into the command box, once", median(commandRun),
+           "same into a QPlainTextEdit", median(plainRun), "<= 3x",
+           median(commandRun) <= pasteGoalTimes * median(plainRun));
     report(turnedAway ? "10 MiB pasted into the command box, refused"
                       : "10 MiB pasted into the command box, TAKEN",
            median(refused), "same into a QPlainTextEdit", median(plainBig), "refused at once",

@@ -32,6 +32,7 @@ QString PlainTextField::text() const
 
 void PlainTextField::setText(const QString &text)
 {
+    wrapFor(text);
     {
         const QScopedValueRollback setting(m_setting, true);
         // Known before the document changes: its textChanged already reads the new text.
@@ -47,6 +48,7 @@ void PlainTextField::noteChange(int position, int /*removed*/, int added)
     if (m_setting)
         return;
     const QString raw = document()->toRawText();
+    wrapFor(raw);
     if (!document()->isUndoRedoEnabled()) {
         // Qt's own setPlainText(), which sets with undo turned off: nothing set before comes back.
         m_setRaw.clear();
@@ -72,6 +74,10 @@ void PlainTextField::insertFromMimeData(const QMimeData *source)
         sayTooLong(pasted.toUtf8().size());
         return;
     }
+    // Chosen before Qt lays the paste out: the pasted text alone decides, as a run it brings
+    // is laid out as soon as it comes in.
+    if (wordWrapMode() != QTextOption::WrapAnywhere)
+        wrapFor(pasted);
     QPlainTextEdit::insertFromMimeData(source);
 }
 
@@ -89,6 +95,20 @@ bool PlainTextField::takes(const QString &pasted) const
 }
 
 namespace {
+
+// Whether text holds more than longest characters in a row with nowhere to break a line.
+bool holdsRunLongerThan(QStringView text, qsizetype longest)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        const bool breaks = c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) &&
+                            c != QChar(0x202F);
+        run = breaks ? 0 : run + 1;
+        if (run > longest)
+            return true;
+    }
+    return false;
+}
 
 // A size reads as one word: "1.00 MiB" is not wrapped between its number and its unit.
 QString unbroken(QString size)
@@ -108,6 +128,15 @@ void PlainTextField::sayTooLong(qsizetype bytes)
                  unbroken(locale.formattedDataSize(maximumBytes)));
     // Just below the line being typed at.
     FieldNote::show(this, viewport()->mapToGlobal(cursorRect().bottomLeft() + QPoint(0, 2)), note);
+}
+
+void PlainTextField::wrapFor(QStringView text)
+{
+    const QTextOption::WrapMode mode = holdsRunLongerThan(text, longestWrappedRun)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 } // namespace Quorvel

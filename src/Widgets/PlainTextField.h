@@ -26,6 +26,12 @@ public:
     // whole program, the host's side included, for as long as it takes.
     static constexpr qsizetype maximumBytes = 1048576;
 
+    // The longest run of characters without a space that is wrapped at word boundaries; a text
+    // holding a longer one is wrapped anywhere. Qt looks for a word boundary from the run's
+    // start for every line it lays out: one run of a million characters (a pasted blob) took a
+    // minute, and again at every resize, holding up the whole program with its host.
+    static constexpr qsizetype longestWrappedRun = 1000;
+
     explicit PlainTextField(QWidget *parent = nullptr);
     explicit PlainTextField(const QString &text, QWidget *parent = nullptr);
 
@@ -42,6 +48,9 @@ private:
     // Whether the text would stay within maximumBytes with pasted in place of the selection.
     bool takes(const QString &pasted) const;
     void sayTooLong(qsizetype bytes);
+    // Wraps anywhere while text holds a run longer than longestWrappedRun, else at word
+    // boundaries as before.
+    void wrapFor(QStringView text);
 
     // What stood in the text for each break the document holds (see FieldBreaks).
     QList<QString> m_breaks;

@@ -310,6 +310,52 @@ private slots:
         }
     }
 
+    void aLongRunIsWrappedAnywhere_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("anywhere");
+        const qsizetype longest = PlainTextField::longestWrappedRun;
+        const QString words = QStringLiteral("echo a long script of words ").repeated(2000);
+        const QString blob = QString(longest + 1, u'x');
+        const QString joined =
+            QString(longest, u'x') + QChar(0x00A0) + QStringLiteral("x") + QStringLiteral(" end");
+        for (const char *how : {"pasted", "set"}) {
+            QTest::addRow("%s: a blob", how) << how << QStringLiteral("echo ") + blob << true;
+            QTest::addRow("%s: as long as may be", how)
+                << how << QString(longest, u'x') + QStringLiteral(" x") << false;
+            QTest::addRow("%s: words, 50 kB", how) << how << words << false;
+            QTest::addRow("%s: held by a no-break space", how) << how << joined << true;
+        }
+    }
+
+    // A run of characters with nowhere to break it, longer than a line can be, is wrapped
+    // anywhere: Qt took a minute to lay out a pasted run of a million characters at word
+    // boundaries, and a minute more at each resize. Other text wraps at word boundaries, and
+    // does again once the run is gone.
+    void aLongRunIsWrappedAnywhere()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(bool, anywhere);
+        PlainTextField field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        if (how == QLatin1String("pasted")) {
+            QGuiApplication::clipboard()->setText(text);
+            field.setFocus();
+            QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            field.setText(text);
+        }
+        QCOMPARE(field.text(), text);
+        QCOMPARE(field.wordWrapMode(), anywhere ? QTextOption::WrapAnywhere
+                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        field.selectAll();
+        QTest::keyClicks(&field, QStringLiteral("echo hi"));
+        QCOMPARE(field.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
     // Tab and Shift+Tab leave the multi-line field for its neighbours as they leave any other
     // field; the Tab key never types a tab into it, with Ctrl held either (wherever the focus
     // goes then). A tab that was there stays.
