@@ -41,6 +41,9 @@ void DrawnSymbolEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode 
 
 QPixmap DrawnSymbolEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
 {
+    // A widget laid out to nothing asks for a picture of no size; a painter can't begin on one.
+    if (size.isEmpty())
+        return {};
     QPixmap drawn(size);
     drawn.fill(Qt::transparent);
     QPainter painter(&drawn);

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ private slots:
     void symbolsShowWhatTheyName_data();
     void symbolsShowWhatTheyName();
     void drawnSymbolsTakeThePalettesInk();
+    void aDrawnSymbolOfNoSizeIsNoPicture();
     void tintedKindBadgesShowTheirShape_data();
     void tintedKindBadgesShowTheirShape();
     void picturesFollowThePalette_data();
@@ -380,6 +382,15 @@ void SymbolIconsTest::drawnSymbolsTakeThePalettesInk()
         QCOMPARE(QColor::fromRgba(drawn.pixel(12, 12)), ink);
     }
     QGuiApplication::setPalette(before);
+}
+
+// Asked for a picture of no size (as a widget laid out to nothing asks), a drawn symbol gives an
+// empty one quietly; it painted on a pixmap that can't be painted and warned each time.
+void SymbolIconsTest::aDrawnSymbolOfNoSizeIsNoPicture()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    for (const QSize size : {QSize(0, 0), QSize(0, 16), QSize(16, 0)})
+        QVERIFY(SymbolIcons::icon(QStringLiteral("fan")).pixmap(size).isNull());
 }
 
 void SymbolIconsTest::tintedKindBadgesShowTheirShape_data()
