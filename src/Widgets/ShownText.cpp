@@ -123,4 +123,10 @@ QString jsonWithHiddenEscaped(const QString &json)
     return shown;
 }
 
+QString forButton(const QString &label)
+{
+    QString shown = label;
+    return shown.replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace Quorvel::ShownText

@@ -32,6 +32,12 @@ QString withHiddenShown(const QString &text);
 // hidden character written out (withHiddenShown).
 QString oneLineShown(const QString &text);
 
+// A label for a button, a menu's item or a check box that holds outside text (a host's name, a
+// title): there "&" marks the letter of a keyboard shortcut and "&&" is an "&", so each "&" is
+// doubled to show as itself. The program's own labels mark no shortcut letters. "AT&T" stayed
+// "ATT", with Alt+T clicking the button.
+QString forButton(const QString &label);
+
 // JSON text with each hidden character inside its strings written as a "\uXXXX" escape, so that a
 // JSON view shows them and keeps them through an edit: the text parses to the same values. An
 // escaped "/" is written as "/", as a person writes it. Text outside strings is left alone.

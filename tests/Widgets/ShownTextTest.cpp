@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QTest>
 
 using namespace Quorvel;
@@ -20,6 +21,8 @@ private slots:
     void jsonShowsHiddenCharactersAsEscapes_data();
     void jsonShowsHiddenCharactersAsEscapes();
     void jsonShowsSlashesAsWritten();
+    void aButtonShowsEveryAmpersand_data();
+    void aButtonShowsEveryAmpersand();
 };
 
 void ShownTextTest::oneLineTurnsEveryBreakIntoASpace_data()
@@ -229,6 +232,28 @@ void ShownTextTest::jsonShowsSlashesAsWritten()
              QStringLiteral(R"({"a/b": "/usr/bin \\/x \\"})"));
     QCOMPARE(QJsonDocument::fromJson(ShownText::jsonWithHiddenEscaped(json).toUtf8()),
              QJsonDocument::fromJson(json.toUtf8()));
+}
+
+void ShownTextTest::aButtonShowsEveryAmpersand_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("in a word") << "AT&T";
+    QTest::newRow("an escape, as typed") << "<b>B</b>&amp;<i>i</i>";
+    QTest::newRow("doubled") << "Rock && Roll";
+    QTest::newRow("at the end") << "Studio &";
+    QTest::newRow("none") << "Studio";
+}
+
+// Outside text on a button marks no shortcut letter, and reads as it was written once the
+// button has taken its marks out.
+void ShownTextTest::aButtonShowsEveryAmpersand()
+{
+    QFETCH(QString, name);
+    const QString label = ShownText::forButton(QStringLiteral("Save to ") + name);
+    QVERIFY(QKeySequence::mnemonic(label).isEmpty());
+    QString read = label;
+    read.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    QCOMPARE(read, QStringLiteral("Save to ") + name);
 }
 
 QTEST_APPLESS_MAIN(ShownTextTest)

@@ -173,9 +173,12 @@ inline QStringList faintMarks(QWidget *window)
     return faint;
 }
 
-// Widgets whose text shows markup as formatting: the typed "<b>B</b>&amp;<i>i</i>" read as "B&i".
+// Widgets whose text shows markup as formatting: the typed "<b>B</b>&amp;<i>i</i>" read as "B&i";
+// or shows less of it than was typed: a button or a menu's item takes "&a" for the mark of its
+// shortcut, drawing "<b>B</b>amp;<i>i</i>".
 inline QStringList markupShown(QWidget *window)
 {
+    const QString typed = QStringLiteral("<b>B</b>&amp;<i>i</i>");
     QStringList found;
     for (QWidget *widget : shownWidgets(window)) {
         QString drawn;
@@ -184,6 +187,8 @@ inline QStringList markupShown(QWidget *window)
         drawn.removeIf([](QChar character) { return character.isSpace(); });
         if (drawn.contains(QStringLiteral("B&i")))
             found.append(TextWalk::describe(widget, drawn));
+        else if (drawn.contains(QStringLiteral("<b>B</b>")) && !drawn.contains(typed))
+            found.append(TextWalk::describe(widget, drawn) + QStringLiteral(": not all of it"));
     }
     return found;
 }

@@ -6,6 +6,7 @@
 #include "Quorvel/Setup/StepHeader.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "Widgets/FittingButton.h"
+#include "Widgets/ShownText.h"
 #include "Widgets/PlainLabel.h"
 
 #include <QHBoxLayout>
@@ -73,8 +74,8 @@ DoneStepPage::DoneStepPage(AppState &app, bool trayAvailable, QWidget *parent)
     const ClientModel &model = app.model();
     if (app.roles().remote() && model.canEditDeck() &&
         model.status().kind() == ClientConnectionStatus::Kind::connected) {
-        m_remoteEditor = new FittingButton(QStringLiteral("Edit ") + model.status().host()->name +
-                                           QStringLiteral("'s Actions…"));
+        m_remoteEditor = new FittingButton(ShownText::forButton(
+            QStringLiteral("Edit ") + model.status().host()->name + QStringLiteral("'s Actions…")));
         m_remoteEditor->setAutoDefault(false);
         connect(m_remoteEditor, &QPushButton::clicked, &app, &AppState::openDeckEditor);
         auto *row = new QHBoxLayout;

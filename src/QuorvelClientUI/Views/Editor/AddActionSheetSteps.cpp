@@ -237,8 +237,8 @@ QWidget *AddActionSheet::ideasRow(const std::vector<DeckIdeas::Idea> &ideas, QWi
     row->setSpacing(ideasSpacing);
     for (const DeckIdeas::Idea &idea : ideas) {
         auto *button = new QPushButton(
-            SymbolIcons::icon(idea.control.icon.value_or(QStringLiteral("sparkles"))), idea.label,
-            ideasBox);
+            SymbolIcons::icon(idea.control.icon.value_or(QStringLiteral("sparkles"))),
+            ShownText::forButton(idea.label), ideasBox);
         button->setObjectName(QStringLiteral("idea"));
         button->setProperty("ideaID", idea.id);
         button->setAutoDefault(false);
@@ -677,7 +677,7 @@ QWidget *AddActionSheet::reviewStep()
             }
             int position = 0;
             for (const AddActionFlow::TryButton &tryButton : tries) {
-                auto *button = new QPushButton(tryButton.label, tryRow);
+                auto *button = new QPushButton(ShownText::forButton(tryButton.label), tryRow);
                 button->setAutoDefault(false);
                 const ActionTry::Part part = tryButton.part;
                 new TryControl(button, m_flow->tries(), [this, part] {

@@ -16,6 +16,7 @@
 #include "Widgets/LinkButton.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ProminentButton.h"
+#include "Widgets/ShownText.h"
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
 #include "Widgets/SymbolPicture.h"
@@ -512,8 +513,9 @@ void DeckEditorView::refresh()
     m_add->setEnabled(canEdit);
     m_renameAction->setEnabled(canEdit);
     m_jsonAction->setEnabled(canEdit);
-    m_reloadAction->setText(tr("Reload from %1").arg(host));
-    m_refreshAction->setText(tr("Refresh %1's Apps and Shortcuts").arg(host));
+    m_reloadAction->setText(ShownText::forButton(tr("Reload from %1").arg(host)));
+    m_refreshAction->setText(
+        ShownText::forButton(tr("Refresh %1's Apps and Shortcuts").arg(host)));
     m_refreshAction->setEnabled(canEdit);
 
     const std::optional<HostInfo> info = client.hostInfo();
@@ -524,7 +526,8 @@ void DeckEditorView::refresh()
            "computer, open Quorvel on %1 and turn on \u201CAllow editing actions from other "
            "devices\u201D.")
             .arg(host));
-    m_copyCommand->setText(tr("Copy the Command to Run in a Terminal on %1").arg(host));
+    m_copyCommand->setText(
+        ShownText::forButton(tr("Copy the Command to Run in a Terminal on %1").arg(host)));
     m_notConnected->setVisible(!connected);
     const bool pairing = status.kind() == ClientConnectionStatus::Kind::needsPairing;
     m_notConnectedText->set(
@@ -557,7 +560,7 @@ void DeckEditorView::refresh()
             m_model.unsavedChangeCount(), m_model.problemCount(), m_model.deckNameProblems(), host,
             m_model.hostChangedWhileEditing()));
     m_discard->setEnabled(m_model.unsavedChangeCount() > 0 && !m_model.saving());
-    m_save->setText(EditorScreenText::saveLabel(m_model.saving(), host));
+    m_save->setText(ShownText::forButton(EditorScreenText::saveLabel(m_model.saving(), host)));
     m_save->setEnabled(m_model.canSave());
     m_saveAction->setEnabled(m_model.canSave());
     refreshSheet();
