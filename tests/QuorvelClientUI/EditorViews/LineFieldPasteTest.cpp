@@ -454,9 +454,14 @@ private slots:
             other.kill();
             other.waitForFinished();
         });
-        // The press, then the focus the window manager would give the window pressed.
+        // Its window on the screen (named before it is mapped, and the focus can't be given to
+        // a window not yet shown); the press in it, then the focus the window manager would give
+        // the window pressed.
+        const QStringList otherWindow{"search", "--sync", "--onlyvisible", "--name",
+                                      "^Event Tester$"};
+        QVERIFY(xdotool(otherWindow));
         QVERIFY(xdotool({"mousemove", "1000", "500", "mousedown", "1", "mouseup", "1"}));
-        QVERIFY(xdotool({"search", "--sync", "--name", "^Event Tester$", "windowfocus", "--sync"}));
+        QVERIFY(xdotool(otherWindow + QStringList{"windowfocus", "--sync"}));
         QTRY_VERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
         // A round trip to the X server (it answers where the pointer is): what this program asked
         // of it before, as it noticed the user left, is done before the keys are typed.
