@@ -36,6 +36,10 @@ QColor shaded(const QColor &colour, float by)
 QIcon inked(const QIcon &icon, const QSize &size, const QColor &ink, qreal ratio)
 {
     QPixmap shape = icon.pixmap(size, ratio);
+    // An icon with no picture at this size (a theme that lacks it) stays as it is: a painter
+    // can't begin on an empty pixmap.
+    if (shape.isNull())
+        return icon;
     QPainter painter(&shape);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(shape.rect(), ink);

@@ -146,6 +146,8 @@ QPixmap tinted(const QString &symbol, int side, const QColor &colour)
 {
     // The warning and error signs are drawn here with their marks cut out, so they take the tint.
     QPixmap shape = pixmap(symbol, side);
+    if (shape.isNull())
+        return shape;
     QPainter painter(&shape);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(shape.rect(), colour);

@@ -1,4 +1,5 @@
 #include "Widgets/ProminentButton.h"
+#include "Widgets/SymbolIcons.h"
 
 #include "QuorvelCore/Mark/ColourContrast.h"
 
@@ -6,7 +7,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
 
@@ -14,6 +17,18 @@
 
 using namespace Quorvel;
 using FocusMark::breezePalette;
+
+namespace {
+
+// An icon that has no picture at any size.
+class BlankIcon : public QIconEngine {
+public:
+    void paint(QPainter *, const QRect &, QIcon::Mode, QIcon::State) override {}
+    QPixmap pixmap(const QSize &, QIcon::Mode, QIcon::State) override { return {}; }
+    QIconEngine *clone() const override { return new BlankIcon; }
+};
+
+} // namespace
 
 // An accent button shows that the keyboard is on it as clearly as any other button does, on a
 // light and on a dark desktop.
@@ -93,6 +108,18 @@ private slots:
                                         .arg(fill.name())));
             }
         }
+    }
+
+    // An icon with no picture at the button's size (a theme that lacks it), and a tinted symbol
+    // of no size, draw nothing quietly: both painted on an empty pixmap and warned each time.
+    void aPictureOfNothingDrawsQuietly()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        ProminentButton button(QIcon(new BlankIcon), QStringLiteral("Save"));
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY(!button.grab().isNull());
+        QVERIFY(SymbolIcons::tinted(QStringLiteral("checkmark"), 0, Qt::red).isNull());
     }
 };
 
