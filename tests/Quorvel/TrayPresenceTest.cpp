@@ -49,6 +49,10 @@ namespace {
 const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
 // Xvfb and the watcher start in well under a second; more means they failed.
 constexpr int serviceLimitMs = 10000;
+// A window fits again within a few turns of the event loop after what it shows changes, each a
+// round trip to the X server; on a loaded machine, with the sanitizers, those turns took over the
+// five seconds a wait has by default.
+constexpr int fitLimitMs = 20000;
 
 // An X server and a system tray of the test's own: Xvfb on a display it picks, and a
 // StatusNotifierWatcher on the sandbox's session bus (python3-dbusmock), which a test starts and
@@ -568,7 +572,8 @@ void TrayPresenceTest::theMenuWindowFitsWhatItShows()
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     app.network.setDaemonRunning(false);
     QTRY_VERIFY_WITH_TIMEOUT(shows(menu, "Quorvel can't see your local network."), serviceLimitMs);
-    QTRY_VERIFY2(cutParts(menu).isEmpty(), qPrintable(cutParts(menu).join(QStringLiteral(" | "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(cutParts(menu).isEmpty(),
+                              qPrintable(cutParts(menu).join(QStringLiteral(" | "))), fitLimitMs);
 }
 
 // A tray at the bottom of the screen: the pointer is there when the icon is clicked. The first
@@ -586,12 +591,14 @@ void TrayPresenceTest::aPopupNearTheScreensEdgeOpensWhereThereIsRoom()
 
     presence->showMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QTRY_VERIFY2(cutParts(menu).isEmpty(), qPrintable(cutParts(menu).join(QStringLiteral(" | "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(cutParts(menu).isEmpty(),
+                              qPrintable(cutParts(menu).join(QStringLiteral(" | "))), fitLimitMs);
     QVERIFY(!shows(menu, "Quorvel can't see your local network."));
 
     app.network.setDaemonRunning(false);
     QTRY_VERIFY_WITH_TIMEOUT(shows(menu, "Quorvel can't see your local network."), serviceLimitMs);
-    QTRY_VERIFY2(cutParts(menu).isEmpty(), qPrintable(cutParts(menu).join(QStringLiteral(" | "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(cutParts(menu).isEmpty(),
+                              qPrintable(cutParts(menu).join(QStringLiteral(" | "))), fitLimitMs);
     QTRY_VERIFY(menu->frameGeometry().bottom() < click.y());
     QVERIFY(menu->frameGeometry().right() <= click.x());
     menu->hide();
@@ -648,8 +655,8 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
     }
     presence->showMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QTRY_VERIFY2(fitProblems(menu).isEmpty(),
-                 qPrintable(fitProblems(menu).join(QStringLiteral(" | "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(fitProblems(menu).isEmpty(),
+                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))), fitLimitMs);
     const int before = menu->height();
 
     switch (change) {
@@ -686,8 +693,8 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
         break;
     }
     }
-    QTRY_VERIFY2(fitProblems(menu).isEmpty(),
-                 qPrintable(fitProblems(menu).join(QStringLiteral(" | "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(fitProblems(menu).isEmpty(),
+                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))), fitLimitMs);
     const bool grows = change == Change::noticeArrives || change == Change::hostAppears ||
                        change == Change::shortDeckToLongDeck;
     if (grows)
@@ -704,8 +711,8 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
     menu->hide();
     presence->showMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QTRY_VERIFY2(fitProblems(menu).isEmpty(),
-                 qPrintable(fitProblems(menu).join(QStringLiteral(" | "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(fitProblems(menu).isEmpty(),
+                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))), fitLimitMs);
     menu->hide();
 }
 
