@@ -6,8 +6,8 @@
 #include "Quorvel/Setup/StepHeader.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "Widgets/FittingButton.h"
-#include "Widgets/ShownText.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/ShownText.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
