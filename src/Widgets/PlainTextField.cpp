@@ -121,11 +121,22 @@ QString unbroken(QString size)
 void PlainTextField::sayTooLong(qsizetype bytes)
 {
     const QLocale locale;
+    QString pasted = unbroken(locale.formattedDataSize(bytes));
+    QString most = unbroken(locale.formattedDataSize(maximumBytes));
+    // Just past the limit, both read "1.00 MiB": then in bytes, which tell them apart.
+    if (pasted == most) {
+        pasted = unbroken(tr("%L1 bytes").arg(bytes));
+        most = unbroken(tr("%L1 bytes").arg(maximumBytes));
+    }
+    // A paste that fits on its own is too long only beside what the field already holds.
     const QString note =
-        tr("Not pasted: %1 is too long for this field, which holds at most %2. What was here "
-           "is kept.")
-            .arg(unbroken(locale.formattedDataSize(bytes)),
-                 unbroken(locale.formattedDataSize(maximumBytes)));
+        bytes > maximumBytes
+            ? tr("Not pasted: %1 is too long for this field, which holds at most %2. What was "
+                 "here is kept.")
+                  .arg(pasted, most)
+            : tr("Not pasted: with what is already here, this field would hold more than %1. "
+                 "What was here is kept.")
+                  .arg(most);
     // Just below the line being typed at.
     FieldNote::show(this, viewport()->mapToGlobal(cursorRect().bottomLeft() + QPoint(0, 2)), note);
 }

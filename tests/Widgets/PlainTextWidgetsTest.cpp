@@ -274,14 +274,23 @@ private slots:
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<bool>("replacing");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("just fits") << pasteOf(room, u'x') << false << true;
-        QTest::newRow("a byte too many") << pasteOf(room + 1, u'x') << false << false;
+        QTest::addColumn<QString>("says");
+        QTest::newRow("just fits") << pasteOf(room, u'x') << false << true << QString();
+        QTest::newRow("a byte too many with what is there")
+            << pasteOf(room + 1, u'x') << false << false
+            << "with what is already here, this field would hold more than 1.00\u00A0MiB.";
         QTest::newRow("ten times the limit")
-            << pasteOf(10 * PlainTextField::maximumBytes, u'x') << false << false;
+            << pasteOf(10 * PlainTextField::maximumBytes, u'x') << false << false
+            << "10.00\u00A0MiB is too long for this field, which holds at most 1.00\u00A0MiB.";
         QTest::newRow("two bytes a character")
-            << pasteOf(room * 2 / 3, u'\u00E9') << false << false;
+            << pasteOf(room * 2 / 3, u'\u00E9') << false << false
+            << "1.32\u00A0MiB is too long";
+        QTest::newRow("a byte past the limit on its own")
+            << pasteOf(PlainTextField::maximumBytes + 1, u'x') << false << false
+            << "1,048,577\u00A0bytes is too long for this field, which holds at most "
+               "1,048,576\u00A0bytes.";
         QTest::newRow("replacing what was selected")
-            << pasteOf(PlainTextField::maximumBytes, u'x') << true << true;
+            << pasteOf(PlainTextField::maximumBytes, u'x') << true << true << QString();
     }
 
     void pastePastTheLimitIsTurnedAway()
@@ -304,7 +313,8 @@ private slots:
                  taken ? (replacing ? 0 : typed.size()) + pasted.size() : typed.size());
         if (!taken) {
             QCOMPARE(field.text(), typed);
-            QVERIFY(FieldNote::shownText().contains(QStringLiteral("too long")));
+            QFETCH(QString, says);
+            QVERIFY2(FieldNote::shownText().contains(says), qPrintable(FieldNote::shownText()));
             QTest::keyClicks(&field, QStringLiteral("!"));
             QCOMPARE(field.text(), typed + u'!');
         }
