@@ -17,8 +17,8 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/StatusPopover.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/FieldNote.h"
+#include "Widgets/IconTheme.h"
 #include "Widgets/LineField.h"
 #include "Widgets/PlainTextField.h"
 #include "Widgets/ViewRules.h"
@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -205,28 +206,43 @@ bool selectElsewhere(const QByteArray &text, const QString &selection = QStringL
     return other.waitForFinished();
 }
 
-// Calls back when the key is let go, in any of the program's windows.
-class KeyWatch : public QObject {
+// Notes when the program is handed an input event that matches, in any of its windows.
+class InputWatch : public QObject {
 public:
-    KeyWatch(int key, std::function<void()> released) : m_key(key), m_released(std::move(released))
+    explicit InputWatch(std::function<bool(const QEvent *)> matches) : m_matches(std::move(matches))
     {
         qApp->installEventFilter(this);
     }
+    bool seen() const { return m_seen; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyRelease && watched->isWidgetType()
-            && static_cast<QKeyEvent *>(event)->key() == m_key
-            && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            m_released();
+        m_seen = m_seen || m_matches(event);
         return false;
     }
 
 private:
-    int m_key;
-    std::function<void()> m_released;
+    std::function<bool(const QEvent *)> m_matches;
+    bool m_seen = false;
 };
+
+std::function<bool(const QEvent *)> keyLetGo(int key)
+{
+    return [key](const QEvent *event) {
+        return event->type() == QEvent::KeyRelease &&
+               static_cast<const QKeyEvent *>(event)->key() == key &&
+               !static_cast<const QKeyEvent *>(event)->isAutoRepeat();
+    };
+}
+
+std::function<bool(const QEvent *)> pointerAt(QPoint at)
+{
+    return [at](const QEvent *event) {
+        return event->type() == QEvent::MouseMove &&
+               static_cast<const QMouseEvent *>(event)->globalPosition().toPoint() == at;
+    };
+}
 
 } // namespace
 
@@ -676,8 +692,8 @@ private slots:
         QTRY_COMPARE(QGuiApplication::clipboard()->text().size(), copied);
         // At the end of the first line, where the keys then type.
         const QPoint at = field->mapToGlobal(QPoint(field->width() - 20, 10));
-        QVERIFY(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
-                         "1"}));
+        QVERIFY(
+            xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
         QTRY_VERIFY(field->hasFocus());
         if (auto *plain = qobject_cast<PlainTextField *>(field))
             QTRY_COMPARE(plain->textCursor().position(), before.size());
@@ -689,14 +705,19 @@ private slots:
         }() + QPoint(12, 20);
         QVERIFY(xdotool({"mousemove", QString::number(noteAt.x()), QString::number(noteAt.y())}));
 
-        bool released = false;
-        KeyWatch watch(Qt::Key_V, [&] { released = true; });
+        // Ctrl is let go last, so once it is seen every key event of the press has come in.
+        InputWatch released(keyLetGo(Qt::Key_Control));
         QVERIFY(xdotool({"key", "ctrl+v"}));
-        QTRY_VERIFY(released);
+        QTRY_VERIFY(released.seen());
         QTRY_VERIFY(!FieldNote::shownText().isEmpty());
-        // Not a wait for something to happen: a second for what must not. A tip of Qt's own went
-        // within 300 ms of coming up under the pointer.
-        QTest::qWait(1000);
+        // What the note's coming up under the pointer brings (the X server's enter and motion
+        // events; a tip of Qt's own went on them) is handled before a pointer move asked for
+        // after it: the server sends its events in order. The pointer stays on the note.
+        const QPoint nudged = noteAt + QPoint(1, 0);
+        InputWatch moved(pointerAt(nudged));
+        QVERIFY(xdotool({"mousemove", QString::number(nudged.x()), QString::number(nudged.y())}));
+        QTRY_VERIFY(moved.seen());
+        QCoreApplication::sendPostedEvents();
         if (multiLine) {
             QVERIFY2(FieldNote::shownText().contains(QStringLiteral("too long")),
                      qPrintable(FieldNote::shownText()));
