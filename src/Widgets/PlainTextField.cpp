@@ -71,7 +71,7 @@ void PlainTextField::insertFromMimeData(const QMimeData *source)
     // not after the seconds its layout would take.
     const QString pasted = source->hasText() ? source->text() : QString();
     if (!takes(pasted)) {
-        sayTooLong(pasted.toUtf8().size());
+        sayTooLong(utf8Size(pasted));
         return;
     }
     // Chosen before Qt lays the paste out: the pasted text alone decides, as a run it brings
@@ -89,9 +89,31 @@ bool PlainTextField::takes(const QString &pasted) const
     const qsizetype selected = textCursor().selectionEnd() - textCursor().selectionStart();
     if (held - selected + pasted.size() <= maximumBytes / 3)
         return true;
-    const qsizetype heldBytes = text().toUtf8().size();
-    const qsizetype selectedBytes = textCursor().selectedText().toUtf8().size();
-    return heldBytes - selectedBytes + pasted.toUtf8().size() <= maximumBytes;
+    const qsizetype heldBytes = utf8Size(text());
+    const qsizetype selectedBytes = utf8Size(textCursor().selectedText());
+    return heldBytes - selectedBytes + utf8Size(pasted) <= maximumBytes;
+}
+
+qsizetype PlainTextField::utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < 0x80) {
+            bytes += 1;
+        } else if (unit < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < text.size() &&
+                   text[i + 1].isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            bytes += 1;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
 }
 
 namespace {
@@ -101,8 +123,8 @@ bool holdsRunLongerThan(QStringView text, qsizetype longest)
 {
     qsizetype run = 0;
     for (const QChar c : text) {
-        const bool breaks = c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) &&
-                            c != QChar(0x202F);
+        const bool breaks =
+            c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F);
         run = breaks ? 0 : run + 1;
         if (run > longest)
             return true;

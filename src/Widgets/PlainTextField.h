@@ -32,6 +32,11 @@ public:
     // minute, and again at every resize, holding up the whole program with its host.
     static constexpr qsizetype longestWrappedRun = 1000;
 
+    // The bytes text takes as QString::toUtf8() writes it (a lone surrogate as one "?"), counted
+    // without writing them: a copy of a 10 MiB paste, in fresh pages, cost the check tens of
+    // milliseconds.
+    static qsizetype utf8Size(QStringView text);
+
     explicit PlainTextField(QWidget *parent = nullptr);
     explicit PlainTextField(const QString &text, QWidget *parent = nullptr);
 

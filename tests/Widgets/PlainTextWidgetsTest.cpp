@@ -1,3 +1,5 @@
+#include "EveryCharacter.h"
+
 #include "Widgets/ElidedField.h"
 #include "Widgets/FieldNote.h"
 #include "Widgets/OpeningFocus.h"
@@ -264,6 +266,32 @@ private slots:
         QCOMPARE(field.text(), QStringLiteral("a\nb"));
     }
 
+    // The field's byte count is the size Qt's encoder gives, for every kind of character and
+    // for surrogate halves standing alone anywhere.
+    void countsTheBytesQtWrites_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QChar high(0xD83D);
+        const QChar low(0xDE00);
+        const QString a = QStringLiteral("a");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("a pair") << QString(high) + low;
+        QTest::newRow("high alone at the end") << a + high;
+        QTest::newRow("high alone at the start") << QString(high) + a;
+        QTest::newRow("low alone in the middle") << a + low + a;
+        QTest::newRow("two highs, then a low") << QString(high) + high + low;
+        QTest::newRow("a low, then a pair") << QString(low) + high + low;
+        int n = 0;
+        for (const QString &text : EveryCharacter::texts())
+            QTest::addRow("drawn %d", n++) << text;
+    }
+
+    void countsTheBytesQtWrites()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(PlainTextField::utf8Size(text), text.toUtf8().size());
+    }
+
     // A paste that would take the field past what one message to the host carries is turned
     // away at once, saying so where it was pasted, and what the field held stays; one that fits,
     // counted in the bytes it is sent as, goes in whole.
@@ -283,8 +311,7 @@ private slots:
             << pasteOf(10 * PlainTextField::maximumBytes, u'x') << false << false
             << "10.00\u00A0MiB is too long for this field, which holds at most 1.00\u00A0MiB.";
         QTest::newRow("two bytes a character")
-            << pasteOf(room * 2 / 3, u'\u00E9') << false << false
-            << "1.32\u00A0MiB is too long";
+            << pasteOf(room * 2 / 3, u'\u00E9') << false << false << "1.32\u00A0MiB is too long";
         QTest::newRow("a byte past the limit on its own")
             << pasteOf(PlainTextField::maximumBytes + 1, u'x') << false << false
             << "1,048,577\u00A0bytes is too long for this field, which holds at most "
@@ -359,8 +386,8 @@ private slots:
             field.setText(text);
         }
         QCOMPARE(field.text(), text);
-        QCOMPARE(field.wordWrapMode(), anywhere ? QTextOption::WrapAnywhere
-                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(field.wordWrapMode(),
+                 anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
         field.selectAll();
         QTest::keyClicks(&field, QStringLiteral("echo hi"));
         QCOMPARE(field.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
