@@ -270,11 +270,19 @@ void ClientViewsTest::pairingFitsALongHostName()
     ClientRootView root(model);
     const int width = root.width();
     root.show();
+    // Shown, the view starts the search, which would soon list the host under its own name in
+    // place of the long one being laid out (on a busy machine, before the refusal came).
+    model->stop();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
     PairingView *pairing = root.pairingView();
     pairing->field()->setText(PairingToken::generate().displayText());
     pairing->submit();
-    QTRY_VERIFY_WITH_TIMEOUT(pairing->reasonText().contains(listing.name), answerLimitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(pairing->reasonText().contains(listing.name),
+                              qPrintable(QStringLiteral("reason: \"%1\", status %2, %3")
+                                             .arg(pairing->reasonText())
+                                             .arg(int(model->status().kind()))
+                                             .arg(model->status().reason().value_or(QString()))),
+                              answerLimitMs);
     // The reason reaches the window's size one layout level per pass of the event loop.
     for (int pass = 0; pass < 8; ++pass)
         QCoreApplication::processEvents();
