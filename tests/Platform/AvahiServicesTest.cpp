@@ -106,6 +106,28 @@ private slots:
         QCOMPARE(resolved->txt.value("v"), QStringLiteral("2"));
     }
 
+    // Ready means everything the daemon knew at the start has been told, TXT records included:
+    // the host takes a browse that is ready without its own advertisement for one that cannot
+    // see it.
+    void readyComesAfterEveryServiceKnownAtTheStart()
+    {
+        AvahiPublisher first;
+        AvahiPublisher second;
+        QVERIFY(publishAndWait(first, QStringLiteral("Early"), 4721));
+        QVERIFY(publishAndWait(second, QStringLiteral("Earlier"), 4722));
+
+        AvahiBrowser browser(testType);
+        QSignalSpy found(&browser, &AvahiBrowser::serviceFound);
+        QSignalSpy ready(&browser, &AvahiBrowser::ready);
+        QStringList toldWhenReady;
+        connect(&browser, &AvahiBrowser::ready, this,
+                [&] { toldWhenReady = collect(found).keys(); });
+        browser.start();
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, waitMilliseconds);
+        QCOMPARE(toldWhenReady, (QStringList{QStringLiteral("Earlier"), QStringLiteral("Early")}));
+        QVERIFY(collect(found).value(QStringLiteral("Early")).txt.has_value());
+    }
+
     void unknownNameResolvesToNothingAfterTheTimeOut()
     {
         std::optional<ResolvedService> resolved;

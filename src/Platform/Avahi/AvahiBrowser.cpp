@@ -4,6 +4,8 @@
 #include "Platform/PlatformLogging.h"
 #include "Platform/Text/OutsideText.h"
 
+#include <QScopeGuard>
+
 #include <avahi-common/error.h>
 
 #include <algorithm>
@@ -91,6 +93,8 @@ void AvahiBrowser::startBrowsing()
         return;
     }
     m_ready = false;
+    m_listed = false;
+    m_untold.clear();
     m_browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
                                           m_type.toUtf8().constData(), nullptr, AvahiLookupFlags(0),
                                           &AvahiBrowser::browserCallback, this);
@@ -129,10 +133,8 @@ void AvahiBrowser::handleBrowserEvent(AvahiServiceBrowser *browser, const Servic
         break;
     case AVAHI_BROWSER_ALL_FOR_NOW:
     case AVAHI_BROWSER_CACHE_EXHAUSTED:
-        if (!m_ready) {
-            m_ready = true;
-            emit ready();
-        }
+        m_listed = true;
+        tellReadyWhenAllTold();
         break;
     case AVAHI_BROWSER_FAILURE: {
         const QString reason = clientError(avahi_service_browser_get_client(browser));
@@ -169,6 +171,9 @@ void AvahiBrowser::addService(const ServiceInstance &instance)
         return;
     }
     m_resolvers.insert(instance, resolver);
+    if (!m_listed) {
+        m_untold.insert(instance);
+    }
 }
 
 void AvahiBrowser::removeService(const ServiceInstance &instance)
@@ -178,6 +183,20 @@ void AvahiBrowser::removeService(const ServiceInstance &instance)
     }
     if (forgetReported(instance)) {
         emit serviceRemoved(instance);
+    }
+    if (m_untold.remove(instance)) {
+        tellReadyWhenAllTold();
+    }
+}
+
+void AvahiBrowser::tellReadyWhenAllTold()
+{
+    // The daemon says "all for now" as soon as it has listed the names, before their TXT
+    // records are in: a receiver of ready() would take a service still being looked up for
+    // one that is not there (the host's own advertisement, say).
+    if (m_listed && !m_ready && m_untold.isEmpty()) {
+        m_ready = true;
+        emit ready();
     }
 }
 
@@ -199,6 +218,12 @@ void AvahiBrowser::handleResolverEvent(::AvahiServiceResolver *resolver,
                                        const ServiceInstance &instance, AvahiResolverEvent event,
                                        AvahiStringList *txt)
 {
+    // Told, or known to be untellable, by the end of this answer.
+    const auto told = qScopeGuard([this, untold = m_untold.remove(instance)] {
+        if (untold) {
+            tellReadyWhenAllTold();
+        }
+    });
     BrowsedService service{instance, std::nullopt};
     if (event == AVAHI_RESOLVER_FOUND) {
         service.txt = txtRecordFromAvahi(txt);
@@ -225,6 +250,7 @@ void AvahiBrowser::release()
         avahi_service_resolver_free(resolver);
     }
     m_resolvers.clear();
+    m_untold.clear();
     forgetAllReported();
     if (m_browser) {
         AvahiServiceBrowser *browser = m_browser;

@@ -4,6 +4,7 @@
 #include "Platform/Discovery/ServiceBrowser.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <avahi-client/lookup.h>
@@ -39,12 +40,19 @@ private:
     void startBrowsing();
     void addService(const ServiceInstance &instance);
     void removeService(const ServiceInstance &instance);
+    // Says ready() once the daemon has listed what it knows and every service of that list has
+    // been told (or could not be looked up).
+    void tellReadyWhenAllTold();
     void release();
 
     QString m_type;
     AvahiSession m_session;
     AvahiServiceBrowser *m_browser = nullptr;
     QHash<ServiceInstance, ::AvahiServiceResolver *> m_resolvers;
+    // Services the daemon listed before its "all for now" whose TXT record is still being
+    // looked up: ready() waits for them.
+    QSet<ServiceInstance> m_untold;
+    bool m_listed = false;
     bool m_active = false;
     bool m_ready = false;
 };
