@@ -19,6 +19,8 @@ const QString notifications = QStringLiteral("org.freedesktop.Notifications");
 const QString python = QStringLiteral("/usr/bin/python3");
 // Far beyond the mock's start-up.
 constexpr int startLimitMs = 20000;
+// The longest wait for the mock daemon's answer: a python process, slow on a busy machine.
+constexpr int answerLimitMs = 30000;
 
 struct Call {
     QString method;
@@ -114,7 +116,7 @@ private slots:
         DesktopNotifier notifier("Quorvel", "com.vantrel.quorvel", [&beeps] { ++beeps; });
         QSignalSpy fellBack(&notifier, &DesktopNotifier::fellBack);
         notifier.notify("Couldn't run Fan", "body");
-        QVERIFY(fellBack.wait());
+        QVERIFY(fellBack.wait(answerLimitMs));
         QCOMPARE(beeps, 1);
     }
 
@@ -126,7 +128,7 @@ private slots:
         DesktopNotifier notifier("Quorvel", "com.vantrel.quorvel", [&beeps] { ++beeps; });
         QSignalSpy shown(&notifier, &DesktopNotifier::shown);
         notifier.notify("Couldn't run <b>Fan</b>", "Studio & <i>Den</i> has no action \"x\".");
-        QVERIFY(shown.wait());
+        QVERIFY(shown.wait(answerLimitMs));
         QCOMPARE(beeps, 0);
 
         const QList<Call> calls = daemon.notifyCalls();
@@ -170,7 +172,7 @@ private slots:
         DesktopNotifier notifier("Quorvel", "com.vantrel.quorvel", [] {});
         QSignalSpy sent(&notifier, &DesktopNotifier::shown);
         notifier.notify(title, "body");
-        QVERIFY(sent.wait());
+        QVERIFY(sent.wait(answerLimitMs));
         const QList<Call> calls = daemon.notifyCalls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.at(0).arguments.value(3).toString(), shown);
@@ -184,7 +186,7 @@ private slots:
         QSignalSpy shown(&notifier, &DesktopNotifier::shown);
         QSignalSpy invoked(&notifier, &DesktopNotifier::actionInvoked);
         notifier.notify("Version 2.0 is available", "Download it.", {"download", "Download"});
-        QVERIFY(shown.wait());
+        QVERIFY(shown.wait(answerLimitMs));
         const quint32 id = shown.at(0).at(0).toUInt();
         QCOMPARE(daemon.notifyCalls().at(0).arguments.value(5).toStringList(),
                  QStringList({"download", "Download"}));
@@ -192,19 +194,19 @@ private slots:
         // Another program's notice is not ours to answer.
         QVERIFY(MockDaemon::emitSignal("ActionInvoked", "us", {id + 100, "download"}));
         QVERIFY(MockDaemon::emitSignal("ActionInvoked", "us", {id, "download"}));
-        QVERIFY(invoked.wait());
+        QVERIFY(invoked.wait(answerLimitMs));
         QCOMPARE(invoked.size(), 1);
         QCOMPARE(invoked.at(0).at(1).toString(), QStringLiteral("download"));
 
         // Once closed, the notice's id may be another program's. The signals arrive in order, so
         // a choice on a later notice shows that the one before was passed over.
         notifier.notify("Version 2.1 is available", "Download it.", {"download", "Download"});
-        QTRY_COMPARE(shown.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, answerLimitMs);
         const quint32 later = shown.at(1).at(0).toUInt();
         QVERIFY(MockDaemon::emitSignal("NotificationClosed", "uu", {id, 2u}));
         QVERIFY(MockDaemon::emitSignal("ActionInvoked", "us", {id, "download"}));
         QVERIFY(MockDaemon::emitSignal("ActionInvoked", "us", {later, "download"}));
-        QTRY_COMPARE(invoked.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(invoked.size(), 2, answerLimitMs);
         QCOMPARE(invoked.at(1).at(0).toUInt(), later);
     }
 };
