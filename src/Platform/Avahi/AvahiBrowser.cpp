@@ -194,7 +194,8 @@ void AvahiBrowser::tellReadyWhenAllTold()
     // The daemon says "all for now" as soon as it has listed the names, before their TXT
     // records are in: a receiver of ready() would take a service still being looked up for
     // one that is not there (the host's own advertisement, say).
-    if (m_listed && !m_ready && m_untold.isEmpty()) {
+    // A browse stopped meanwhile (by a receiver of the last report) says nothing more.
+    if (m_browser && m_listed && !m_ready && m_untold.isEmpty()) {
         m_ready = true;
         emit ready();
     }
