@@ -90,7 +90,11 @@ bool PlainTextField::takes(const QString &pasted) const
     if (held - selected + pasted.size() <= maximumBytes / 3)
         return true;
     const qsizetype heldBytes = utf8Size(text());
-    const qsizetype selectedBytes = utf8Size(textCursor().selectedText());
+    // Qt gives a selection's line breaks as U+2029 (three bytes); each is counted as the least
+    // a break is written as, one byte, so the count never makes room that is not there.
+    const QString selection = textCursor().selectedText();
+    const qsizetype selectedBytes =
+        utf8Size(selection) - 2 * selection.count(QChar::ParagraphSeparator);
     return heldBytes - selectedBytes + utf8Size(pasted) <= maximumBytes;
 }
 

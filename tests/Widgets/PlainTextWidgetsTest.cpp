@@ -318,6 +318,9 @@ private slots:
                "1,048,576\u00A0bytes.";
         QTest::newRow("replacing what was selected")
             << pasteOf(PlainTextField::maximumBytes, u'x') << true << true << QString();
+        QTest::newRow("replacing lines with a byte too many")
+            << pasteOf(PlainTextField::maximumBytes + 1, u'x') << true << false
+            << "1,048,577\u00A0bytes is too long";
     }
 
     void pastePastTheLimitIsTurnedAway()
@@ -325,12 +328,16 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(bool, replacing);
         QFETCH(bool, taken);
-        const QString typed = QStringLiteral("echo hi");
+        // Qt hands a selection's line breaks over as U+2029, three bytes where the field writes
+        // one: the breaks must not make room that is not there.
+        const QString typed =
+            replacing ? QStringLiteral("echo hi\necho\nhi") : QStringLiteral("echo hi");
         PlainTextField field;
         field.show();
         QVERIFY(QTest::qWaitForWindowExposed(&field));
         field.setFocus();
-        QTest::keyClicks(&field, typed);
+        field.setText(typed);
+        field.moveCursor(QTextCursor::End);
         if (replacing)
             field.selectAll();
         QGuiApplication::clipboard()->setText(pasted);
@@ -342,6 +349,7 @@ private slots:
             QCOMPARE(field.text(), typed);
             QFETCH(QString, says);
             QVERIFY2(FieldNote::shownText().contains(says), qPrintable(FieldNote::shownText()));
+            field.moveCursor(QTextCursor::End);
             QTest::keyClicks(&field, QStringLiteral("!"));
             QCOMPARE(field.text(), typed + u'!');
         }
