@@ -6,6 +6,7 @@
 #include "Gallery/GalleryRegistry.h"
 #include "Gallery/GallerySession.h"
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/ClientTimings.h"
 #include "QuorvelClientUI/Views/ClientRootView.h"
 #include "QuorvelClientUI/Views/HostListView.h"
 #include "QuorvelClientUI/Views/StatusBadge.h"
@@ -13,6 +14,7 @@
 
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <optional>
 
 namespace Quorvel {
@@ -72,7 +74,12 @@ QWidget *hostListOf(ClientModel *model)
 
 QWidget *searching(GallerySession &session)
 {
-    ClientModel *model = session.makeModel(QStringLiteral("Remote"));
+    // A search still under way for as long as the page is walked: with the gallery's quick
+    // timings it said "No hosts found yet" after 300 ms, which a busy machine reached between
+    // the walk's layout and its checks.
+    ClientTimings timings = GallerySession::quickTimings();
+    timings.searchTakingLong = std::chrono::hours(1);
+    ClientModel *model = session.makeModel(QStringLiteral("Remote"), false, timings);
     model->start();
     return hostListOf(model);
 }
