@@ -39,12 +39,19 @@ QList<QString> of(const QString &text)
     return breaks;
 }
 
-QString restored(const QString &raw, const QList<QString> &breaks)
+QString restored(QStringView raw, const QList<QString> &breaks)
 {
+    return restored(raw, breaks, 0, raw.size());
+}
+
+QString restored(QStringView raw, const QList<QString> &breaks, qsizetype start, qsizetype end)
+{
+    start = std::clamp<qsizetype>(start, 0, raw.size());
+    end = std::clamp<qsizetype>(end, start, raw.size());
     QString text;
-    text.reserve(raw.size());
-    qsizetype next = 0;
-    for (const QChar character : raw) {
+    text.reserve(end - start);
+    qsizetype next = storedIn(raw.first(start));
+    for (const QChar character : raw.sliced(start, end - start)) {
         if (!isStored(character)) {
             text.append(character);
             continue;
@@ -56,7 +63,7 @@ QString restored(const QString &raw, const QList<QString> &breaks)
 }
 
 QList<QString> afterChange(const QList<QString> &breaks, const QString &raw, int position,
-                           int added)
+                           int added, const QList<QString> &inserted)
 {
     const QStringView text(raw);
     const qsizetype start = std::clamp<qsizetype>(position, 0, text.size());
@@ -72,7 +79,7 @@ QList<QString> afterChange(const QList<QString> &breaks, const QString &raw, int
     }
     changed.reserve(before + made + after);
     changed.append(breaks.first(before));
-    changed.append(QList<QString>(made, lineFeed));
+    changed.append(made == inserted.size() ? inserted : QList<QString>(made, lineFeed));
     changed.append(breaks.last(after));
     return changed;
 }

@@ -6,7 +6,10 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <utility>
 
 namespace Quorvel {
 
@@ -45,19 +48,31 @@ void PlainTextField::setText(const QString &text)
 
 void PlainTextField::noteChange(int position, int /*removed*/, int added)
 {
+    const QList<QString> inserted = std::exchange(m_inserted, {});
     if (m_setting)
         return;
     const QString raw = document()->toRawText();
     wrapFor(raw);
+    const bool pasted = !inserted.isEmpty();
     if (!document()->isUndoRedoEnabled()) {
         // Qt's own setPlainText(), which sets with undo turned off: nothing set before comes back.
         m_setRaw.clear();
         m_setBreaks.clear();
-    } else if (raw == m_setRaw) {
+    } else if (raw == m_setRaw && !pasted) {
+        // An undo back to what was set. A paste that reads the same may bring other breaks.
         m_breaks = m_setBreaks;
         return;
     }
-    m_breaks = FieldBreaks::afterChange(m_breaks, raw, position, added);
+    m_breaks = FieldBreaks::afterChange(m_breaks, raw, position, added, inserted);
+}
+
+QMimeData *PlainTextField::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    auto *copied = new QMimeData;
+    copied->setText(FieldBreaks::restored(document()->toRawText(), m_breaks,
+                                          selection.selectionStart(), selection.selectionEnd()));
+    return copied;
 }
 
 void PlainTextField::insertFromMimeData(const QMimeData *source)
@@ -78,7 +93,13 @@ void PlainTextField::insertFromMimeData(const QMimeData *source)
     // is laid out as soon as it comes in.
     if (wordWrapMode() != QTextOption::WrapAnywhere)
         wrapFor(pasted);
-    QPlainTextEdit::insertFromMimeData(source);
+    if (pasted.isEmpty())
+        return;
+    // The text as it was copied and nothing else: Qt reads a source that offers Markdown first
+    // as Markdown, even in a plain field, and reads every pasted break as a line feed.
+    m_inserted = FieldBreaks::of(pasted);
+    insertPlainText(pasted);
+    ensureCursorVisible();
 }
 
 bool PlainTextField::takes(const QString &pasted) const

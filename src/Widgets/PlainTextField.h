@@ -14,7 +14,9 @@ namespace Quorvel {
 // Its text is read and set with text() and setText(): what was set comes back character for
 // character where nobody edited it. Qt's toPlainText() turns no-break spaces into spaces and
 // every kind of line break into a line feed, so a command that was only looked at came back
-// changed.
+// changed. A copy (or a drag) of a selection holds the same characters, and a paste (or a drop)
+// puts in the text as it was copied, its own line breaks included: what is copied out and pasted
+// back changes nothing. Qt's own copy went through toPlainText() too.
 //
 // Its text never grows past maximumBytes by a paste or a drop: one that would is turned away at
 // once, saying so at the cursor, and what the field held stays as it was.
@@ -46,6 +48,7 @@ public:
     void setText(const QString &text);
 
 protected:
+    QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
@@ -63,6 +66,9 @@ private:
     // as what was set.
     QString m_setRaw;
     QList<QString> m_setBreaks;
+    // The breaks of the text a paste or a drop is putting in, until the document tells of the
+    // change (a drop tells only once Qt's own step around it is done).
+    QList<QString> m_inserted;
     bool m_setting = false;
 };
 

@@ -2,14 +2,15 @@
 
 #include "Widgets/ElidedField.h"
 #include "Widgets/FieldNote.h"
-#include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/PlainTextField.h"
+#include "Widgets/ViewRules.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -45,8 +46,8 @@ class PlainTextWidgetsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // As in the program: a window opens with no control focused.
-    void initTestCase() { OpeningFocus::install(); }
+    // As in the program: under its view rules (a window opens with no control focused).
+    void initTestCase() { ViewRules::install(); }
 
     void limitedText_data()
     {
@@ -264,6 +265,120 @@ private slots:
         // Qt's own setter reads as Qt sets it: nothing of an earlier text is left behind.
         field.setPlainText(QStringLiteral("a\nb"));
         QCOMPARE(field.text(), QStringLiteral("a\nb"));
+    }
+
+    // What is copied out of the field is the text it holds, character for character, and
+    // pasting it back over the whole text changes nothing. Qt's own copy wrote no-break spaces as
+    // spaces and every break as a line feed, and its paste made every break a line feed.
+    void copyingOutAndPastingBackChangesNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a command of three lines")
+            << QStringLiteral("echo\u00A0hi\r\necho two\u2029three");
+        QTest::newRow("line separator") << QStringLiteral("'ls\u2028x'");
+        QTest::newRow("frame marks") << QStringLiteral("a\uFDD0b\uFDD1c");
+        QTest::newRow("lone carriage returns") << QStringLiteral("\ra\rb\r");
+        QTest::newRow("every break in a row")
+            << QStringLiteral("\r\n\r\u2028\u2029\n\n\r\r\n\u2029\uFDD0\uFDD1");
+        QTest::newRow("hidden spaces and marks")
+            << QStringLiteral("x\u202F\u3000y\u200Bz\uFEFF\u202Eevil");
+        QTest::newRow("NUL and escape") << QStringLiteral("a%1b\u001B[0m").arg(QChar(0));
+        QTest::newRow("line feeds only") << QStringLiteral("\necho a\n\necho b\n");
+        int n = 0;
+        for (const QString &text : EveryCharacter::texts())
+            QTest::addRow("drawn %d", n++) << text;
+    }
+
+    void copyingOutAndPastingBackChangesNothing()
+    {
+        QFETCH(QString, text);
+        PlainTextField field(text);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        field.setFocus();
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        QTest::keySequence(&field, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        QTest::keySequence(&field, QKeySequence::Paste);
+        QCOMPARE(field.text(), text);
+        // Pasted into another field, it is the same text there.
+        PlainTextField other;
+        other.setFocus();
+        QTest::keySequence(&other, QKeySequence::Paste);
+        QCOMPARE(other.text(), text);
+    }
+
+    // A part of the text copies with the breaks it holds, wherever it starts.
+    void aSelectionCopiesItsOwnBreaks_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("copied");
+        // In the field's own places: each of "\r\n", "\u2029" and "\uFDD0" is one.
+        QTest::newRow("the second line with its break") << 4 << 8 << "two\u2029";
+        QTest::newRow("from the first break to the end")
+            << 3 << 19 << "\r\ntwo\u2029three\u2028four\uFDD0";
+        QTest::newRow("one break") << 18 << 19 << "\uFDD0";
+        QTest::newRow("no break") << 8 << 13 << "three";
+    }
+
+    void aSelectionCopiesItsOwnBreaks()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        PlainTextField field(QStringLiteral("one\r\ntwo\u2029three\u2028four\uFDD0"));
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        field.setFocus();
+        QTextCursor selection = field.textCursor();
+        selection.setPosition(from);
+        selection.setPosition(to, QTextCursor::KeepAnchor);
+        field.setTextCursor(selection);
+        QTest::keySequence(&field, QKeySequence::Copy);
+        QTEST(QGuiApplication::clipboard()->text(), "copied");
+    }
+
+    // A paste puts in the clipboard's text as it is: its own breaks (also where the text that
+    // reads the same had others) and no Markdown read from a source that offers it first.
+    void aPasteGivesTheTextAsCopied_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("markdown");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("into an empty field")
+            << QString() << false << QStringLiteral("a\r\nb\rc\u2029d") << "a\r\nb\rc\u2029d";
+        QTest::newRow("over the same text with other breaks") << "a\r\nb" << false << "a\nb"
+                                                              << "a\nb";
+        QTest::newRow("over the same text with its own breaks") << "a\r\nb" << false << "a\r\nb"
+                                                                << "a\r\nb";
+        QTest::newRow("Markdown offered first")
+            << QString() << true << "**bold** and `code`\n- item"
+            << "**bold** and `code`\n- item";
+    }
+
+    void aPasteGivesTheTextAsCopied()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, markdown);
+        QFETCH(QString, pasted);
+        PlainTextField field(held);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        field.setFocus();
+        auto *copied = new QMimeData;
+        if (markdown)
+            copied->setData(QStringLiteral("text/markdown"), pasted.toUtf8());
+        copied->setText(pasted);
+        QGuiApplication::clipboard()->setMimeData(copied);
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        QTest::keySequence(&field, QKeySequence::Paste);
+        QTEST(field.text(), "expected");
+        // An undo brings back what the field held.
+        field.undo();
+        QCOMPARE(field.text(), held);
     }
 
     // The field's byte count is the size Qt's encoder gives, for every kind of character and
