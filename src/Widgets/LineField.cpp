@@ -28,7 +28,7 @@ void LineField::pasteOnOneLine(QClipboard::Mode mode)
     // A file copied in a file manager comes as its address: a path field takes its path, as
     // from a drop.
     if (const std::optional<QString> path = filePath(clipboard->mimeData(mode))) {
-        insert(*path);
+        insertAsOneStep(*path);
         return;
     }
     const QString text = clipboard->text(mode);
@@ -36,9 +36,26 @@ void LineField::pasteOnOneLine(QClipboard::Mode mode)
         return;
     const QString pasted = pastedText(text);
     const qsizetype room = maxLength() - (this->text().size() - selectedText().size());
-    insert(pasted);
+    insertAsOneStep(pasted);
     if (pasted.size() > room)
         tellCut();
+}
+
+void LineField::insertAsOneStep(const QString &text)
+{
+    endUndoStep();
+    insert(text);
+    endUndoStep();
+}
+
+void LineField::endUndoStep()
+{
+    // Taking a selection away ends the step by itself; an empty field has nothing to keep apart.
+    if (hasSelectedText() || text().isEmpty())
+        return;
+    const int at = cursorPosition();
+    setCursorPosition(at > 0 ? at - 1 : at + 1);
+    setCursorPosition(at);
 }
 
 QString LineField::cutText(int maxLength)

@@ -49,6 +49,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Inserts text as an undo step of its own, as Qt's own paste does: an undo takes the paste
+    // away and keeps what was typed before it.
+    void insertAsOneStep(const QString &text);
+    // Ends the undo step being typed. The line edit offers no call for it, but a move of the
+    // cursor ends one: the cursor is moved away and back.
+    void endUndoStep();
     void tellCut();
     // The path of the one file on this computer that a path field is offered; none otherwise.
     std::optional<QString> filePath(const QMimeData *offered) const;

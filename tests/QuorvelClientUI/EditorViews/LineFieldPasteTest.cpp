@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -729,6 +730,69 @@ private slots:
         }
         if (popover)
             popover->close();
+    }
+
+    void anUndoTakesAwayOnlyThePaste_data()
+    {
+        QTest::addColumn<bool>("qtsOwn");
+        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("Qt's own field, Ctrl+V") << true << Gesture::ctrlV << false;
+        const QList<std::pair<Gesture, const char *>> gestures{
+            {Gesture::ctrlV, "Ctrl+V"},
+            {Gesture::shiftInsert, "Shift+Insert"},
+            {Gesture::contextMenu, "context menu"},
+            {Gesture::middleClick, "middle click"}};
+        for (const auto &[gesture, name] : gestures) {
+            QTest::addRow("%s after typing", name) << false << gesture << false;
+            // A middle click places the cursor where it is pressed, taking a selection away.
+            if (gesture != Gesture::middleClick)
+                QTest::addRow("%s over a selection", name) << false << gesture << true;
+        }
+    }
+
+    // A paste is an undo step of its own, as in Qt's own field: Ctrl+Z after typing "KEEP" and
+    // pasting takes only the paste away, a second one the typing; typing after the paste is a
+    // step of its own again, and redo brings each back.
+    void anUndoTakesAwayOnlyThePaste()
+    {
+        QFETCH(bool, qtsOwn);
+        QFETCH(Gesture, gesture);
+        QFETCH(bool, replacing);
+        ViewRules::install();
+        const QClipboard::Mode mode =
+            gesture == Gesture::middleClick ? QClipboard::Selection : QClipboard::Clipboard;
+        QGuiApplication::clipboard()->setText(QStringLiteral("PASTED"), mode);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(mode), QStringLiteral("PASTED"));
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        const QString name = QStringLiteral("Safe & Sound");
+        QLineEdit *field = qtsOwn ? new QLineEdit(name) : new LineField(name);
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, QStringLiteral("KEEP"));
+        // The selection, "KEEP", is made from the keyboard, so that the paste replaces it.
+        if (replacing) {
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(field, Qt::Key_Left, Qt::ShiftModifier);
+        }
+        perform(gesture, field, QStringLiteral("PASTED"));
+        const QString pasted = name + (replacing ? QString() : QStringLiteral("KEEP")) + "PASTED";
+        QCOMPARE(field->text(), pasted);
+        QTest::keyClicks(field, QStringLiteral("MORE"));
+        QTest::keySequence(field, QKeySequence::Undo);
+        QCOMPARE(field->text(), pasted);
+        QTest::keySequence(field, QKeySequence::Undo);
+        QCOMPARE(field->text(), name + QStringLiteral("KEEP"));
+        QTest::keySequence(field, QKeySequence::Undo);
+        QCOMPARE(field->text(), name);
+        QTest::keySequence(field, QKeySequence::Redo);
+        QCOMPARE(field->text(), name + QStringLiteral("KEEP"));
+        QTest::keySequence(field, QKeySequence::Redo);
+        QCOMPARE(field->text(), pasted);
     }
 
     // A paste of megabytes neither hangs the field nor keeps a break: it stops at the field's
