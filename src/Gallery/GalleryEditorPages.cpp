@@ -227,6 +227,17 @@ QWidget *hiddenCharacters(GallerySession &session)
     return fixed(static_cast<DeckEditorView *>(editor(parts)));
 }
 
+// A deck whose name hides a direction override and a zero-width space, being renamed: the note
+// under the title's field shows what the field draws as nothing.
+QWidget *renamingHiddenCharacters(GallerySession &session)
+{
+    const Scripted parts = scripted(session);
+    Deck deck = GalleryDecks::studio(session.text());
+    deck.deckName = QStringLiteral("Studio\u202ELive\u200B");
+    parts.client->connectTo(session.text().shownHostName(), deck);
+    return fixed(static_cast<DeckEditorView *>(editor(parts)));
+}
+
 // A card as wide as its sentence's last chip just reaching the card's edge, where the sentence's
 // full stop has no room left on that line.
 QWidget *fullStopAtEdge(GallerySession &session)
@@ -458,6 +469,12 @@ const GalleryRegistry::Registration pages{
     {editorView, QStringLiteral("long-title"), GalleryPass::withoutDiscovery, longTitle},
     {editorView, QStringLiteral("hidden-characters"), GalleryPass::withoutDiscovery,
      hiddenCharacters},
+    {editorView, QStringLiteral("renaming-hidden-characters"), GalleryPass::withoutDiscovery,
+     renamingHiddenCharacters, 0,
+     [](GallerySession &, QWidget *shown) -> QWidget * {
+         static_cast<DeckEditorView *>(shown)->beginEditingName();
+         return shown;
+     }},
     {cardView, QStringLiteral("full-stop-at-edge"), GalleryPass::withoutDiscovery, fullStopAtEdge},
     {cardView, QStringLiteral("button"), GalleryPass::withoutDiscovery,
      [](GallerySession &session) {

@@ -3,6 +3,7 @@
 #include "Widgets/PlainTextField.h"
 #include "Widgets/ShownText.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 namespace Quorvel {
@@ -15,23 +16,25 @@ constexpr qsizetype longestShown = 2000;
 
 } // namespace
 
-HiddenTextNote::HiddenTextNote(Holds holds, QWidget *parent)
-    : PlainLabel(QString(), TextStyle::caption, StatusTone::orange, parent), m_holds(holds)
+HiddenTextNote::HiddenTextNote(QWidget *field, Holds holds, QWidget *parent)
+    : PlainLabel(QString(), TextStyle::caption, StatusTone::orange, parent), m_field(field),
+      m_holds(holds)
 {
     setObjectName(QStringLiteral("hiddenTextNote"));
     setWrapping();
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+    field->installEventFilter(this);
 }
 
 HiddenTextNote::HiddenTextNote(QLineEdit *field, QWidget *parent, Holds holds)
-    : HiddenTextNote(holds, parent)
+    : HiddenTextNote(field, holds, parent)
 {
     connect(field, &QLineEdit::textChanged, this, &HiddenTextNote::follow);
     follow(field->text());
 }
 
 HiddenTextNote::HiddenTextNote(PlainTextField *field, QWidget *parent)
-    : HiddenTextNote(Holds::command, parent)
+    : HiddenTextNote(field, Holds::command, parent)
 {
     connect(field, &QPlainTextEdit::textChanged, this, [this, field] { follow(field->text()); });
     follow(field->text());
@@ -53,9 +56,22 @@ QString HiddenTextNote::noteFor(const QString &text, Holds holds)
 
 void HiddenTextNote::follow(const QString &text)
 {
-    const QString note = noteFor(text, m_holds);
-    setText(note);
-    setVisible(!note.isEmpty());
+    setText(noteFor(text, m_holds));
+    showWhenDue();
+}
+
+bool HiddenTextNote::eventFilter(QObject *watched, QEvent *event)
+{
+    // Sent whenever the field is shown or hidden, whether or not its window is on screen.
+    if (watched == m_field &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        showWhenDue();
+    return PlainLabel::eventFilter(watched, event);
+}
+
+void HiddenTextNote::showWhenDue()
+{
+    setVisible(!text().isEmpty() && !m_field->isHidden());
 }
 
 } // namespace Quorvel

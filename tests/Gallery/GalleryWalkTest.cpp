@@ -58,6 +58,11 @@ const std::vector<KnownFault> knownFaults{};
 // would depend on when the walk reaches each stop.
 const QStringList unsteadyPages{QStringLiteral("ClientRootView-busy-rows")};
 
+// Pages whose state is a step the user takes in an open window and that ends as its field loses
+// the keys (a rename): how the window opens is walked on the window's own pages, as this state
+// is never what a window opens in.
+const QStringList stepsInAWindow{QStringLiteral("DeckEditorView-renaming-hidden-characters")};
+
 const char *knownFault(const QString &page, const QString &textSet, const QString &check)
 {
     for (const KnownFault &known : knownFaults) {
@@ -191,8 +196,9 @@ private slots:
         if (set == GalleryTextSet::ordinary) {
             check(QStringLiteral("click focus"), PageWalk::clickOnly(walked.get()));
             QVERIFY2(walked, "The window closed while it was walked");
-            check(QStringLiteral("opening"),
-                  PageWalk::openingFaults(walked.get(), openedOn, walked == window.get()));
+            if (!stepsInAWindow.contains(pageName))
+                check(QStringLiteral("opening"),
+                      PageWalk::openingFaults(walked.get(), openedOn, walked == window.get()));
         }
         window.reset();
         session.endPage();

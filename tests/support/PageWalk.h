@@ -132,7 +132,10 @@ inline QStringList faintMarks(QWidget *window)
         const QPalette &palette = widget->palette();
         for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(widget)) {
             const QRectF box(QPointF(line.left, line.top), QPointF(line.right, line.bottom));
-            if (line.text.trimmed().isEmpty() || !seen.intersects(box.toAlignedRect()))
+            // A run with no width (a zero-width character on its own between changes of
+            // direction) puts no ink anywhere.
+            if (line.text.trimmed().isEmpty() || box.width() < 1 ||
+                !seen.intersects(box.toAlignedRect()))
                 continue;
             const QColor under = mostShown(shown, inWindow(widget, window, box));
             const QColor ink = over(line.colour, under);

@@ -18,11 +18,12 @@
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/HiddenTextNote.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolLabel.h"
+#include "Widgets/ViewRules.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,7 +78,7 @@ private:
 private slots:
     void initTestCase()
     {
-        IconTheme::setUp();
+        ViewRules::install();
         m_client.connectTo("Studio", Deck{"Deck", {}});
     }
 
@@ -252,6 +253,54 @@ private slots:
         field->setPlainText(QStringLiteral("echo evil"));
         QVERIFY(!shown->isVisible());
         QCOMPARE(held.value.target, QStringLiteral("echo evil"));
+    }
+
+    void theDecksNameFieldSaysWhatItHides_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("note");
+        for (const char *how : {"F2", "Rename…", "a click on the title"}) {
+            QTest::addRow("%s, override and zero-width space", how)
+                << QString::fromUtf8(how) << QStringLiteral("Studio\u202ELive\u200B")
+                << "Holds characters that don't show. It reads as: Studio<U+202E>Live<U+200B>";
+            QTest::addRow("%s, nothing hidden", how)
+                << QString::fromUtf8(how) << QStringLiteral("Studio Live") << QString();
+        }
+    }
+
+    // The deck's name, however its rename begins, shows under its field what the field hides, as
+    // every other name does; the field keeps the name as it is, and the note goes with the field.
+    void theDecksNameFieldSaysWhatItHides()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, name);
+        QFETCH(QString, note);
+        Editor editor(threeActions(name));
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        auto *header = editor.view.findChild<QWidget *>(QStringLiteral("editorHeader"));
+        QVERIFY(header);
+        auto *shown = header->findChild<HiddenTextNote *>();
+        QVERIFY(shown);
+        QVERIFY(!shown->isVisible());
+        for (int time = 0; time < 2; ++time) {
+            if (how == QLatin1String("F2"))
+                QTest::keyClick(&editor.view, Qt::Key_F2);
+            else if (how == QLatin1String("Rename…"))
+                editor.view.renameAction()->trigger();
+            else
+                QTest::mouseClick(editor.view.titleButton(), Qt::LeftButton);
+            QLineEdit *field = editor.view.titleField();
+            QVERIFY(field->isVisible());
+            QCOMPARE(field->text(), name);
+            QCOMPARE(shown->isVisible(), !note.isEmpty());
+            QCOMPARE(shown->text(), note);
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(!field->isVisible());
+            QVERIFY(!shown->isVisible());
+            QCOMPARE(editor.model.deckName(), name);
+        }
     }
 
     // Run and Try It of a command holding NUL end in the words its card uses, without a request:

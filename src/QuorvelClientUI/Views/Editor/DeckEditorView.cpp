@@ -12,6 +12,7 @@
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/LiveStates.h"
 #include "Widgets/FirstTabStop.h"
+#include "Widgets/HiddenTextNote.h"
 #include "Widgets/LineField.h"
 #include "Widgets/LinkButton.h"
 #include "Widgets/PlainLabel.h"
@@ -191,6 +192,8 @@ QWidget *DeckEditorView::makeHeader()
     m_titleStack->addWidget(m_titleField);
     m_titleStack->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     titleBlock->addWidget(m_titleStack, 0, Qt::AlignLeft);
+    // While the title is edited: the field keeps the name as typed, the note shows what it hides.
+    titleBlock->addWidget(new HiddenTextNote(m_titleField, header, HiddenTextNote::Holds::name));
     m_subtitle = new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, header);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     titleBlock->addWidget(m_subtitle);
