@@ -3,6 +3,7 @@
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelClientUI/Views/Editor/AdvancedSection.h"
+#include "QuorvelClientUI/Views/Editor/AppControlPicker.h"
 #include "QuorvelClientUI/Views/Editor/Banner.h"
 #include "QuorvelClientUI/Views/Editor/Chip.h"
 #include "QuorvelClientUI/Views/Editor/ControlBadge.h"
@@ -14,10 +15,10 @@
 #include "QuorvelClientUI/Views/Editor/WordLabel.h"
 #include "QuorvelCore/Mark/ColourContrast.h"
 #include "Widgets/ElidedLabel.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ProminentButton.h"
 #include "Widgets/StatusColors.h"
+#include "Widgets/ViewRules.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -25,7 +26,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "FocusMark.h"
@@ -102,6 +105,38 @@ bool showsInk(QWidget &window, const QRect &rect)
     return false;
 }
 
+// The colour of a symbol's strongest pixel: the one furthest from the corner's.
+QColor strongestInk(QWidget &symbol)
+{
+    const QImage drawn = symbol.grab().toImage();
+    const QColor background = drawn.pixelColor(0, 0);
+    QColor strongest = background;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            if (channelDistance(pixel, background) > channelDistance(strongest, background))
+                strongest = pixel;
+        }
+    }
+    return strongest;
+}
+
+// A column "dark" with a row for each kind of palette.
+void lightAndDark()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The desktop's palette, light or dark, for as long as it lives; the standard one afterwards.
+struct DesktopPalette {
+    explicit DesktopPalette(bool dark) { QApplication::setPalette(FocusMark::breezePalette(dark)); }
+    ~DesktopPalette() { QApplication::setPalette(QApplication::style()->standardPalette()); }
+    DesktopPalette(const DesktopPalette &) = delete;
+    DesktopPalette &operator=(const DesktopPalette &) = delete;
+};
+
 } // namespace
 
 // The editor's colours and emphasis: badges, banners, result lines, the leading buttons and the
@@ -110,7 +145,8 @@ class EditorLooksTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IconTheme::setUp(); }
+    // Under the rules the program installs.
+    void initTestCase() { ViewRules::install(); }
 
     void badgeSymbolIsInItsTypesColour_data()
     {
@@ -413,6 +449,103 @@ private slots:
         QVERIFY(copy && copy->menu());
         QCOMPARE(copy->toolTip(),
                  QStringLiteral("A link that runs this action, for launchers and other apps"));
+    }
+
+    void appControlPickerMarksWhatCanBeUsed_data() { lightAndDark(); }
+    // The app-control picker: each group's heading is semibold; a control the action can use
+    // shows its symbol in the accent colour, one it can't is not marked so; an application's name
+    // is in medium weight, a control's in the body's.
+    void appControlPickerMarksWhatCanBeUsed()
+    {
+        QFETCH(bool, dark);
+        const DesktopPalette desktop(dark);
+        HostCatalog::AppControls player;
+        player.app = QStringLiteral("a.b.Player");
+        player.name = QStringLiteral("Player Pro");
+        player.isRunning = true;
+        const QString playback = QStringLiteral("Playback");
+        player.controls = {
+            {"mute", "Mute", "toggle", playback, false, std::nullopt, false},
+            {"peak", "Peak", "meter", playback, true, std::nullopt, std::nullopt},
+            {"skip", "Skip", "button", std::nullopt, false, std::nullopt, std::nullopt}};
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *picker = new AppControlPicker({ControlType::toggle, ControlType::button}, 250);
+        layout->addWidget(picker);
+        picker->setProviders({player});
+        picker->setChoice(player.app, QString());
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const QList<PlainLabel *> headings =
+            picker->findChildren<PlainLabel *>(QStringLiteral("groupHeading"));
+        QCOMPARE(headings.size(), 1);
+        QCOMPARE(headings.first()->text(), playback);
+        QCOMPARE(headings.first()->font().weight(), QFont::DemiBold);
+
+        const QList<QToolButton *> items = picker->itemRows();
+        QCOMPARE(items.size(), 3);
+        for (QToolButton *item : items) {
+            auto *symbol = item->findChild<QLabel *>(QStringLiteral("symbol"));
+            QVERIFY(symbol);
+            const QColor accent = statusColor(StatusTone::accent, symbol->palette());
+            const QColor ink = strongestInk(*symbol);
+            const bool usable = item->objectName() != QLatin1String("peak");
+            QCOMPARE(item->isEnabled(), usable);
+            QVERIFY2((channelDistance(ink, accent) < 40) == usable,
+                     qPrintable(item->objectName() + ": " + ink.name() + " beside the accent " +
+                                accent.name()));
+            auto *title = item->findChild<PlainLabel *>(QStringLiteral("rowTitle"));
+            QVERIFY(title);
+            QCOMPARE(title->font().weight(), QFont::Normal);
+        }
+        const QList<QToolButton *> apps = picker->appRows();
+        QCOMPARE(apps.size(), 1);
+        QCOMPARE(apps.first()->findChild<PlainLabel *>(QStringLiteral("rowTitle"))->font().weight(),
+                 QFont::Medium);
+    }
+
+    void appControlPickersEmptyStateIsTinted_data() { lightAndDark(); }
+    // With no application offering controls, the picker says so in a rounded box tinted with the
+    // secondary colour at 8 %, its title in medium weight, at least as tall as the picker.
+    void appControlPickersEmptyStateIsTinted()
+    {
+        QFETCH(bool, dark);
+        const DesktopPalette desktop(dark);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(20, 20, 20, 20);
+        constexpr int height = 180;
+        auto *picker = new AppControlPicker({ControlType::toggle}, height);
+        picker->setHostName(QStringLiteral("Studio"));
+        layout->addWidget(picker);
+        window.resize(480, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto *title = picker->findChild<PlainLabel *>(QStringLiteral("emptyTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("No apps on Studio offer their controls yet."));
+        QCOMPARE(title->font().weight(), QFont::Medium);
+        auto *box = picker->findChild<QWidget *>(QStringLiteral("emptyState"));
+        QVERIFY(box);
+        QVERIFY(box->isAncestorOf(title));
+        QVERIFY(box->height() >= height);
+        QCOMPARE(box->width(), picker->width());
+        const QImage drawn =
+            window.grab(QRect(box->mapTo(&window, QPoint(0, 0)), box->size())).toImage();
+        const QPalette palette = window.palette();
+        const QColor windowColour = palette.color(QPalette::Window);
+        const QColor fill = drawn.pixelColor(drawn.width() / 2, 2);
+        const QColor expected =
+            blended(windowColour, statusFill(StatusTone::secondary, palette), 0.08);
+        QVERIFY2(channelDistance(fill, expected) <= 3,
+                 qPrintable(fill.name() + " for " + expected.name()));
+        QVERIFY(channelDistance(fill, windowColour) > 0);
+        // Rounded: its corner is the window's.
+        QVERIFY2(channelDistance(drawn.pixelColor(0, 0), windowColour) <= 1,
+                 qPrintable(drawn.pixelColor(0, 0).name()));
     }
 
     // Card widths around the one where the sentence's last chip just reaches the card's edge,

@@ -2,6 +2,7 @@
 #include "QuorvelClientUI/Views/Editor/RetiredWidget.h"
 
 #include "QuorvelClientUI/Editor/AppControlPickerRules.h"
+#include "QuorvelClientUI/Views/Editor/Banner.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolPicture.h"
 
@@ -29,6 +30,8 @@ constexpr int textSpacing = 1;
 constexpr int notePadding = 8;
 constexpr int headingTop = 6;
 constexpr int headingLeading = 8;
+// The empty state's fill: the secondary colour at 8 %.
+constexpr qreal emptyTint = 0.08;
 
 QScrollArea *panel(QWidget *parent, QVBoxLayout **layout)
 {
@@ -44,6 +47,13 @@ QScrollArea *panel(QWidget *parent, QVBoxLayout **layout)
     (*layout)->setSpacing(rowSpacing);
     scroll->setWidget(content);
     return scroll;
+}
+
+void setWeight(QWidget *label, QFont::Weight weight)
+{
+    QFont font = label->font();
+    font.setWeight(weight);
+    label->setFont(font);
 }
 
 } // namespace
@@ -106,13 +116,12 @@ QList<QToolButton *> AppControlPicker::itemRows() const
     return rows;
 }
 
-QToolButton *AppControlPicker::makeRow(const QString &name, const QString &caption,
-                                       const QString &symbol, bool selected, QWidget *parent)
+QToolButton *AppControlPicker::makeRow(const Row &shown, bool selected, QWidget *parent)
 {
     auto *row = new QToolButton(parent);
-    row->setObjectName(name);
-    row->setAccessibleName(name);
-    row->setProperty("caption", caption);
+    row->setObjectName(shown.name);
+    row->setAccessibleName(shown.name);
+    row->setProperty("caption", shown.caption);
     row->setAutoRaise(true);
     row->setCheckable(true);
     row->setChecked(selected);
@@ -120,19 +129,25 @@ QToolButton *AppControlPicker::makeRow(const QString &name, const QString &capti
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(rowPaddingX, rowPaddingY, rowPaddingX, rowPaddingY);
     layout->setSpacing(rowPaddingX);
-    if (!symbol.isEmpty()) {
-        auto *icon = new SymbolPicture(symbol, symbolSide, row);
+    if (!shown.symbol.isEmpty()) {
+        // A control the action can use shows its symbol in the accent colour; the others are
+        // faded with their disabled row.
+        auto *icon = new SymbolPicture(QString(), symbolSide, row);
+        icon->setObjectName(QStringLiteral("symbol"));
+        icon->set(shown.symbol, symbolSide, shown.usable ? StatusTone::accent : StatusTone::none);
         layout->addWidget(icon);
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
-    auto *title = new PlainLabel(name, TextStyle::body, StatusTone::none, row);
-    QFont medium = title->font();
-    medium.setWeight(QFont::Medium);
-    title->setFont(medium);
+    auto *title = new PlainLabel(shown.name, TextStyle::body, StatusTone::none, row);
+    title->setObjectName(QStringLiteral("rowTitle"));
+    if (shown.medium)
+        setWeight(title, QFont::Medium);
     texts->addWidget(title);
-    if (!caption.isEmpty())
-        texts->addWidget(new PlainLabel(caption, TextStyle::caption, StatusTone::secondary, row));
+    if (!shown.caption.isEmpty()) {
+        texts->addWidget(
+            new PlainLabel(shown.caption, TextStyle::caption, StatusTone::secondary, row));
+    }
     layout->addLayout(texts, 1);
     for (QWidget *child : row->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -146,17 +161,23 @@ void AppControlPicker::rebuild()
     m_body = new QWidget(this);
     layout()->addWidget(m_body);
     if (m_providers.empty()) {
-        auto *frame = new QVBoxLayout(m_body);
+        auto *body = new QVBoxLayout(m_body);
+        body->setContentsMargins(0, 0, 0, 0);
+        auto *empty = new Banner(StatusTone::secondary, emptyTint, m_body);
+        empty->setObjectName(QStringLiteral("emptyState"));
+        body->addWidget(empty);
+        auto *frame = new QVBoxLayout(empty);
         frame->setContentsMargins(emptyPadding, emptyPadding, emptyPadding, emptyPadding);
         frame->setSpacing(emptySpacing);
         auto *title = new PlainLabel(tr("No apps on %1 offer their controls yet.").arg(m_hostName),
-                                     TextStyle::body, StatusTone::none, m_body);
+                                     TextStyle::body, StatusTone::none, empty);
         title->setObjectName(QStringLiteral("emptyTitle"));
         title->setWrapping();
+        setWeight(title, QFont::Medium);
         auto *note = new PlainLabel(tr("Apps that support Knobwire, like Mondrake, show up here "
                                        "once they've run on %1 while Quorvel was running.")
                                         .arg(m_hostName),
-                                    TextStyle::callout, StatusTone::secondary, m_body);
+                                    TextStyle::callout, StatusTone::secondary, empty);
         note->setWrapping();
         frame->addWidget(title);
         frame->addWidget(note);
@@ -179,7 +200,8 @@ void AppControlPicker::rebuild()
     const QString shown = shownApp();
     const auto addAppRow = [this, apps](const QString &app, const QString &name,
                                         const QString &caption, bool selected) {
-        QToolButton *button = makeRow(name, caption, QString(), selected, apps->parentWidget());
+        QToolButton *button = makeRow({.name = name, .caption = caption, .medium = true}, selected,
+                                      apps->parentWidget());
         button->setProperty("appRow", true);
         button->setProperty("app", app);
         connect(button, &QToolButton::clicked, this, [this, app] {
@@ -214,13 +236,17 @@ void AppControlPicker::rebuild()
                 auto *heading = new PlainLabel(*group.name, TextStyle::caption,
                                                StatusTone::secondary, itemsContent);
                 heading->setObjectName(QStringLiteral("groupHeading"));
+                setWeight(heading, QFont::DemiBold);
                 heading->setContentsMargins(headingLeading, headingTop, 0, 0);
                 items->addWidget(heading);
             }
             for (const HostCatalog::AppControls::Item &item : group.items) {
                 const bool usable = Rules::isUsable(item, m_allowed);
                 QToolButton *button =
-                    makeRow(item.name, Rules::subtitle(item, m_allowed), Rules::symbol(item),
+                    makeRow({.name = item.name,
+                             .caption = Rules::subtitle(item, m_allowed),
+                             .symbol = Rules::symbol(item),
+                             .usable = usable},
                             m_app == chosen->app && item.id == m_control, itemsContent);
                 button->setObjectName(item.id);
                 button->setProperty("itemRow", true);

@@ -41,9 +41,17 @@ signals:
     void controlChosen(const QString &control);
 
 private:
+    // What one row shows: an application (its name in medium weight, no symbol) or an item.
+    struct Row {
+        QString name = {};
+        QString caption = {};
+        QString symbol = {};
+        bool usable = true;
+        bool medium = false;
+    };
+
     void rebuild();
-    QToolButton *makeRow(const QString &name, const QString &caption, const QString &symbol,
-                         bool selected, QWidget *parent);
+    QToolButton *makeRow(const Row &shown, bool selected, QWidget *parent);
 
     QSet<ControlType> m_allowed;
     int m_height;
