@@ -100,9 +100,13 @@ void OutsideAccess::diagnosticReport(QObject *context, std::function<void(QStrin
     });
 }
 
-void OutsideAccess::copyDiagnosticReport()
+void OutsideAccess::copyDiagnosticReport(std::function<void()> onCopied)
 {
-    diagnosticReport(this, [](const QString &text) { QApplication::clipboard()->setText(text); });
+    diagnosticReport(this, [onCopied = std::move(onCopied)](const QString &text) {
+        QApplication::clipboard()->setText(text);
+        if (onCopied)
+            onCopied();
+    });
 }
 
 } // namespace Quorvel

@@ -57,8 +57,8 @@ public:
 
     // The report, once the client model has given its lines.
     void diagnosticReport(QObject *context, std::function<void(QString)> onDone);
-    // Puts the report on the clipboard.
-    void copyDiagnosticReport();
+    // Puts the report on the clipboard, then calls onCopied.
+    void copyDiagnosticReport(std::function<void()> onCopied = {});
 
 private:
     AppState &m_state;

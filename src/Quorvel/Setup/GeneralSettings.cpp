@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -110,10 +111,13 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     connect(m_sharing, &QCheckBox::toggled, this,
             [this](bool on) { m_app.sharing().setEnabled(on); });
     connect(m_report, &QPushButton::clicked, this, [this] {
-        if (m_options.copyReport)
-            m_options.copyReport();
-        m_report->setText(copiedTitle);
-        QTimer::singleShot(m_options.copiedFor, this, [this] { m_report->setText(copyTitle); });
+        if (!m_options.copyReport)
+            return;
+        // "Copied" once the report is there, not while the keyring is still being asked.
+        m_options.copyReport([shown = QPointer(this)] {
+            if (shown)
+                shown->showCopied();
+        });
     });
 
     connect(&app.roles(), &AppRoles::remoteChanged, this, &GeneralSettings::refresh);
@@ -121,6 +125,12 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     connect(&app.sharing(), &ActionSharing::isEnabledChanged, this, &GeneralSettings::refresh);
     connect(&app.sharing(), &ActionSharing::usersChanged, this, &GeneralSettings::refresh);
     refresh();
+}
+
+void GeneralSettings::showCopied()
+{
+    m_report->setText(copiedTitle);
+    QTimer::singleShot(m_options.copiedFor, this, [this] { m_report->setText(copyTitle); });
 }
 
 QString GeneralSettings::sharingStatus() const

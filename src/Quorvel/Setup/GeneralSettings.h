@@ -30,7 +30,9 @@ public:
 
     struct Options {
         LinkApprovals *approvals = nullptr;
-        std::function<void()> copyReport;
+        // Puts the report on the clipboard and calls its argument once it is there (gathering it
+        // waits for the keyring's answers).
+        std::function<void(std::function<void()>)> copyReport;
         std::chrono::milliseconds copiedFor = defaultCopiedFor;
     };
 
@@ -51,6 +53,7 @@ public:
 
 private:
     void refresh();
+    void showCopied();
 
     AppState &m_app;
     Options m_options;

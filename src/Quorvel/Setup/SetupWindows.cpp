@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace Quorvel {
 
 SetupWindows::SetupWindows(AppState &app, Options options, QObject *parent)
@@ -45,7 +47,9 @@ SetupWindows::Options SetupWindows::programOptions(OutsideAccess &outside, const
     auto *revealer = new FileRevealer(QDBusConnection::sessionBus(), owner);
     Options options;
     options.services.general.approvals = &outside.approvals();
-    options.services.general.copyReport = [&outside] { outside.copyDiagnosticReport(); };
+    options.services.general.copyReport = [&outside](std::function<void()> copied) {
+        outside.copyDiagnosticReport(std::move(copied));
+    };
     options.services.showInFiles = [revealer](const QString &path) { revealer->reveal(path); };
     options.services.updater = &outside.updater();
     options.services.version = Updater::versionString();

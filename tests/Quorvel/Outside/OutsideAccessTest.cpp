@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Quorvel;
 using namespace Quorvel::OutsideTest;
@@ -90,9 +91,13 @@ private slots:
         AppTest::storeRoles(remote, false);
         App app;
         QVERIFY(app.outside->busServiceRegistered());
-        app.outside->copyDiagnosticReport();
-        QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
-        const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n');
+        // Told once the report is there: what the settings' "Copied" waits for.
+        std::optional<QString> copied;
+        app.outside->copyDiagnosticReport(
+            [&copied] { copied = QGuiApplication::clipboard()->text(); });
+        QTRY_VERIFY(copied);
+        QCOMPARE(QGuiApplication::clipboard()->text(), *copied);
+        const QStringList lines = copied->split(u'\n');
         QVERIFY(lines.at(0).startsWith("Quorvel diagnostic report, "));
         // The same version as the Updates tab, not the kind of build.
         QVERIFY2(lines.at(2).startsWith("App: " + Updater::versionString() + ", "),

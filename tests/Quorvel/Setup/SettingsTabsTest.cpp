@@ -34,6 +34,9 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <functional>
+#include <memory>
+
 using namespace Quorvel;
 using namespace Quorvel::SetupTest;
 
@@ -324,16 +327,32 @@ void SettingsTabsTest::startAtLoginFollowsSystemd()
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
 }
 
+// "Copied" shows once the report is on the clipboard, not while it is still being gathered (the
+// keyring answering for each host found), and then for a while. A report that arrives after the
+// tab has gone changes nothing.
 void SettingsTabsTest::copiedShowsForAWhile()
 {
     SetupApp app;
     int copies = 0;
-    GeneralSettings general(*app.state, {nullptr, [&copies] { ++copies; }, testCopiedFor});
-    QCOMPARE(general.reportButton()->text(), GeneralSettings::copyTitle);
-    general.reportButton()->click();
+    std::function<void()> copied;
+    const auto copy = [&copies, &copied](std::function<void()> done) {
+        ++copies;
+        copied = std::move(done);
+    };
+    auto general = std::make_unique<GeneralSettings>(
+        *app.state, GeneralSettings::Options{nullptr, copy, testCopiedFor});
+    QCOMPARE(general->reportButton()->text(), GeneralSettings::copyTitle);
+    general->reportButton()->click();
     QCOMPARE(copies, 1);
-    QCOMPARE(general.reportButton()->text(), GeneralSettings::copiedTitle);
-    QTRY_COMPARE(general.reportButton()->text(), GeneralSettings::copyTitle);
+    QCOMPARE(general->reportButton()->text(), GeneralSettings::copyTitle);
+    copied();
+    QCOMPARE(general->reportButton()->text(), GeneralSettings::copiedTitle);
+    QTRY_COMPARE(general->reportButton()->text(), GeneralSettings::copyTitle);
+
+    general->reportButton()->click();
+    QCOMPARE(copies, 2);
+    general.reset();
+    copied();
 }
 
 void SettingsTabsTest::linksListAndForget()
