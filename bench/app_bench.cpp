@@ -222,8 +222,9 @@ int main(int argc, char *argv[])
         return fail("the host did not come up");
     bool saved = false;
     QObject context;
-    KeychainTokenStore().save(code, host->hostID(), QStringLiteral("Quorvel: app_bench's host"),
-                              &context, [&saved](bool ok) { saved = ok; });
+    KeychainTokenStore().save(
+        code, host->hostID(), QStringLiteral("Quorvel: app_bench's host"), &context,
+        [&saved](const KeychainTokenStore::SaveResult &result) { saved = result.saved(); });
     if (!waitUntil([&saved] { return saved; }))
         return fail("the pairing code was not saved");
 

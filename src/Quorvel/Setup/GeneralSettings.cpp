@@ -120,6 +120,8 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     connect(&app.roles(), &AppRoles::hostingChanged, this, &GeneralSettings::refresh);
     connect(&app.sharing(), &ActionSharing::isEnabledChanged, this, &GeneralSettings::refresh);
     connect(&app.sharing(), &ActionSharing::usersChanged, this, &GeneralSettings::refresh);
+    // A code saved or refused changes where codes are kept.
+    connect(&app.model(), &ClientModel::statusChanged, this, &GeneralSettings::refresh);
     refresh();
 }
 
