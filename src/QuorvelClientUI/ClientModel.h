@@ -115,6 +115,8 @@ public:
     static std::optional<Deck> cachedDeck();
     // Replaces the cached deck; a deck that cannot be encoded leaves the old one.
     static void saveCachedDeck(const Deck &deck);
+    // Drops the cached deck, which belongs to a host no longer waited for.
+    static void forgetCachedDeck();
 
     const QString &clientName() const { return m_clientName; }
     const KeychainTokenStore &tokens() const { return m_tokens; }

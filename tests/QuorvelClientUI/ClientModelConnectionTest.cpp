@@ -310,6 +310,34 @@ private slots:
         QCOMPARE(model.codeFileNotice(), std::nullopt);
     }
 
+    // The code of host A forgotten, and unpaired host B chosen: B is the host waited for, so
+    // after a restart the texts name B, and A's last actions are no longer shown in its place.
+    void theHostChosenLastIsTheOneTheTextsName()
+    {
+        TestHost a(firstCode(), sampleDeck(), uniqueHostName() + " A");
+        QVERIFY(a.start());
+        QVERIFY(Keyring().save(firstCode(), a.hostID()));
+        const DiscoveredHost b = fakeHost(uniqueHostName() + " B", newID());
+        {
+            ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
+            model.connectTo(a.listing());
+            QTRY_VERIFY(model.isConnected());
+            QCOMPARE(model.rememberedHostName(), std::optional(a.info.hostName));
+            QVERIFY(ClientModel::cachedDeck().has_value());
+            model.forgetPairingCode(a.listing());
+            QTRY_COMPARE(model.status(), Status::idle());
+            model.connectTo(b);
+            QTRY_COMPARE(model.status(), Status::needsPairing(b, std::nullopt));
+        }
+        ClientModel later("Remote", KeychainTokenStore(), true, fastTimings());
+        later.receiveHosts({a.listing()});
+        QCOMPARE(later.preferredHostKey(), b.hostID);
+        QVERIFY(later.isWaitingForRememberedHost());
+        QCOMPARE(later.rememberedHostName(), std::optional(b.name));
+        QCOMPARE(ClientModel::cachedDeck(), std::nullopt);
+        QCOMPARE(later.visibleDeck(), std::nullopt);
+    }
+
     void versionRefusalStopsReconnecting()
     {
         TestHost host(firstCode(), sampleDeck(), uniqueHostName());
