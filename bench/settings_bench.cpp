@@ -11,6 +11,8 @@
 //
 // Usage: settings_bench [starts]   (from a Release build)
 
+#include "BenchSupport.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -35,7 +37,6 @@ namespace {
 constexpr int defaultStarts = 3;
 // Beyond anything a start takes with the file kept aside; the unread file's start runs into it.
 constexpr int stepLimitMs = 180000;
-constexpr double kibPerMib = 1024.0;
 constexpr double timeMarginMs = 500;
 constexpr double memoryMarginMib = 20;
 constexpr qint64 hugeBytes = 100LL * 1000 * 1000;
@@ -70,18 +71,6 @@ QByteArray settingsOf(qint64 size)
     for (int i = 0; text.size() < size; ++i)
         text += "k" + QByteArray::number(i) + line;
     return text;
-}
-
-std::optional<double> peakMib(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / kibPerMib;
-    }
-    return std::nullopt;
 }
 
 struct Start {
@@ -138,7 +127,7 @@ std::optional<Start> startOnce(const QByteArray &settings, bool hosting)
             break;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     }
-    start.peakMib = peakMib(program.processId()).value_or(0);
+    start.peakMib = Quorvel::Bench::memoryMib(program.processId(), "VmHWM").value_or(0);
     timer.restart();
     program.terminate();
     if (!program.waitForFinished(stepLimitMs))
