@@ -135,6 +135,12 @@ QString GeneralSettings::codeFileText() const
     return m_codeFile->isHidden() ? QString() : m_codeFile->text();
 }
 
+void GeneralSettings::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
 bool GeneralSettings::showsRemoteParts() const
 {
     return m_app.roles().remote();

@@ -315,8 +315,8 @@ void SettingsTabsTest::generalSaysWhereCodesAreKept()
     QVERIFY(host.start());
     const PairingCodeFile file;
     QFile::remove(file.path());
-    QCOMPARE(file.write(KeychainTokenStore::defaultService, host.hostID(),
-                        ClientTest::secondCode(), QStringLiteral("Quorvel: the old code")),
+    QCOMPARE(file.write(KeychainTokenStore::defaultService, host.hostID(), ClientTest::secondCode(),
+                        QStringLiteral("Quorvel: the old code")),
              0);
     SetupApp app;
     GeneralSettings general(*app.state, {});
@@ -328,6 +328,16 @@ void SettingsTabsTest::generalSaysWhereCodesAreKept()
     QVERIFY(app.model.submitPairingCode(ClientTest::firstCode().displayText(), host.listing()));
     QTRY_VERIFY(app.model.isConnected());
     QCOMPARE(general.codeFileText(), QString());
+
+    // A code this model did not save (this computer's editor's, an earlier file kept aside)
+    // shows once the tab is shown again.
+    general.show();
+    QVERIFY(QFile::rename(file.path(), file.path() + QStringLiteral(".unusable-20260301T101500Z")));
+    general.hide();
+    general.show();
+    QVERIFY2(general.codeFileText().contains(QStringLiteral("kept it as ~/.local/share/Quorvel/"
+                                                            "pairing-codes.unusable-")),
+             qPrintable(general.codeFileText()));
     app.model.disconnectFromHost();
 }
 
