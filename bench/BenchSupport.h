@@ -4,8 +4,10 @@
 // summarised the same way and stay comparable.
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +24,20 @@ inline double median(std::vector<qint64> values)
 {
     std::sort(values.begin(), values.end());
     return double(values[values.size() / 2]) / nanosecondsPerMillisecond;
+}
+
+// A memory figure of a process as /proc/<pid>/status gives it ("VmRSS", "VmHWM"), in MiB; none
+// when it can't be read.
+inline std::optional<double> memoryMib(qint64 pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return std::nullopt;
 }
 
 // The baseline: fork, exec and wait, with nothing collected.

@@ -9,6 +9,8 @@
 //
 // Usage: app_bench [starts]   (as root, from a Release build)
 
+#include "BenchSupport.h"
+
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
@@ -43,7 +45,6 @@ constexpr int baselineSamples = 20;
 constexpr int stepLimitMs = 30000;
 // Time for the program to settle after its last connection before its memory is read.
 constexpr int idleSettleMs = 3000;
-constexpr double kibPerMib = 1024.0;
 constexpr double startGoalMs = 500;
 constexpr double memoryGoalMib = 80;
 constexpr double reconnectGoalMs = 3000;
@@ -178,18 +179,6 @@ private:
     int m_shown = 0;
 };
 
-std::optional<double> residentMib(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / kibPerMib;
-    }
-    return std::nullopt;
-}
-
 bool startHost(std::unique_ptr<HostCoordinator> &host)
 {
     host = std::make_unique<HostCoordinator>();
@@ -222,8 +211,9 @@ int main(int argc, char *argv[])
         return fail("the host did not come up");
     bool saved = false;
     QObject context;
-    KeychainTokenStore().save(code, host->hostID(), QStringLiteral("Quorvel: app_bench's host"),
-                              &context, [&saved](bool ok) { saved = ok; });
+    KeychainTokenStore().save(
+        code, host->hostID(), QStringLiteral("Quorvel: app_bench's host"), &context,
+        [&saved](const KeychainTokenStore::SaveResult &result) { saved = result.saved(); });
     if (!waitUntil([&saved] { return saved; }))
         return fail("the pairing code was not saved");
 
@@ -267,7 +257,7 @@ int main(int argc, char *argv[])
         return fail("no remote could connect to the program's own host");
     QTimer::singleShot(idleSettleMs, &application, &QCoreApplication::quit);
     application.exec();
-    const std::optional<double> memory = residentMib(program.pid());
+    const std::optional<double> memory = Bench::memoryMib(program.pid(), "VmRSS");
     if (!memory)
         return fail("the program's memory could not be read");
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs CMD on a private D-Bus session bus with a private HOME and XDG folders and an unlocked
-# gnome-keyring serving the Secret Service, so that keychain tests never touch the user's
-# keyring. Everything it started is taken down afterwards, also when CMD fails; it exits with
+# Runs CMD on a private D-Bus session bus with a private HOME and XDG folders (under TMPDIR) and
+# an unlocked gnome-keyring serving the Secret Service, so that keychain tests never touch the
+# user's keyring. Everything it started is taken down afterwards, also when CMD fails; it exits with
 # CMD's status.
 #
 # Usage: scripts/sandbox-dbus.sh CMD [ARGS...]
@@ -13,7 +13,9 @@ if [[ $# -eq 0 ]]; then
 fi
 
 if [[ "${1:-}" != "--inside-bus" ]]; then
-    home=$(mktemp -d /tmp/quorvel-dbus-home.XXXXXX)
+    # Under TMPDIR when one is set: inside the small-disk sandbox the keyring then keeps its
+    # files on the small disk, where a test can fill it.
+    home=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-dbus-home.XXXXXX")
     trap 'rm -rf "$home"' EXIT
     # A time-out or ^C still removes the folder: turn the signal into an ordinary exit.
     trap 'exit 143' TERM HUP

@@ -5,6 +5,7 @@
 #include "Gallery/GalleryDecks.h"
 #include "Gallery/GalleryRegistry.h"
 #include "Gallery/GallerySession.h"
+#include "Platform/Files/PrivateFile.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientTimings.h"
 #include "QuorvelClientUI/Views/ClientRootView.h"
@@ -12,6 +13,7 @@
 #include "QuorvelClientUI/Views/StatusBadge.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
+#include <QFile>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -128,6 +130,23 @@ QWidget *needsPairing(GallerySession &session, bool withReason,
     return root(model);
 }
 
+// A code still in the file beside the keyring, and an earlier file that could not be read kept
+// aside: the pairing step says where both are. The files go again once the page is drawn, so no
+// other page shows them.
+QWidget *needsPairingWithCodeFile(GallerySession &session)
+{
+    const PairingCodeFile file;
+    const QString keptAside = file.path() + QStringLiteral(".unusable-20260301T101500Z");
+    if (file.write(KeychainTokenStore::defaultService, QStringLiteral("attic"),
+                   PairingToken::generate(), QStringLiteral("Quorvel: Attic")) != 0 ||
+        PrivateFile::replace(keptAside, "{\"attic\": {},}") != 0)
+        return nullptr;
+    QWidget *page = needsPairing(session, false);
+    QFile::remove(file.path());
+    QFile::remove(keptAside);
+    return page;
+}
+
 QWidget *busyRows(GallerySession &session)
 {
     ClientModel *model = connected(session);
@@ -230,6 +249,8 @@ const GalleryRegistry::Registration pages{
      [](GallerySession &session) { return needsPairing(session, false); }},
     {view, QStringLiteral("needs-pairing-reason"), GalleryPass::withoutDiscovery,
      [](GallerySession &session) { return needsPairing(session, true); }},
+    {view, QStringLiteral("needs-pairing-code-file"), GalleryPass::withoutDiscovery,
+     needsPairingWithCodeFile},
     // As wide as a host's name can be, with no space to wrap at.
     {view, QStringLiteral("needs-pairing-long-name"), GalleryPass::withoutDiscovery,
      [](GallerySession &session) {

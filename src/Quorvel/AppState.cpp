@@ -10,6 +10,7 @@
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelCore/Keychain/PairingCodeFile.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
@@ -50,6 +51,7 @@ void removeLeftoverFiles(const QDateTime &now, const QString &loginUnit)
     // wrote it there.
     const QStringList files = {
         HostTokenStore::tokenFilePath(),
+        PairingCodeFile::defaultPath(),
         dataFolder + u'/' + QLatin1String(HostTokenStore::hostIDFileName),
         dataFolder + u'/' + QLatin1String(HostStatusFile::fileName),
         ActionListFile::defaultPath(),

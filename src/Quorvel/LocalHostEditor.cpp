@@ -50,24 +50,24 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
     // code of before a rotation and ask this computer to pair with itself. A keyring slower than
     // the store's time-out (a busy desktop, a keyring still starting) is waited for, not taken
     // for a failure: its save still goes on and lands, and only its own answer says whether the
-    // code is there to connect with. Refused (its first-use question dismissed),
+    // code is there to connect with. Not saved (the keyring's question dismissed, a full disk),
     // connecting would only find no code and ask for pairing without saying why.
     // Until the keyring answers, the editor says it waits for it (a new wait replaces an earlier
     // refusal), not that the host is away.
     client.codeWaitsForKeyring(host);
     m_tokens.save(
         coordinator.pairingToken(), coordinator.hostID(), keyringLabel, this,
-        [this, host](bool saved) {
+        [this, host](const KeychainTokenStore::SaveResult &result) {
             ClientModel &client = model();
             const auto kind = client.status().kind();
             if (kind != ClientConnectionStatus::Kind::connected &&
                 kind != ClientConnectionStatus::Kind::connecting) {
-                if (saved)
+                if (result.saved())
                     client.connectTo(host);
                 else
-                    client.codeNotSaved(host);
+                    client.codeNotSaved(host, result.problem);
             }
-            emit codeSaved(saved);
+            emit codeSaved(result.saved());
         },
         // The window is already open; the store logs the wait.
         [] {});

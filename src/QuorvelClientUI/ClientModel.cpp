@@ -172,6 +172,14 @@ void ClientModel::connectTo(const DiscoveredHost &chosen)
     const DiscoveredHost host = chosen;
     disconnectFromHost();
     setRefusedForVersion(false);
+    // While no link is up the texts name the remembered host and the menu shows its last
+    // actions: once another host is the one waited for, they must be that host's, also after a
+    // restart.
+    if (m_preferredHostKey != host.stableKey() && m_rememberedHostName != host.name) {
+        setRememberedHostName(host.name);
+        if (m_persistent)
+            forgetCachedDeck();
+    }
     setPreferredHostKey(host.stableKey());
     const quint64 epoch = m_linkEpoch;
     storedCode(host, [this, epoch, host](std::optional<PairingToken> code) {

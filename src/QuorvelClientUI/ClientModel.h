@@ -98,8 +98,7 @@ public:
         QStringLiteral("Quorvel is waiting for the keyring to save the code. It may be asking "
                        "you a question in a window of its own.");
     // The pairing reason once the keyring did not take the code (its question dismissed).
-    static inline const QString keyringRefusedText =
-        QStringLiteral("Couldn't save the code to the keyring.");
+    static inline const QString keyringRefusedText = KeychainTokenStore::dismissedText;
 
     // A persistent model remembers its host across launches and keeps the cached deck; the local
     // deck editor's private model is not persistent.
@@ -116,6 +115,8 @@ public:
     static std::optional<Deck> cachedDeck();
     // Replaces the cached deck; a deck that cannot be encoded leaves the old one.
     static void saveCachedDeck(const Deck &deck);
+    // Drops the cached deck, which belongs to a host no longer waited for.
+    static void forgetCachedDeck();
 
     const QString &clientName() const { return m_clientName; }
     const KeychainTokenStore &tokens() const { return m_tokens; }
@@ -186,13 +187,19 @@ public:
     // Otherwise saves it for the host and connects; a failed save shows in the status instead,
     // and so does a keyring that is slow to answer (the save then goes on waiting).
     bool submitPairingCode(const QString &text, const DiscoveredHost &host);
-    // A code for the host could not be saved (the keyring's question dismissed): drops any link
-    // and asks for pairing, saying why.
-    void codeNotSaved(const DiscoveredHost &host);
+    // A code for the host could not be saved (the keyring's question dismissed, a full disk):
+    // drops any link and asks for pairing with reason, which says where the code was to go and
+    // why it is not there.
+    void codeNotSaved(const DiscoveredHost &host, const QString &reason);
+    // Why the code entered last could not be saved, as the pairing status says it: the pairing
+    // step gives the code back to its field while the status shows this reason.
+    const std::optional<QString> &unsavedCodeReason() const { return m_unsavedCodeReason; }
     // A code for the host waits for the keyring (which may be asking the user a question): asks
     // for pairing, saying so, unless a link to the host is up or on its way.
     void codeWaitsForKeyring(const DiscoveredHost &host);
-    // Where codes are kept and why, while the desktop has no keyring; nothing while it has one.
+    // Where codes are kept and why, while any is kept in the file (the desktop has no keyring,
+    // the keyring failed, or codes from before there was one), and the earlier file Quorvel
+    // could not read and kept aside, while it is there; nothing otherwise.
     std::optional<QString> codeFileNotice() const;
     // Deletes the host's stored code; drops the link when connected to that host.
     void forgetPairingCode(const DiscoveredHost &host);
@@ -319,6 +326,8 @@ private:
                       const PairingToken &code);
     void handleDisconnected(const std::optional<QString> &reason, const DiscoveredHost &host);
     void reconnectAfterDelay();
+    // Keeps what a save of a code says for the pairing step and the notice about the file.
+    void noteSave(const KeychainTokenStore::SaveResult &result);
     void requirePairing(const DiscoveredHost &host, const std::optional<QString> &reason,
                         const std::optional<PairingToken> &rejectedCode);
     void retryWithNewerCode(const DiscoveredHost &host, const PairingToken &usedCode);
@@ -388,6 +397,9 @@ private:
     QTimer m_pairingWatch;
     DiscoveredHost m_pairingWatchHost;
     std::optional<PairingToken> m_pairingWatchRejected;
+    std::optional<QString> m_unsavedCodeReason;
+    // Why the last code saved went to the file though a keyring is there (its error).
+    std::optional<QString> m_keyringProblem;
     // One Keychain read of the pairing watch at a time.
     bool m_pairingWatchReading = false;
 };

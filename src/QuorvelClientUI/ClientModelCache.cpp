@@ -22,4 +22,9 @@ void ClientModel::saveCachedDeck(const Deck &deck)
     openClientSettings()->setValue(lastDeckKey, *encoded);
 }
 
+void ClientModel::forgetCachedDeck()
+{
+    openClientSettings()->remove(lastDeckKey);
+}
+
 } // namespace Quorvel

@@ -4,8 +4,6 @@
 #include "QuorvelClientUI/ClientUILogging.h"
 #include "QuorvelClientUI/HostCodeLookup.h"
 
-#include <QDir>
-
 namespace Quorvel {
 
 void ClientModel::storedCode(const DiscoveredHost &host,
@@ -27,6 +25,9 @@ void ClientModel::retryWithNewerCode(const DiscoveredHost &host, const PairingTo
             return;
         }
         // Codes never synchronise between computers here: only the user can bring the new one.
+        // The refused code can't connect again, and would stay behind in the file: it goes.
+        if (current)
+            m_tokens.remove(host.stableKey(), this);
         requirePairing(host,
                        host.name +
                            QStringLiteral(" has a different pairing code. Enter the current one."),
@@ -64,11 +65,12 @@ bool ClientModel::submitPairingCode(const QString &text, const DiscoveredHost &h
     setStatus(ConnectionStatus::needsPairing(host, keyringWaitText));
     m_tokens.save(
         *code, host.stableKey(), hostCodeLabel(host), this,
-        [this, epoch, host](bool saved) {
+        [this, epoch, host](const KeychainTokenStore::SaveResult &result) {
+            noteSave(result);
             if (epoch != m_linkEpoch)
                 return;
-            if (!saved) {
-                setStatus(ConnectionStatus::needsPairing(host, keyringRefusedText));
+            if (!result.saved()) {
+                setStatus(ConnectionStatus::needsPairing(host, result.problem));
                 return;
             }
             connectTo(host);
@@ -80,9 +82,21 @@ bool ClientModel::submitPairingCode(const QString &text, const DiscoveredHost &h
     return true;
 }
 
-void ClientModel::codeNotSaved(const DiscoveredHost &host)
+void ClientModel::noteSave(const KeychainTokenStore::SaveResult &result)
 {
-    requirePairing(host, keyringRefusedText, std::nullopt);
+    using Place = KeychainTokenStore::SaveResult::Place;
+    if (result.place == Place::nowhere)
+        m_unsavedCodeReason = result.problem;
+    else if (result.place == Place::keyring)
+        m_keyringProblem.reset();
+    else if (!result.problem.isEmpty())
+        m_keyringProblem = result.problem;
+}
+
+void ClientModel::codeNotSaved(const DiscoveredHost &host, const QString &reason)
+{
+    m_unsavedCodeReason = reason;
+    requirePairing(host, reason, std::nullopt);
 }
 
 void ClientModel::codeWaitsForKeyring(const DiscoveredHost &host)
@@ -95,15 +109,29 @@ void ClientModel::codeWaitsForKeyring(const DiscoveredHost &host)
 
 std::optional<QString> ClientModel::codeFileNotice() const
 {
-    if (!KeychainTokenStore::keepsCodesInFile())
+    const PairingCodeFile &file = m_tokens.codeFile();
+    const QString path = PairingCodeFile::shownPath(file.path());
+    QStringList lines;
+    if (KeychainTokenStore::keepsCodesInFile()) {
+        lines.append(QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel "
+                                    "keeps pairing codes in a file only you can read: ") +
+                     path);
+    } else if (file.holdsCodes(m_tokens.service())) {
+        lines.append(m_keyringProblem.value_or(
+            QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
+                           "there are in a file only you can read: ") +
+            path));
+    }
+    if (const std::optional<QString> kept = file.keptAside()) {
+        lines.append(QStringLiteral("Quorvel couldn't read its earlier code file as it was and "
+                                    "kept it as ") +
+                     PairingCodeFile::shownPath(*kept) +
+                     QStringLiteral(". The codes it could read are still in use; enter any other "
+                                    "again."));
+    }
+    if (lines.isEmpty())
         return std::nullopt;
-    QString path = m_tokens.codeFile().path();
-    const QString home = QDir::homePath();
-    if (path.startsWith(home + u'/'))
-        path = u'~' + path.mid(home.size());
-    return QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel keeps "
-                          "pairing codes in a file only you can read: ") +
-           path;
+    return lines.join(u'\n');
 }
 
 void ClientModel::forgetPairingCode(const DiscoveredHost &host)

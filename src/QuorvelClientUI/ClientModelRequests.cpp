@@ -213,8 +213,10 @@ void ClientModel::waitUntilConnected(std::chrono::milliseconds timeout, QObject 
                                      std::function<void(bool)> onDone)
 {
     start();
-    auto *wait = new ConnectionWait([this] { return isConnected() && m_deck.has_value(); }, timeout,
-                                    context, std::move(onDone), this);
+    auto *wait = new ConnectionWait(
+        [this] { return isConnected() && m_deck.has_value(); },
+        [this] { return m_status.kind() == ConnectionStatus::Kind::needsPairing; }, timeout,
+        context, std::move(onDone), this);
     QObject::connect(this, &ClientModel::statusChanged, wait, &ConnectionWait::recheck);
     QObject::connect(this, &ClientModel::deckChanged, wait, &ConnectionWait::recheck);
     wait->begin();
@@ -225,8 +227,9 @@ void ClientModel::waitUntilReady(std::chrono::milliseconds timeout, QObject *con
 {
     start();
     auto *wait = new ConnectionWait(
-        [this] { return isConnected() && m_deck.has_value() && m_statesArrived; }, timeout, context,
-        std::move(onDone), this);
+        [this] { return isConnected() && m_deck.has_value() && m_statesArrived; },
+        [this] { return m_status.kind() == ConnectionStatus::Kind::needsPairing; }, timeout,
+        context, std::move(onDone), this);
     QObject::connect(this, &ClientModel::statusChanged, wait, &ConnectionWait::recheck);
     QObject::connect(this, &ClientModel::deckChanged, wait, &ConnectionWait::recheck);
     QObject::connect(this, &ClientModel::statesArrivedChanged, wait, &ConnectionWait::recheck);

@@ -2,10 +2,11 @@
 
 namespace Quorvel {
 
-ConnectionWait::ConnectionWait(std::function<bool()> isReady, std::chrono::milliseconds timeout,
-                               QObject *context, std::function<void(bool)> onDone, QObject *owner)
-    : QObject(owner), m_isReady(std::move(isReady)), m_timeout(timeout),
-      m_answer(context, std::move(onDone))
+ConnectionWait::ConnectionWait(std::function<bool()> isReady, std::function<bool()> isHopeless,
+                               std::chrono::milliseconds timeout, QObject *context,
+                               std::function<void(bool)> onDone, QObject *owner)
+    : QObject(owner), m_isReady(std::move(isReady)), m_isHopeless(std::move(isHopeless)),
+      m_timeout(timeout), m_answer(context, std::move(onDone))
 {
     m_limit.setSingleShot(true);
     // A coarse timer may fire up to 5 % early; the caller was promised the whole time.
@@ -34,9 +35,14 @@ void ConnectionWait::begin()
 
 void ConnectionWait::recheck()
 {
-    if (m_done || !m_isReady())
+    if (m_done)
         return;
-    finish(true);
+    if (m_isReady())
+        finish(true);
+    else if (m_isHopeless())
+        finish(false);
+    else
+        return;
     deleteLater();
 }
 

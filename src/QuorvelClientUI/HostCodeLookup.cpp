@@ -10,9 +10,9 @@ void moveCodeToHostID(const KeychainTokenStore &tokens, const DiscoveredHost &ho
                       const PairingToken &code, QObject *context)
 {
     tokens.save(code, *host.hostID, hostCodeLabel(host), context,
-                [tokens, host, context](bool saved) {
+                [tokens, host, context](const KeychainTokenStore::SaveResult &result) {
                     // A failed save keeps the code where it was found.
-                    if (saved)
+                    if (result.saved())
                         tokens.remove(host.name, context);
                 });
 }

@@ -461,6 +461,9 @@ void AppStateTest::leftoverTemporaryFilesGoAtStart()
     const QStringList leftovers = {
         data + "/.status.json.new-" + hex,
         data + "/.pairing-token.new-" + hex,
+        // A killed write of the codes of a desktop with no keyring: a code the user took out
+        // of the file must not live on here.
+        data + "/.pairing-codes.new-" + hex,
         data + "/.host-id.new-" + hex,
         data + "/.remote-actions.json.new-" + hex,
         data + "/.deck.json.new-" + hex,

@@ -59,6 +59,9 @@ mode_t modeOf(const QString &path)
 struct Writer {
     QString path;
     std::function<bool()> writeReportsFailure;
+    // Whether the program keeps what it finds there aside (it can't read it as it stands) before
+    // its own bytes take the place, rather than leaving it in place when they can't.
+    bool keepsAside = false;
 };
 
 // A deck whose file takes one page of the disk.
@@ -135,10 +138,18 @@ private slots:
             QVERIFY(writer.writeReportsFailure());
         else
             writer.writeReportsFailure();
-        QCOMPARE(readFile(writer.path), oldBytes);
+        const QFileInfo file(writer.path);
+        const QStringList left = QDir(file.path()).entryList(QDir::Files | QDir::Hidden);
         // Nothing half written is left beside it.
-        QCOMPARE(QDir(QFileInfo(writer.path).path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QFileInfo(writer.path).fileName()});
+        if (writer.keepsAside) {
+            QCOMPARE(left.size(), 1);
+            QVERIFY2(left.first().startsWith(file.fileName() + QStringLiteral(".unusable-")),
+                     qPrintable(left.first()));
+            QCOMPARE(readFile(file.path() + u'/' + left.first()), oldBytes);
+        } else {
+            QCOMPARE(readFile(writer.path), oldBytes);
+            QCOMPARE(left, QStringList{file.fileName()});
+        }
     }
 
     void newFilesAreTheUsersAlone_data() { files(); }
@@ -377,13 +388,15 @@ private:
                     }};
         }
         if (name == QLatin1String("host-id")) {
-            // The file holds no id ("good old bytes"), so it is written anew; a failure is not
-            // reported, and is never counted as reported.
-            return {folder + u'/' + QLatin1String(HostTokenStore::hostIDFileName), [] {
+            // The file holds no id ("good old bytes"), so it is kept aside and written anew; a
+            // failure is not reported, and is never counted as reported.
+            return {folder + u'/' + QLatin1String(HostTokenStore::hostIDFileName),
+                    [] {
                         PendingWrite idFile(PendingWrite::Folder::make, {});
                         HostTokenStore::hostID(idFile);
                         return false;
-                    }};
+                    },
+                    true};
         }
         if (name == QLatin1String("start-at-login unit")) {
             m_systemctl = std::make_unique<AppTest::StandInSystemctl>();

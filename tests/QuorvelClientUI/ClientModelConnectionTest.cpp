@@ -278,9 +278,64 @@ private slots:
             Status::needsPairing(host.listing(),
                                  name + " has a different pairing code. Enter the current one."));
         QVERIFY(!model.autoReconnect());
+        // The refused code can't connect again: it is gone.
+        QTRY_COMPARE(keyring.read(host.hostID()), std::nullopt);
 
         QVERIFY(keyring.save(secondCode(), host.hostID()));
         QTRY_VERIFY(model.isConnected());
+    }
+
+    // A code kept in the file while this desktop had no keyring: the notice says where it is.
+    // Pairing again puts the code in the keyring and takes the old one out of the file, and the
+    // notice goes with the file's last code.
+    void aCodeLeftInTheFileIsToldUntilThePairingMovesIt()
+    {
+        TestHost host(firstCode(), sampleDeck(), uniqueHostName());
+        QVERIFY(host.start());
+        const KeychainTokenStore tokens;
+        QFile::remove(tokens.codeFile().path());
+        QCOMPARE(tokens.codeFile().write(tokens.service(), host.hostID(), secondCode(),
+                                         QStringLiteral("Quorvel: the old code")),
+                 0);
+        ClientModel model("Remote", tokens, true, fastTimings());
+        QCOMPARE(model.codeFileNotice(),
+                 QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
+                                "there are in a file only you can read: "
+                                "~/.local/share/Quorvel/pairing-codes"));
+
+        QVERIFY(model.submitPairingCode(firstCode().displayText(), host.listing()));
+        QTRY_VERIFY(model.isConnected());
+        QCOMPARE(tokens.codeFile().read(tokens.service(), host.hostID()), std::nullopt);
+        QCOMPARE(Keyring().read(host.hostID()), std::optional(firstCode()));
+        QCOMPARE(model.codeFileNotice(), std::nullopt);
+    }
+
+    // The code of host A forgotten, and unpaired host B chosen: B is the host waited for, so
+    // after a restart the texts name B, and A's last actions are no longer shown in its place.
+    void theHostChosenLastIsTheOneTheTextsName()
+    {
+        TestHost a(firstCode(), sampleDeck(), uniqueHostName() + " A");
+        QVERIFY(a.start());
+        QVERIFY(Keyring().save(firstCode(), a.hostID()));
+        const DiscoveredHost b = fakeHost(uniqueHostName() + " B", newID());
+        {
+            ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
+            model.connectTo(a.listing());
+            QTRY_VERIFY(model.isConnected());
+            QCOMPARE(model.rememberedHostName(), std::optional(a.info.hostName));
+            QVERIFY(ClientModel::cachedDeck().has_value());
+            model.forgetPairingCode(a.listing());
+            QTRY_COMPARE(model.status(), Status::idle());
+            model.connectTo(b);
+            QTRY_COMPARE(model.status(), Status::needsPairing(b, std::nullopt));
+        }
+        ClientModel later("Remote", KeychainTokenStore(), true, fastTimings());
+        later.receiveHosts({a.listing()});
+        QCOMPARE(later.preferredHostKey(), b.hostID);
+        QVERIFY(later.isWaitingForRememberedHost());
+        QCOMPARE(later.rememberedHostName(), std::optional(b.name));
+        QCOMPARE(ClientModel::cachedDeck(), std::nullopt);
+        QCOMPARE(later.visibleDeck(), std::nullopt);
     }
 
     void versionRefusalStopsReconnecting()

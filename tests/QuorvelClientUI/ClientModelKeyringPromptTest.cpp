@@ -89,7 +89,8 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     if (dismissed) {
         QTRY_COMPARE_WITH_TIMEOUT(
             model.status(),
-            Status::needsPairing(host, QStringLiteral("Couldn't save the code to the keyring.")),
+            Status::needsPairing(host, QStringLiteral("Couldn't save the code to the keyring: its "
+                                                      "question was dismissed.")),
             answerLimitMs);
         QVERIFY(!statuses.contains(Status::connecting(host)));
         // The code is back in the field, selected, for Pair to be pressed again; the keyring
@@ -117,7 +118,8 @@ void ClientModelKeyringPromptTest::aCodeMovedToTheHostsIDIsLabelled()
     QObject context;
     std::optional<bool> saved;
     store.save(
-        code, host.name, QString(), &context, [&saved](bool answer) { saved = answer; }, [] {});
+        code, host.name, QString(), &context,
+        [&saved](const KeychainTokenStore::SaveResult &answer) { saved = answer.saved(); }, [] {});
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     m_keyring.answer(false);
     QTRY_COMPARE_WITH_TIMEOUT(saved, std::optional<bool>(true), answerLimitMs);

@@ -4,8 +4,12 @@
 
 #include "StandInSecretService.h"
 
+#include "ClientTestSupport.h"
 #include "ModelBuilders.h"
+#include "SmallDiskFiller.h"
+#include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +26,11 @@ constexpr int answerLimitMs = 30000;
 DiscoveredHost studio()
 {
     return TestModel::unreachableStudio();
+}
+
+QString codeFolder()
+{
+    return QFileInfo(PairingCodeFile::defaultPath()).path();
 }
 
 QJsonObject entryOf(const QString &account)
@@ -45,8 +54,20 @@ class ClientModelNoKeyringTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(m_bus.start(StandInSecretService::Serving::nothing)); }
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("QUORVEL_SMALL_DISK"), "runs in the small-disk sandbox");
+        QVERIFY(m_bus.start(StandInSecretService::Serving::nothing));
+    }
+    void init()
+    {
+        QVERIFY(QDir(codeFolder()).removeRecursively());
+        QVERIFY(QDir().mkpath(codeFolder()));
+    }
     void enteredCodeIsKeptInTheFileAndUsed();
+    void aCodeThatCouldNotBeSavedSaysWhereAndWhy();
+    void aFileItCannotReadIsToldWhereCodesAreEntered();
+    void aCodeTheHostRefusedLeavesTheFile();
 
 private:
     StandInSecretService m_bus;
@@ -75,6 +96,102 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
     const QJsonObject entry = entryOf(*host.hostID);
     QCOMPARE(entry.value(QStringLiteral("code")).toString(), code.normalized());
     QCOMPARE(entry.value(QStringLiteral("label")).toString(), QStringLiteral("Quorvel: Studio"));
+    model.disconnectFromHost();
+}
+
+// A full disk: the pairing step names the file the code was to go to and why it is not there,
+// not the keyring this desktop doesn't have, and gives the code back to its field.
+void ClientModelNoKeyringTest::aCodeThatCouldNotBeSavedSaysWhereAndWhy()
+{
+    ClientModel model(QStringLiteral("Remote"), KeychainTokenStore(), false);
+    const DiscoveredHost host = studio();
+    ClientRootView root(&model);
+    PairingView *const pairing = root.pairingView();
+    pairing->setHost(host, std::nullopt);
+    const PairingToken code = PairingToken::generate();
+    const QString reason = QStringLiteral("Couldn't save the code to ~/.local/share/Quorvel/"
+                                          "pairing-codes: No space left on device.");
+    {
+        const SmallDiskFiller filler(0);
+        QVERIFY(filler.filled());
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^No keyring on this desktop, and the code file "
+                                                ".* failed: No space left on device$"));
+        pairing->field()->setText(code.displayText());
+        pairing->submit();
+        QTRY_COMPARE_WITH_TIMEOUT(model.status(), Status::needsPairing(host, reason),
+                                  answerLimitMs);
+    }
+    QCOMPARE(pairing->reasonText(), reason);
+    QCOMPARE(pairing->field()->text(), code.displayText());
+    QCOMPARE(entryOf(*host.hostID), QJsonObject());
+
+    // With room again, Pair saves it.
+    pairing->submit();
+    QTRY_COMPARE_WITH_TIMEOUT(entryOf(*host.hostID).value(QStringLiteral("code")).toString(),
+                              code.normalized(), answerLimitMs);
+    model.disconnectFromHost();
+}
+
+// A file with one comma too many, as a hand edit leaves it: the codes in it still connect, the
+// file is kept aside for the user, and the pairing step says so.
+void ClientModelNoKeyringTest::aFileItCannotReadIsToldWhereCodesAreEntered()
+{
+    ClientTest::TestHost host(ClientTest::firstCode(), ClientTest::sampleDeck(),
+                              ClientTest::uniqueHostName());
+    QVERIFY(host.start());
+    const QByteArray stored = "{\"" + KeychainTokenStore::defaultService.toUtf8() + "\": {\"" +
+                              host.hostID().toUtf8() + "\": {\"code\": \"" +
+                              ClientTest::firstCode().normalized().toUtf8() +
+                              "\", \"label\": \"Quorvel: Studio\"},}}";
+    QVERIFY(TestFiles::writeFile(PairingCodeFile::defaultPath(), stored));
+    ClientModel model(QStringLiteral("Remote"), KeychainTokenStore(), false,
+                      ClientTest::fastTimings());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("can't be read as it stands"));
+    model.connectTo(host.listing());
+    QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), answerLimitMs);
+
+    const QStringList kept =
+        QDir(codeFolder()).entryList({QStringLiteral("pairing-codes.unusable-*")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(TestFiles::readFile(codeFolder() + u'/' + kept.first()), stored);
+    ClientRootView root(&model);
+    root.pairingView()->setHost(studio(), std::nullopt);
+    QCOMPARE(root.pairingView()->codeFileText(),
+             QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel keeps "
+                            "pairing codes in a file only you can read: ~/.local/share/Quorvel/"
+                            "pairing-codes\nQuorvel couldn't read its earlier code file as it "
+                            "was and kept it as ~/.local/share/Quorvel/") +
+                 kept.first() +
+                 QStringLiteral(". The codes it could read are still in use; enter any other "
+                                "again."));
+    model.disconnectFromHost();
+}
+
+// The host holds another code now: the one it refused can't connect again, and leaves the file.
+void ClientModelNoKeyringTest::aCodeTheHostRefusedLeavesTheFile()
+{
+    ClientTest::TestHost host(ClientTest::secondCode(), ClientTest::sampleDeck(),
+                              ClientTest::uniqueHostName());
+    QVERIFY(host.start());
+    const KeychainTokenStore tokens;
+    QCOMPARE(tokens.codeFile().write(tokens.service(), host.hostID(), ClientTest::firstCode(),
+                                     QStringLiteral("Quorvel: Studio")),
+             0);
+    QCOMPARE(tokens.codeFile().write(tokens.service(), QStringLiteral("attic-id"),
+                                     ClientTest::firstCode(), QStringLiteral("Quorvel: Attic")),
+             0);
+    ClientModel model(QStringLiteral("Remote"), tokens, false, ClientTest::fastTimings());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed handshake"));
+    model.connectTo(host.listing());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        model.status(),
+        Status::needsPairing(host.listing(), host.listing().name +
+                                                 " has a different pairing code. Enter the "
+                                                 "current one."),
+        answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(entryOf(host.hostID()), QJsonObject(), answerLimitMs);
+    QVERIFY(!entryOf(QStringLiteral("attic-id")).isEmpty());
     model.disconnectFromHost();
 }
 

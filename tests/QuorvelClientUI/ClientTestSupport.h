@@ -73,7 +73,9 @@ public:
     bool save(const PairingToken &code, const QString &account)
     {
         std::optional<bool> saved;
-        m_store.save(code, account, QString(), &m_context, [&saved](bool ok) { saved = ok; });
+        m_store.save(
+            code, account, QString(), &m_context,
+            [&saved](const KeychainTokenStore::SaveResult &result) { saved = result.saved(); });
         static_cast<void>(QTest::qWaitFor([&saved] { return saved.has_value(); }, answerLimitMs));
         return saved.value_or(false);
     }

@@ -11,6 +11,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A wait that never turns hopeless.
+bool never()
+{
+    return false;
+}
+
 // Records the answers one wait gives.
 struct Answers {
     std::function<void(bool)> handler()
@@ -42,7 +48,7 @@ private slots:
         QObject context;
         Answers answers;
         bool ready = false;
-        auto *wait = new ConnectionWait([&ready] { return ready; }, 60s, &context,
+        auto *wait = new ConnectionWait([&ready] { return ready; }, never, 60s, &context,
                                         answers.handler(), &owner);
         wait->begin();
         QVERIFY(!QTest::qWaitFor([&] { return !answers.values.isEmpty(); }, 50));
@@ -52,15 +58,39 @@ private slots:
         QTRY_COMPARE(answers.values, QList<bool>{true});
     }
 
+    // The host asks for its code: nothing but the user can bring it, so the caller hears at
+    // once rather than when its time is up.
+    void answersFalseAsSoonAsItIsHopeless()
+    {
+        QObject owner;
+        QObject context;
+        Answers answers;
+        bool hopeless = false;
+        auto *wait = new ConnectionWait([] { return false; }, [&hopeless] { return hopeless; }, 60s,
+                                        &context, answers.handler(), &owner);
+        wait->begin();
+        QVERIFY(!QTest::qWaitFor([&] { return !answers.values.isEmpty(); }, 50));
+        hopeless = true;
+        wait->recheck();
+        QTRY_COMPARE(answers.values, QList<bool>{false});
+        // Already hopeless when it begins.
+        Answers atOnce;
+        (new ConnectionWait([] { return false; }, [] { return true; }, 60s, &context,
+                            atOnce.handler(), &owner))
+            ->begin();
+        QTRY_COMPARE(atOnce.values, QList<bool>{false});
+    }
+
     void zeroTimeOutAnswersFromTheCurrentState()
     {
         QObject owner;
         QObject context;
         Answers notReady;
         Answers ready;
-        (new ConnectionWait([] { return false; }, 0ms, &context, notReady.handler(), &owner))
+        (new ConnectionWait([] { return false; }, never, 0ms, &context, notReady.handler(), &owner))
             ->begin();
-        (new ConnectionWait([] { return true; }, 0ms, &context, ready.handler(), &owner))->begin();
+        (new ConnectionWait([] { return true; }, never, 0ms, &context, ready.handler(), &owner))
+            ->begin();
         // Never inside the call itself: the answer comes from the event loop.
         QVERIFY(notReady.values.isEmpty() && ready.values.isEmpty());
         QTRY_COMPARE(notReady.values, QList<bool>{false});
@@ -74,7 +104,8 @@ private slots:
         Answers answers;
         QElapsedTimer clock;
         clock.start();
-        (new ConnectionWait([] { return false; }, 100ms, &context, answers.handler(), &owner))
+        (new ConnectionWait([] { return false; }, never, 100ms, &context, answers.handler(),
+                            &owner))
             ->begin();
         QTRY_COMPARE(answers.values, QList<bool>{false});
         QVERIFY(clock.elapsed() >= 100);
@@ -86,7 +117,8 @@ private slots:
         auto owner = std::make_unique<QObject>();
         QObject context;
         Answers answers;
-        (new ConnectionWait([] { return false; }, 60s, &context, answers.handler(), owner.get()))
+        (new ConnectionWait([] { return false; }, never, 60s, &context, answers.handler(),
+                            owner.get()))
             ->begin();
         owner.reset();
         QTRY_COMPARE(answers.values, QList<bool>{false});
@@ -97,7 +129,8 @@ private slots:
         QObject owner;
         auto context = std::make_unique<QObject>();
         Answers answers;
-        (new ConnectionWait([] { return true; }, 60s, context.get(), answers.handler(), &owner))
+        (new ConnectionWait([] { return true; }, never, 60s, context.get(), answers.handler(),
+                            &owner))
             ->begin();
         context.reset();
         QVERIFY(!QTest::qWaitFor([&] { return !answers.values.isEmpty(); }, 50));

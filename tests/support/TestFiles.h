@@ -7,6 +7,10 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 // Files a test places and reads back. They are written plainly, not through Platform/Files: what a
 // test places stands for what a user, another program or an earlier run left on disk.
 namespace Quorvel::TestFiles {
@@ -40,5 +44,35 @@ inline bool writeByRename(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
+
+// While it lives, file permissions bind this thread as they bind a normal user, also when the test
+// runs as root: the capabilities that pass over them (reading and searching anything, writing
+// anything) leave the thread's effective set, and come back with the end of its scope. A file
+// of mode 000 is then unreadable, as it is to the user who made it.
+class PermissionsBind {
+public:
+    PermissionsBind() { m_bound = change(false); }
+    ~PermissionsBind() { change(true); }
+    PermissionsBind(const PermissionsBind &) = delete;
+    PermissionsBind &operator=(const PermissionsBind &) = delete;
+
+    // Whether they bind now (false where the capabilities could not be changed).
+    bool bound() const { return m_bound; }
+
+private:
+    static bool change(bool effective)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return false;
+        const __u32 passOver = (1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH);
+        data[0].effective = effective ? data[0].effective | (data[0].permitted & passOver)
+                                      : data[0].effective & ~passOver;
+        return ::syscall(SYS_capset, &header, data) == 0;
+    }
+
+    bool m_bound = false;
+};
 
 } // namespace Quorvel::TestFiles

@@ -1,11 +1,13 @@
 #include "Platform/Files/PrivateFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,8 @@ namespace {
 
 constexpr mode_t fileMode = S_IRUSR | S_IWUSR;
 constexpr mode_t folderMode = S_IRWXU;
+// Enough distinct names for the unusable files of one second; beyond it the file stays put.
+constexpr int moveAsideAttempts = 100;
 
 int writeAll(int fd, const QByteArray &bytes)
 {
@@ -197,6 +201,37 @@ int removeFile(const QString &path)
         error = errno;
     ::close(folder);
     return error;
+}
+
+std::optional<QString> moveAside(const QString &path, int *error)
+{
+    const QString stem =
+        path + QStringLiteral(".unusable-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
+    const QByteArray from = QFile::encodeName(path);
+    int failure = EEXIST;
+    for (int attempt = 1; attempt <= moveAsideAttempts && failure == EEXIST; ++attempt) {
+        const QString target = attempt == 1 ? stem : stem + u'-' + QString::number(attempt);
+        // An earlier file kept aside is never replaced, whoever made a name meanwhile.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            syncFolder(AT_FDCWD, path);
+            return target;
+        }
+        failure = errno;
+    }
+    if (error)
+        *error = failure;
+    return std::nullopt;
+}
+
+int moveBack(const QString &keptAs, const QString &path)
+{
+    if (::renameat2(AT_FDCWD, QFile::encodeName(keptAs).constData(), AT_FDCWD,
+                    QFile::encodeName(path).constData(), RENAME_NOREPLACE) != 0)
+        return errno;
+    syncFolder(AT_FDCWD, path);
+    return 0;
 }
 
 std::optional<QString> temporaryFileTarget(const QString &name)

@@ -41,6 +41,16 @@ int tightenFile(const QString &path);
 // left (EPERM); ENOENT when nothing is there.
 int removeFile(const QString &path);
 
+// Renames whatever is at path (a file the program cannot read as it stands, which a new one must
+// not replace) to a name of the program's own beside it: path + ".unusable-" + the time in UTC
+// (yyyyMMddTHHmmssZ), with "-2", "-3", ... after it while that name is taken. Nothing at such a
+// name is ever replaced. The new path, or none with the errno in error (ENOENT when nothing is
+// at path).
+std::optional<QString> moveAside(const QString &path, int *error = nullptr);
+// Puts what moveAside kept as keptAs back at path, for when what was to take its place could not
+// be written; EEXIST when something is at path again.
+int moveBack(const QString &keptAs, const QString &path);
+
 // The name of the file that name stands in for when it is one these functions give their
 // temporary files ("." + the file's name + ".new-" + 32 lowercase hexadecimal digits), else
 // nothing. A kill between the write and the rename leaves one behind.

@@ -5,10 +5,14 @@
 #include "Platform/Files/PrivateFile.h"
 #include "Platform/PlatformLogging.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Quorvel::SettingsFile {
 
@@ -16,6 +20,54 @@ namespace {
 
 const QString organization = QStringLiteral("Quorvel");
 const QString application = QStringLiteral("Quorvel");
+
+// The largest settings file read. The cached deck of the largest message a host may send takes a
+// few megabytes written as settings text, and everything else a few kilobytes; Qt reads the file
+// whole and keeps it in memory several times over.
+constexpr qint64 largestFileBytes = 16 * 1024 * 1024;
+
+// Why the settings file at path can't be read as it stands, or nothing: a file that is missing
+// (Qt makes it) or one that can be read.
+QString unreadable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A symbolic link is followed, as Qt follows it: a user's dotfiles may put one here.
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0)
+        return {};
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("not a file");
+    if (status.st_size > largestFileBytes)
+        return QStringLiteral("larger than %1 bytes").arg(largestFileBytes);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? PrivateFile::errorText(errno) : QString();
+    ::close(fd);
+    return {};
+}
+
+// Qt reads a settings file it can't read as empty, and its next write puts only the changed
+// settings in place of everything the file held; a huge one it reads whole, however long that
+// takes. Such a file is moved aside before Qt sees it, and the program goes on from its
+// defaults.
+void setAsideUnreadable(const QString &path)
+{
+    const QString problem = unreadable(path);
+    if (problem.isEmpty())
+        return;
+    int failure = 0;
+    if (const std::optional<QString> keptAs = PrivateFile::moveAside(path, &failure)) {
+        qCCritical(lcFiles).noquote()
+            << QStringLiteral("The settings file %1 can't be read as it stands (%2); kept it as "
+                              "%3, and the settings start again from their defaults")
+                   .arg(path, problem, *keptAs);
+        return;
+    }
+    qCCritical(lcFiles).noquote()
+        << QStringLiteral("The settings file %1 can't be read as it stands (%2) and could not be "
+                          "moved aside: %3")
+               .arg(path, problem, PrivateFile::errorText(failure));
+}
 
 // Writes that failed on this thread (and were logged), so that a handle knows whether Qt's
 // report of a failure was already told.
@@ -102,6 +154,7 @@ Handle open()
         qCWarning(lcFiles).noquote()
             << QStringLiteral("can't make %1: %2").arg(folder, PrivateFile::errorText(failure));
     }
+    setAsideUnreadable(filePath());
     // Opening writes changes that an earlier write could not.
     const int failedBefore = failedWrites();
     return Handle(new QSettings(format(), QSettings::UserScope, organization, application),

@@ -15,7 +15,10 @@
 // PrivateFile::fill: a failed write leaves the old file as it was, byte for byte, is logged with
 // the file's path, and the changes stay pending in the program (PendingSettings keeps the failed
 // settings open, so that Qt keeps them) and are written again on a timer until a write succeeds.
-// The file is the user's alone (0600), and so is its folder (0700).
+// The file is the user's alone (0600), and so is its folder (0700). A file that can't be read as
+// it stands (larger than any settings the program writes, without permission to read it, not a
+// file) is never written over: opening moves it aside (PrivateFile's moveAside) and says so in the
+// log, and the settings start from their defaults.
 namespace Quorvel::SettingsFile {
 
 // Closes settings: writes what is still pending, and logs a failure that Qt found before any
@@ -36,7 +39,7 @@ using Handle = std::unique_ptr<QSettings, Closer>;
 // The format to open any settings file of the program with.
 QSettings::Format format();
 // The program's settings, with the folder made first (the user's alone), so that Qt never
-// makes it with the umask's mode.
+// makes it with the umask's mode, and a file that can't be read as it stands moved aside.
 Handle open();
 QString filePath();
 QString folderPath();

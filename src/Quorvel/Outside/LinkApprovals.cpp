@@ -34,12 +34,13 @@ LinkApprovals::LinkApprovals(QObject *parent) : QObject(parent)
         return;
     const QVariantMap apps = stored.toMap();
     for (auto it = apps.cbegin(); it != apps.cend(); ++it) {
-        if (it.value().metaType().id() != QMetaType::QVariantMap)
-            continue;
         const QVariantMap fields = it.value().toMap();
         const QVariant allowed = fields.value(allowedKey);
-        if (allowed.metaType().id() != QMetaType::Bool)
+        if (it.value().metaType().id() != QMetaType::QVariantMap ||
+            allowed.metaType().id() != QMetaType::Bool) {
+            m_unread.insert(it.key(), it.value());
             continue;
+        }
         const QVariant name = fields.value(nameKey);
         m_entries.append({it.key(),
                           name.metaType().id() == QMetaType::QString ? name.toString() : it.key(),
@@ -60,6 +61,7 @@ std::optional<bool> LinkApprovals::decision(const QString &appID) const
 void LinkApprovals::record(const QString &appID, const QString &name, bool allowed)
 {
     m_entries.removeIf([&appID](const Entry &entry) { return entry.appID == appID; });
+    m_unread.remove(appID);
     m_entries.append({appID, name, allowed});
     sortAndSave();
 }
@@ -67,13 +69,14 @@ void LinkApprovals::record(const QString &appID, const QString &name, bool allow
 void LinkApprovals::forget(const QString &appID)
 {
     m_entries.removeIf([&appID](const Entry &entry) { return entry.appID == appID; });
+    m_unread.remove(appID);
     sortAndSave();
 }
 
 void LinkApprovals::sortAndSave()
 {
     sortByName(m_entries);
-    QVariantMap apps;
+    QVariantMap apps = m_unread;
     for (const Entry &entry : m_entries)
         apps.insert(entry.appID, QVariantMap{{nameKey, entry.name}, {allowedKey, entry.allowed}});
     openClientSettings()->setValue(settingsKey, apps);

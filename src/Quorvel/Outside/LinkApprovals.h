@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -24,7 +25,9 @@ public:
         friend bool operator==(const Entry &, const Entry &) = default;
     };
 
-    // Loads the stored answers; an entry of the wrong shape is skipped, the rest are kept.
+    // Loads the stored answers; an entry of the wrong shape (a hand edit, a later version's)
+    // grants nothing and is not listed, but is written back as it was with every save, until
+    // an answer for that application replaces it.
     explicit LinkApprovals(QObject *parent = nullptr);
 
     // Sorted by name, ignoring case.
@@ -43,6 +46,8 @@ private:
     void sortAndSave();
 
     QList<Entry> m_entries;
+    // The stored entries that could not be read, by application id.
+    QVariantMap m_unread;
 };
 
 } // namespace Quorvel

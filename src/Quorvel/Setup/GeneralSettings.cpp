@@ -124,6 +124,8 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     connect(&app.roles(), &AppRoles::hostingChanged, this, &GeneralSettings::refresh);
     connect(&app.sharing(), &ActionSharing::isEnabledChanged, this, &GeneralSettings::refresh);
     connect(&app.sharing(), &ActionSharing::usersChanged, this, &GeneralSettings::refresh);
+    // A code saved or refused changes where codes are kept.
+    connect(&app.model(), &ClientModel::statusChanged, this, &GeneralSettings::refresh);
     refresh();
 }
 
@@ -141,6 +143,12 @@ QString GeneralSettings::sharingStatus() const
 QString GeneralSettings::codeFileText() const
 {
     return m_codeFile->isHidden() ? QString() : m_codeFile->text();
+}
+
+void GeneralSettings::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
 }
 
 bool GeneralSettings::showsRemoteParts() const

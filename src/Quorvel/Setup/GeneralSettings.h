@@ -51,6 +51,11 @@ public:
     // Whether the parts that need the remote role are part of the form.
     bool showsRemoteParts() const;
 
+protected:
+    // Where codes are kept changes also with what this computer's editor saves: shown again, the
+    // tab says it as it stands.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
     void showCopied();

@@ -70,9 +70,11 @@ void PairingView::followStatus()
     setHost(*status.host(), status.reason());
     if (!m_submitted)
         return;
-    // The keyring refused the code (its question cancelled): it goes back into the field,
-    // selected, so that Pair can be pressed again. Any other answer ends the code's journey.
-    if (status.reason() == ClientModel::keyringRefusedText && m_field->text().isEmpty()) {
+    // The code could not be saved (the keyring's question cancelled, a full disk): it goes back
+    // into the field, selected, so that Pair can be pressed again. Any other answer ends the
+    // code's journey.
+    if (status.reason() && status.reason() == m_model->unsavedCodeReason() &&
+        m_field->text().isEmpty()) {
         m_field->setText(*m_submitted);
         m_field->setFocus(Qt::OtherFocusReason);
         m_field->selectAll();

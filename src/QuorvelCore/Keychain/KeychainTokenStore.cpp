@@ -3,9 +3,12 @@
 #include "Platform/Files/PrivateFile.h"
 #include "Platform/Session/SecretItemLabel.h"
 #include "Platform/Session/SecretServicePresence.h"
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelCore/Keychain/KeyringPromptWatch.h"
 #include "QuorvelCore/Logging.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QStringDecoder>
@@ -76,6 +79,22 @@ std::optional<PairingToken> codeFromItem(const QByteArray &bytes)
     return PairingToken::parse(text);
 }
 
+// Calls then once the session bus has delivered to this process every message it had sent it
+// before: the bus daemon answers a call after all it queued for the caller earlier.
+void afterSignalsSoFar(QObject *context, std::function<void()> then)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, then = std::move(then)] {
+                         watcher->deleteLater();
+                         then();
+                     });
+}
+
 } // namespace
 
 KeychainTokenStore::KeychainTokenStore(QString service, std::chrono::milliseconds timeout,
@@ -123,19 +142,48 @@ void KeychainTokenStore::read(const QString &account, QObject *context, ReadHand
            });
 }
 
-void KeychainTokenStore::saveToFile(const PairingToken &code, const QString &account,
-                                    const QString &label, QObject *context,
-                                    SaveHandler onDone) const
+KeychainTokenStore::SaveResult KeychainTokenStore::saveToFile(const PairingToken &code,
+                                                              const QString &account,
+                                                              const QString &label,
+                                                              const QString &keyringError) const
 {
+    const QString path = m_codeFile.path();
+    const QString shownPath = PairingCodeFile::shownPath(path);
     const int error = m_codeFile.write(m_service, account, code, label);
-    if (error != 0)
-        qCCritical(lcKeychain, "No keyring on this desktop, and the code file %s failed: %s",
-                   qUtf8Printable(m_codeFile.path()),
-                   qUtf8Printable(PrivateFile::errorText(error)));
-    else
+    const QString reason = PrivateFile::errorText(error);
+    if (keyringError.isEmpty()) {
+        if (error != 0) {
+            qCCritical(lcKeychain, "No keyring on this desktop, and the code file %s failed: %s",
+                       qUtf8Printable(path), qUtf8Printable(reason));
+            return {SaveResult::Place::nowhere,
+                    QStringLiteral("Couldn't save the code to %1: %2.").arg(shownPath, reason)};
+        }
         qCInfo(lcKeychain, "No keyring on this desktop; the code is kept in %s",
-               qUtf8Printable(m_codeFile.path()));
-    QTimer::singleShot(0, context, [onDone = std::move(onDone), error] { onDone(error == 0); });
+               qUtf8Printable(path));
+        return {SaveResult::Place::file, {}};
+    }
+    const QString shownError = OutsideText::forShowing(keyringError);
+    if (error != 0) {
+        qCCritical(lcKeychain, "The keyring failed (%s), and the code file %s failed: %s",
+                   qUtf8Printable(OutsideText::forLog(keyringError)), qUtf8Printable(path),
+                   qUtf8Printable(reason));
+        return {SaveResult::Place::nowhere,
+                QStringLiteral("Couldn't save the code to the keyring (%1) nor to %2: %3.")
+                    .arg(shownError, shownPath, reason)};
+    }
+    qCWarning(lcKeychain, "The keyring failed (%s); the code is kept in %s",
+              qUtf8Printable(OutsideText::forLog(keyringError)), qUtf8Printable(path));
+    return {SaveResult::Place::file,
+            QStringLiteral("The keyring couldn't save the code (%1), so Quorvel keeps it in a file "
+                           "only you can read: %2")
+                .arg(shownError, shownPath)};
+}
+
+void KeychainTokenStore::leaveFile(const QString &account) const
+{
+    if (const int error = m_codeFile.remove(m_service, account))
+        qCWarning(lcKeychain, "The keyring holds the code, but its old copy stays in %s: %s",
+                  qUtf8Printable(m_codeFile.path()), qUtf8Printable(PrivateFile::errorText(error)));
 }
 
 void KeychainTokenStore::save(const PairingToken &code, const QString &account,
@@ -143,74 +191,94 @@ void KeychainTokenStore::save(const PairingToken &code, const QString &account,
                               WaitHandler onWaiting) const
 {
     if (keepsCodesInFile()) {
-        saveToFile(code, account, label, context, std::move(onDone));
+        QTimer::singleShot(0, context,
+                           [onDone = std::move(onDone),
+                            result = saveToFile(code, account, label, {})] { onDone(result); });
         return;
     }
     // The keyring library names every item after its service alone; the label says which host
-    // the code is for. It is set once the item exists, before the caller hears of the save.
-    onDone = [service = m_service, account, label, context,
-              onDone = std::move(onDone)](bool saved) {
-        if (!saved || label.isEmpty()) {
-            onDone(saved);
+    // the code is for. It is set once the item exists, and the file's copy goes, before the
+    // caller hears of the save.
+    const KeychainTokenStore store = *this;
+    auto inKeyring = [store, account, onDone](bool labelled) {
+        if (!labelled)
+            qCWarning(lcKeychain, "Keychain item saved but not labelled");
+        store.leaveFile(account);
+        onDone({SaveResult::Place::keyring, {}});
+    };
+    // libsecret 0.20 may never finish a save whose question was dismissed, and QtKeychain runs
+    // one job at a time: the store answers for it, and once the job had the store's time-out to
+    // finish after all, deletes it so that later keyring requests run.
+    auto answered = std::make_shared<bool>(false);
+    QPointer<KeyringPromptWatch> watch = new KeyringPromptWatch(context);
+    auto finish = [answered, watch](const std::function<void()> &answer) {
+        if (std::exchange(*answered, true))
             return;
-        }
-        SecretItemLabel::set(QDBusConnection::sessionBus(), service, account, label, context,
-                             [onDone](int labelled) {
-                                 if (labelled == 0)
-                                     qCWarning(lcKeychain, "Keychain item saved but not labelled");
-                                 onDone(true);
-                             });
+        if (watch)
+            watch->deleteLater();
+        answer();
     };
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(account);
     job->setTextData(code.normalized());
+    QObject::connect(watch, &KeyringPromptWatch::dismissed, context,
+                     [finish, onDone, stuck = QPointer<QKeychain::Job>(job), timeout = m_timeout] {
+                         qCCritical(lcKeychain,
+                                    "Keychain save failed in %s: the keyring's question was "
+                                    "dismissed",
+                                    localScope);
+                         finish([onDone] { onDone({SaveResult::Place::nowhere, dismissedText}); });
+                         if (stuck)
+                             QTimer::singleShot(timeout, stuck, [stuck] { delete stuck; });
+                     });
     WaitHandler onLate;
     if (onWaiting) {
-        // libsecret 0.20 may never finish a save whose question was dismissed, and QtKeychain
-        // runs one job at a time: the store answers for it, and once the job had the store's
-        // time-out to finish after all, deletes it so that later keyring requests run.
-        auto answered = std::make_shared<bool>(false);
-        QPointer<KeyringPromptWatch> watch = new KeyringPromptWatch(context);
         onLate = [answered, onWaiting = std::move(onWaiting)] {
             if (*answered)
                 return;
             qCInfo(lcKeychain, "Keychain save waits for the keyring in %s", localScope);
             onWaiting();
         };
-        onDone = [answered, watch, onDone = std::move(onDone)](bool saved) {
-            if (std::exchange(*answered, true))
-                return;
-            if (watch)
-                watch->deleteLater();
-            onDone(saved);
-        };
-        QObject::connect(watch, &KeyringPromptWatch::dismissed, context,
-                         [onDone, stuck = QPointer<QKeychain::Job>(job), timeout = m_timeout] {
-                             qCCritical(lcKeychain,
-                                        "Keychain save failed in %s: the keyring's question "
-                                        "was dismissed",
-                                        localScope);
-                             onDone(false);
-                             if (stuck)
-                                 QTimer::singleShot(timeout, stuck, [stuck] { delete stuck; });
-                         });
     }
     runJob(
         job, m_timeout, context,
-        [onDone = std::move(onDone)](const QKeychain::Job *finished) {
+        [store, code, account, label, context, onDone, inKeyring,
+         finish](const QKeychain::Job *finished) {
             if (finished == nullptr) {
                 qCCritical(lcKeychain, "Keychain save timed out in %s", localScope);
-                onDone(false);
+                finish([onDone] {
+                    onDone({SaveResult::Place::nowhere,
+                            QStringLiteral("Couldn't save the code to the keyring: it didn't "
+                                           "answer in time.")});
+                });
                 return;
             }
-            if (finished->error() != QKeychain::NoError) {
-                qCCritical(lcKeychain, "Keychain save failed in %s: %d", localScope,
-                           static_cast<int>(finished->error()));
-                qCDebug(lcKeychain, "%s", qUtf8Printable(finished->errorString()));
-                onDone(false);
+            if (finished->error() == QKeychain::NoError) {
+                finish([store, account, label, context, inKeyring] {
+                    if (label.isEmpty()) {
+                        inKeyring(true);
+                        return;
+                    }
+                    SecretItemLabel::set(QDBusConnection::sessionBus(), store.service(), account,
+                                         label, context,
+                                         [inKeyring](int labelled) { inKeyring(labelled != 0); });
+                });
                 return;
             }
-            onDone(true);
+            qCCritical(lcKeychain, "Keychain save failed in %s: %d", localScope,
+                       static_cast<int>(finished->error()));
+            qCDebug(lcKeychain, "%s", qUtf8Printable(finished->errorString()));
+            // A dismissed question ends the job with an error too, and the keyring's word of the
+            // dismissal may still be on its way: the error counts as the keyring's own once the
+            // bus has passed on everything it had sent before.
+            afterSignalsSoFar(context, [store, code, account, label, onDone, finish,
+                                        error = finished->errorString()] {
+                finish([store, code, account, label, onDone, error] {
+                    onDone(store.saveToFile(code, account, label,
+                                            error.isEmpty() ? QStringLiteral("an unknown error")
+                                                            : error));
+                });
+            });
         },
         std::move(onLate));
 }

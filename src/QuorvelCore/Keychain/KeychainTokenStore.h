@@ -28,9 +28,11 @@ namespace Quorvel {
 //
 // A desktop that offers no Secret Service at all (see keepsCodesInFile) keeps the codes in the
 // store's private file instead, so that a remote can still pair there. Where a keyring is
-// offered, codes go to it alone, and one that refuses a code fails the save: the file is never
-// written behind the back of a keyring the user said no to. Reading looks in the keyring first
-// and then in the file, which still holds the codes saved while no keyring was there.
+// offered, codes go to it, and a code the keyring took leaves the file. A save whose question
+// the user dismissed fails: the file is never written behind the back of a keyring the user said
+// no to. A keyring that fails on its own (an error, without asking) is no such answer: the code
+// goes to the file, as with no keyring, and the result says why. Reading looks in the keyring
+// first and then in the file, which still holds the codes saved while no keyring was there.
 class KeychainTokenStore {
 public:
     // The store shared by the remote client and the host service.
@@ -42,8 +44,25 @@ public:
     // prompt that nobody answers, and the remote polls for a code every 5 s.
     static constexpr std::chrono::milliseconds defaultTimeout{4000};
 
+    // How a save ended.
+    struct SaveResult {
+        enum class Place { nowhere, keyring, file };
+        // Where the code is kept now.
+        Place place = Place::nowhere;
+        // Why the code is not where it was to go, in a sentence that names that place and the
+        // reason: for a code kept nowhere, or kept in the file because the keyring failed. Empty
+        // when the code went where it was meant to.
+        QString problem;
+
+        bool saved() const { return place != Place::nowhere; }
+        friend bool operator==(const SaveResult &, const SaveResult &) = default;
+    };
+    // The problem of a save whose keyring question the user dismissed.
+    static inline const QString dismissedText =
+        QStringLiteral("Couldn't save the code to the keyring: its question was dismissed.");
+
     using ReadHandler = std::function<void(std::optional<PairingToken>)>;
-    using SaveHandler = std::function<void(bool)>;
+    using SaveHandler = std::function<void(const SaveResult &)>;
     using RemoveHandler = std::function<void()>;
     using WaitHandler = std::function<void()>;
 
@@ -63,14 +82,15 @@ public:
     // the Secret Service fails or does not answer in time.
     void read(const QString &account, QObject *context, ReadHandler onDone) const;
     // Stores the code's normalized text under account with label (what a keyring manager shows
-    // for the item), replacing any earlier one; true when the Secret Service confirmed the write
-    // in time (the item is labelled before onDone is called) or, with no Secret Service, when the
-    // file holds it.
+    // for the item), replacing any earlier one. The code is in the keyring when the Secret
+    // Service confirmed the write in time (the item is labelled, and the account's entry taken
+    // out of the file, before onDone is called); in the file when there is no Secret Service, or
+    // when it failed with an error; nowhere when the file failed too, when the keyring's question
+    // was dismissed (dismissedText) or when it did not answer in time.
     //
     // With onWaiting, a keyring that has not answered within the time-out is waited for instead:
     // it may be asking the user a question (a password for a new keyring, an unlock). onWaiting
-    // is then called once, and onDone later with the keyring's own answer: false only when it
-    // refuses or the question is dismissed.
+    // is then called once, and onDone later with the keyring's own answer.
     void save(const PairingToken &code, const QString &account, const QString &label,
               QObject *context, SaveHandler onDone, WaitHandler onWaiting = {}) const;
     // Removes account's item, and its entry in the file; a missing item is not an error. onDone
@@ -78,8 +98,12 @@ public:
     void remove(const QString &account, QObject *context, RemoveHandler onDone = {}) const;
 
 private:
-    void saveToFile(const PairingToken &code, const QString &account, const QString &label,
-                    QObject *context, SaveHandler onDone) const;
+    // Puts the code in the file: where there is no keyring (keyringError empty), or in place of
+    // a keyring that failed with keyringError.
+    SaveResult saveToFile(const PairingToken &code, const QString &account, const QString &label,
+                          const QString &keyringError) const;
+    // Takes the account's entry out of the file once the keyring holds its code.
+    void leaveFile(const QString &account) const;
 
     QString m_service;
     std::chrono::milliseconds m_timeout;

@@ -13,6 +13,14 @@ namespace Quorvel {
 // one JSON object per store (its service), mapping each account to its code and label, and is
 // the user's alone (0600 in a 0700 folder), written in one step as every file of the program is.
 // Operations block the caller for the file work only.
+//
+// A file that is there but can't be read as it stands (no permission to read it, something
+// other than a file, larger than any file of codes, not JSON, or a store in it that is not an
+// object) is never replaced: the first operation that meets it moves it aside (PrivateFile's
+// moveAside, so it stays for the user beside the new one), says so in the log, and puts back what
+// could be read from it (every store that is an object; JSON whose only fault is a comma before
+// a closing bracket, as a hand edit leaves, reads whole). A failure that may pass (an I/O error,
+// no descriptors left) leaves the file where it is: reads find no code and writes fail.
 class PairingCodeFile {
 public:
     static inline const QString fileName = QStringLiteral("pairing-codes");
@@ -23,6 +31,8 @@ public:
     explicit PairingCodeFile(QString path = defaultPath());
 
     const QString &path() const { return m_path; }
+    // The path as a person reads it: the home folder written "~".
+    static QString shownPath(const QString &path);
 
     // The code of service and account; none when the file, the entry or a valid code is missing.
     std::optional<PairingToken> read(const QString &service, const QString &account) const;
@@ -32,6 +42,12 @@ public:
               const QString &label) const;
     // Takes the entry away; a missing file or entry is no failure (0).
     int remove(const QString &service, const QString &account) const;
+    // Whether the file holds an entry of service; a file that can't be read holds none. Looks
+    // only: nothing is moved.
+    bool holdsCodes(const QString &service) const;
+    // The newest of the files that were moved aside from this path because they couldn't be
+    // read as they stood, while any is still there.
+    std::optional<QString> keptAside() const;
 
 private:
     QString m_path;

@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Service/DeckStore.h"
 
+#include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
 #include "Platform/Files/PrivateFolder.h"
 #include "Platform/Text/OutsideText.h"
@@ -8,7 +9,6 @@
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/HostKitLogging.h"
-#include "QuorvelHostKit/Service/FileRead.h"
 
 #include <QDir>
 #include <QFile>

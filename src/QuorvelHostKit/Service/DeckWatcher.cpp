@@ -1,7 +1,7 @@
 #include "QuorvelHostKit/Service/DeckWatcher.h"
 
+#include "Platform/Files/FileRead.h"
 #include "QuorvelHostKit/HostKitLogging.h"
-#include "QuorvelHostKit/Service/FileRead.h"
 
 #include <QFileInfo>
 #include <QPointer>

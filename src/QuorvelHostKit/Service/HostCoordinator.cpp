@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
+#include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/ServiceType.h"
@@ -9,7 +10,6 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 #include "QuorvelHostKit/HostKitLogging.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
-#include "QuorvelHostKit/Service/FileRead.h"
 #include "QuorvelHostKit/Service/HostDiagnostics.h"
 #include "QuorvelHostKit/Service/HostDisplayName.h"
 #include "QuorvelHostKit/Service/HostSettings.h"

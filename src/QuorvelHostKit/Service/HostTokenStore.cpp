@@ -1,12 +1,10 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
+#include "Platform/Files/FileRead.h"
 #include "Platform/Files/PendingWrite.h"
 #include "Platform/Files/PrivateFile.h"
 #include "QuorvelHostKit/HostKitLogging.h"
-#include "QuorvelHostKit/Service/FileRead.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUuid>
@@ -21,8 +19,6 @@ namespace {
 constexpr qsizetype largestFileBytes = 64 * 1024;
 // Length of a UUID's canonical text, 8-4-4-4-12 hexadecimal digits.
 constexpr qsizetype uuidTextLength = 36;
-// Enough distinct names for the unusable files of one second; beyond it the file stays put.
-constexpr int moveAsideAttempts = 100;
 
 QString canonicalUuid(const QUuid &uuid)
 {
@@ -66,28 +62,6 @@ TokenFile readTokenFile(const QString &path)
     return {false, std::move(code), {}};
 }
 
-// Renames an unusable code file to a name of its own beside it, so that a new code can take its
-// place without destroying what the user may still need. Returns the new path, or none.
-std::optional<QString> moveAside(const QString &path)
-{
-    const QString stem =
-        path + QStringLiteral(".unusable-") +
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
-    for (int attempt = 1; attempt <= moveAsideAttempts; ++attempt) {
-        const QString target =
-            attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
-        // QFile::rename never replaces an existing file, so an earlier copy is never lost.
-        if (QFile::exists(target)) {
-            continue;
-        }
-        if (QFile::rename(path, target)) {
-            return target;
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 QString folderPath()
@@ -125,7 +99,7 @@ PairingToken loadOrCreate(PendingWrite &tokenFile)
         return *file.code;
     }
     if (!file.missing) {
-        const std::optional<QString> keptAs = moveAside(path);
+        const std::optional<QString> keptAs = PrivateFile::moveAside(path);
         if (!keptAs) {
             // Replacing the file would destroy it; this run pairs with a code kept in memory.
             qCCritical(lcHostTokenStore,
@@ -177,29 +151,44 @@ PairingToken createAndSave(PendingWrite &tokenFile, bool *saved)
 QString hostID(PendingWrite &idFile)
 {
     const QString folder = folderPath();
-    const QString path = folder + QLatin1Char('/') + QLatin1String(hostIDFileName);
-    if (!folder.isEmpty()) {
-        const FileRead file = FileRead::read(path, largestFileBytes);
-        if (file.bytes) {
-            if (const std::optional<QString> text = strictUtf8(*file.bytes)) {
-                const QString trimmed = text->trimmed();
-                const QUuid uuid = QUuid::fromString(trimmed);
-                // fromString gives the nil UUID for text it cannot parse, so the nil UUID
-                // itself, a valid id, is told apart by its text.
-                const bool parsed = !uuid.isNull() || trimmed.compare(canonicalUuid(QUuid()),
-                                                                      Qt::CaseInsensitive) == 0;
-                if (trimmed.size() == uuidTextLength && parsed) {
-                    return canonicalUuid(uuid);
-                }
-            }
-        }
-    }
-
     const QString id = canonicalUuid(QUuid::createUuid());
-    // An unusable id file only costs a new id next time, so failures are not reported.
     if (folder.isEmpty()) {
         return id;
     }
+    const QString path = folder + QLatin1Char('/') + QLatin1String(hostIDFileName);
+    const FileRead file = FileRead::read(path, largestFileBytes);
+    QString problem;
+    if (!file.bytes) {
+        problem = file.error == ENOENT ? QString() : PrivateFile::errorText(file.error);
+    } else if (const std::optional<QString> text = strictUtf8(*file.bytes)) {
+        const QString trimmed = text->trimmed();
+        const QUuid uuid = QUuid::fromString(trimmed);
+        // fromString gives the nil UUID for text it cannot parse, so the nil UUID itself, a
+        // valid id, is told apart by its text.
+        const bool parsed =
+            !uuid.isNull() || trimmed.compare(canonicalUuid(QUuid()), Qt::CaseInsensitive) == 0;
+        if (trimmed.size() == uuidTextLength && parsed) {
+            return canonicalUuid(uuid);
+        }
+        problem = QStringLiteral("no valid host id");
+    } else {
+        problem = QStringLiteral("not UTF-8 text");
+    }
+    if (!problem.isEmpty()) {
+        // Remotes keep their codes for this host under its id: the old id may be what brings
+        // them back once the file is mended, so it is kept, never overwritten.
+        const std::optional<QString> keptAs = PrivateFile::moveAside(path);
+        if (!keptAs) {
+            qCCritical(lcHostTokenStore,
+                       "Host id file %s is unusable (%s) and could not be moved aside; using a "
+                       "new id for this run only",
+                       qUtf8Printable(path), qUtf8Printable(problem));
+            return id;
+        }
+        qCWarning(lcHostTokenStore, "Host id file %s is unusable (%s); kept it as %s",
+                  qUtf8Printable(path), qUtf8Printable(problem), qUtf8Printable(*keptAs));
+    }
+    // A failed write waits in idFile; the id of this run is the one to keep.
     idFile.write(path, id.toUtf8());
     return id;
 }

@@ -236,6 +236,38 @@ private slots:
                  "the call waited for the host");
     }
 
+    // The call that starts Quorvel comes before the model knows the host needs its code: it
+    // waits for the host, and hears that it isn't paired as soon as the model learns it, not
+    // when its wait for the host is over.
+    void aCallWaitingForTheHostHearsAtOnceThatItIsNotPaired()
+    {
+        Session session;
+        QVERIFY(session.host.start());
+        Published published(&session.runner);
+        QVERIFY(published.registered);
+        QDBusConnection caller =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("caller"));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(serviceName, ActionsBusService::objectPath,
+                                           ActionsBusService::interfaceName, QStringLiteral("Run"));
+        message << QStringLiteral("lamp");
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const QDBusPendingCall call = caller.asyncCall(message, callTimeoutMs);
+        QTRY_COMPARE(published.service.waitingCalls(), 1);
+
+        session.model.connectTo(session.host.listing());
+        QTRY_VERIFY_WITH_TIMEOUT(call.isFinished(), answerLimitMs);
+        QCOMPARE(call.error().name(), QStringLiteral("com.vantrel.quorvel.Error.NotConnected"));
+        QCOMPARE(call.error().message(),
+                 session.host.listing().name +
+                     QStringLiteral(" isn't paired with this computer. Enter its pairing code in "
+                                    "Quorvel."));
+        QVERIFY2(elapsed.elapsed() < ActionRunner::defaultConnectionWait.count() / 2,
+                 "the call waited for the host");
+        QDBusConnection::disconnectFromBus(QStringLiteral("caller"));
+    }
+
     // Calls that wait for the host are capped: past the cap a call is refused at once, and once
     // the waiting ones are answered calls are taken again.
     void waitingCallsAreCapped()

@@ -89,6 +89,32 @@ private slots:
         QCOMPARE(approvals.decision("org.a"), std::nullopt);
         QCOMPARE(LinkApprovals().entries(), (QList<Entry>{{"org.b", "Bee", false}}));
     }
+
+    // Entries it can't read grant nothing, and a save writes them back as they were: a hand
+    // edit gone wrong or a later version's entry is not lost to the next answer. A new answer
+    // for that application replaces it.
+    void entriesItCannotReadStay()
+    {
+        const QVariantMap unread{{"org.b", app("No Answer", QVariant())},
+                                 {"org.c", QVariant("not a dictionary")},
+                                 {"org.e", app("Text Answer", "true")}};
+        QVariantMap stored = unread;
+        stored.insert("org.a", app("Editor", true));
+        openClientSettings()->setValue(LinkApprovals::settingsKey, stored);
+
+        LinkApprovals approvals;
+        QCOMPARE(approvals.decision("org.e"), std::nullopt);
+        approvals.record("org.f", "Browser", false);
+        approvals.forget("org.a");
+        QVariantMap expected = unread;
+        expected.insert("org.f", app("Browser", false));
+        QCOMPARE(openClientSettings()->value(LinkApprovals::settingsKey).toMap(), expected);
+
+        approvals.record("org.e", "Text Answer", true);
+        expected.insert("org.e", app("Text Answer", true));
+        QCOMPARE(openClientSettings()->value(LinkApprovals::settingsKey).toMap(), expected);
+        QCOMPARE(LinkApprovals().decision("org.e"), std::optional<bool>(true));
+    }
 };
 
 QTEST_GUILESS_MAIN(LinkApprovalsTest)

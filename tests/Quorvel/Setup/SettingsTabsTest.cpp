@@ -98,6 +98,7 @@ private slots:
 
     void generalLeavesOutRemotePartsWhileTheRemoteIsOff();
     void generalRolesApplyAtOnce();
+    void generalSaysWhereCodesAreKept();
     void startAtLoginFollowsSystemd();
     void copiedShowsForAWhile();
     void linksListAndForget();
@@ -305,6 +306,42 @@ void SettingsTabsTest::generalRolesApplyAtOnce()
     app.state->applyRoles();
     QVERIFY(!general.hostingSwitch()->isChecked());
     QVERIFY(AppRoles::readFlag(stored(AppRoles::onboardedKey)));
+}
+
+// A keyring is there now, and a host's code is still in the file from before: the remote's part
+// says so until pairing again moves the code to the keyring.
+void SettingsTabsTest::generalSaysWhereCodesAreKept()
+{
+    storeRoles(true, false, true);
+    ClientTest::TestHost host(ClientTest::firstCode(), ClientTest::sampleDeck(),
+                              ClientTest::uniqueHostName());
+    QVERIFY(host.start());
+    const PairingCodeFile file;
+    QFile::remove(file.path());
+    QCOMPARE(file.write(KeychainTokenStore::defaultService, host.hostID(), ClientTest::secondCode(),
+                        QStringLiteral("Quorvel: the old code")),
+             0);
+    SetupApp app;
+    GeneralSettings general(*app.state, {});
+    QCOMPARE(general.codeFileText(),
+             QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
+                            "there are in a file only you can read: "
+                            "~/.local/share/Quorvel/pairing-codes"));
+
+    QVERIFY(app.model.submitPairingCode(ClientTest::firstCode().displayText(), host.listing()));
+    QTRY_VERIFY(app.model.isConnected());
+    QCOMPARE(general.codeFileText(), QString());
+
+    // A code this model did not save (this computer's editor's, an earlier file kept aside)
+    // shows once the tab is shown again.
+    general.show();
+    QVERIFY(QFile::rename(file.path(), file.path() + QStringLiteral(".unusable-20260301T101500Z")));
+    general.hide();
+    general.show();
+    QVERIFY2(general.codeFileText().contains(QStringLiteral("kept it as ~/.local/share/Quorvel/"
+                                                            "pairing-codes.unusable-")),
+             qPrintable(general.codeFileText()));
+    app.model.disconnectFromHost();
 }
 
 void SettingsTabsTest::startAtLoginFollowsSystemd()

@@ -42,8 +42,9 @@ private slots:
         std::optional<bool> saved;
         QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression("^No keyring on this desktop; the code is kept"));
-        editor.save(attic, QStringLiteral("studio-id"), QStringLiteral("Quorvel: the editor"),
-                    &context, [&saved](bool answer) { saved = answer; });
+        editor.save(
+            attic, QStringLiteral("studio-id"), QStringLiteral("Quorvel: the editor"), &context,
+            [&saved](const KeychainTokenStore::SaveResult &answer) { saved = answer.saved(); });
         QTRY_COMPARE(saved, std::optional<bool>(true));
 
         // Each store finds its own code, in a file in the data folder's Quorvel folder.

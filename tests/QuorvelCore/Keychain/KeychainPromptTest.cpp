@@ -18,7 +18,7 @@ constexpr int answerLimitMs = 20000;
 
 // Saving into a keyring that first asks the user a question (a password for a new default
 // keyring): the store waits for the answer however long it takes, and fails only when the
-// keyring refuses or the question is dismissed.
+// question is dismissed; a keyring that fails afterwards leaves the code to the file.
 class KeychainPromptTest : public QObject {
     Q_OBJECT
 
@@ -35,29 +35,41 @@ private:
 
 void KeychainPromptTest::saveWaitsForTheKeyringsQuestion_data()
 {
+    using Place = KeychainTokenStore::SaveResult::Place;
     QTest::addColumn<bool>("dismissed");
     QTest::addColumn<bool>("refused");
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("answered late") << false << false << true;
+    QTest::addColumn<Place>("place");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("answered late") << false << false << Place::keyring << QString();
     // After this row the job that libsecret never finishes is out of QtKeychain's one-at-a-time
     // queue: the next row's save runs at all.
-    QTest::newRow("dismissed") << true << false << false;
-    QTest::newRow("refused after the answer") << false << true << false;
+    QTest::newRow("dismissed") << true << false << Place::nowhere
+                               << KeychainTokenStore::dismissedText;
+    // The user answered; the keyring then failed on its own, which is no answer of the user's:
+    // the code is kept as with no keyring, and the result says why.
+    QTest::newRow("failing after the answer")
+        << false << true << Place::file
+        << "^The keyring couldn't save the code \\(.*The keyring refused the item\\), so Quorvel "
+           "keeps it in a file only you can read: ~/.local/share/Quorvel/pairing-codes$";
 }
 
 void KeychainPromptTest::saveWaitsForTheKeyringsQuestion()
 {
     QFETCH(bool, dismissed);
     QFETCH(bool, refused);
+    QFETCH(KeychainTokenStore::SaveResult::Place, place);
+    QFETCH(QString, problem);
     m_keyring.setRefusesItems(refused);
     const KeychainTokenStore store(KeychainTokenStore::defaultService, shortTimeout);
     QObject context;
-    std::optional<bool> saved;
+    std::optional<KeychainTokenStore::SaveResult> saved;
     int waits = 0;
+    const PairingToken code = PairingToken::generate();
     QTest::ignoreMessage(QtInfoMsg, "Keychain save waits for the keyring in local");
     store.save(
-        PairingToken::generate(), QStringLiteral("host"), QString(), &context,
-        [&saved](bool answer) { saved = answer; }, [&waits] { ++waits; });
+        code, QStringLiteral("host"), QString(), &context,
+        [&saved](const KeychainTokenStore::SaveResult &answer) { saved = answer; },
+        [&waits] { ++waits; });
 
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     QTRY_COMPARE_WITH_TIMEOUT(waits, 1, answerLimitMs);
@@ -66,10 +78,21 @@ void KeychainPromptTest::saveWaitsForTheKeyringsQuestion()
     const int storedBefore = m_keyring.storedItems();
     if (dismissed || refused)
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));
+    if (refused)
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression("^The keyring failed \\(.*\\); the code is kept in "));
     m_keyring.answer(dismissed);
     QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), answerLimitMs);
-    QTEST(*saved, "saved");
-    QCOMPARE(m_keyring.storedItems() - storedBefore, *saved ? 1 : 0);
+    QCOMPARE(saved->place, place);
+    QVERIFY2(
+        QRegularExpression(problem.startsWith(u'^') ? problem : QRegularExpression::escape(problem))
+            .match(saved->problem)
+            .hasMatch(),
+        qPrintable(saved->problem));
+    using Place = KeychainTokenStore::SaveResult::Place;
+    QCOMPARE(m_keyring.storedItems() - storedBefore, place == Place::keyring ? 1 : 0);
+    QCOMPARE(store.codeFile().read(store.service(), QStringLiteral("host")),
+             place == Place::file ? std::optional(code) : std::nullopt);
     QCOMPARE(waits, 1);
 }
 
@@ -78,12 +101,14 @@ void KeychainPromptTest::withoutAWaitTheTimeOutStillFails()
     // The host's own saves keep the plain time-out.
     const KeychainTokenStore store(KeychainTokenStore::defaultService, shortTimeout);
     QObject context;
-    std::optional<bool> saved;
+    std::optional<KeychainTokenStore::SaveResult> saved;
     QTest::ignoreMessage(QtCriticalMsg, "Keychain save timed out in local");
     store.save(PairingToken::generate(), QStringLiteral("host"), QString(), &context,
-               [&saved](bool answer) { saved = answer; });
+               [&saved](const KeychainTokenStore::SaveResult &answer) { saved = answer; });
     QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), answerLimitMs);
-    QCOMPARE(*saved, false);
+    QCOMPARE(saved->place, KeychainTokenStore::SaveResult::Place::nowhere);
+    QCOMPARE(saved->problem,
+             QStringLiteral("Couldn't save the code to the keyring: it didn't answer in time."));
     // The question goes on without us: answer it, so it is not left open.
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     m_keyring.answer(false);

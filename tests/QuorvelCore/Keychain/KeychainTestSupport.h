@@ -32,15 +32,24 @@ public:
         return answer;
     }
 
-    std::optional<bool> save(const PairingToken &code, const QString &account)
+    // The save's whole answer, or none within answerLimitMs.
+    std::optional<KeychainTokenStore::SaveResult> saveResult(const PairingToken &code,
+                                                             const QString &account)
     {
-        std::optional<bool> answer;
+        std::optional<KeychainTokenStore::SaveResult> answer;
         m_store.save(code, account, QString(), &m_context,
-                     [&answer](bool saved) { answer = saved; });
+                     [&answer](const KeychainTokenStore::SaveResult &result) { answer = result; });
         if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, answerLimitMs)) {
             return std::nullopt;
         }
         return answer;
+    }
+
+    // Whether the code was kept (in the keyring or in the file), or none within answerLimitMs.
+    std::optional<bool> save(const PairingToken &code, const QString &account)
+    {
+        const std::optional<KeychainTokenStore::SaveResult> answer = saveResult(code, account);
+        return answer ? std::optional<bool>(answer->saved()) : std::nullopt;
     }
 
     bool remove(const QString &account)

@@ -152,22 +152,31 @@ private slots:
     }
 
     // A code kept in the file while this desktop had no keyring is still found once it has one;
-    // the keyring's own item, once there, comes first, and saving goes to the keyring alone.
+    // the keyring's own item, once there, comes first. Saving goes to the keyring, and the old
+    // code leaves the file: it can't connect any more, and a file must not keep it.
     void readsTheKeyringFirstAndThenTheFile()
     {
         const KeychainTokenStore store;
         const QString account = QStringLiteral("kept in the file");
+        const QString other = QStringLiteral("another host kept in the file");
         KeychainWaiter keychain{store};
         const PairingToken fromFile = PairingToken::generate();
+        const PairingToken otherFromFile = PairingToken::generate();
         QCOMPARE(store.codeFile().write(store.service(), account, fromFile,
                                         QStringLiteral("Quorvel: Studio")),
+                 0);
+        QCOMPARE(store.codeFile().write(store.service(), other, otherFromFile,
+                                        QStringLiteral("Quorvel: Attic")),
                  0);
         QCOMPARE(keychain.read(account), ItemAnswer(fromFile));
 
         const PairingToken fromKeyring = PairingToken::generate();
-        QCOMPARE(keychain.save(fromKeyring, account), std::optional<bool>(true));
+        QCOMPARE(keychain.saveResult(fromKeyring, account),
+                 std::optional(KeychainTokenStore::SaveResult{
+                     KeychainTokenStore::SaveResult::Place::keyring, {}}));
         QCOMPARE(keychain.read(account), ItemAnswer(fromKeyring));
-        QCOMPARE(store.codeFile().read(store.service(), account), fromFile);
+        QCOMPARE(store.codeFile().read(store.service(), account), std::nullopt);
+        QCOMPARE(store.codeFile().read(store.service(), other), otherFromFile);
 
         QVERIFY(keychain.remove(account));
         QCOMPARE(keychain.read(account), noCode);

@@ -181,6 +181,23 @@ private slots:
         }
     }
 
+    // Nobody writes to a named pipe left at the path: reading it must not hold the start.
+    void aNamedPipeIsKeptAsideWithoutWaiting()
+    {
+        const QString path = HostTokenStore::tokenFilePath();
+        QVERIFY(QDir().mkpath(HostTokenStore::folderPath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^Pairing token file .* is "
+                                                               "unusable \\(.*\\); kept it as ")));
+        const PairingToken code = loadOrCreate();
+        verifyFreshCodeFile(code);
+        const QStringList kept =
+            QDir(HostTokenStore::folderPath())
+                .entryList({QStringLiteral("pairing-token.unusable-*")}, QDir::System);
+        QCOMPARE(kept.size(), 1);
+    }
+
     void secondUnusableFileDoesNotReplaceTheFirst()
     {
         const QString path = HostTokenStore::tokenFilePath();
@@ -246,21 +263,38 @@ private slots:
         QCOMPARE(readFile(path), stored);
     }
 
+    // Remotes keep the host's code under its id: an id file that is there but unusable is kept
+    // aside like the code file, and a new id takes its place.
     void hostIDIsMadeWhenMissingOrUnusable_data()
     {
         QTest::addColumn<std::optional<QByteArray>>("stored");
-        QTest::newRow("missing") << std::optional<QByteArray>();
-        QTest::newRow("not a UUID") << std::optional<QByteArray>("my-host");
+        QTest::addColumn<bool>("asFolder");
+        QTest::newRow("missing") << std::optional<QByteArray>() << false;
+        QTest::newRow("not a UUID") << std::optional<QByteArray>("my-host") << false;
         QTest::newRow("braced UUID")
-            << std::optional<QByteArray>("{3f2a7c1e-9b4d-4e6a-8c2b-5d1f0a9e7b3c}");
+            << std::optional<QByteArray>("{3f2a7c1e-9b4d-4e6a-8c2b-5d1f0a9e7b3c}") << false;
+        QTest::newRow("not UTF-8")
+            << std::optional<QByteArray>("3F2A7C1E-9B4D-4E6A-8C2B-5D1F0A9E7B3\xff") << false;
+        QTest::newRow("far too large")
+            << std::optional<QByteArray>(QByteArray(1024 * 1024, 'A')) << false;
+        QTest::newRow("unreadable (a folder)") << std::optional<QByteArray>() << true;
     }
 
     void hostIDIsMadeWhenMissingOrUnusable()
     {
         QFETCH(std::optional<QByteArray>, stored);
+        QFETCH(bool, asFolder);
         const QString path = HostTokenStore::folderPath() + QStringLiteral("/host-id");
         if (stored) {
             QVERIFY(writeFile(path, *stored));
+        }
+        if (asFolder) {
+            QVERIFY(QDir().mkpath(path));
+        }
+        if (stored || asFolder) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral(
+                                     "^Host id file .* is unusable \\(.*\\); kept it as ")));
         }
 
         const QString id = hostID();
@@ -269,6 +303,17 @@ private slots:
         QVERIFY(!QUuid::fromString(id).isNull());
         QCOMPARE(readFile(path), id.toUtf8());
         QCOMPARE(hostID(), id);
+
+        const QStringList kept = QDir(HostTokenStore::folderPath())
+                                     .entryList({QStringLiteral("host-id.unusable-*")},
+                                                QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(kept.size(), stored || asFolder ? 1 : 0);
+        if (stored) {
+            QCOMPARE(readFile(HostTokenStore::folderPath() + u'/' + kept.first()), *stored);
+        }
+        if (asFolder) {
+            QVERIFY(QFileInfo(HostTokenStore::folderPath() + u'/' + kept.first()).isDir());
+        }
     }
 
 private:

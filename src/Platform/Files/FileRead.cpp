@@ -1,4 +1,4 @@
-#include "QuorvelHostKit/Service/FileRead.h"
+#include "Platform/Files/FileRead.h"
 
 #include <QFile>
 
@@ -17,7 +17,9 @@ constexpr qsizetype readChunkBytes = 64 * 1024;
 
 FileRead FileRead::read(const QString &path, std::optional<qsizetype> largestBytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // A named pipe at the path would hold the caller until someone writes to it; without a
+    // writer it reads as empty, and a regular file reads the same either way.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return {std::nullopt, errno};
     }
