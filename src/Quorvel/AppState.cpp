@@ -24,15 +24,6 @@ namespace Quorvel {
 
 namespace {
 
-// The stored sharing choice: a stored Bool (or its text), true when absent or anything else.
-bool storedShareActions()
-{
-    const QVariant value = openClientSettings()->value(ActionSharing::shareActionsKey);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    return value.toString() != QLatin1String("false");
-}
-
 // How long before start a temporary file must have changed last to count as left over. Only the
 // copy the instance claim let run gets here, but a copy in another session with the same home, or
 // one that could not claim, may be writing right now; a write changes its file until the rename,
@@ -153,7 +144,7 @@ void AppState::applyRoles()
         m_model->disconnectFromHost();
         m_model->stop();
     }
-    m_sharing->setEnabled(m_roles->remote() && storedShareActions());
+    m_sharing->setEnabled(m_roles->remote() && ActionSharing::storedChoice());
 
     if (m_roles->hosting() && !m_host) {
         m_host = m_makeHost();

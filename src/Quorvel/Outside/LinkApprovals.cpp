@@ -1,5 +1,6 @@
 #include "Quorvel/Outside/LinkApprovals.h"
 
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
 #include <QCollator>
@@ -37,13 +38,18 @@ LinkApprovals::LinkApprovals(QObject *parent) : QObject(parent)
         if (it.value().metaType().id() != QMetaType::QVariantMap)
             continue;
         const QVariantMap fields = it.value().toMap();
-        const QVariant allowed = fields.value(allowedKey);
-        if (allowed.metaType().id() != QMetaType::Bool)
+        // A decision that is not understood is no decision: the application is asked again.
+        const QVariant decision = fields.value(allowedKey);
+        const std::optional<bool> allowed = SettingsSwitch::parse(decision);
+        if (!allowed) {
+            if (decision.isValid())
+                SettingsSwitch::tellNotUnderstood(settingsKey + u'/' + it.key(), decision, false);
             continue;
+        }
         const QVariant name = fields.value(nameKey);
         m_entries.append({it.key(),
                           name.metaType().id() == QMetaType::QString ? name.toString() : it.key(),
-                          allowed.toBool()});
+                          *allowed});
     }
     sortByName(m_entries);
 }
