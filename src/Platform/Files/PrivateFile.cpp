@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,6 +106,11 @@ int tighten(const QString &path, mode_t kind)
 }
 
 } // namespace
+
+bool fitsAsName(const QString &name)
+{
+    return QFile::encodeName(temporaryName(name)).size() <= NAME_MAX;
+}
 
 int fill(int descriptor, const QByteArray &bytes)
 {
