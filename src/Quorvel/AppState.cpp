@@ -10,6 +10,7 @@
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelHostKit/Execution/ProcessRun.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
@@ -283,6 +284,9 @@ void AppState::quit()
     qCInfo(lcApp) << "Quitting";
     if (m_host)
         m_host->stop();
+    // No time-out or forced stop runs once the event loop has ended: the programs of actions and
+    // checks still running are stopped now, so none runs past its time-out or outlives Quorvel.
+    ProcessRun::stopEveryRun();
     emit quitting();
     QCoreApplication::exit(0);
 }

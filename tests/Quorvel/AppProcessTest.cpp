@@ -1,6 +1,8 @@
 #include "Quorvel/AppRoles.h"
 #include "Quorvel/Outside/Updater.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelCore/Model/Deck.h"
+#include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
@@ -62,6 +64,16 @@ bool nameIsFree()
     return !QDBusConnection::sessionBus().interface()->isServiceRegistered(busName);
 }
 
+// Whether the process exists and has not ended (a zombie has ended).
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 } // namespace
 
 // The real program, started as a user, a desktop launcher or the session would start it, on the
@@ -79,6 +91,7 @@ private slots:
     void optionsThatEndAtOnce();
     void versionCarriesTheCheckoutsBuildNumber();
     void theCallThatStartsTheProgramIsAnswered();
+    void quittingStopsWhatStillRuns();
 };
 
 void AppProcessTest::init()
@@ -284,6 +297,39 @@ void AppProcessTest::theCallThatStartsTheProgramIsAnswered()
     QDBusConnection::disconnectFromBus(QStringLiteral("script"));
     bus.terminate();
     QVERIFY(bus.waitForFinished(processLimitMs));
+}
+
+// A check still running when Quorvel quits, in a shell that ignores the polite stop, with a
+// child that ignores it too: both are gone by the time Quorvel is, not at the end of the sleep.
+void AppProcessTest::quittingStopsWhatStillRuns()
+{
+    AppTest::storeRoles(false, true);
+    QTemporaryDir folder;
+    const QString pids = folder.filePath(QStringLiteral("pids"));
+    Control slow;
+    slow.id = QStringLiteral("slow");
+    slow.title = QStringLiteral("Slow");
+    slow.type = ControlType::metric;
+    slow.statusCheck = StatusCheck{StatusCheck::Kind::shellOutput,
+                                   QStringLiteral("trap '' TERM; (trap '' TERM; exec sleep 27) & "
+                                                  "print $$ $! > %1.part && mv %1.part %1; wait")
+                                       .arg(pids),
+                                   std::nullopt, std::nullopt};
+    const QString deckPath = folder.filePath(QStringLiteral("deck.json"));
+    QVERIFY(writeFile(deckPath, *WireCodec::prettyEncoder(true).encode(Deck{"Slow", {slow}})));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_DECK"), deckPath);
+    const std::unique_ptr<QProcess> copy = startCopy({}, environment);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pids), processLimitMs);
+    const QList<QByteArray> started = readFile(pids).simplified().split(' ');
+    QCOMPARE(started.size(), 2);
+
+    ::kill(pid_t(copy->processId()), SIGTERM);
+    QVERIFY(copy->waitForFinished(processLimitMs));
+    QCOMPARE(copy->exitCode(), 0);
+    // A killed process needs a moment of the kernel's to go; the sleep would take 27 s.
+    for (const QByteArray &pid : started)
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(pid.toLongLong()), 1000);
 }
 
 QTEST_GUILESS_MAIN(AppProcessTest)
