@@ -21,13 +21,8 @@ Launcher::Launcher(LaunchRequest request, Options options, QObject *parent)
             [this](const QStringList &uris, const QVariantMap &data) {
                 LaunchRequest request = requestFrom(data);
                 for (const QString &uri : uris) {
-                    const QUrl url(uri);
-                    if (url.scheme().compare(QLatin1String(LaunchRequest::linkScheme),
-                                             Qt::CaseInsensitive) == 0)
-                        request.links.append(url);
-                    else
-                        qCInfo(lcApp).noquote()
-                            << "Not a link of this program:" << OutsideText::forLog(uri);
+                    if (const std::optional<QUrl> link = LaunchRequest::linkFrom(uri))
+                        request.links.append(*link);
                 }
                 if (request.asksForMore())
                     emit requested(request);

@@ -95,6 +95,11 @@ void LauncherTest::aSecondCopyPassesItsRequestOn_data()
     QTest::newRow("plain start brings it forward") << QStringList() << QList<LaunchRequest>{plain};
     QTest::newRow("settings") << QStringList{"--settings-tab=host"}
                               << QList<LaunchRequest>{settings};
+    // Read as links from the desktop are: a blank in the action's name does not drop the link.
+    LaunchRequest blank = plain;
+    blank.links = {QUrl(QStringLiteral("quorvel://run/Say Hello"))};
+    QTest::newRow("a link with a blank")
+        << QStringList{"quorvel://run/Say Hello"} << QList<LaunchRequest>{blank};
     QTest::newRow("windows and links")
         << QStringList{"--show-onboarding", "quorvel://run/fan", "--open-deck-editor",
                        "quorvel://run/light?state=on"}
