@@ -26,9 +26,9 @@ namespace Quorvel {
 namespace {
 
 // How long before start a temporary file must have changed last to count as left over. Only the
-// copy the instance claim let run gets here, but a copy in another session with the same home, or
-// one that could not claim, may be writing right now; a write changes its file until the rename,
-// which takes far less than this.
+// copy that holds the home lock gets here, but one that could not make the lock at all runs too
+// and may be writing right now; a write changes its file until the rename, which takes far less
+// than this.
 constexpr std::chrono::seconds leftoverAge{10};
 
 // Removes the temporary files of writes that a kill cut short: those of the files the program

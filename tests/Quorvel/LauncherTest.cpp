@@ -1,5 +1,8 @@
 #include "Quorvel/Launcher.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
+
+#include "TestFiles.h"
 
 #include "StandInSystemctl.h"
 
@@ -53,7 +56,8 @@ LaunchRequest linkRequest(const QString &link)
 } // namespace
 
 // Which copy runs: two launchers on two connections of the sandbox's session bus, the hand-over
-// to a real stand-in agent process, and the lock file where there is no bus.
+// to a real stand-in agent process, and the home lock between copies on different buses (or
+// none), each in the test's private home.
 class LauncherTest : public QObject {
     Q_OBJECT
 
@@ -66,6 +70,10 @@ private slots:
     void handsOverAndPassesTheRequestToTheAgent();
     void anAgentThatFailsLeavesThisCopyRunning();
     void withoutABusTheLockFileDecides();
+    void aCopyWithoutTheBusPassesItsRequestToTheHolder();
+    void aHolderWithoutABusCanBeHandedNothing();
+    void aNoteThatNamesNoRunningCopyIsNotFollowed_data();
+    void aNoteThatNamesNoRunningCopyIsNotFollowed();
 };
 
 void LauncherTest::init()
@@ -229,7 +237,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     systemctl.setState(QStringLiteral("enabled"));
     QTemporaryDir folder;
     Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
-    noBus.lockPath = folder.filePath(QStringLiteral("quorvel.lock"));
+    noBus.homeFolder = folder.path();
 
     auto first = std::make_unique<Launcher>(LaunchRequest(), noBus);
     QSignalSpy firstRuns(first.get(), &Launcher::runHere);
@@ -237,7 +245,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     QCOMPARE(firstRuns.size(), 1);
 
     // The running copy has held its lock for an hour: age alone never frees it.
-    QFile lock(noBus.lockPath);
+    QFile lock(folder.filePath(QLatin1String(HomeLock::lockFileName)));
     QVERIFY(lock.open(QIODevice::ReadWrite));
     QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                              QFileDevice::FileModificationTime));
@@ -248,6 +256,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a session bus"));
     second.start();
     QCOMPARE(secondEnds.size(), 1);
+    QCOMPARE(secondEnds.first().first().toInt(), 1);
 
     // Without a bus nobody could see an agent come up: no hand-over was tried.
     QVERIFY(!systemctl.calls().join(u'\n').contains(QStringLiteral("start")));
@@ -258,6 +267,123 @@ void LauncherTest::withoutABusTheLockFileDecides()
     QSignalSpy thirdRuns(&third, &Launcher::runHere);
     third.start();
     QCOMPARE(thirdRuns.size(), 1);
+}
+
+// A copy started without the session's bus (or on another one) finds the copy that runs for the
+// home by its lock, and reaches it on the bus the holder's note names.
+void LauncherTest::aCopyWithoutTheBusPassesItsRequestToTheHolder()
+{
+    StandInSystemctl systemctl;
+    const QDBusConnection firstBus = otherConnection();
+    Launcher first({}, options(systemctl, firstBus));
+    QSignalSpy firstRuns(&first, &Launcher::runHere);
+    QSignalSpy requested(&first, &Launcher::requested);
+    first.start();
+    QCOMPARE(firstRuns.size(), 1);
+
+    LaunchRequest request = LaunchRequest::fromArguments({"--settings-tab=x", "quorvel://run/fan"});
+    request.senderProcess = qint64(::getppid());
+    Launcher second(request, options(systemctl, QDBusConnection(QStringLiteral("no bus"))));
+    QSignalSpy secondRuns(&second, &Launcher::runHere);
+    QSignalSpy secondEnds(&second, &Launcher::endHere);
+    second.start();
+
+    QCOMPARE(secondRuns.size(), 0);
+    QCOMPARE(secondEnds.size(), 1);
+    QCOMPARE(secondEnds.first().first().toInt(), 0);
+    QCOMPARE(requested.size(), 2);
+    LaunchRequest settings;
+    settings.showSettings = true;
+    settings.senderProcess = request.senderProcess;
+    LaunchRequest link = settings;
+    link.showSettings = false;
+    link.links = {QUrl(QStringLiteral("quorvel://run/fan"))};
+    QCOMPARE(requested.at(0).first().value<LaunchRequest>(), settings);
+    QCOMPARE(requested.at(1).first().value<LaunchRequest>(), link);
+    QDBusConnection(firstBus).interface()->unregisterService(busName);
+}
+
+// The copy that runs has no bus: a later copy can hand it nothing, says so, and neither runs nor
+// keeps the bus name.
+void LauncherTest::aHolderWithoutABusCanBeHandedNothing()
+{
+    StandInSystemctl systemctl;
+    Launcher first({}, options(systemctl, QDBusConnection(QStringLiteral("no bus"))));
+    QSignalSpy firstRuns(&first, &Launcher::runHere);
+    first.start();
+    QCOMPARE(firstRuns.size(), 1);
+
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")),
+                    options(systemctl, otherConnection()));
+    QSignalSpy secondRuns(&second, &Launcher::runHere);
+    QSignalSpy secondEnds(&second, &Launcher::endHere);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("Quorvel already runs for this home \\(process %1\\) "
+                                          "without a session bus; this start's windows and links "
+                                          "were not passed to it")
+                               .arg(QCoreApplication::applicationPid())));
+    second.start();
+    QCOMPARE(secondRuns.size(), 0);
+    QCOMPARE(secondEnds.size(), 1);
+    QCOMPARE(secondEnds.first().first().toInt(), 1);
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
+}
+
+void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("note");
+    QTest::addColumn<QString>("said");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QString noWord = QStringLiteral("it left no word of where it can be reached");
+    QTest::newRow("no note") << std::optional<QByteArray>() << noWord;
+    QTest::newRow("not a note") << std::optional<QByteArray>("{\"pid\": ") << noWord;
+    QTest::newRow("a pid that is no number")
+        << std::optional<QByteArray>("{\"pid\": \"1\", \"bus\": \"" + bus + "\"}") << noWord;
+    QTest::newRow("too large") << std::optional<QByteArray>(
+                                      "{\"pid\": 1, \"bus\": \"" +
+                                      QByteArray(HomeLock::largestHolderNote, 'x') + "\"}")
+                               << noWord;
+    // A copy that has ended.
+    QTest::newRow("a process that does not run")
+        << std::optional<QByteArray>("{\"pid\": 4194305, \"bus\": \"" + bus + "\"}") << noWord;
+    // Whoever owns the name on that bus is handed nothing unless it is the process named.
+    const qint64 parent = ::getppid();
+    QTest::newRow("a process that is not the copy")
+        << std::optional<QByteArray>("{\"pid\": " + QByteArray::number(parent) + ", \"bus\": \"" +
+                                     bus + "\"}")
+        << QStringLiteral("\\(process %1\\) on another session bus, where it did not take the "
+                          "request")
+               .arg(parent);
+}
+
+void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
+{
+    QFETCH(std::optional<QByteArray>, note);
+    QFETCH(QString, said);
+    StandInSystemctl systemctl;
+    const QDBusConnection firstBus = otherConnection();
+    Launcher first({}, options(systemctl, firstBus));
+    QSignalSpy requested(&first, &Launcher::requested);
+    first.start();
+    const QString notePath =
+        HostTokenStore::folderPath() + u'/' + QLatin1String(HomeLock::holderFileName);
+    QVERIFY(QFile::remove(notePath));
+    if (note)
+        QVERIFY(TestFiles::writeFile(notePath, *note));
+
+    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
+    noBus.holderWait = std::chrono::milliseconds(200);
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), noBus);
+    QSignalSpy secondEnds(&second, &Launcher::endHere);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Quorvel already runs for "
+                                                                         "this home.*") +
+                                                          said));
+    second.start();
+    QCOMPARE(secondEnds.size(), 1);
+    QCOMPARE(secondEnds.first().first().toInt(), 1);
+    QCOMPARE(requested.size(), 0);
+    QDBusConnection(firstBus).interface()->unregisterService(busName);
 }
 
 QTEST_GUILESS_MAIN(LauncherTest)
