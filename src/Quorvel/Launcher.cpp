@@ -192,13 +192,11 @@ void Launcher::passOnElsewhere()
     }
     QDBusConnection::disconnectFromBus(connectionName);
     if (!passed) {
-        stop(process + QStringLiteral(" on another session bus, where it did not take the "
-                                      "request"));
+        stop(process + QStringLiteral(" on its session bus, where it did not take the request"));
         return;
     }
     qCInfo(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home (process %1) on "
-                                              "another session bus; passed this start's request "
-                                              "to it")
+                                              "its session bus; passed this start's request to it")
                                    .arg(holder->pid);
     emit endHere(0);
 }

@@ -352,8 +352,7 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed_data()
     QTest::newRow("a process that is not the copy")
         << std::optional<QByteArray>("{\"pid\": " + QByteArray::number(parent) + ", \"bus\": \"" +
                                      bus + "\"}")
-        << QStringLiteral("\\(process %1\\) on another session bus, where it did not take the "
-                          "request")
+        << QStringLiteral("\\(process %1\\) on its session bus, where it did not take the request")
                .arg(parent);
 }
 
