@@ -70,7 +70,6 @@ private slots:
     void handsOverAndPassesTheRequestToTheAgent();
     void anAgentThatFailsLeavesThisCopyRunning();
     void withoutABusTheLockFileDecides();
-    void aCopyWithoutTheBusPassesItsRequestToTheHolder();
     void aHolderWithoutABusCanBeHandedNothing();
     void aNoteThatNamesNoRunningCopyIsNotFollowed_data();
     void aNoteThatNamesNoRunningCopyIsNotFollowed();
@@ -86,6 +85,9 @@ void LauncherTest::aSecondCopyPassesItsRequestOn_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<LaunchRequest>>("received");
+    // Whether the second copy is on the first one's bus; without a bus it finds the first by the
+    // home lock, and reaches it on the bus the holder's note names.
+    QTest::addColumn<bool>("sameBus");
 
     // Both copies are this process, whose real parent started it.
     LaunchRequest plain;
@@ -100,24 +102,30 @@ void LauncherTest::aSecondCopyPassesItsRequestOn_data()
     links.links = {QUrl(QStringLiteral("quorvel://run/fan")),
                    QUrl(QStringLiteral("quorvel://run/light?state=on"))};
 
-    QTest::newRow("plain start brings it forward") << QStringList() << QList<LaunchRequest>{plain};
+    QTest::newRow("plain start brings it forward")
+        << QStringList() << QList<LaunchRequest>{plain} << true;
     QTest::newRow("settings") << QStringList{"--settings-tab=host"}
-                              << QList<LaunchRequest>{settings};
+                              << QList<LaunchRequest>{settings} << true;
     // Read as links from the desktop are: a blank in the action's name does not drop the link.
     LaunchRequest blank = plain;
     blank.links = {QUrl(QStringLiteral("quorvel://run/Say Hello"))};
     QTest::newRow("a link with a blank")
-        << QStringList{"quorvel://run/Say Hello"} << QList<LaunchRequest>{blank};
+        << QStringList{"quorvel://run/Say Hello"} << QList<LaunchRequest>{blank} << true;
+    const QStringList everything = {"--show-onboarding", "quorvel://run/fan", "--open-deck-editor",
+                                    "quorvel://run/light?state=on"};
     QTest::newRow("windows and links")
-        << QStringList{"--show-onboarding", "quorvel://run/fan", "--open-deck-editor",
-                       "quorvel://run/light?state=on"}
-        << QList<LaunchRequest>{onboarding, editor, links};
+        << everything << QList<LaunchRequest>{onboarding, editor, links} << true;
+    QTest::newRow("windows and links, from a copy without a bus")
+        << everything << QList<LaunchRequest>{onboarding, editor, links} << false;
+    QTest::newRow("a plain start, from a copy without a bus")
+        << QStringList() << QList<LaunchRequest>{plain} << false;
 }
 
 void LauncherTest::aSecondCopyPassesItsRequestOn()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QList<LaunchRequest>, received);
+    QFETCH(bool, sameBus);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
     Launcher first({}, options(systemctl, firstBus));
@@ -128,7 +136,9 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
 
     LaunchRequest request = LaunchRequest::fromArguments(arguments);
     request.senderProcess = qint64(::getppid());
-    Launcher second(request, options(systemctl, otherConnection()));
+    Launcher second(request,
+                    options(systemctl, sameBus ? otherConnection()
+                                               : QDBusConnection(QStringLiteral("no bus"))));
     QSignalSpy secondRuns(&second, &Launcher::runHere);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     second.start();
@@ -267,40 +277,6 @@ void LauncherTest::withoutABusTheLockFileDecides()
     QSignalSpy thirdRuns(&third, &Launcher::runHere);
     third.start();
     QCOMPARE(thirdRuns.size(), 1);
-}
-
-// A copy started without the session's bus (or on another one) finds the copy that runs for the
-// home by its lock, and reaches it on the bus the holder's note names.
-void LauncherTest::aCopyWithoutTheBusPassesItsRequestToTheHolder()
-{
-    StandInSystemctl systemctl;
-    const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
-    QSignalSpy firstRuns(&first, &Launcher::runHere);
-    QSignalSpy requested(&first, &Launcher::requested);
-    first.start();
-    QCOMPARE(firstRuns.size(), 1);
-
-    LaunchRequest request = LaunchRequest::fromArguments({"--settings-tab=x", "quorvel://run/fan"});
-    request.senderProcess = qint64(::getppid());
-    Launcher second(request, options(systemctl, QDBusConnection(QStringLiteral("no bus"))));
-    QSignalSpy secondRuns(&second, &Launcher::runHere);
-    QSignalSpy secondEnds(&second, &Launcher::endHere);
-    second.start();
-
-    QCOMPARE(secondRuns.size(), 0);
-    QCOMPARE(secondEnds.size(), 1);
-    QCOMPARE(secondEnds.first().first().toInt(), 0);
-    QCOMPARE(requested.size(), 2);
-    LaunchRequest settings;
-    settings.showSettings = true;
-    settings.senderProcess = request.senderProcess;
-    LaunchRequest link = settings;
-    link.showSettings = false;
-    link.links = {QUrl(QStringLiteral("quorvel://run/fan"))};
-    QCOMPARE(requested.at(0).first().value<LaunchRequest>(), settings);
-    QCOMPARE(requested.at(1).first().value<LaunchRequest>(), link);
-    QDBusConnection(firstBus).interface()->unregisterService(busName);
 }
 
 // The copy that runs has no bus: a later copy can hand it nothing, says so, and neither runs nor

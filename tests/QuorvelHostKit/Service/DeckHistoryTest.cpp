@@ -145,7 +145,16 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
     device->send(Message(Message::UpdateDeck{QStringLiteral("u1"), secondDeck()}));
     const auto result = device->waitForMessage<Message::DeckUpdateResult>();
     QVERIFY(result);
-    QCOMPARE(contents(usersPlace), usersBefore);
+    if (shape == Shape::fileInItsPlace) {
+        // The data folder also holds the host's own files, which the save rewrites: the user's
+        // file stays as it was, and nothing new appears beside it.
+        const QMap<QString, QByteArray> usersAfter = contents(usersPlace);
+        QCOMPARE(usersAfter.keys(), usersBefore.keys());
+        QCOMPARE(usersAfter.value(QStringLiteral("deck-history")),
+                 QByteArray("the user's own file"));
+    } else {
+        QCOMPARE(contents(usersPlace), usersBefore);
+    }
     // A save never fails because of its history.
     QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
     QCOMPARE(host.coordinator().deck(), secondDeck());
