@@ -38,18 +38,18 @@ LinkApprovals::LinkApprovals(QObject *parent) : QObject(parent)
         if (it.value().metaType().id() != QMetaType::QVariantMap)
             continue;
         const QVariantMap fields = it.value().toMap();
-        // A decision that is not understood is no decision: the application is asked again.
-        const QVariant decision = fields.value(allowedKey);
-        const std::optional<bool> allowed = SettingsSwitch::parse(decision);
-        if (!allowed) {
-            if (decision.isValid())
-                SettingsSwitch::tellNotUnderstood(settingsKey + u'/' + it.key(), decision, false);
+        // Only a stored Bool is a decision (the map is stored typed, so the program's own
+        // decisions always are); anything else is none, and the application is asked again.
+        const QVariant allowed = fields.value(allowedKey);
+        if (allowed.metaType().id() != QMetaType::Bool) {
+            if (allowed.isValid())
+                SettingsSwitch::tellNotUnderstood(settingsKey + u'/' + it.key(), allowed, false);
             continue;
         }
         const QVariant name = fields.value(nameKey);
         m_entries.append({it.key(),
                           name.metaType().id() == QMetaType::QString ? name.toString() : it.key(),
-                          *allowed});
+                          allowed.toBool()});
     }
     sortByName(m_entries);
 }
