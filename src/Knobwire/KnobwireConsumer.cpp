@@ -105,8 +105,9 @@ void KnobwireConsumer::handleAnnouncement(const Announcement &announcement)
     const QString &app = announcement.app;
     Link *current = m_links.value(app);
     if (!current) {
-        // A known application is never refused; only new ones count against the limit.
-        if (indexOf(app) < 0 && m_providers.size() + m_links.size() >= Limits::maxPeers) {
+        // A known application is never refused; only new ones count against the limit, and only
+        // live links do: a remembered entry gives its place to a provider that is there now.
+        if (indexOf(app) < 0 && m_links.size() >= Limits::maxPeers) {
             return;
         }
         m_links.insert(app, connectTo(announcement));
@@ -274,6 +275,9 @@ void KnobwireConsumer::linkBecameReady(Link *link)
     }
     if (m_links.value(app) != link || indexOf(app) >= 0) {
         return;
+    }
+    if (m_providers.size() >= Limits::maxPeers) {
+        makeRoom();
     }
     if (m_providers.size() < Limits::maxPeers) {
         m_providers.append(Provider{.app = app,

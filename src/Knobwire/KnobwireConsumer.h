@@ -35,7 +35,10 @@ struct ConsumerTimings {
 // The using end of the app-control protocol. It finds providers on this computer, links to
 // each over loopback TCP, keeps one list of provider applications with their controls, and
 // turns, presses and watches them. A provider that goes away stays listed in remembered form
-// and is filled again when it comes back. Lives on the main thread.
+// and is filled again when it comes back. The list runs from the entry connected longest ago to
+// the one connected last; when it is full, a provider that is there now takes the place of the
+// remembered entry connected longest ago, so remembered entries never keep a live one out. Lives
+// on the main thread.
 class KnobwireConsumer : public QObject {
     Q_OBJECT
     Q_PROPERTY(
@@ -58,7 +61,8 @@ public:
     void stop();
 
     const Hello &identity() const { return m_identity; }
-    // The known providers, connected or remembered, at most Limits::maxPeers.
+    // The known providers, connected or remembered, at most Limits::maxPeers, the one connected
+    // longest ago first.
     const QList<Provider> &providers() const { return m_providers; }
     std::optional<Provider> provider(const QString &app) const;
 
@@ -106,6 +110,8 @@ private:
     void handleControls(const QList<Control> &controls, Link *link);
     void handleMeter(const Message::Meter &meter, Link *link);
     void linkBecameReady(Link *link);
+    // Drops the remembered entry connected longest ago (one without a link), if any.
+    void makeRoom();
     void markConnected(const QString &app, const Link *link, const QList<Control> &controls);
     void applyUpdate(const QString &app, const Update &update);
     void markDisconnected(const QString &app);

@@ -90,12 +90,33 @@ void KnobwireConsumer::forget(const QString &app)
     }
 }
 
+void KnobwireConsumer::makeRoom()
+{
+    // The list runs from the entry connected longest ago to the one connected last.
+    const auto remembered =
+        std::find_if(m_providers.cbegin(), m_providers.cend(), [this](const Provider &entry) {
+            return !entry.isConnected && !m_links.contains(entry.app);
+        });
+    if (remembered == m_providers.cend()) {
+        return;
+    }
+    const QString app = remembered->app;
+    m_wantedMeters.remove(app);
+    m_providers.erase(remembered);
+    emit providersChanged();
+}
+
 void KnobwireConsumer::markConnected(const QString &app, const Link *link,
                                      const QList<Control> &controls)
 {
-    const qsizetype index = indexOf(app);
+    qsizetype index = indexOf(app);
     if (index < 0) {
         return;
+    }
+    // Connected now: the last entry to give its place to a newcomer.
+    if (!m_providers.at(index).isConnected && index != m_providers.size() - 1) {
+        m_providers.move(index, m_providers.size() - 1);
+        index = m_providers.size() - 1;
     }
     const Provider entry{.app = m_providers.at(index).app,
                          .name = link->name,

@@ -1,6 +1,7 @@
 #include "Quorvel/AppRoles.h"
 
 #include "Platform/Files/SettingsFile.h"
+#include "Platform/Files/SettingsSwitch.h"
 #include "Quorvel/AppLogging.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
@@ -23,9 +24,10 @@ AppRoles::AppRoles(Paths paths, QObject *parent) : QObject(parent)
         store(onboardedKey, found);
         m_wasOldHost = found;
     }
-    m_remote = readFlag(settings->value(remoteKey));
-    m_hosting = readFlag(settings->value(hostingKey));
-    m_onboarded = readFlag(settings->value(onboardedKey));
+    // Hosting lets paired devices run actions here: a value not understood leaves it off.
+    m_remote = SettingsSwitch::read(*settings, remoteKey, false);
+    m_hosting = SettingsSwitch::readPermission(*settings, hostingKey, false);
+    m_onboarded = SettingsSwitch::read(*settings, onboardedKey, false);
     migrate(paths.oldSettings.isEmpty() ? defaultOldSettingsPath() : paths.oldSettings);
 }
 
@@ -34,32 +36,6 @@ AppRoles::~AppRoles() = default;
 QString AppRoles::defaultOldSettingsPath()
 {
     return SettingsFile::folderPath() + u'/' + oldSuite + QStringLiteral(".ini");
-}
-
-bool AppRoles::readFlag(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toDouble() != 0;
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        // The settings file keeps every value as text.
-        const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-            return true;
-        bool isNumber = false;
-        const double number = text.toDouble(&isNumber);
-        return isNumber && number != 0;
-    }
-    default:
-        return false;
-    }
 }
 
 void AppRoles::store(const QString &key, bool value)
@@ -71,7 +47,7 @@ void AppRoles::store(const QString &key, bool value)
 
 void AppRoles::migrate(const QString &oldSettingsPath)
 {
-    if (readFlag(openClientSettings()->value(migratedKey)))
+    if (SettingsSwitch::read(*openClientSettings(), migratedKey, false))
         return;
     // Marked before copying: a copy that fails half-way is never tried again.
     store(migratedKey, true);

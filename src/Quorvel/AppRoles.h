@@ -54,9 +54,6 @@ public:
     void setHosting(bool on);
     void setOnboarded(bool done);
 
-    // A stored value as a flag: a Bool, the texts "true" and "false", or a number (non-zero is
-    // true); anything else is false.
-    static bool readFlag(const QVariant &value);
     static QString defaultOldSettingsPath();
 
 signals:

@@ -11,6 +11,7 @@
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelCore/Keychain/PairingCodeFile.h"
+#include "QuorvelHostKit/Execution/ProcessRun.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
@@ -25,19 +26,10 @@ namespace Quorvel {
 
 namespace {
 
-// The stored sharing choice: a stored Bool (or its text), true when absent or anything else.
-bool storedShareActions()
-{
-    const QVariant value = openClientSettings()->value(ActionSharing::shareActionsKey);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    return value.toString() != QLatin1String("false");
-}
-
 // How long before start a temporary file must have changed last to count as left over. Only the
-// copy the instance claim let run gets here, but a copy in another session with the same home, or
-// one that could not claim, may be writing right now; a write changes its file until the rename,
-// which takes far less than this.
+// copy that holds the home lock gets here, but one that could not make the lock at all runs too
+// and may be writing right now; a write changes its file until the rename, which takes far less
+// than this.
 constexpr std::chrono::seconds leftoverAge{10};
 
 // Removes the temporary files of writes that a kill cut short: those of the files the program
@@ -155,7 +147,7 @@ void AppState::applyRoles()
         m_model->disconnectFromHost();
         m_model->stop();
     }
-    m_sharing->setEnabled(m_roles->remote() && storedShareActions());
+    m_sharing->setEnabled(m_roles->remote() && ActionSharing::storedChoice());
 
     if (m_roles->hosting() && !m_host) {
         m_host = m_makeHost();
@@ -294,6 +286,9 @@ void AppState::quit()
     qCInfo(lcApp) << "Quitting";
     if (m_host)
         m_host->stop();
+    // No time-out or forced stop runs once the event loop has ended: the programs of actions and
+    // checks still running are stopped now, so none runs past its time-out or outlives Quorvel.
+    ProcessRun::stopEveryRun();
     emit quitting();
     QCoreApplication::exit(0);
 }

@@ -10,6 +10,7 @@ bool isProgramOption(const QString &argument)
 {
     return argument == QLatin1String(LaunchRequest::showOnboardingArgument) ||
            argument.startsWith(QLatin1String(LaunchRequest::settingsTabPrefix)) ||
+           argument == QLatin1String(LaunchRequest::settingsTabWithoutValue) ||
            argument == QLatin1String(LaunchRequest::openDeckEditorArgument);
 }
 

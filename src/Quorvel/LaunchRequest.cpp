@@ -1,6 +1,8 @@
 #include "Quorvel/LaunchRequest.h"
 
 #include "Platform/Session/ApplicationForwarder.h"
+#include "Platform/Text/OutsideText.h"
+#include "Quorvel/AppLogging.h"
 
 namespace Quorvel {
 
@@ -14,14 +16,28 @@ LaunchRequest LaunchRequest::fromArguments(const QStringList &arguments)
             request.showSettings = true;
         } else if (argument == QLatin1String(openDeckEditorArgument)) {
             request.openDeckEditor = true;
-        } else {
-            const QUrl url(argument, QUrl::StrictMode);
-            if (url.isValid() &&
-                url.scheme().compare(QLatin1String(linkScheme), Qt::CaseInsensitive) == 0)
-                request.links.append(url);
+        } else if (!argument.startsWith(u'-')) {
+            if (const std::optional<QUrl> link = linkFrom(argument))
+                request.links.append(*link);
         }
     }
     return request;
+}
+
+std::optional<QUrl> LaunchRequest::linkFrom(const QString &text)
+{
+    const QUrl url(text);
+    if (url.scheme().compare(QLatin1String(linkScheme), Qt::CaseInsensitive) != 0) {
+        qCInfo(lcApp).noquote() << "Not a link of this program:" << OutsideText::forLog(text);
+        return std::nullopt;
+    }
+    if (url.isValid())
+        return url;
+    // Every character after the scheme, escaped, becomes the path of a link that reads back the
+    // same on the other side of the bus, and that names no action.
+    const QString rest = text.mid(text.indexOf(u':') + 1);
+    return QUrl(QLatin1String(linkScheme) + u':' +
+                QString::fromLatin1(QUrl::toPercentEncoding(rest)));
 }
 
 QVariantMap LaunchRequest::platformData() const

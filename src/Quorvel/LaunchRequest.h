@@ -20,6 +20,8 @@ struct LaunchRequest {
     static constexpr char showOnboardingArgument[] = "--show-onboarding";
     // Any text may follow; it is not read: the settings open on their own first tab.
     static constexpr char settingsTabPrefix[] = "--settings-tab=";
+    // The same word without the sign names no tab and opens nothing; the start goes on.
+    static constexpr char settingsTabWithoutValue[] = "--settings-tab";
     static constexpr char openDeckEditorArgument[] = "--open-deck-editor";
     static constexpr char linkScheme[] = "quorvel";
 
@@ -37,8 +39,15 @@ struct LaunchRequest {
     // The process that asked (the one that started this copy, or the copy that passed it on).
     std::optional<qint64> senderProcess;
 
-    // The arguments after the program's name. Unknown arguments are ignored.
+    // The arguments after the program's name. Options it does not know are left to CommandLine;
+    // any other argument that is not a link of this program is logged and ignored.
     static LaunchRequest fromArguments(const QStringList &arguments);
+    // A link handed over as text, on the command line or by the desktop: read as Qt reads a link
+    // it is given (a blank in an action's name stays a blank, as the desktop passes it on). Text of
+    // this program's scheme that does not read as a link at all is still kept, as the link
+    // "quorvel:" followed by the rest of the text, so that the link handler tells the user it
+    // doesn't know it. Any other text is no link of this program (none, logged).
+    static std::optional<QUrl> linkFrom(const QString &text);
 
     // Whether it asks for anything beyond bringing the program forward.
     bool asksForMore() const

@@ -4,15 +4,29 @@
 #include "Platform/Session/ApplicationForwarder.h"
 #include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppLogging.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
 
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 
 namespace Quorvel {
 
+namespace {
+
+// How often a copy looks again for the holder's note while it waits for it.
+constexpr std::chrono::milliseconds holderPoll{20};
+
+} // namespace
+
 Launcher::Launcher(LaunchRequest request, Options options, QObject *parent)
     : QObject(parent), m_request(std::move(request)), m_options(std::move(options)),
-      m_claim(m_options.bus, m_options.busName, m_options.lockPath), m_unit(m_options.loginAgent),
-      m_handover(m_unit, m_options.handover)
+      m_claim(m_options.bus, m_options.busName,
+              m_options.homeFolder.isEmpty() ? HostTokenStore::folderPath() : m_options.homeFolder,
+              m_options.busAddress.isEmpty() ? InstanceClaim::sessionBusAddress()
+                                             : m_options.busAddress),
+      m_unit(m_options.loginAgent), m_handover(m_unit, m_options.handover)
 {
     connect(&m_handover, &AgentHandover::finished, this, &Launcher::handOverFinished);
     connect(&m_service, &ApplicationService::activated, this,
@@ -21,13 +35,8 @@ Launcher::Launcher(LaunchRequest request, Options options, QObject *parent)
             [this](const QStringList &uris, const QVariantMap &data) {
                 LaunchRequest request = requestFrom(data);
                 for (const QString &uri : uris) {
-                    const QUrl url(uri);
-                    if (url.scheme().compare(QLatin1String(LaunchRequest::linkScheme),
-                                             Qt::CaseInsensitive) == 0)
-                        request.links.append(url);
-                    else
-                        qCInfo(lcApp).noquote()
-                            << "Not a link of this program:" << OutsideText::forLog(uri);
+                    if (const std::optional<QUrl> link = LaunchRequest::linkFrom(uri))
+                        request.links.append(*link);
                 }
                 if (request.asksForMore())
                     emit requested(request);
@@ -94,8 +103,12 @@ void Launcher::claimed(InstanceClaim::Outcome outcome)
         passOnAndEnd();
         return;
     }
-    // Without a bus nobody could see the agent come up, so there is no hand-over.
-    if (outcome == InstanceClaim::Outcome::primary && m_claim.usesBus() &&
+    if (outcome == InstanceClaim::Outcome::elsewhere) {
+        passOnElsewhere();
+        return;
+    }
+    // Without the name nobody could see the agent come up, so there is no hand-over.
+    if (outcome == InstanceClaim::Outcome::primary && m_claim.ownsName() &&
         m_handover.shouldHandOver()) {
         m_claim.release();
         m_handover.start(m_options.bus, m_options.busName);
@@ -116,16 +129,75 @@ void Launcher::handOverFinished(bool handedOver)
 
 void Launcher::passOnAndEnd()
 {
-    if (!m_claim.usesBus()) {
-        qCWarning(lcApp) << "Quorvel already runs; without a session bus this start's windows"
-                            " and links cannot be passed to it";
-        emit endHere(0);
+    if (!m_request.forward(ApplicationForwarder(m_options.bus, m_options.busName))) {
+        qCWarning(lcApp) << "Quorvel already runs but did not take this start's request";
+        emit endHere(1);
         return;
     }
-    if (!m_request.forward(ApplicationForwarder(m_options.bus, m_options.busName)))
-        qCWarning(lcApp) << "Quorvel already runs but did not take this start's request";
-    else
-        qCInfo(lcApp) << "Quorvel already runs; passed this start's request to it";
+    qCInfo(lcApp) << "Quorvel already runs; passed this start's request to it";
+    emit endHere(0);
+}
+
+std::optional<HomeLock::Holder> Launcher::waitForHolder() const
+{
+    QDeadlineTimer deadline(m_options.holderWait);
+    forever
+    {
+        // A note left by a copy that has ended names no process, or one that is not ours.
+        const std::optional<HomeLock::Holder> holder = m_claim.holder();
+        if (holder && ProcessTable::isOwnProcess(holder->pid))
+            return holder;
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QThread::msleep(holderPoll.count());
+    }
+}
+
+void Launcher::passOnElsewhere()
+{
+    const auto stop = [this](const QString &why) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home%1; this "
+                                                     "start's windows and links were not passed "
+                                                     "to it")
+                                          .arg(why);
+        emit endHere(1);
+    };
+    const std::optional<HomeLock::Holder> holder = waitForHolder();
+    if (!holder) {
+        stop(QStringLiteral(", but it left no word of where it can be reached"));
+        return;
+    }
+    const QString process = QStringLiteral(" (process %1)").arg(holder->pid);
+    if (holder->busAddress.isEmpty()) {
+        stop(process + QStringLiteral(" without a session bus"));
+        return;
+    }
+    // Its own connection, gone with this copy: the running copy is reached on its bus, whatever
+    // bus (if any) this copy has.
+    const QString connectionName = QStringLiteral("quorvel-running-copy");
+    bool passed = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(holder->busAddress, connectionName);
+        if (!bus.isConnected()) {
+            const QString error = bus.lastError().message();
+            QDBusConnection::disconnectFromBus(connectionName);
+            stop(process + QStringLiteral(" on a session bus that can't be reached: ") +
+                 OutsideText::forLog(error));
+            return;
+        }
+        // Only the copy that holds the lock is handed anything.
+        const QDBusReply<uint> owner = bus.interface()->servicePid(m_options.busName);
+        passed = owner.isValid() && qint64(owner.value()) == holder->pid &&
+                 m_request.forward(ApplicationForwarder(bus, m_options.busName));
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    if (!passed) {
+        stop(process + QStringLiteral(" on its session bus, where it did not take the request"));
+        return;
+    }
+    qCInfo(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home (process %1) on "
+                                              "its session bus; passed this start's request to it")
+                                   .arg(holder->pid);
     emit endHere(0);
 }
 

@@ -9,16 +9,20 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <chrono>
+#include <optional>
+
 namespace Quorvel {
 
 // Decides, before anything else is built, whether this copy is the one to run. It exports the
 // org.freedesktop.Application object and the actions' object and then asks for the program's bus
 // name without queueing: a call that starts the program through the bus is read once the name is
-// taken, and finds the object it names. A copy
-// that loses passes its request to the one that won and ends. The winner gives way to the login
-// agent when it should, passes its request on once the agent owns the name and ends; when the
-// agent does not come up it takes the name back and runs. Everything that arrives on the bus
-// later comes out of requested().
+// taken, and finds the object it names. Then it takes the home lock, which a copy on another bus
+// (or without one) may hold. A copy that loses either passes its request to the one that won
+// (through the other copy's bus when that is another one) and ends, or says why it can't. The
+// winner gives way to the login agent when it should, passes its request on once the agent owns
+// the name and ends; when the agent does not come up it takes the name back and runs. Everything
+// that arrives on the bus later comes out of requested().
 class Launcher : public QObject {
     Q_OBJECT
 
@@ -28,8 +32,13 @@ public:
     struct Options {
         QDBusConnection bus = QDBusConnection::sessionBus();
         QString busName = defaultBusName;
-        // Only without a session bus; empty means the runtime folder.
-        QString lockPath;
+        // Where the home lock lives; empty means the data folder.
+        QString homeFolder;
+        // Where bus is reached, for a copy on another bus; empty means the session bus's address.
+        QString busAddress;
+        // How long a copy that found the lock held waits for the holder's word of where it is
+        // reached: the holder writes it right after taking the lock.
+        std::chrono::milliseconds holderWait{2000};
         LoginAgentUnit::Options loginAgent;
         AgentHandover::Options handover;
     };
@@ -57,6 +66,10 @@ private:
     void claimed(InstanceClaim::Outcome outcome);
     void handOverFinished(bool handedOver);
     void passOnAndEnd();
+    // Passes the request to the copy that holds the home lock, on the bus its note names.
+    void passOnElsewhere();
+    // The note of the copy that holds the lock, once it names a process that runs.
+    std::optional<HomeLock::Holder> waitForHolder() const;
     static LaunchRequest requestFrom(const QVariantMap &platformData);
     // Whether the process runs the same program file as this one.
     static bool runsThisProgram(qint64 pid);

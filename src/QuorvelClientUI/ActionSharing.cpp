@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/ActionSharing.h"
 
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/ClientUILogging.h"
@@ -12,21 +13,6 @@ namespace Quorvel {
 
 namespace {
 
-// The stored choice when it is a Bool; anything else (or nothing) offers the actions.
-bool storedChoice()
-{
-    const QVariant value = openClientSettings()->value(ActionSharing::shareActionsKey);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    // The INI file keeps a Bool as its text.
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text == u"false")
-            return false;
-    }
-    return true;
-}
-
 std::optional<QString> applicationVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
@@ -36,6 +22,11 @@ std::optional<QString> applicationVersion()
 }
 
 } // namespace
+
+bool ActionSharing::storedChoice()
+{
+    return SettingsSwitch::readPermission(*openClientSettings(), shareActionsKey, true);
+}
 
 ActionSharing::ActionSharing(ClientModel &model, Knobwire::Discovery discovery, QString app,
                              QObject *parent)

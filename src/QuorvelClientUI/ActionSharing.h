@@ -29,6 +29,10 @@ public:
     static inline const QString defaultApp = QStringLiteral("com.vantrel.quorvel");
     static inline const QString providerName = QStringLiteral("Quorvel");
 
+    // The stored choice: offered when it was never made. The choice lets other applications run
+    // the host's actions, so a value that is not understood keeps them hidden.
+    static bool storedChoice();
+
     // Starts offering at once when the stored choice allows it.
     explicit ActionSharing(ClientModel &model,
                            Knobwire::Discovery discovery = Knobwire::Discovery(),

@@ -215,7 +215,7 @@ private slots:
     void candidateWithoutControlsIsDropped();
     void restartBeforeReadyReplacesLink();
     void listIsCappedAtSixtyFour();
-    void fullListRefusesReadyNewcomer();
+    void aLiveProviderTakesTheOldestRememberedPlace();
 
     void requests_data();
     void requests();
@@ -598,39 +598,51 @@ void KnobwireConsumerTest::listIsCappedAtSixtyFour()
     // Links that never get controls stay pending for the whole test.
     ConsumerRig rig(m_consumerBus, m_testBus);
     QList<KnobwireConsumer::Provider> stored;
-    for (int index = 0; index < 63; ++index) {
+    for (int index = 0; index < 64; ++index) {
         stored.append(storedEntry(u"org.example.App%1"_s.arg(index)));
     }
     rig.consumer.restore(stored);
+    FakeProvider crowd;
     FakeProvider newcomer;
     FakeProvider known;
     rig.start();
-    // 63 entries and the barrier's pending link make 64: a new application is not linked,
-    // a listed one is.
+    // A full list of remembered entries takes no link: new applications are still linked, up to
+    // 64 links at once (the barrier's is one of them).
     QVERIFY(rig.barrier());
+    for (int index = 0; index < 63; ++index) {
+        rig.forge(crowd.announcement(u"org.example.Crowd%1"_s.arg(index)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(crowd.peers.size(), size_t(63), waitMs);
+    // At 64 live links a new application is not linked, a listed one is.
     rig.forge(newcomer.announcement(mixerApp));
     rig.forge(known.announcement(u"org.example.App7"_s));
     QTRY_VERIFY_WITH_TIMEOUT(known.peers.size() == 1 && known.last().ready, waitMs);
     QVERIFY(newcomer.peers.empty());
 }
 
-void KnobwireConsumerTest::fullListRefusesReadyNewcomer()
+void KnobwireConsumerTest::aLiveProviderTakesTheOldestRememberedPlace()
 {
+    // A full list, as a start restores it from what an earlier run left.
     ConsumerRig rig(m_consumerBus, m_testBus);
     QList<KnobwireConsumer::Provider> stored;
-    for (int index = 0; index < 63; ++index) {
+    for (int index = 0; index < 64; ++index) {
         stored.append(storedEntry(u"org.example.App%1"_s.arg(index)));
     }
     rig.consumer.restore(stored);
+    FakeProvider returning;
     FakeProvider fake;
-    QVERIFY(rig.startAnnounced(fake));
-    rig.consumer.restore({storedEntry(u"org.example.Late"_s)});
-    QCOMPARE(rig.consumer.providers().size(), 64);
+    rig.start();
+    // An application that comes back is connected now: it gives its place last.
+    QVERIFY(rig.link(returning, returning.announcement(u"org.example.App0"_s)));
+    QCOMPARE(rig.consumer.providers().last().app, u"org.example.App0"_s);
 
-    answer(fake.last(), mixerApp);
-    QTRY_VERIFY_WITH_TIMEOUT(fake.last().closed, waitMs);
-    QVERIFY(!rig.consumer.provider(mixerApp));
-    QCOMPARE(rig.consumer.requeryDelay(), 2 * fastTimings.firstRequery);
+    // A provider that is there now gets the place of the entry connected longest ago.
+    QVERIFY(rig.link(fake, fake.announcement(mixerApp)));
+    QCOMPARE(rig.consumer.providers().size(), 64);
+    QCOMPARE(rig.consumer.providers().last().app, mixerApp);
+    QVERIFY(!rig.consumer.provider(u"org.example.App1"_s));
+    QVERIFY(rig.consumer.provider(u"org.example.App0"_s)->isConnected);
+    QVERIFY(rig.consumer.provider(u"org.example.App2"_s));
 }
 
 void KnobwireConsumerTest::requests_data()

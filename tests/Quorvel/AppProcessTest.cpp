@@ -1,6 +1,8 @@
 #include "Quorvel/AppRoles.h"
 #include "Quorvel/Outside/Updater.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelCore/Model/Deck.h"
+#include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
@@ -62,6 +64,71 @@ bool nameIsFree()
     return !QDBusConnection::sessionBus().interface()->isServiceRegistered(busName);
 }
 
+// Whether the process exists and has not ended (a zombie has ended).
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+// A session bus of the test's own, as another login has; its services are those in the folder's
+// "services" when it has one.
+class PrivateBus {
+public:
+    explicit PrivateBus(const QTemporaryDir &folder)
+        : m_address(QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus")))
+    {
+        const QString services = folder.filePath(QStringLiteral("services"));
+        const QString config = folder.filePath(QStringLiteral("bus.conf"));
+        writeFile(
+            config,
+            QStringLiteral(
+                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
+                "busconfig.dtd\">\n<busconfig><type>session</type><listen>%1</listen>"
+                "<servicedir>%2</servicedir><policy context=\"default\">"
+                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/></policy>"
+                "</busconfig>\n")
+                .arg(m_address, services)
+                .toUtf8());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // What a program the bus starts finds as its session bus.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        m_daemon.setProcessEnvironment(environment);
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
+                        QStringLiteral("--config-file=") + config});
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        m_daemon.waitForFinished(processLimitMs);
+    }
+
+    // Whether it listens.
+    bool ready() { return m_daemon.waitForReadyRead(processLimitMs); }
+    const QString &address() const { return m_address; }
+
+private:
+    QString m_address;
+    QProcess m_daemon;
+};
+
+// The environment of a copy started on another bus than the test's, or (an empty address) on
+// none.
+QProcessEnvironment onBus(const QString &address)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!address.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    return environment;
+}
+
 } // namespace
 
 // The real program, started as a user, a desktop launcher or the session would start it, on the
@@ -79,6 +146,10 @@ private slots:
     void optionsThatEndAtOnce();
     void versionCarriesTheCheckoutsBuildNumber();
     void theCallThatStartsTheProgramIsAnswered();
+    void aCopyOnAnotherBusHandsItsRequestOver_data();
+    void aCopyOnAnotherBusHandsItsRequestOver();
+    void aCopyBesideOneWithoutABusEndsAndSaysWhy();
+    void quittingStopsWhatStillRuns();
 };
 
 void AppProcessTest::init()
@@ -241,28 +312,9 @@ void AppProcessTest::theCallThatStartsTheProgramIsAnswered()
     QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("services"))));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("services/com.vantrel.quorvel.service")),
                       "[D-BUS Service]\nName=com.vantrel.quorvel\nExec=" QUORVEL_PROGRAM "\n"));
-    const QString address = QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus"));
-    QVERIFY(writeFile(
-        folder.filePath(QStringLiteral("bus.conf")),
-        QStringLiteral(
-            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-            "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
-            "busconfig.dtd\">\n<busconfig><type>session</type><listen>%1</listen>"
-            "<servicedir>%2</servicedir><policy context=\"default\">"
-            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-            "<allow own=\"*\"/></policy>"
-            "</busconfig>\n")
-            .arg(address, folder.filePath(QStringLiteral("services")))
-            .toUtf8()));
-    QProcess bus;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // What the program it starts finds as its session bus.
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    bus.setProcessEnvironment(environment);
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-               QStringLiteral("--config-file=") + folder.filePath(QStringLiteral("bus.conf"))});
-    QVERIFY(bus.waitForReadyRead(processLimitMs));
+    PrivateBus bus(folder);
+    QVERIFY(bus.ready());
+    const QString address = bus.address();
     {
         QDBusConnection caller = QDBusConnection::connectToBus(address, QStringLiteral("script"));
         QVERIFY(caller.isConnected());
@@ -280,10 +332,113 @@ void AppProcessTest::theCallThatStartsTheProgramIsAnswered()
         ::kill(pid_t(pid), SIGTERM);
         QTRY_VERIFY_WITH_TIMEOUT(!caller.interface()->isServiceRegistered(busName).value(),
                                  processLimitMs);
+        // Gone, and its home lock with it, before the next test starts a copy.
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), processLimitMs);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("script"));
-    bus.terminate();
-    QVERIFY(bus.waitForFinished(processLimitMs));
+}
+
+void AppProcessTest::aCopyOnAnotherBusHandsItsRequestOver_data()
+{
+    QTest::addColumn<bool>("ownBus");
+    QTest::newRow("started without the session's bus") << false;
+    QTest::newRow("on a bus of its own, as another login") << true;
+}
+
+// One copy per home whatever the buses: a second start on another bus, or on none, passes its
+// link to the copy that runs and ends, and never hosts beside it.
+void AppProcessTest::aCopyOnAnotherBusHandsItsRequestOver()
+{
+    QFETCH(bool, ownBus);
+    AppTest::storeRoles(false, true);
+    QFile::remove(HostTokenStore::folderPath() + u'/' + QLatin1String(HostStatusFile::fileName));
+    const std::unique_ptr<QProcess> running = startCopy({QStringLiteral("quorvel://run/first")});
+    QTRY_VERIFY_WITH_TIMEOUT(readStatusListener().startsWith(QLatin1String("listening")),
+                             processLimitMs);
+
+    QTemporaryDir folder;
+    PrivateBus other(folder);
+    QVERIFY(other.ready());
+    const std::unique_ptr<QProcess> second = startCopy({QStringLiteral("quorvel://run/Say Hello")},
+                                                       onBus(ownBus ? other.address() : QString()));
+    QVERIFY(second->waitForFinished(processLimitMs));
+    const QByteArray said = second->readAllStandardError();
+    QVERIFY2(second->exitStatus() == QProcess::NormalExit && second->exitCode() == 0,
+             said.constData());
+    QVERIFY2(said.contains("passed this start's request to it"), said.constData());
+
+    // The copy that runs got the link, blank and all, and still hosts.
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += running->readAllStandardError(),
+         log.contains("quorvel://run/Say%20Hello") || log.contains("quorvel://run/Say Hello")),
+        processLimitMs);
+    QCOMPARE(running->state(), QProcess::Running);
+    QVERIFY(readStatusListener().startsWith(QLatin1String("listening")));
+
+    running->terminate();
+    QVERIFY(running->waitForFinished(processLimitMs));
+    QCOMPARE(readStatusListener(), QStringLiteral("stopped"));
+}
+
+// The copy that runs has no bus: a second start can hand it nothing. It says so and ends, and
+// the status file still tells of the copy that listens.
+void AppProcessTest::aCopyBesideOneWithoutABusEndsAndSaysWhy()
+{
+    AppTest::storeRoles(false, true);
+    QFile::remove(HostTokenStore::folderPath() + u'/' + QLatin1String(HostStatusFile::fileName));
+    const std::unique_ptr<QProcess> running = startCopy({}, onBus(QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(readStatusListener().startsWith(QLatin1String("listening")),
+                             processLimitMs);
+
+    const std::unique_ptr<QProcess> second = startCopy({QStringLiteral("quorvel://run/fan")});
+    QVERIFY(second->waitForFinished(processLimitMs));
+    const QString said = QString::fromUtf8(second->readAllStandardError());
+    QCOMPARE(second->exitCode(), 1);
+    QVERIFY2(said.contains(QStringLiteral("Quorvel already runs for this home (process %1) "
+                                          "without a session bus; this start's windows and links "
+                                          "were not passed to it")
+                               .arg(running->processId())),
+             qPrintable(said));
+    QCOMPARE(running->state(), QProcess::Running);
+    QVERIFY(readStatusListener().startsWith(QLatin1String("listening")));
+    QVERIFY(nameIsFree());
+
+    running->terminate();
+    QVERIFY(running->waitForFinished(processLimitMs));
+}
+
+// A check still running when Quorvel quits, in a shell that ignores the polite stop, with a
+// child that ignores it too: both are gone by the time Quorvel is, not at the end of the sleep.
+void AppProcessTest::quittingStopsWhatStillRuns()
+{
+    AppTest::storeRoles(false, true);
+    QTemporaryDir folder;
+    const QString pids = folder.filePath(QStringLiteral("pids"));
+    Control slow;
+    slow.id = QStringLiteral("slow");
+    slow.title = QStringLiteral("Slow");
+    slow.type = ControlType::metric;
+    slow.statusCheck = StatusCheck{StatusCheck::Kind::shellOutput,
+                                   QStringLiteral("trap '' TERM; (trap '' TERM; exec sleep 27) & "
+                                                  "print $$ $! > %1.part && mv %1.part %1; wait")
+                                       .arg(pids),
+                                   std::nullopt, std::nullopt};
+    const QString deckPath = folder.filePath(QStringLiteral("deck.json"));
+    QVERIFY(writeFile(deckPath, *WireCodec::prettyEncoder(true).encode(Deck{"Slow", {slow}})));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_DECK"), deckPath);
+    const std::unique_ptr<QProcess> copy = startCopy({}, environment);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pids), processLimitMs);
+    const QList<QByteArray> started = readFile(pids).simplified().split(' ');
+    QCOMPARE(started.size(), 2);
+
+    ::kill(pid_t(copy->processId()), SIGTERM);
+    QVERIFY(copy->waitForFinished(processLimitMs));
+    QCOMPARE(copy->exitCode(), 0);
+    // A killed process needs a moment of the kernel's to go; the sleep would take 27 s.
+    for (const QByteArray &pid : started)
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(pid.toLongLong()), 1000);
 }
 
 QTEST_GUILESS_MAIN(AppProcessTest)

@@ -1,4 +1,5 @@
 #include "Quorvel/AppRoles.h"
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
 #include <QDir>
@@ -37,8 +38,6 @@ private slots:
     void firstRun_data();
     void firstRun();
     void settersStoreEveryAssignment();
-    void readFlag_data();
-    void readFlag();
     void migration_data();
     void migration();
     void migrationRunsOnce();
@@ -86,9 +85,9 @@ void AppRolesTest::firstRun()
     QTEST(roles.onboarded(), "onboarded");
     QTEST(roles.wasOldHost(), "wasOldHost");
     // Every flag is stored afterwards, as it reads.
-    QCOMPARE(AppRoles::readFlag(storedValue(AppRoles::remoteKey)), roles.remote());
-    QCOMPARE(AppRoles::readFlag(storedValue(AppRoles::hostingKey)), roles.hosting());
-    QCOMPARE(AppRoles::readFlag(storedValue(AppRoles::onboardedKey)), roles.onboarded());
+    QCOMPARE(SettingsSwitch::parse(storedValue(AppRoles::remoteKey)), roles.remote());
+    QCOMPARE(SettingsSwitch::parse(storedValue(AppRoles::hostingKey)), roles.hosting());
+    QCOMPARE(SettingsSwitch::parse(storedValue(AppRoles::onboardedKey)), roles.onboarded());
     QVERIFY(storedValue(AppRoles::onboardedKey).isValid());
 
     // A second start keeps what the first one decided, and is no first run.
@@ -110,35 +109,13 @@ void AppRolesTest::settersStoreEveryAssignment()
     roles.setHosting(false);
     QCOMPARE(remoteSpy.size(), 1);
     QCOMPARE(hostingSpy.size(), 0);
-    QVERIFY(AppRoles::readFlag(storedValue(AppRoles::remoteKey)));
+    QCOMPARE(SettingsSwitch::parse(storedValue(AppRoles::remoteKey)), true);
 
     // An unchanged value is still written: a value removed meanwhile comes back.
     openClientSettings()->remove(AppRoles::hostingKey);
     roles.setHosting(false);
     QVERIFY(storedValue(AppRoles::hostingKey).isValid());
     QCOMPARE(hostingSpy.size(), 0);
-}
-
-void AppRolesTest::readFlag_data()
-{
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<bool>("flag");
-    QTest::newRow("bool true") << QVariant(true) << true;
-    QTest::newRow("bool false") << QVariant(false) << false;
-    QTest::newRow("text true") << QVariant(QStringLiteral("true")) << true;
-    QTest::newRow("text false") << QVariant(QStringLiteral("false")) << false;
-    QTest::newRow("number one") << QVariant(1) << true;
-    QTest::newRow("number zero") << QVariant(0) << false;
-    QTest::newRow("numeric text") << QVariant(QStringLiteral("2")) << true;
-    QTest::newRow("other text") << QVariant(QStringLiteral("yes please")) << false;
-    QTest::newRow("absent") << QVariant() << false;
-    QTest::newRow("list") << QVariant(QStringList{QStringLiteral("true")}) << false;
-}
-
-void AppRolesTest::readFlag()
-{
-    QFETCH(QVariant, value);
-    QTEST(AppRoles::readFlag(value), "flag");
 }
 
 void AppRolesTest::migration_data()
@@ -180,7 +157,7 @@ void AppRolesTest::migration()
 
     const AppRoles roles({folder.path(), oldPath});
 
-    QVERIFY(AppRoles::readFlag(storedValue(AppRoles::migratedKey)));
+    QCOMPARE(SettingsSwitch::parse(storedValue(AppRoles::migratedKey)), true);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(storedValue(it.key()).toString(), it.value().toString());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {

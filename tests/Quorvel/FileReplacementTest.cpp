@@ -221,14 +221,14 @@ private slots:
     }
 
     // A device's save on a full disk: the device hears that it failed and why, the deck file
-    // stays as it was, and the host's log says so. Without room for the history copy the save
-    // stops before the deck file is touched.
+    // stays as it was, and the host's log says so.
     void aDevicesSaveOnAFullDiskFails_data()
     {
         QTest::addColumn<int>("pagesLeft");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no room for the history copy")
-            << 0 << QStringLiteral("can't keep a copy of the deck in");
+        // The history never stops a save: the deck's own write is what fails.
+        QTest::newRow("no room for the history copy or the deck")
+            << 0 << QStringLiteral("can't write deck.json: No space left on device");
         QTest::newRow("room for the copy, not for the deck")
             << 1 << QStringLiteral("can't write deck.json: No space left on device");
     }

@@ -1,4 +1,5 @@
 #include "Quorvel/LaunchRequest.h"
+#include "Quorvel/CommandLine.h"
 #include "Quorvel/DesktopRegistration.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ class LaunchRequestTest : public QObject {
 private slots:
     void fromArguments_data();
     void fromArguments();
+    void commandLine_data();
+    void commandLine();
     void registrationWritesOnlyWhatChanged();
 };
 
@@ -45,6 +48,15 @@ void LaunchRequestTest::fromArguments_data()
                        "QUORVEL://run/a?state=on", "quorvel:"}
         << false << false << false
         << QStringList{"quorvel://run/b", "quorvel://run/a?state=on", "quorvel:"};
+    // As the desktop passes them on: read as Qt reads any link it is given, not refused.
+    QTest::newRow("a blank in an action's name")
+        << QStringList{"quorvel://run/Say Hello", "quorvel://run/caf\u00e9 au lait"} << false
+        << false << false
+        << QStringList{"quorvel://run/Say Hello", "quorvel://run/caf\u00e9 au lait"};
+    // Kept as a link that names no action, so that the user hears Quorvel doesn't know it.
+    QTest::newRow("a link that does not read as one")
+        << QStringList{"quorvel://exa mple/x"} << false << false << false
+        << QStringList{"quorvel:%2F%2Fexa mple%2Fx"};
     QTest::newRow("everything") << QStringList{"--open-deck-editor", "quorvel://run/x",
                                                "--settings-tab=updates", "--show-onboarding"}
                                 << true << true << true << QStringList{"quorvel://run/x"};
@@ -64,6 +76,37 @@ void LaunchRequestTest::fromArguments()
     QCOMPARE(got.size(), links.size());
     for (int i = 0; i < links.size(); ++i)
         QCOMPARE(got.at(i).toLower(), links.at(i).toLower());
+}
+
+void LaunchRequestTest::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Kind>("kind");
+    QTest::addColumn<QString>("option");
+
+    using Kind = CommandLine::Kind;
+    QTest::newRow("nothing") << QStringList() << Kind::run << QString();
+    QTest::newRow("every option of the program")
+        << QStringList{"--show-onboarding", "--settings-tab=host", "--open-deck-editor",
+                       "quorvel://run/x"}
+        << Kind::run << QString();
+    // Opens nothing, and the start goes on.
+    QTest::newRow("settings without the sign")
+        << QStringList{"--settings-tab"} << Kind::run << QString();
+    QTest::newRow("settings with more than the word")
+        << QStringList{"--settings-tabs"} << Kind::unknownOption << QString("--settings-tabs");
+    QTest::newRow("first unknown option") << QStringList{"--open-deck-editor", "--bogus", "-x"}
+                                          << Kind::unknownOption << QString("--bogus");
+    QTest::newRow("help anywhere") << QStringList{"--bogus", "--help"} << Kind::help << QString();
+    QTest::newRow("version") << QStringList{"--version", "--help"} << Kind::version << QString();
+}
+
+void LaunchRequestTest::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine read = CommandLine::read(arguments);
+    QTEST(read.kind, "kind");
+    QTEST(read.option, "option");
 }
 
 void LaunchRequestTest::registrationWritesOnlyWhatChanged()

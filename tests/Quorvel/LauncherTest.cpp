@@ -1,5 +1,8 @@
 #include "Quorvel/Launcher.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
+
+#include "TestFiles.h"
 
 #include "StandInSystemctl.h"
 
@@ -53,7 +56,8 @@ LaunchRequest linkRequest(const QString &link)
 } // namespace
 
 // Which copy runs: two launchers on two connections of the sandbox's session bus, the hand-over
-// to a real stand-in agent process, and the lock file where there is no bus.
+// to a real stand-in agent process, and the home lock between copies on different buses (or
+// none), each in the test's private home.
 class LauncherTest : public QObject {
     Q_OBJECT
 
@@ -66,6 +70,9 @@ private slots:
     void handsOverAndPassesTheRequestToTheAgent();
     void anAgentThatFailsLeavesThisCopyRunning();
     void withoutABusTheLockFileDecides();
+    void aHolderWithoutABusCanBeHandedNothing();
+    void aNoteThatNamesNoRunningCopyIsNotFollowed_data();
+    void aNoteThatNamesNoRunningCopyIsNotFollowed();
 };
 
 void LauncherTest::init()
@@ -78,6 +85,9 @@ void LauncherTest::aSecondCopyPassesItsRequestOn_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QList<LaunchRequest>>("received");
+    // Whether the second copy is on the first one's bus; without a bus it finds the first by the
+    // home lock, and reaches it on the bus the holder's note names.
+    QTest::addColumn<bool>("sameBus");
 
     // Both copies are this process, whose real parent started it.
     LaunchRequest plain;
@@ -92,19 +102,30 @@ void LauncherTest::aSecondCopyPassesItsRequestOn_data()
     links.links = {QUrl(QStringLiteral("quorvel://run/fan")),
                    QUrl(QStringLiteral("quorvel://run/light?state=on"))};
 
-    QTest::newRow("plain start brings it forward") << QStringList() << QList<LaunchRequest>{plain};
+    QTest::newRow("plain start brings it forward")
+        << QStringList() << QList<LaunchRequest>{plain} << true;
     QTest::newRow("settings") << QStringList{"--settings-tab=host"}
-                              << QList<LaunchRequest>{settings};
+                              << QList<LaunchRequest>{settings} << true;
+    // Read as links from the desktop are: a blank in the action's name does not drop the link.
+    LaunchRequest blank = plain;
+    blank.links = {QUrl(QStringLiteral("quorvel://run/Say Hello"))};
+    QTest::newRow("a link with a blank")
+        << QStringList{"quorvel://run/Say Hello"} << QList<LaunchRequest>{blank} << true;
+    const QStringList everything = {"--show-onboarding", "quorvel://run/fan", "--open-deck-editor",
+                                    "quorvel://run/light?state=on"};
     QTest::newRow("windows and links")
-        << QStringList{"--show-onboarding", "quorvel://run/fan", "--open-deck-editor",
-                       "quorvel://run/light?state=on"}
-        << QList<LaunchRequest>{onboarding, editor, links};
+        << everything << QList<LaunchRequest>{onboarding, editor, links} << true;
+    QTest::newRow("windows and links, from a copy without a bus")
+        << everything << QList<LaunchRequest>{onboarding, editor, links} << false;
+    QTest::newRow("a plain start, from a copy without a bus")
+        << QStringList() << QList<LaunchRequest>{plain} << false;
 }
 
 void LauncherTest::aSecondCopyPassesItsRequestOn()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QList<LaunchRequest>, received);
+    QFETCH(bool, sameBus);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
     Launcher first({}, options(systemctl, firstBus));
@@ -115,7 +136,9 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
 
     LaunchRequest request = LaunchRequest::fromArguments(arguments);
     request.senderProcess = qint64(::getppid());
-    Launcher second(request, options(systemctl, otherConnection()));
+    Launcher second(request,
+                    options(systemctl, sameBus ? otherConnection()
+                                               : QDBusConnection(QStringLiteral("no bus"))));
     QSignalSpy secondRuns(&second, &Launcher::runHere);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     second.start();
@@ -224,7 +247,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     systemctl.setState(QStringLiteral("enabled"));
     QTemporaryDir folder;
     Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
-    noBus.lockPath = folder.filePath(QStringLiteral("quorvel.lock"));
+    noBus.homeFolder = folder.path();
 
     auto first = std::make_unique<Launcher>(LaunchRequest(), noBus);
     QSignalSpy firstRuns(first.get(), &Launcher::runHere);
@@ -232,7 +255,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     QCOMPARE(firstRuns.size(), 1);
 
     // The running copy has held its lock for an hour: age alone never frees it.
-    QFile lock(noBus.lockPath);
+    QFile lock(folder.filePath(QLatin1String(HomeLock::lockFileName)));
     QVERIFY(lock.open(QIODevice::ReadWrite));
     QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                              QFileDevice::FileModificationTime));
@@ -243,6 +266,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a session bus"));
     second.start();
     QCOMPARE(secondEnds.size(), 1);
+    QCOMPARE(secondEnds.first().first().toInt(), 1);
 
     // Without a bus nobody could see an agent come up: no hand-over was tried.
     QVERIFY(!systemctl.calls().join(u'\n').contains(QStringLiteral("start")));
@@ -253,6 +277,88 @@ void LauncherTest::withoutABusTheLockFileDecides()
     QSignalSpy thirdRuns(&third, &Launcher::runHere);
     third.start();
     QCOMPARE(thirdRuns.size(), 1);
+}
+
+// The copy that runs has no bus: a later copy can hand it nothing, says so, and neither runs nor
+// keeps the bus name.
+void LauncherTest::aHolderWithoutABusCanBeHandedNothing()
+{
+    StandInSystemctl systemctl;
+    Launcher first({}, options(systemctl, QDBusConnection(QStringLiteral("no bus"))));
+    QSignalSpy firstRuns(&first, &Launcher::runHere);
+    first.start();
+    QCOMPARE(firstRuns.size(), 1);
+
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")),
+                    options(systemctl, otherConnection()));
+    QSignalSpy secondRuns(&second, &Launcher::runHere);
+    QSignalSpy secondEnds(&second, &Launcher::endHere);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("Quorvel already runs for this home \\(process %1\\) "
+                                          "without a session bus; this start's windows and links "
+                                          "were not passed to it")
+                               .arg(QCoreApplication::applicationPid())));
+    second.start();
+    QCOMPARE(secondRuns.size(), 0);
+    QCOMPARE(secondEnds.size(), 1);
+    QCOMPARE(secondEnds.first().first().toInt(), 1);
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
+}
+
+void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("note");
+    QTest::addColumn<QString>("said");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QString noWord = QStringLiteral("it left no word of where it can be reached");
+    QTest::newRow("no note") << std::optional<QByteArray>() << noWord;
+    QTest::newRow("not a note") << std::optional<QByteArray>("{\"pid\": ") << noWord;
+    QTest::newRow("a pid that is no number")
+        << std::optional<QByteArray>("{\"pid\": \"1\", \"bus\": \"" + bus + "\"}") << noWord;
+    QTest::newRow("too large") << std::optional<QByteArray>(
+                                      "{\"pid\": 1, \"bus\": \"" +
+                                      QByteArray(HomeLock::largestHolderNote, 'x') + "\"}")
+                               << noWord;
+    // A copy that has ended.
+    QTest::newRow("a process that does not run")
+        << std::optional<QByteArray>("{\"pid\": 4194305, \"bus\": \"" + bus + "\"}") << noWord;
+    // Whoever owns the name on that bus is handed nothing unless it is the process named.
+    const qint64 parent = ::getppid();
+    QTest::newRow("a process that is not the copy")
+        << std::optional<QByteArray>("{\"pid\": " + QByteArray::number(parent) + ", \"bus\": \"" +
+                                     bus + "\"}")
+        << QStringLiteral("\\(process %1\\) on its session bus, where it did not take the request")
+               .arg(parent);
+}
+
+void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
+{
+    QFETCH(std::optional<QByteArray>, note);
+    QFETCH(QString, said);
+    StandInSystemctl systemctl;
+    const QDBusConnection firstBus = otherConnection();
+    Launcher first({}, options(systemctl, firstBus));
+    QSignalSpy requested(&first, &Launcher::requested);
+    first.start();
+    const QString notePath =
+        HostTokenStore::folderPath() + u'/' + QLatin1String(HomeLock::holderFileName);
+    QVERIFY(QFile::remove(notePath));
+    if (note)
+        QVERIFY(TestFiles::writeFile(notePath, *note));
+
+    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
+    noBus.holderWait = std::chrono::milliseconds(200);
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), noBus);
+    QSignalSpy secondEnds(&second, &Launcher::endHere);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Quorvel already runs for "
+                                                                         "this home.*") +
+                                                          said));
+    second.start();
+    QCOMPARE(secondEnds.size(), 1);
+    QCOMPARE(secondEnds.first().first().toInt(), 1);
+    QCOMPARE(requested.size(), 0);
+    QDBusConnection(firstBus).interface()->unregisterService(busName);
 }
 
 QTEST_GUILESS_MAIN(LauncherTest)

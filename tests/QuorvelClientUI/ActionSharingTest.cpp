@@ -206,7 +206,16 @@ private slots:
         QVERIFY(!hidden->isEnabled());
         QCOMPARE(hidden->provider(), nullptr);
 
+        // Sharing lets other programs run the host's actions: a value that is not understood
+        // keeps them hidden, and stays as it was.
         openClientSettings()->setValue(ActionSharing::shareActionsKey, "maybe");
+        const auto unsure = sharing.share();
+        QVERIFY(!unsure->isEnabled());
+        QCOMPARE(unsure->provider(), nullptr);
+        QCOMPARE(openClientSettings()->value(ActionSharing::shareActionsKey).toString(), "maybe");
+
+        // Never chosen: offered.
+        openClientSettings()->remove(ActionSharing::shareActionsKey);
         const auto offered = sharing.share();
         QVERIFY(offered->isEnabled());
         QVERIFY(offered->provider());

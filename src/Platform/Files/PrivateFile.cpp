@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -109,6 +110,11 @@ int tighten(const QString &path, mode_t kind)
 }
 
 } // namespace
+
+bool fitsAsName(const QString &name)
+{
+    return QFile::encodeName(temporaryName(name)).size() <= NAME_MAX;
+}
 
 int fill(int descriptor, const QByteArray &bytes)
 {

@@ -56,6 +56,10 @@ int moveBack(const QString &keptAs, const QString &path);
 // nothing. A kill between the write and the rename leaves one behind.
 std::optional<QString> temporaryFileTarget(const QString &name);
 
+// Whether these functions can write a file of that name: its temporary file's name, which is
+// longer, must fit the file system's limit on a name too.
+bool fitsAsName(const QString &name);
+
 // The reason of an errno these functions returned, as the system words it.
 QString errorText(int error);
 

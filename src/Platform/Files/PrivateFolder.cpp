@@ -70,6 +70,22 @@ int PrivateFolder::create(const QString &name, const QByteArray &bytes) const
     return m_fd < 0 ? m_error : PrivateFile::createIn(m_fd, name, bytes);
 }
 
+int PrivateFolder::link(const QString &name, const QString &path) const
+{
+    if (m_fd < 0)
+        return m_error;
+    if (!isEntryName(name))
+        return EINVAL;
+    const QByteArray source = QFile::encodeName(path);
+    if (!isRegularFile(AT_FDCWD, source))
+        return EPERM;
+    // Without AT_SYMLINK_FOLLOW: a link put at path meanwhile is linked itself, never its target.
+    if (::linkat(AT_FDCWD, source.constData(), m_fd, QFile::encodeName(name).constData(), 0) != 0)
+        return errno;
+    ::fsync(m_fd);
+    return 0;
+}
+
 QStringList PrivateFolder::fileNames() const
 {
     QStringList names;

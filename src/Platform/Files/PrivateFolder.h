@@ -29,6 +29,11 @@ public:
     // Puts bytes in the folder under name only when nothing has that name yet (PrivateFile's
     // create); EEXIST otherwise.
     int create(const QString &name, const QByteArray &bytes) const;
+    // Gives the regular file at path a second name in the folder, only when nothing has that name
+    // yet (EEXIST otherwise); EPERM for anything else at path, whose link is never followed. No
+    // byte is written, so it needs no room: a file that is replaced at path afterwards stays
+    // under the new name as it was.
+    int link(const QString &name, const QString &path) const;
     // The names of the regular files in the folder; links, folders and the rest are left out.
     QStringList fileNames() const;
     // Removes the regular file name; anything else under that name is left (EPERM).

@@ -1,27 +1,37 @@
 #include "Platform/Session/InstanceClaim.h"
 
+#include "Platform/Files/PrivateFile.h"
 #include "Platform/Session/SessionLogging.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
-#include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace Quorvel {
 
-InstanceClaim::InstanceClaim(QDBusConnection bus, QString busName, QString lockPath)
-    : m_bus(std::move(bus)), m_busName(std::move(busName)), m_lockPath(std::move(lockPath))
-{
-    if (m_lockPath.isEmpty()) {
-        m_lockPath = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' +
-                     m_busName + QStringLiteral(".lock");
-    }
-}
+InstanceClaim::InstanceClaim(QDBusConnection bus, QString busName, QString homeFolder,
+                             QString busAddress)
+    : m_bus(std::move(bus)), m_busName(std::move(busName)), m_busAddress(std::move(busAddress)),
+      m_lock(std::move(homeFolder))
+{}
 
 InstanceClaim::~InstanceClaim() = default;
 
+QString InstanceClaim::sessionBusAddress()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return address;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString socket = runtime + QStringLiteral("/bus");
+    if (!runtime.isEmpty() && QFileInfo::exists(socket))
+        return QStringLiteral("unix:path=") + socket;
+    return {};
+}
+
 InstanceClaim::Outcome InstanceClaim::claim()
 {
+    m_ownsName = false;
     if (m_bus.isConnected()) {
         const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
             m_bus.interface()->registerService(m_busName,
@@ -30,30 +40,48 @@ InstanceClaim::Outcome InstanceClaim::claim()
         if (!reply.isValid()) {
             qCWarning(lcInstance) << "Could not ask for" << m_busName << ":"
                                   << reply.error().message();
-            return Outcome::unavailable;
+        } else if (reply.value() != QDBusConnectionInterface::ServiceRegistered) {
+            return Outcome::secondary;
+        } else {
+            m_ownsName = true;
         }
-        return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Outcome::primary
-                                                                            : Outcome::secondary;
     }
-    QDir().mkpath(QFileInfo(m_lockPath).path());
-    m_lock = std::make_unique<QLockFile>(m_lockPath);
-    // A lock is stale only when the copy that holds it has died, never by its age: the copy that
-    // runs keeps it for days.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
-        return Outcome::primary;
-    if (m_lock->error() == QLockFile::LockFailedError)
-        return Outcome::secondary;
-    qCWarning(lcInstance) << "Could not use the lock file" << m_lockPath;
+    switch (m_lock.lock()) {
+    case HomeLock::Outcome::held: {
+        // A later copy on another bus finds this one through the note; on a bus where this copy
+        // owns no name there is nothing to call.
+        const HomeLock::Holder self{QCoreApplication::applicationPid(),
+                                    m_ownsName ? m_busAddress : QString()};
+        if (const int failure = m_lock.writeHolder(self)) {
+            qCWarning(lcInstance).noquote()
+                << QStringLiteral("Couldn't leave word of this copy beside %1: %2; a copy started "
+                                  "on another bus can't pass its request to this one")
+                       .arg(m_lock.lockPath(), PrivateFile::errorText(failure));
+        }
+        return m_ownsName || !m_bus.isConnected() ? Outcome::primary : Outcome::unavailable;
+    }
+    case HomeLock::Outcome::heldElsewhere:
+        if (m_ownsName) {
+            m_bus.interface()->unregisterService(m_busName);
+            m_ownsName = false;
+        }
+        return Outcome::elsewhere;
+    case HomeLock::Outcome::unavailable:
+        qCWarning(lcInstance).noquote()
+            << QStringLiteral("Can't tell whether Quorvel already runs for this home: %1: %2")
+                   .arg(m_lock.lockPath(), PrivateFile::errorText(m_lock.error()));
+        return m_ownsName ? Outcome::primary : Outcome::unavailable;
+    }
     return Outcome::unavailable;
 }
 
 void InstanceClaim::release()
 {
-    if (m_bus.isConnected())
+    // The lock goes first: a copy that takes the name next must not find the lock still held.
+    m_lock.unlock();
+    if (m_ownsName)
         m_bus.interface()->unregisterService(m_busName);
-    if (m_lock)
-        m_lock->unlock();
+    m_ownsName = false;
 }
 
 } // namespace Quorvel

@@ -1,45 +1,57 @@
 #pragma once
 
-#include <QDBusConnection>
-#include <QLockFile>
-#include <QString>
+#include "Platform/Session/HomeLock.h"
 
-#include <memory>
+#include <QDBusConnection>
+#include <QString>
 
 namespace Quorvel {
 
-// One running copy per session. The copy that owns the well-known name on the session bus is the
+// One running copy per home. On the session bus the copy that owns the well-known name is the
 // one that runs; the name is asked for without queueing, so of two copies started together
-// exactly one gets it and the other learns at once that it lost. Without a session bus a lock
-// file in the runtime folder decides instead.
+// exactly one gets it and the other learns at once that it lost. Copies on different buses (two
+// logins, a copy started without the session's bus) each get their bus's name, so the home lock
+// in the data folder decides between them: the copy that owns its bus's name, or has no bus,
+// runs only when it also holds the lock, and leaves a note there saying on which bus it answers.
 class InstanceClaim {
 public:
     enum class Outcome {
-        // This copy owns the name (or the lock): it runs.
+        // This copy holds the lock (and the name on its bus, when it has one): it runs.
         primary,
-        // Another copy owns it: this one hands its request over and ends.
+        // Another copy owns the name on this bus: this one hands its request over there and ends.
         secondary,
+        // Another copy holds the lock, on another bus or none: this one hands its request over
+        // where the holder's note says, or says why it can't, and ends.
+        elsewhere,
         // Neither the name nor the lock could be had for another reason: this copy runs alone.
         unavailable,
     };
 
-    // lockPath is used only without a session bus; empty means
-    // "<runtime folder>/<busName>.lock".
-    InstanceClaim(QDBusConnection bus, QString busName, QString lockPath = {});
+    // homeFolder: the program's data folder. busAddress: where this copy's bus is reached, for
+    // the note (sessionBusAddress() for the session bus).
+    InstanceClaim(QDBusConnection bus, QString busName, QString homeFolder, QString busAddress);
     ~InstanceClaim();
 
     Outcome claim();
-    // Gives the name (or the lock) up, so that another copy can take it.
+    // Gives the lock and the name up, so that another copy can take them.
     void release();
-    // Whether a bus decided (else a lock file did).
-    bool usesBus() const { return m_bus.isConnected(); }
+    // Whether this copy owns the name on its bus.
+    bool ownsName() const { return m_ownsName; }
+    bool hasBus() const { return m_bus.isConnected(); }
     const QString &busName() const { return m_busName; }
+    // The note of the copy that holds the lock.
+    std::optional<HomeLock::Holder> holder() const { return m_lock.readHolder(); }
+
+    // Where a program reaches the session bus this process connects to: DBUS_SESSION_BUS_ADDRESS,
+    // else the bus socket in the runtime folder (where D-Bus looks next); empty when neither.
+    static QString sessionBusAddress();
 
 private:
     QDBusConnection m_bus;
     QString m_busName;
-    QString m_lockPath;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_busAddress;
+    HomeLock m_lock;
+    bool m_ownsName = false;
 };
 
 } // namespace Quorvel

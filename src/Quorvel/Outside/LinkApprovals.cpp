@@ -1,5 +1,6 @@
 #include "Quorvel/Outside/LinkApprovals.h"
 
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
 #include <QCollator>
@@ -35,9 +36,13 @@ LinkApprovals::LinkApprovals(QObject *parent) : QObject(parent)
     const QVariantMap apps = stored.toMap();
     for (auto it = apps.cbegin(); it != apps.cend(); ++it) {
         const QVariantMap fields = it.value().toMap();
+        // Only a stored Bool is a decision (the map is stored typed, so the program's own
+        // decisions always are); anything else is none, and the application is asked again.
         const QVariant allowed = fields.value(allowedKey);
         if (it.value().metaType().id() != QMetaType::QVariantMap ||
             allowed.metaType().id() != QMetaType::Bool) {
+            if (allowed.isValid())
+                SettingsSwitch::tellNotUnderstood(settingsKey + u'/' + it.key(), allowed, false);
             m_unread.insert(it.key(), it.value());
             continue;
         }

@@ -1,5 +1,6 @@
 #include "Quorvel/Outside/Updater.h"
 
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
 #include <QDesktopServices>
@@ -41,7 +42,7 @@ Updater::Updater(QUrl feed, QString currentVersion, Schedule schedule, QObject *
       m_schedule(std::move(schedule))
 {
     const auto settings = openClientSettings();
-    m_automaticallyChecks = settings->value(automaticChecksKey, true).toBool();
+    m_automaticallyChecks = SettingsSwitch::read(*settings, automaticChecksKey, true);
     m_getsTestBuilds = readSettingText(channelKey) == testingChannel;
     m_checkTimer.setSingleShot(true);
     connect(&m_checkTimer, &QTimer::timeout, this, &Updater::checkWhenDue);

@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -49,6 +51,8 @@ std::optional<QString> versionOfThisApplication()
     return version.isEmpty() ? std::nullopt : std::optional(version);
 }
 
+// The remembered providers as stored, the ones connected last at the end; none when the data
+// does not decode. Only as many as are kept are put back: an earlier version kept more.
 std::optional<QList<Provider>> rememberedProviders()
 {
     const QByteArray data = SettingsFile::open()->value(providersKey).toByteArray();
@@ -62,7 +66,33 @@ std::optional<QList<Provider>> rememberedProviders()
             return std::nullopt;
         providers.append(*provider);
     }
-    return providers;
+    return providers.mid(
+        std::max<qsizetype>(providers.size() - AppControls::providersKept, 0));
+}
+
+// The stored form of the providers connected last, as many as are kept and fit in the bytes
+// kept, in the consumer's order.
+std::optional<QByteArray> rememberedData(const QList<Provider> &providers)
+{
+    QList<QJsonValue> kept;
+    // The brackets and the commas between entries.
+    qsizetype bytes = 2;
+    for (auto provider = providers.crbegin();
+         provider != providers.crend() && kept.size() < AppControls::providersKept;
+         ++provider) {
+        const QJsonValue entry = provider->remembered().toJson();
+        const std::optional<QByteArray> encoded = WireCodec::prettyEncoder(false).encodeJson(entry);
+        if (!encoded)
+            return std::nullopt;
+        bytes += encoded->size() + (kept.isEmpty() ? 0 : 1);
+        if (bytes > AppControls::bytesKept)
+            break;
+        kept.prepend(entry);
+    }
+    QJsonArray stored;
+    for (const QJsonValue &entry : std::as_const(kept))
+        stored.append(entry);
+    return WireCodec::prettyEncoder(false).encodeJson(QJsonValue(stored));
 }
 
 // The entries as an editor picks from them: a control's state and text change all the time and
@@ -224,15 +254,13 @@ std::vector<HostCatalog::AppControls> AppControls::catalogEntries() const
     return entries;
 }
 
-void AppControls::save() const
+void AppControls::save()
 {
-    QJsonArray stored;
-    for (const Provider &provider : m_consumer->providers())
-        stored.append(provider.remembered().toJson());
-    const std::optional<QByteArray> data =
-        WireCodec::prettyEncoder(false).encodeJson(QJsonValue(stored));
-    if (data)
-        SettingsFile::open()->setValue(providersKey, *data);
+    const std::optional<QByteArray> data = rememberedData(m_consumer->providers());
+    if (!data || *data == m_saved)
+        return;
+    SettingsFile::open()->setValue(providersKey, *data);
+    m_saved = *data;
 }
 
 } // namespace Quorvel

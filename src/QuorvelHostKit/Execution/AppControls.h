@@ -7,6 +7,7 @@
 #include "QuorvelCore/Model/Action.h"
 #include "QuorvelCore/Model/HostCatalog.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -33,6 +34,13 @@ public:
         int checks = 40;
         std::chrono::milliseconds pause{50};
     };
+
+    // What is remembered across launches: the applications connected last, at most this many,
+    // and as many of them as fit in this many bytes of the settings file. One program may offer
+    // controls under any number of names, and all it offered was kept in the settings and read
+    // at every start.
+    static constexpr qsizetype providersKept = 16;
+    static constexpr qsizetype bytesKept = 256 * 1024;
 
     explicit AppControls(Knobwire::Discovery discovery = Knobwire::Discovery(),
                          QObject *parent = nullptr);
@@ -66,7 +74,7 @@ private:
     QCoro::Task<ExecutionResult> waitForSwitch(QString app, QString id, bool wanted,
                                                QString providerName, QString controlName);
     bool reportsState(const QString &app, const QString &id, bool wanted) const;
-    void save() const;
+    void save();
 
     void noteOffers();
 
@@ -74,6 +82,9 @@ private:
     SwitchWait m_switchWait;
     // The catalog entries as last told, without the controls' values.
     std::vector<HostCatalog::AppControls> m_offers;
+    // What was stored last: a change of a control's value changes nothing remembered, and is not
+    // written again.
+    QByteArray m_saved;
 };
 
 } // namespace Quorvel

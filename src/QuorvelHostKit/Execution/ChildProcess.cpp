@@ -3,6 +3,7 @@
 #include "QuorvelHostKit/Execution/DescriptorWatcher.h"
 #include "QuorvelHostKit/Execution/EnvironmentBlock.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,6 +198,21 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments, i
         return false;
     }
     return true;
+}
+
+bool ChildProcess::waitForExit(std::chrono::milliseconds limit)
+{
+    QDeadlineTimer deadline(limit);
+    while (m_running && m_pidfd >= 0) {
+        pollfd exit{m_pidfd, POLLIN, 0};
+        const int ready = ::poll(&exit, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        reap();
+    }
+    return !m_running;
 }
 
 void ChildProcess::reap()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <sys/types.h>
 
@@ -31,6 +32,9 @@ public:
 
     pid_t pid() const { return m_pid; }
     bool isRunning() const { return m_running; }
+    // Blocks until the program has exited (and reports it as the event loop would) or the time
+    // is up; whether it has exited. For the program's end, when no event loop turns any more.
+    bool waitForExit(std::chrono::milliseconds limit);
 
 private:
     void reap();

@@ -6,15 +6,18 @@
 #include "QuorvelHostKit/Execution/Utf8Repair.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Quorvel {
 
@@ -57,6 +60,21 @@ void closePipe(Pipe &pipe)
     pipe.read = -1;
 }
 
+// How long a killed program is waited for: it ends at once, only the kernel's bookkeeping is left.
+constexpr std::chrono::milliseconds killedWait{1000};
+
+// Every run whose program was started and that still exists, on the main thread.
+QList<ProcessRun *> &liveRuns()
+{
+    static QList<ProcessRun *> runs;
+    return runs;
+}
+
+std::chrono::milliseconds remainingOf(const QDeadlineTimer &deadline)
+{
+    return std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
 } // namespace
 
 ProcessRun::ProcessRun(const QString &program, const QStringList &arguments, double timeoutSeconds,
@@ -65,7 +83,45 @@ ProcessRun::ProcessRun(const QString &program, const QStringList &arguments, dou
       m_timings(timings), m_owner(owner)
 {}
 
-ProcessRun::~ProcessRun() = default;
+ProcessRun::~ProcessRun()
+{
+    liveRuns().removeOne(this);
+}
+
+void ProcessRun::stopEveryRun(std::chrono::milliseconds grace)
+{
+    struct Stopping {
+        QPointer<ProcessRun> run;
+        pid_t pid;
+        bool group;
+    };
+    std::vector<Stopping> stopping;
+    for (ProcessRun *run : std::as_const(liveRuns())) {
+        if (run->m_process->isRunning()) {
+            const pid_t pid = run->m_process->pid();
+            const bool group = ::getpgid(pid) == pid;
+            ::kill(group ? -pid : pid, SIGTERM);
+            stopping.push_back({run, pid, group});
+        } else if (run->m_killTimer != 0) {
+            // Stopped at its time-out: only the forced stop of what it started was still to come.
+            stopping.push_back({run, run->m_stoppedPid, run->m_stoppedGroup});
+        }
+    }
+    const QDeadlineTimer deadline(grace);
+    for (const Stopping &each : stopping) {
+        if (each.run && each.run->m_process->isRunning())
+            each.run->m_process->waitForExit(remainingOf(deadline));
+    }
+    for (const Stopping &each : stopping) {
+        const bool leaderRuns = each.run && each.run->m_process->isRunning();
+        if (each.group)
+            ::kill(-each.pid, SIGKILL);
+        else if (leaderRuns)
+            ::kill(each.pid, SIGKILL);
+        if (leaderRuns)
+            each.run->m_process->waitForExit(killedWait);
+    }
+}
 
 void ProcessRun::start(Done done)
 {
@@ -98,6 +154,7 @@ void ProcessRun::start(Done done)
     m_stderr =
         std::make_unique<CappedPipeReader>(err.read, outputCap, [this] { finishIfDrained(); });
     m_timeoutTimer = startTimer(timerMilliseconds(m_timeoutSeconds), Qt::PreciseTimer);
+    liveRuns().append(this);
     if (m_owner)
         connect(m_owner, &QObject::destroyed, this, &ProcessRun::abandoned);
 }

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <chrono>
+
 #include <functional>
 #include <memory>
 #include <sys/types.h>
@@ -40,6 +42,13 @@ public:
     // Launches the program; done is called exactly once, from the event loop, never from within
     // start().
     void start(Done done);
+
+    // For the program's end, when no event loop will run a time-out or a forced stop any more:
+    // stops every program still running, with everything it started, and finishes the forced
+    // stops still to come. Each is asked to end, and whatever has not ended once the grace is up
+    // is killed, so no program outlives its time-out, nor the program that started it. Blocks
+    // for the grace at most, and only while a program is still running.
+    static void stopEveryRun(std::chrono::milliseconds grace = ProcessTimings{}.killGrace);
 
 protected:
     void timerEvent(QTimerEvent *event) override;

@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -61,6 +60,7 @@ QString devicePart(const QString &device)
 {
     QString part;
     int kept = 0;
+    qsizetype bytes = 0;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, device);
     qsizetype start = 0;
     while (kept < historyDeviceCharacters && graphemes.toNextBoundary() != -1) {
@@ -69,6 +69,10 @@ QString devicePart(const QString &device)
         start = end;
         const char32_t first = character.toUcs4().value(0);
         if (QChar::isLetterOrNumber(first) || character == QLatin1String("-")) {
+            // A character may carry any number of marks; the name must still fit.
+            bytes += QFile::encodeName(character).size();
+            if (bytes > historyDeviceBytes)
+                break;
             part += character;
             ++kept;
         }
@@ -135,12 +139,6 @@ QString copyFileName(const QString &stem, const CopyNumber &n)
 {
     return n == CopyNumber{} ? stem + QStringLiteral(".json")
                              : stem + u'_' + n.digits + QStringLiteral(".json");
-}
-
-// Whether a file system takes name as the name of a file.
-bool fitsInFolder(const QString &name)
-{
-    return QFile::encodeName(name).size() <= NAME_MAX;
 }
 
 // The time in nanoseconds since the epoch, or the first or last the count holds.
@@ -313,18 +311,29 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
     // all happen in the folder checked here.
     std::optional<PrivateFolder> history;
     std::optional<QString> copy;
-    if (previous.bytes) {
-        history.emplace(historyFolderPath());
+    bool linked = false;
+    // A save never fails for its history: a copy that can't be written (no room for it) is made
+    // as a second name of the file as it is, which needs no room; the save then gives deck.json
+    // a new file and the history keeps the old one. Only when neither can be made does the save
+    // go on without a copy, and the log says why.
+    const auto keepPrevious = [&](bool asLink) {
         QString copyError;
-        copy = saveHistoryCopy(*history, *previous.bytes, device, &copyError, now);
-        // Without its copy the file as it was would be lost for good, so the save stops here.
+        copy = asLink ? std::nullopt
+                      : saveHistoryCopy(*history, *previous.bytes, device, &copyError, now);
         if (!copy) {
-            return fail(copyError);
+            QString linkError;
+            copy = linkHistoryCopy(*history, path, device, &linkError, now);
+            linked = copy.has_value();
+            if (!copy) {
+                qCWarning(lcDeckStore, "Saving the deck from %s without a copy of it as it was: %s",
+                          qUtf8Printable(OutsideText::forLog(device)),
+                          qUtf8Printable(copyError.isEmpty() ? linkError : copyError));
+            }
         }
-    }
+    };
     // A save that fails leaves the file as it was, so its copy only repeats the newest one;
     // kept, failed saves would push the earlier versions out of the history.
-    const auto failAfterCopy = [&](const QString &reason) {
+    const auto takeBackCopy = [&] {
         if (copy) {
             if (const int failure = history->remove(*copy)) {
                 qCWarning(lcDeckStore, "Could not remove the history copy %s/%s: %s",
@@ -333,14 +342,30 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
                           qUtf8Printable(PrivateFile::errorText(failure)));
             }
         }
+        copy.reset();
+    };
+    const auto failAfterCopy = [&](const QString &reason) {
+        takeBackCopy();
         return fail(reason);
     };
+    if (previous.bytes) {
+        history.emplace(historyFolderPath());
+        keepPrevious(false);
+    }
     const QString folder = QFileInfo(path).absolutePath();
     if (const int failure = PrivateFile::makeFolder(folder)) {
         return failAfterCopy(QStringLiteral("can't create the folder %1: %2")
                                  .arg(folder, PrivateFile::errorText(failure)));
     }
-    if (const int failure = PrivateFile::replace(path, *bytes)) {
+    int failure = PrivateFile::replace(path, *bytes);
+    if ((failure == ENOSPC || failure == EDQUOT) && copy && !linked) {
+        // The copy took the room the deck needed: the file as it was gets a second name in its
+        // place, and the deck is written again.
+        takeBackCopy();
+        keepPrevious(true);
+        failure = PrivateFile::replace(path, *bytes);
+    }
+    if (failure) {
         return failAfterCopy(QStringLiteral("can't write %1: %2")
                                  .arg(QFileInfo(path).fileName(), PrivateFile::errorText(failure)));
     }
@@ -363,8 +388,13 @@ QString historyCopyName(const QDateTime &now, const QString &device)
     return historyCopyStem(now, device) + QStringLiteral(".json");
 }
 
-std::optional<QString> saveHistoryCopy(const PrivateFolder &history, const QByteArray &previous,
-                                       const QString &device, QString *error, const QDateTime &now)
+namespace {
+
+// Puts a copy into the history under the next free name for now and the device, made by make
+// (0 or the errno), and dates it; see saveHistoryCopy.
+std::optional<QString> placeCopy(const PrivateFolder &history, const QString &device,
+                                 QString *error, const QDateTime &now,
+                                 const std::function<int(const QString &)> &make)
 {
     const auto failed = [&](const QString &reason) -> std::optional<QString> {
         if (error) {
@@ -394,16 +424,18 @@ std::optional<QString> saveHistoryCopy(const PrivateFolder &history, const QByte
     // the new one that time, and their names rank them.
     qint64 made = nanosecondsSinceEpoch(now);
     for (const CopyRank &copy : copies) {
-        // A number planted so large that the one after it makes too long a name is passed over:
-        // the count goes on from the highest one that leaves room.
-        if (copy.parts.stem == base && fitsInFolder(copyFileName(base, copy.parts.number.next())))
+        // A number planted so large that the one after it makes too long a name (for the copy's
+        // temporary file, which is longer still) is passed over: the count goes on from the
+        // highest one that leaves room.
+        if (copy.parts.stem == base &&
+            PrivateFile::fitsAsName(copyFileName(base, copy.parts.number.next())))
             first = std::max(first, copy.parts.number.next());
         made = std::max(made, copy.made == std::numeric_limits<qint64>::max() ? copy.made
                                                                               : copy.made + 1);
     }
     for (CopyNumber n = first;; n = n.next()) {
         const QString candidate = copyFileName(base, n);
-        const int failure = history.create(candidate, previous);
+        const int failure = make(candidate);
         if (failure == EEXIST) {
             continue;
         }
@@ -420,6 +452,22 @@ std::optional<QString> saveHistoryCopy(const PrivateFolder &history, const QByte
         }
         return candidate;
     }
+}
+
+} // namespace
+
+std::optional<QString> saveHistoryCopy(const PrivateFolder &history, const QByteArray &previous,
+                                       const QString &device, QString *error, const QDateTime &now)
+{
+    return placeCopy(history, device, error, now,
+                     [&](const QString &name) { return history.create(name, previous); });
+}
+
+std::optional<QString> linkHistoryCopy(const PrivateFolder &history, const QString &deckPath,
+                                       const QString &device, QString *error, const QDateTime &now)
+{
+    return placeCopy(history, device, error, now,
+                     [&](const QString &name) { return history.link(name, deckPath); });
 }
 
 void pruneHistory(const PrivateFolder &history)

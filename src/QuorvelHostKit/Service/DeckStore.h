@@ -22,6 +22,9 @@ namespace Quorvel::DeckStore {
 inline constexpr int historyCopiesKept = 20;
 // Characters of the device name kept in a history copy's name.
 inline constexpr int historyDeviceCharacters = 40;
+// UTF-8 bytes of them at most, whole characters only: a character may carry any number of marks,
+// and the name, its number and its temporary file's longer name must fit a file system's limit.
+inline constexpr int historyDeviceBytes = 160;
 
 // The deck file: QUORVEL_DECK when it is set ("~" expanded, relative paths against the working
 // folder), else "Quorvel/deck.json" in the user's data folder.
@@ -46,11 +49,14 @@ std::optional<Deck> parse(const QByteArray &bytes, LoadError *error = nullptr);
 
 // Writes the deck for a device, after copying the file as it was into the history. Returns the
 // bytes written, which the deck watcher must be told about; on failure error holds the reason, the
-// previous file is untouched and the copy made for this save is taken back. A copy that cannot be
-// made stops the save: so does anything but a real folder at the history folder's path (a link is
-// never followed). A file that exists but cannot be read (so cannot be copied) is never replaced:
-// the save fails with "can't read deck.json: " and the reason. Older copies are pruned only once
-// the file is written. now is the clock, in the time zone the copy's name is written in.
+// previous file is untouched and the copy made for this save is taken back. The history never
+// stops a save: a copy that can't be written (no room) is made as a second name of the file as
+// it was (linkHistoryCopy), also when the copy took the room the deck needed; when neither can be
+// made (anything but a real folder at the history folder's path, whose link is never followed)
+// the deck is saved without one and the log says why. A file that exists but cannot be read is
+// never replaced: the save fails with "can't read deck.json: " and the reason. Older copies are
+// pruned only once the file is written. now is the clock, in the time zone the copy's name is
+// written in.
 std::optional<QByteArray> save(const Deck &deck, const QString &device, QString *error = nullptr,
                                const QDateTime &now = QDateTime::currentDateTime());
 
@@ -60,6 +66,12 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
 // copy's name, or nothing with error holding why it could not be made (a full disk, no real
 // folder at the history folder's path).
 std::optional<QString> saveHistoryCopy(const PrivateFolder &history, const QByteArray &previous,
+                                       const QString &device, QString *error = nullptr,
+                                       const QDateTime &now = QDateTime::currentDateTime());
+
+// The same copy made without writing a byte: the deck file at deckPath gets a second name in the
+// history (PrivateFolder::link), which the save's new deck file leaves as it was.
+std::optional<QString> linkHistoryCopy(const PrivateFolder &history, const QString &deckPath,
                                        const QString &device, QString *error = nullptr,
                                        const QDateTime &now = QDateTime::currentDateTime());
 

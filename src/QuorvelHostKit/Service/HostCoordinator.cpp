@@ -300,8 +300,13 @@ bool HostCoordinator::rotatePairingCode()
 
 void HostCoordinator::setAllowDeckEditing(bool allowed)
 {
-    assignObserved(this, m_allowDeckEditing, allowed, &HostCoordinator::allowDeckEditingChanged);
     HostSettings::store(allowDeckEditingKey, allowed);
+    applyDeckEditing(allowed);
+}
+
+void HostCoordinator::applyDeckEditing(bool allowed)
+{
+    assignObserved(this, m_allowDeckEditing, allowed, &HostCoordinator::allowDeckEditingChanged);
     qCInfo(lcHostCoordinator, "Deck editing from other devices: %s", allowed ? "allowed" : "off");
     for (const QUuid &client : m_clients.authenticated()) {
         m_server->send(Message(hostInfo(client)), client);
@@ -322,7 +327,7 @@ void HostCoordinator::reloadDeckEditingSetting()
 {
     const bool stored = HostSettings::stored(allowDeckEditingKey);
     if (stored != m_allowDeckEditing) {
-        setAllowDeckEditing(stored);
+        applyDeckEditing(stored);
     }
 }
 

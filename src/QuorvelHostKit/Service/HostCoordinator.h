@@ -108,7 +108,8 @@ public:
     // was saved; one that was not is tried again until it is, and lasts only this run until then.
     bool rotatePairingCode();
     // Re-reads the remote-editing setting, so a value written from outside takes effect. Runs by
-    // itself while the host runs, whenever the settings file changes.
+    // itself while the host runs, whenever the settings file changes. The file is left as it is:
+    // a value that is not understood counts as off without being written over.
     void reloadDeckEditingSetting();
 
     // Every assignment stores the setting, logs, tells every paired device its new rights and
@@ -212,6 +213,9 @@ signals:
     void appControlOffersChanged();
 
 private:
+    // Puts the remote-editing setting in force: logs, tells every paired device its new rights
+    // and writes the status file. Stores nothing.
+    void applyDeckEditing(bool allowed);
     // How the keep-awake lock stands, for the diagnostic report; empty while it says nothing more.
     QString awakeLockDetail() const;
     void installServerCallbacks();

@@ -1,4 +1,5 @@
 #include "Quorvel/Setup/OnboardingFlow.h"
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
 #include "SetupFixture.h"
@@ -160,8 +161,8 @@ void OnboardingFlowTest::continueSwitchesOffUnwantedRoles()
     QCOMPARE(flow.step(), next);
     QCOMPARE(app.state->host() != nullptr, keepHosting);
     QCOMPARE(app.model.isBrowsing(), keepRemote);
-    QCOMPARE(AppRoles::readFlag(stored(AppRoles::hostingKey)), keepHosting);
-    QCOMPARE(AppRoles::readFlag(stored(AppRoles::remoteKey)), keepRemote);
+    QCOMPARE(SettingsSwitch::parse(stored(AppRoles::hostingKey)), std::optional(keepHosting));
+    QCOMPARE(SettingsSwitch::parse(stored(AppRoles::remoteKey)), std::optional(keepRemote));
 }
 
 void OnboardingFlowTest::startHostingRunsTheHost_data()
@@ -193,7 +194,7 @@ void OnboardingFlowTest::startHostingRunsTheHost()
     QCOMPARE(flow.step(), Step::host);
     QVERIFY(app.state->host());
     QVERIFY(app.state->host()->running());
-    QVERIFY(AppRoles::readFlag(stored(AppRoles::hostingKey)));
+    QVERIFY(SettingsSwitch::parse(stored(AppRoles::hostingKey)) == true);
     QCOMPARE(flow.primaryTitle(), OnboardingFlow::continueTitle);
     QCOMPARE(enableCalls(app), enables);
     flow.pressPrimary();
@@ -227,7 +228,7 @@ void OnboardingFlowTest::startLookingStartsTheRemote()
     flow.pressPrimary();
     QCOMPARE(flow.step(), Step::remote);
     QVERIFY(app.model.isBrowsing());
-    QVERIFY(AppRoles::readFlag(stored(AppRoles::remoteKey)));
+    QVERIFY(SettingsSwitch::parse(stored(AppRoles::remoteKey)) == true);
     QCOMPARE(flow.primaryTitle(), OnboardingFlow::continueTitle);
 }
 
@@ -236,7 +237,7 @@ void OnboardingFlowTest::doneMarksOnboardedBeforeFinishing()
     SetupApp app;
     std::optional<bool> onboardedAtFinish;
     OnboardingFlow flow(*app.state, [&] {
-        onboardedAtFinish = AppRoles::readFlag(stored(AppRoles::onboardedKey));
+        onboardedAtFinish = SettingsSwitch::parse(stored(AppRoles::onboardedKey)).value_or(false);
     });
     flow.setWantsRemote(true);
     flow.move(10);

@@ -1,3 +1,4 @@
+#include "Platform/Files/SettingsSwitch.h"
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/Outside/LinkApprovals.h"
 #include "Quorvel/Outside/Updater.h"
@@ -297,15 +298,15 @@ void SettingsTabsTest::generalRolesApplyAtOnce()
     GeneralSettings general(*app.state, {});
     general.remoteSwitch()->click();
     QVERIFY(app.model.isBrowsing());
-    QVERIFY(AppRoles::readFlag(stored(AppRoles::remoteKey)));
+    QVERIFY(SettingsSwitch::parse(stored(AppRoles::remoteKey)) == true);
     general.hostingSwitch()->click();
     QVERIFY(app.state->host());
-    QVERIFY(AppRoles::readFlag(stored(AppRoles::hostingKey)));
+    QVERIFY(SettingsSwitch::parse(stored(AppRoles::hostingKey)) == true);
     // Roles switched elsewhere show here.
     app.state->roles().setHosting(false);
     app.state->applyRoles();
     QVERIFY(!general.hostingSwitch()->isChecked());
-    QVERIFY(AppRoles::readFlag(stored(AppRoles::onboardedKey)));
+    QVERIFY(SettingsSwitch::parse(stored(AppRoles::onboardedKey)) == true);
 }
 
 // A keyring is there now, and a host's code is still in the file from before: the remote's part
@@ -437,7 +438,7 @@ void SettingsTabsTest::thisComputerTurnsHostingOn()
 
     hostTab.notHosting()->turnOn()->click();
     QVERIFY(app.state->host());
-    QVERIFY(AppRoles::readFlag(stored(AppRoles::hostingKey)));
+    QVERIFY(SettingsSwitch::parse(stored(AppRoles::hostingKey)) == true);
     QVERIFY(!hostTab.notHosting());
     QVERIFY(!activityTab.notHosting());
     QVERIFY(activityTab.showsNothingYet());
@@ -460,14 +461,14 @@ void SettingsTabsTest::thisComputerWarnsWhenNothingKeepsItAwake()
 
     keepAwake->box()->click();
     QVERIFY(app.state->host()->keepsAwake());
-    QVERIFY(AppRoles::readFlag(stored(HostCoordinator::keepsAwakeKey)));
+    QVERIFY(SettingsSwitch::parse(stored(HostCoordinator::keepsAwakeKey)) == true);
     // The switch shows the wish; the warning says it is not met.
     QVERIFY(keepAwake->box()->isChecked());
     QTRY_VERIFY(!keepAwake->warningText().isEmpty());
     QVERIFY(!app.state->host()->awakeLockHeld());
 
     keepAwake->box()->click();
-    QVERIFY(!AppRoles::readFlag(stored(HostCoordinator::keepsAwakeKey)));
+    QVERIFY(SettingsSwitch::parse(stored(HostCoordinator::keepsAwakeKey)) == false);
     QCOMPARE(keepAwake->warningText(), QString());
 }
 

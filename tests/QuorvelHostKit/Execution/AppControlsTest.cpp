@@ -6,11 +6,14 @@
 #include "Knobwire/NotificationCenter.h"
 
 #include <QDBusConnection>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Quorvel;
 using namespace std::chrono_literals;
@@ -111,6 +114,8 @@ private slots:
     void emptyFirstCheckIsStoredButNotReported();
     void remembersProvidersWithoutLiveState();
     void restoresRememberedProviders();
+    void remembersOnlyTheProvidersConnectedLast();
+    void aLiveValueWritesNothing();
     void ignoresUndecodableStoredData();
     void ownProvidersAreRunnableButNotListed_data();
     void ownProvidersAreRunnableButNotListed();
@@ -396,6 +401,57 @@ void AppControlsTest::restoresRememberedProviders()
                                              std::nullopt, std::nullopt}));
     QCOMPARE(m_bridge->status("com.example.lights", "main"),
              (StatusOutcome{std::nullopt, "Lights isn't running"}));
+}
+
+// As an earlier version left the settings after one program offered controls under many names.
+void AppControlsTest::remembersOnlyTheProvidersConnectedLast()
+{
+    QJsonArray planted;
+    for (int index = 0; index < 64; ++index) {
+        QJsonArray controls;
+        for (int control = 0; control < 100; ++control) {
+            controls.append(QJsonObject{{"id", QStringLiteral("c%1").arg(control)},
+                                        {"name", QString(200, u'n')},
+                                        {"kind", "toggle"},
+                                        {"readOnly", false}});
+        }
+        planted.append(QJsonObject{{"app", QStringLiteral("org.example.flood%1").arg(index)},
+                                   {"name", "Flood"},
+                                   {"controls", controls},
+                                   {"isConnected", false}});
+    }
+    settings().setValue("knobwireProviders", QJsonDocument(planted).toJson(QJsonDocument::Compact));
+
+    // A real provider gets its place after the restart.
+    connectMixer();
+    QCOMPARE(m_bridge->status(mixerApp, "mute"), (StatusOutcome{false, std::nullopt}));
+    const auto stored = [] { return settings().value("knobwireProviders").toByteArray(); };
+    QTRY_VERIFY_WITH_TIMEOUT(stored().contains(mixerApp.toUtf8()), waitMs);
+    const QJsonArray kept = QJsonDocument::fromJson(stored()).array();
+    QVERIFY(!kept.isEmpty());
+    QVERIFY(kept.size() <= AppControls::providersKept);
+    QVERIFY(stored().size() <= AppControls::bytesKept);
+    // The ones connected last: the mixer, after the last of those stored before.
+    QCOMPARE(kept.last().toObject().value("app").toString(), mixerApp);
+    QCOMPARE(kept.at(kept.size() - 2).toObject().value("app").toString(),
+             QStringLiteral("org.example.flood63"));
+}
+
+// A control's value is not remembered: its change leaves the settings file as it was (a write
+// puts a new file in its place).
+void AppControlsTest::aLiveValueWritesNothing()
+{
+    connectMixer();
+    const QByteArray file = QFile::encodeName(settings().fileName());
+    QTRY_VERIFY_WITH_TIMEOUT(settings().value("knobwireProviders").isValid(), waitMs);
+    struct stat written {};
+    QCOMPARE(::stat(file.constData(), &written), 0);
+    m_changes.clear();
+    m_mixer->provider.update("volume", 0.75);
+    QTRY_VERIFY_WITH_TIMEOUT(m_changes.contains(mixerApp), waitMs);
+    struct stat after {};
+    QCOMPARE(::stat(file.constData(), &after), 0);
+    QCOMPARE(after.st_ino, written.st_ino);
 }
 
 void AppControlsTest::ignoresUndecodableStoredData()

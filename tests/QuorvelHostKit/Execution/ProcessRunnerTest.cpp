@@ -1,3 +1,4 @@
+#include "QuorvelHostKit/Execution/ProcessRun.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 
 #include "ProcessAlive.h"
@@ -107,6 +108,8 @@ private slots:
     void ownerGoingStopsProgramAndItsChildren_data();
     void ownerGoingStopsProgramAndItsChildren();
     void backgroundProgramDoesNotHoldRun();
+    void theEndStopsEveryRunWithoutTheEventLoop_data();
+    void theEndStopsEveryRunWithoutTheEventLoop();
     void outputOfChildrenIsReadAfterExit();
     void unlaunchableProgramFails_data();
     void unlaunchableProgramFails();
@@ -250,6 +253,52 @@ void ProcessRunnerTest::ownerGoingStopsProgramAndItsChildren()
     QCOMPARE(error->description(), QStringLiteral("stopped"));
     for (const qint64 pid : pids)
         QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), processGoneWithinMs);
+}
+
+void ProcessRunnerTest::theEndStopsEveryRunWithoutTheEventLoop_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<double>("timeout");
+    QTest::newRow("a program that stops politely")
+        << QString() << QStringLiteral("sleep 100") << generousTimeout;
+    QTest::newRow("a program and child that ignore the polite stop")
+        << QStringLiteral("trap '' TERM; ") << QStringLiteral("(trap '' TERM; exec sleep 100)")
+        << generousTimeout;
+    // Its time-out has passed: the polite stop was sent, the forced one was still to come.
+    QTest::newRow("a program stopped at its time-out")
+        << QStringLiteral("trap '' TERM; ") << QStringLiteral("(trap '' TERM; exec sleep 100)")
+        << 0.5;
+}
+
+// At the program's end no time-out or forced stop will run again: everything still running is
+// stopped there and then, politely first, within the grace.
+void ProcessRunnerTest::theEndStopsEveryRunWithoutTheEventLoop()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, child);
+    QFETCH(double, timeout);
+    const QString pidFile = m_dir.filePath(QStringLiteral("pids"));
+    QFile::remove(pidFile);
+    // Only the end can stop these programs in time: the forced stop of a run is a minute away.
+    m_executor.setTimings({.drainLimit = 2s, .killGrace = 60s});
+
+    auto pending = m_executor.runProcess(
+        zsh,
+        {QStringLiteral("-c"), QStringLiteral("%1%2 & print $$ $! > %3.part && mv %3.part %3; wait")
+                                   .arg(shell, child, pidFile)},
+        timeout);
+    QTRY_VERIFY(QFile::exists(pidFile));
+    const QList<qint64> pids = readPids(pidFile);
+    QCOMPARE(pids.size(), 2);
+    if (timeout < generousTimeout)
+        QTRY_VERIFY(pending.isReady());
+
+    ProcessRun::stopEveryRun(200ms);
+    // A killed process takes a moment to go; no stop of the run's own comes within this wait.
+    for (const qint64 pid : pids)
+        QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), processGoneWithinMs);
+    QCoro::waitFor(pending);
 }
 
 void ProcessRunnerTest::backgroundProgramDoesNotHoldRun()

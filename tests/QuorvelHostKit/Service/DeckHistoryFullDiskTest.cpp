@@ -55,7 +55,9 @@ QMap<QString, QByteArray> historyCopies()
 } // namespace
 
 // Saves from a device that a full disk refuses leave the history as it was: each takes back the
-// copy it made, and only a save that succeeded prunes.
+// copy it made, and only a save that succeeded prunes. A save never fails for its history: with
+// room for the deck alone, the deck as it was keeps a second name in the history instead of a
+// copy.
 class DeckHistoryFullDiskTest : public QObject {
     Q_OBJECT
 
@@ -99,6 +101,32 @@ private slots:
         QCOMPARE(readFile(host.deckPath()), last);
         QCOMPARE(historyCopies(), earlier);
         QCOMPARE(host.coordinator().deck(), version(DeckStore::historyCopiesKept));
+    }
+
+    void aSaveWithRoomForTheDeckAloneKeepsTheEarlierVersion()
+    {
+        TestHost host(version(0));
+        TestHost::writeEditingSetting(true);
+        auto device = host.pairedDevice();
+        QVERIFY(device);
+        const QByteArray before = readFile(host.deckPath());
+        QVERIFY(before.size() < SmallDiskFiller::pageBytes);
+        const QMap<QString, QByteArray> earlier = historyCopies();
+        {
+            // One page: the new deck file's, or a copy's, not both.
+            const SmallDiskFiller filler(1);
+            QVERIFY(filler.filled());
+            const auto result = saveFromDevice(*device, QStringLiteral("tight"), version(1));
+            QVERIFY(result);
+            QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
+        }
+        QCOMPARE(host.coordinator().deck(), version(1));
+        QVERIFY(readFile(host.deckPath()) != before);
+        QMap<QString, QByteArray> after = historyCopies();
+        for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+            QCOMPARE(after.take(it.key()), it.value());
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first(), before);
     }
 };
 

@@ -77,8 +77,8 @@ QMap<QString, QByteArray> contents(const QString &folder)
 } // namespace
 
 // The history folder is the program's own: a device's save copies the deck into it and prunes
-// only copies the program named, and anything other than a real folder at its path is refused,
-// never followed, whatever it points to.
+// only copies the program named, and anything other than a real folder at its path is left as it
+// is, never followed, whatever it points to; the save itself goes on without a copy.
 class DeckHistoryTest : public QObject {
     Q_OBJECT
 
@@ -92,7 +92,7 @@ enum class Shape { realFolder, linkToAFolder, linkToNothing, fileInItsPlace };
 void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies_data()
 {
     QTest::addColumn<Shape>("shape");
-    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("copied");
     QTest::newRow("a real folder holding other files") << Shape::realFolder << true;
     QTest::newRow("a link to the user's folder") << Shape::linkToAFolder << false;
     QTest::newRow("a link to nothing") << Shape::linkToNothing << false;
@@ -102,7 +102,7 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies_data()
 void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
 {
     QFETCH(Shape, shape);
-    QFETCH(bool, saved);
+    QFETCH(bool, copied);
     TestHost host(firstDeck());
     TestHost::writeEditingSetting(true);
     auto device = host.pairedDevice();
@@ -145,10 +145,20 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
     device->send(Message(Message::UpdateDeck{QStringLiteral("u1"), secondDeck()}));
     const auto result = device->waitForMessage<Message::DeckUpdateResult>();
     QVERIFY(result);
-    QCOMPARE(contents(usersPlace), usersBefore);
-    if (saved) {
-        QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
-        QCOMPARE(host.coordinator().deck(), secondDeck());
+    if (shape == Shape::fileInItsPlace) {
+        // The data folder also holds the host's own files, which the save rewrites: the user's
+        // file stays as it was, and nothing new appears beside it.
+        const QMap<QString, QByteArray> usersAfter = contents(usersPlace);
+        QCOMPARE(usersAfter.keys(), usersBefore.keys());
+        QCOMPARE(usersAfter.value(QStringLiteral("deck-history")),
+                 QByteArray("the user's own file"));
+    } else {
+        QCOMPARE(contents(usersPlace), usersBefore);
+    }
+    // A save never fails because of its history.
+    QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
+    QCOMPARE(host.coordinator().deck(), secondDeck());
+    if (copied) {
         // Older copies beyond those kept went, the new copy holds the deck as it was, and
         // nothing else in the folder changed.
         QMap<QString, QByteArray> after = contents(history);
@@ -168,19 +178,13 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
         QCOMPARE(after, foreignBefore);
         return;
     }
-    QVERIFY(!result->ok);
-    QCOMPARE(result->problems.size(), 1);
-    const QString problem = result->problems.first();
-    QVERIFY2(problem.startsWith(QStringLiteral("Couldn't save the actions: can't keep a copy of "
-                                               "the deck in ") +
-                                history + QStringLiteral(": something other than a folder")),
-             qPrintable(problem));
-    QVERIFY(log.mentions(history));
+    // The log says why there is no copy, and where.
+    QVERIFY(log.mentions(QStringLiteral("without a copy of it as it was: can't keep a copy of the "
+                                        "deck in ") +
+                         history + QStringLiteral(": something other than a folder")));
     QCOMPARE(contents(history), historyBefore);
     QVERIFY(shape == Shape::fileInItsPlace || QFileInfo(history).isSymLink());
     QVERIFY(!QFileInfo::exists(users.filePath("history")));
-    QCOMPARE(readFile(host.deckPath()), before);
-    QCOMPARE(host.coordinator().deck(), firstDeck());
 }
 
 QTEST_GUILESS_MAIN(DeckHistoryTest)

@@ -438,6 +438,11 @@ void DeckStoreTest::historyCopyName_data()
         << QString::fromUtf8("Mac-mini \xF0\x9F\x98\x80") << "Mac-mini";
     QTest::newRow("accented letters kept")
         << QString::fromUtf8("Jos\xC3\xA9's Mac") << QString::fromUtf8("Jos\xC3\xA9sMac");
+    // Each letter carries ten marks (21 bytes): as many whole letters as fit in the bytes kept,
+    // so that the name, a number and the temporary file's longer name still fit.
+    const QString marked = u'e' + QString(10, QChar(0x0301));
+    QTest::newRow("letters carrying many marks")
+        << marked.repeated(40) << marked.repeated(DeckStore::historyDeviceBytes / 21);
 }
 
 void DeckStoreTest::historyCopyName()
@@ -496,6 +501,9 @@ void DeckStoreTest::aCopyAfterAnyNumberGetsANameOfItsOwn_data()
     // than a file system takes, so the count goes on from the highest number that leaves room.
     QTest::newRow("a number that leaves no room after it")
         << QStringList{"7", QString(214, u'9')} << "8";
+    // The name after it fits, but not its temporary file's, which is longer.
+    QTest::newRow("a number that leaves no room for the next copy's temporary file")
+        << QStringList{"7", QString(200, u'9')} << "8";
 }
 
 void DeckStoreTest::aCopyAfterAnyNumberGetsANameOfItsOwn()

@@ -77,6 +77,8 @@ private slots:
     void editSeenAsTheHostStopsIsNotApplied();
     void unreadableDeckFileIsShownAtCreation();
     void deckEditingSettingFollowsOutsideChanges();
+    void editingValueNotUnderstoodIsOffAndLeftAlone_data();
+    void editingValueNotUnderstoodIsOffAndLeftAlone();
     void keepAwakeWhileStoppedOnlyStores();
     void rotatingTheCodeForgetsDevices();
     void activityKeepsNewestTwoHundred();
@@ -380,6 +382,38 @@ void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
     QCOMPARE(changes.count(), 2);
     coordinator->reloadDeckEditingSetting();
     QCOMPARE(changes.count(), 2);
+}
+
+void HostCoordinatorTest::editingValueNotUnderstoodIsOffAndLeftAlone_data()
+{
+    QTest::addColumn<bool>("allowedBefore");
+    QTest::addColumn<QByteArray>("value");
+    // Qt's own reading took each of these as true.
+    QTest::newRow("off, while off") << false << QByteArray("off");
+    QTest::newRow("no, while off") << false << QByteArray("no");
+    QTest::newRow("maybe, while allowed") << true << QByteArray("maybe");
+}
+
+// A hand edit the host does not understand grants nothing, and the host leaves it in the file.
+void HostCoordinatorTest::editingValueNotUnderstoodIsOffAndLeftAlone()
+{
+    QFETCH(bool, allowedBefore);
+    QFETCH(QByteArray, value);
+    auto coordinator = startedCoordinator();
+    coordinator->setAllowDeckEditing(allowedBefore);
+    QSignalSpy changes(coordinator.get(), &HostCoordinator::allowDeckEditingChanged);
+
+    const QByteArray text = "[General]\nallowRemoteDeckEditing=" + value + "\n";
+    QVERIFY(writeByRename(settingsPath(), text));
+    LogCapture log;
+    coordinator->reloadDeckEditingSetting();
+    QVERIFY(!coordinator->allowDeckEditing());
+    QCOMPARE(changes.count(), allowedBefore ? 1 : 0);
+    QVERIFY(!coordinator->hostInfo(QUuid::createUuid()).deckEditingAllowed);
+    QCOMPARE(statusFile().value("deck_editing_allowed").toBool(), false);
+    QVERIFY(log.mentions("allowRemoteDeckEditing holds \"" + QString::fromLatin1(value) + '"'));
+    coordinator->reloadDeckEditingSetting();
+    QCOMPARE(TestFiles::readFile(settingsPath()), text);
 }
 
 void HostCoordinatorTest::keepAwakeWhileStoppedOnlyStores()

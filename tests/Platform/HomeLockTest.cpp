@@ -1,0 +1,103 @@
+#include "Platform/Session/HomeLock.h"
+
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace Quorvel;
+using namespace Quorvel::TestFiles;
+
+// The lock that keeps one copy per home, against another process that holds it as the kernel
+// sees it (util-linux's flock takes the same lock), and against what can't be locked at all.
+class HomeLockTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anotherProcessHoldsItUntilItEnds();
+    void whatCanNotBeLockedIsUnavailable_data();
+    void whatCanNotBeLockedIsUnavailable();
+    void theNoteGoesWithTheLock();
+};
+
+void HomeLockTest::anotherProcessHoldsItUntilItEnds()
+{
+    QTemporaryDir home;
+    HomeLock lock(home.filePath(QStringLiteral("Quorvel")));
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Quorvel"))));
+    QProcess holder;
+    // The holder is flock itself (no fork): the shell and then the sleep take its place.
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), lock.lockPath(),
+                  QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("echo locked; exec sleep 600")});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(lock.lock(), HomeLock::Outcome::heldElsewhere);
+    QVERIFY(!lock.isHeld());
+
+    // However the holder ends, even killed, the kernel lets the lock go: nothing is left stale.
+    holder.kill();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(lock.lock(), HomeLock::Outcome::held);
+    QVERIFY(lock.isHeld());
+
+    // A lock held here is held for every other taker, in this process too.
+    HomeLock second(home.filePath(QStringLiteral("Quorvel")));
+    QCOMPARE(second.lock(), HomeLock::Outcome::heldElsewhere);
+    lock.unlock();
+    QCOMPARE(second.lock(), HomeLock::Outcome::held);
+}
+
+void HomeLockTest::whatCanNotBeLockedIsUnavailable_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a link at the lock's path") << QStringLiteral("link") << ELOOP;
+    QTest::newRow("a file at the folder's path") << QStringLiteral("file") << ENOTDIR;
+}
+
+void HomeLockTest::whatCanNotBeLockedIsUnavailable()
+{
+    QFETCH(QString, shape);
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Quorvel"));
+    if (shape == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("elsewhere")),
+                            folder + u'/' + QLatin1String(HomeLock::lockFileName)));
+    } else {
+        QVERIFY(writeFile(folder, "not a folder"));
+    }
+    HomeLock lock(folder);
+    QCOMPARE(lock.lock(), HomeLock::Outcome::unavailable);
+    QTEST(lock.error(), "error");
+    // Nothing was made where the link points.
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("elsewhere"))));
+}
+
+void HomeLockTest::theNoteGoesWithTheLock()
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Quorvel"));
+    HomeLock lock(folder);
+    QCOMPARE(lock.lock(), HomeLock::Outcome::held);
+    const HomeLock::Holder holder{4242, QStringLiteral("unix:path=/run/user/1000/bus")};
+    QCOMPARE(lock.writeHolder(holder), 0);
+    QCOMPARE(HomeLock(folder).readHolder(), std::optional(holder));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions mode =
+        QFile::permissions(folder + u'/' + QLatin1String(HomeLock::holderFileName));
+    QVERIFY(mode.testFlags(QFile::ReadOwner | QFile::WriteOwner) && !(mode & others));
+    lock.unlock();
+    QCOMPARE(HomeLock(folder).readHolder(), std::nullopt);
+    QVERIFY(QFile::exists(lock.lockPath()));
+}
+
+QTEST_GUILESS_MAIN(HomeLockTest)
+#include "HomeLockTest.moc"
