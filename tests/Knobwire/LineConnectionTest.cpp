@@ -255,6 +255,9 @@ void LineConnectionTest::failSendsOneErrorLineAndClosesOnce()
 
 void LineConnectionTest::graceEndsAfterHalfSecond()
 {
+    // Graces of earlier cases may still be ending; one ending between the two reads below would
+    // hide the grace this case starts.
+    QTRY_COMPARE_WITH_TIMEOUT(LineConnection::gracefulCloses(), 0, waitMs);
     const int before = LineConnection::gracefulCloses();
     AcceptedPair pair;
     QVERIFY(pair.open());
