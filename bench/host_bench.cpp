@@ -79,19 +79,11 @@ bool writeBenchDeck(const QString &path)
     return bytes && file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size();
 }
 
-// A deck of checks that each start a shell: every check is a program to launch and collect.
+// A deck of readouts that each start a shell to read "1".
 bool writeCheckDeck(const QString &path, int checks)
 {
-    Deck deck{QStringLiteral("Checks"), {}};
-    for (int i = 0; i < checks; ++i) {
-        Control readout;
-        readout.id = QStringLiteral("check-%1").arg(i);
-        readout.title = readout.id;
-        readout.type = ControlType::metric;
-        readout.statusCheck = StatusCheck{StatusCheck::Kind::shellOutput, QStringLiteral("echo 1"),
-                                          checkInterval, std::nullopt};
-        deck.controls.push_back(readout);
-    }
+    const Deck deck = deckOfChecks(checks, ControlType::metric, StatusCheck::Kind::shellOutput,
+                                   QStringLiteral("echo 1"), checkInterval);
     const std::optional<QByteArray> bytes = WireCodec::prettyEncoder(true).encode(deck);
     QFile file(path);
     return bytes && file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size();
