@@ -26,8 +26,10 @@ void CheckQueue::takeTurn()
         if (next.context)
             next.start();
     } while (!m_waiting.empty() && m_now() - began < turnTime);
+    // The next turn waits as long as this one took: on a machine so loaded that a launch alone
+    // takes tens of milliseconds, launching checks still holds the loop at most half the time.
     if (!m_waiting.empty())
-        m_turn.start(0);
+        m_turn.start(std::chrono::ceil<std::chrono::milliseconds>(m_now() - began));
 }
 
 } // namespace Quorvel

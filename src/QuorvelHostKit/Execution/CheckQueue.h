@@ -12,9 +12,10 @@ namespace Quorvel {
 
 // Starts the status checks that fall due, in the order they fell due, from the event loop and a
 // turn at a time: a turn starts checks until it has taken `turnTime`, then lets the loop serve
-// what else waits (devices' requests, bus calls) before the next turn. Launching a program holds
-// the loop until the program has replaced itself, which on a loaded machine takes milliseconds:
-// two hundred checks due together, started in one go, held the host for seconds.
+// what else waits (devices' requests, bus calls) for as long as the turn took before the next.
+// Launching a program holds the loop until the program has replaced itself, which on a loaded
+// machine takes milliseconds: two hundred checks due together, started in one go, held the host
+// for seconds.
 class CheckQueue : public QObject {
     Q_OBJECT
 
