@@ -71,7 +71,9 @@ inline int serve()
 // A host process of this program; killed when dropped.
 class HostProcess {
 public:
-    explicit HostProcess(const std::optional<QString> &deckPath, const PairingToken &code)
+    // program: the benchmark program that serves; this one unless a build to compare is named.
+    explicit HostProcess(const std::optional<QString> &deckPath, const PairingToken &code,
+                         const QString &program = QCoreApplication::applicationFilePath())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QUORVEL_DECK"));
@@ -81,7 +83,7 @@ public:
         environment.insert(QStringLiteral("QUORVEL_TOKEN"), code.normalized());
         m_process.setProcessEnvironment(environment);
         m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QCoreApplication::applicationFilePath(), {serveFlag});
+        m_process.start(program, {serveFlag});
     }
     ~HostProcess()
     {
@@ -140,6 +142,8 @@ public:
     bool paired = false;
     int results = 0;
     int busyMarks = 0;
+    // Refusals, such as the answer to a press of an action the deck lacks.
+    int errors = 0;
 
 private:
     void receive(const Message &message, const PairingToken &code)
@@ -154,6 +158,8 @@ private:
             }
         } else if (message.as<Message::ActionResult>()) {
             ++results;
+        } else if (message.as<Message::Error>()) {
+            ++errors;
         }
     }
 

@@ -112,21 +112,6 @@ QCoro::Task<> compareRuns(SystemExecutor &executor, int runs)
     printRatio("status check \"true\":", checkTimes, bareTimes);
 }
 
-Deck pollingDeck()
-{
-    Deck deck{QStringLiteral("Bench"), {}};
-    for (int i = 0; i < monitoredChecks; ++i) {
-        Control control;
-        control.id = QStringLiteral("check-%1").arg(i);
-        control.title = control.id;
-        control.type = ControlType::toggle;
-        control.statusCheck = StatusCheck{StatusCheck::Kind::shellExitCode, QStringLiteral("true"),
-                                          pollInterval, std::nullopt};
-        deck.controls.push_back(control);
-    }
-    return deck;
-}
-
 // The helper process: the monitor's schedule (every program started at once, the next round an
 // interval after the last program of a round ended) kept in the cheapest way there is, with
 // nothing collected. Prints its own CPU time and its programs' over the window.
@@ -236,7 +221,11 @@ int main(int argc, char *argv[])
     const double loadBefore = loadAverage();
     int bareOutput = -1;
     const pid_t bare = startBarePoller(monitorSeconds, &bareOutput);
-    StateMonitor monitor(&executor, pollingDeck(), pollInterval);
+    StateMonitor monitor(&executor,
+                         deckOfChecks(monitoredChecks, ControlType::toggle,
+                                      StatusCheck::Kind::shellExitCode, QStringLiteral("true"),
+                                      pollInterval),
+                         pollInterval);
     const double selfBefore = cpuSeconds(RUSAGE_SELF);
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     monitor.startPolling([](const QList<ControlState> &) {});

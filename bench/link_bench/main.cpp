@@ -1,8 +1,10 @@
 // Speed of the host link over loopback, next to a bare Qt TLS-PSK socket doing the same work:
 // the time from opening a connection to its first message, a 1 KiB round trip, and one 2 KiB
-// broadcast reaching 50 connected remotes. Prints medians and the ratios to the bare socket.
+// broadcast reaching 50 connected remotes. Prints medians and the ratios to the bare socket, and
+// what the link's JSON coding costs beside the same coding with Qt's reader in place of ours.
 
 #include "FakeServiceNetwork.h"
+#include "Platform/Text/JsonText.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelCore/Link/HostServer.h"
 #include "QuorvelCore/Link/LinkParameters.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
@@ -40,6 +43,11 @@ constexpr int broadcastClients = 50;
 // The goals the link has to meet.
 constexpr double roundTripRatioGoal = 1.5;
 constexpr double broadcastGoalMs = 20.0;
+// Our JSON reader keeps characters Qt's drops; the coding may cost at most this much more for it.
+constexpr double codingRatioGoal = 1.10;
+// Parses timed together in one sample: one takes well under a microsecond, near the clock's
+// own cost.
+constexpr int parsesPerSample = 100;
 
 // Where the benchmark's servers advertise: in this process only.
 ServiceDiscovery &benchNetwork()
@@ -246,6 +254,34 @@ double measureCodec(const Message &payload)
     return median(samples);
 }
 
+// One parse of text by our reader and by Qt's alone, in milliseconds (medians).
+struct ReaderFigures {
+    double ours = 0;
+    double qt = 0;
+};
+
+template<typename Parse> double measureParse(const QByteArray &text, Parse parse)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < roundTripSamples; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int n = 0; n < parsesPerSample; ++n) {
+            if (parse(text).isNull())
+                std::abort();
+        }
+        samples.push_back(millisecondsSince(timer) / parsesPerSample);
+    }
+    return median(samples);
+}
+
+ReaderFigures measureReaders(const QByteArray &text)
+{
+    return {
+        measureParse(text, [](const QByteArray &json) { return JsonText::parse(json); }),
+        measureParse(text, [](const QByteArray &json) { return QJsonDocument::fromJson(json); })};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -261,6 +297,11 @@ int main(int argc, char **argv)
     const Figures link = measureLink(greeting, payload);
     const double broadcast = measureBroadcast(messageOfSize(broadcastBytes));
     const double codec = measureCodec(payload);
+    const ReaderFigures readers = measureReaders(encodeForLink(payload)->toUtf8());
+    // Each end reads the message once: the same coding with Qt's reader is what ours adds taken
+    // away twice.
+    const double codecWithQtReader = codec - 2 * (readers.ours - readers.qt);
+    const double codingRatio = codec / codecWithQtReader;
 
     const double connectRatio = link.connect / bare.connect;
     const double roundTripRatio = link.roundTrip / bare.roundTrip;
@@ -273,7 +314,12 @@ int main(int argc, char **argv)
         "1 KiB round trip:         link %.2f us, bare %.2f us, ratio %.3f (goal <= %.1f) %s\n",
         link.roundTrip * 1e3, bare.roundTrip * 1e3, roundTripRatio, roundTripRatioGoal,
         roundTripRatio <= roundTripRatioGoal ? "met" : "MISSED");
-    std::printf("  of which JSON encoding and decoding at both ends: %.2f us\n", codec * 1e3);
+    std::printf("  of which JSON encoding and decoding at both ends: %.2f us, with Qt's reader "
+                "in place of ours %.2f us, ratio %.3f (goal <= %.2f) %s\n",
+                codec * 1e3, codecWithQtReader * 1e3, codingRatio, codingRatioGoal,
+                codingRatio <= codingRatioGoal ? "met" : "MISSED");
+    std::printf("  one read of the message: ours %.3f us, Qt's alone %.3f us\n", readers.ours * 1e3,
+                readers.qt * 1e3);
     std::printf("2 KiB broadcast to %d remotes: %.3f ms (goal <= %.0f ms) %s\n", broadcastClients,
                 broadcast, broadcastGoalMs, broadcast <= broadcastGoalMs ? "met" : "MISSED");
     return 0;

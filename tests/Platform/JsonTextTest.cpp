@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <vector>
+
 using namespace Quorvel;
 
 class JsonTextTest : public QObject {
@@ -37,6 +39,57 @@ private slots:
         const QJsonDocument document = JsonText::parse(json, &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(document.object(), object);
+    }
+
+    // A mark is found whatever stands before it, above all characters whose UTF-8 begins with the
+    // same bytes (U+F000 and up begin with its first byte, U+FEC0 to U+FEFE with its first two);
+    // Qt's reader drops only a mark that opens a string, so each row has one after a neighbour.
+    void findsEachMarkAmongItsNeighbours_data()
+    {
+        QTest::addColumn<QStringList>("members");
+        const QString mark(QChar(0xFEFF));
+        const QString sameFirstByte(QChar(0xF000));
+        const QString sameFirstTwo(QChar(0xFEFC));
+        QTest::newRow("after its first byte's neighbour")
+            << QStringList{sameFirstByte, mark + u'a'};
+        QTest::newRow("after its first two bytes' neighbour") << QStringList{sameFirstTwo, mark};
+        QTest::newRow("among neighbours")
+            << QStringList{mark + sameFirstTwo, mark + sameFirstByte + mark, mark, sameFirstTwo};
+        QTest::newRow("neighbours only")
+            << QStringList{sameFirstByte + sameFirstTwo + QChar(0xFFFD), sameFirstTwo};
+    }
+
+    void findsEachMarkAmongItsNeighbours()
+    {
+        QFETCH(QStringList, members);
+        QByteArray json = "[";
+        for (const QString &member : members)
+            json += (json.size() > 1 ? ",\"" : "\"") + member.toUtf8() + "\"";
+        json += "]";
+        QJsonParseError error;
+        const QJsonDocument document = JsonText::parse(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(document.array().toVariantList(),
+                 QJsonArray::fromStringList(members).toVariantList());
+    }
+
+    void refusesAMarkCutOffByTheEnd_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("first byte") << QByteArray("[\"\xEF\xBB\xBF\"]\xEF");
+        QTest::newRow("first two bytes") << QByteArray("[\"\xEF\xBB\xBF\"]\xEF\xBB");
+        QTest::newRow("inside an open string") << QByteArray("[\"a\xEF\xBB");
+    }
+
+    void refusesAMarkCutOffByTheEnd()
+    {
+        QFETCH(QByteArray, json);
+        // Only the bytes of the text: a reader looking past its end is caught by the sanitizer.
+        const std::vector<char> exact(json.cbegin(), json.cend());
+        QJsonParseError error;
+        QVERIFY(JsonText::parse(QByteArrayView(exact.data(), qsizetype(exact.size())), &error)
+                    .isNull());
+        QVERIFY(error.error != QJsonParseError::NoError);
     }
 
     // A mark before the document is passed over as Qt's reader always did; one after white space

@@ -1,11 +1,34 @@
 #include "Platform/Text/JsonText.h"
 
+#include <cstring>
+
 namespace Quorvel::JsonText {
 
 namespace {
 
 constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
 constexpr QByteArrayView escapedMark("\\ufeff");
+
+// Where the next mark starts at or after from, or -1. Every message and file is looked through
+// once before it is parsed, so this must cost little beside the parse: the mark's lead byte is
+// found with memchr (QByteArrayView::indexOf with a three-byte needle goes a byte at a time and
+// took a third of a short message's whole coding).
+qsizetype indexOfMark(QByteArrayView json, qsizetype from)
+{
+    const char *const begin = json.data();
+    const char *const end = begin + json.size();
+    const char lead = byteOrderMark.front();
+    for (const char *at = begin + from; at < end;) {
+        const void *found = std::memchr(at, lead, size_t(end - at));
+        if (!found)
+            return -1;
+        at = static_cast<const char *>(found);
+        if (QByteArrayView(at, end).startsWith(byteOrderMark))
+            return at - begin;
+        ++at;
+    }
+    return -1;
+}
 
 // U+FEFF in UTF-8 can stand only inside a string in valid JSON (past a mark before the document),
 // so writing each one as its escape gives the same values; the reader keeps an escaped one.
@@ -14,7 +37,7 @@ QByteArray withMarksEscaped(QByteArrayView json, qsizetype first, QList<qsizetyp
     QByteArray escaped;
     escaped.reserve(json.size() + 8);
     qsizetype from = 0;
-    for (qsizetype at = first; at >= 0; at = json.indexOf(byteOrderMark, from)) {
+    for (qsizetype at = first; at >= 0; at = indexOfMark(json, from)) {
         escaped.append(json.sliced(from, at - from));
         escapes->append(escaped.size());
         escaped.append(escapedMark);
@@ -44,7 +67,7 @@ void placeInGiven(QJsonParseError *error, const QList<qsizetype> &escapes)
 QJsonDocument parse(QByteArrayView json, QJsonParseError *error)
 {
     const qsizetype start = json.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
-    const qsizetype first = json.indexOf(byteOrderMark, start);
+    const qsizetype first = indexOfMark(json, start);
     if (first < 0)
         return QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), error);
     QList<qsizetype> escapes;

@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Execution/StateMonitor.h"
 
+#include "QuorvelHostKit/Execution/CheckQueue.h"
 #include "QuorvelHostKit/Execution/PreciseSleep.h"
 #include "QuorvelHostKit/Execution/StatePoller.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
@@ -42,7 +43,7 @@ bool asksTheSame(const StatusCheck &a, const StatusCheck &b)
 StateMonitor::StateMonitor(SystemExecutor *executor, const Deck &deck, double defaultInterval,
                            QObject *parent)
     : QObject(parent), m_executor(executor), m_defaultInterval(defaultInterval), m_deck(deck),
-      m_now([] { return QDateTime::currentDateTimeUtc(); })
+      m_queue(new CheckQueue(this)), m_now([] { return QDateTime::currentDateTimeUtc(); })
 {
     indexDeck();
 }
@@ -77,7 +78,7 @@ void StateMonitor::startPolling(ChangeHandler onChange)
             continue;
         delete m_pollers.take(control.id);
         const double interval = control.statusCheck->interval.value_or(m_defaultInterval);
-        auto *poller = new StatePoller(this, control.id,
+        auto *poller = new StatePoller(this, m_queue, control.id,
                                        std::chrono::milliseconds(timerMilliseconds(interval)));
         m_pollers.insert(control.id, poller);
         poller->start();

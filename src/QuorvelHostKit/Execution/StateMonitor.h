@@ -16,6 +16,7 @@
 
 namespace Quorvel {
 
+class CheckQueue;
 class StatePoller;
 class SystemExecutor;
 
@@ -90,6 +91,8 @@ private:
     // normalisation per poll.
     QHash<QString, qsizetype> m_exactIndex;
     QHash<QString, ControlState> m_states;
+    // Where the pollers' checks wait to start, so that many due at once don't hold the loop.
+    CheckQueue *m_queue;
     QHash<QString, StatePoller *> m_pollers;
     QHash<QObject *, RunningCheck> m_running;
     ChangeHandler m_onChange;

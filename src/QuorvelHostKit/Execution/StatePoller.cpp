@@ -1,12 +1,13 @@
 #include "QuorvelHostKit/Execution/StatePoller.h"
 
+#include "QuorvelHostKit/Execution/CheckQueue.h"
 #include "QuorvelHostKit/Execution/StateMonitor.h"
 
 namespace Quorvel {
 
-StatePoller::StatePoller(StateMonitor *monitor, const QString &id,
+StatePoller::StatePoller(StateMonitor *monitor, CheckQueue *queue, const QString &id,
                          std::chrono::milliseconds interval)
-    : QObject(monitor), m_monitor(monitor), m_id(id), m_interval(interval)
+    : QObject(monitor), m_monitor(monitor), m_queue(queue), m_id(id), m_interval(interval)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -22,7 +23,8 @@ void StatePoller::start()
 
 void StatePoller::poll()
 {
-    QCoro::connect(m_monitor->check(m_id), this, &StatePoller::scheduleNext);
+    m_queue->enqueue(
+        this, [this] { QCoro::connect(m_monitor->check(m_id), this, &StatePoller::scheduleNext); });
 }
 
 void StatePoller::scheduleNext()

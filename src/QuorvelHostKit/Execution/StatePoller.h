@@ -8,16 +8,18 @@
 
 namespace Quorvel {
 
+class CheckQueue;
 class StateMonitor;
 
 // Checks one action again and again: the first check right after start, each later one an
-// interval after the previous check finished. Deleting the poller cancels it; a check already
-// running still stores its result.
+// interval after the previous check finished; each check, when due, waits its turn in the queue.
+// Deleting the poller cancels it; a check already running still stores its result.
 class StatePoller : public QObject {
     Q_OBJECT
 
 public:
-    StatePoller(StateMonitor *monitor, const QString &id, std::chrono::milliseconds interval);
+    StatePoller(StateMonitor *monitor, CheckQueue *queue, const QString &id,
+                std::chrono::milliseconds interval);
 
     void start();
 
@@ -26,6 +28,7 @@ private:
     void scheduleNext();
 
     StateMonitor *m_monitor;
+    CheckQueue *m_queue;
     QString m_id;
     std::chrono::milliseconds m_interval;
     QTimer m_timer;

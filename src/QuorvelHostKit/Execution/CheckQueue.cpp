@@ -1,0 +1,35 @@
+#include "QuorvelHostKit/Execution/CheckQueue.h"
+
+namespace Quorvel {
+
+CheckQueue::CheckQueue(QObject *parent)
+    : QObject(parent), m_now([] { return std::chrono::steady_clock::now().time_since_epoch(); })
+{
+    m_turn.setSingleShot(true);
+    connect(&m_turn, &QTimer::timeout, this, &CheckQueue::takeTurn);
+}
+
+void CheckQueue::enqueue(QObject *context, std::function<void()> start)
+{
+    m_waiting.push_back(Waiting{context, std::move(start)});
+    if (!m_turn.isActive())
+        m_turn.start(0);
+}
+
+void CheckQueue::takeTurn()
+{
+    const std::chrono::nanoseconds began = m_now();
+    // At least one start a turn, however long one takes, so that the queue always moves.
+    do {
+        Waiting next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (next.context)
+            next.start();
+    } while (!m_waiting.empty() && m_now() - began < turnTime);
+    // The next turn waits as long as this one took: on a machine so loaded that a launch alone
+    // takes tens of milliseconds, launching checks still holds the loop at most half the time.
+    if (!m_waiting.empty())
+        m_turn.start(std::chrono::ceil<std::chrono::milliseconds>(m_now() - began));
+}
+
+} // namespace Quorvel

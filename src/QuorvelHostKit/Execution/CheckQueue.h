@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+
+namespace Quorvel {
+
+// Starts the status checks that fall due, in the order they fell due, from the event loop and a
+// turn at a time: a turn starts checks until it has taken `turnTime`, then lets the loop serve
+// what else waits (devices' requests, bus calls) for as long as the turn took before the next.
+// Launching a program holds the loop until the program has replaced itself, which on a loaded
+// machine takes milliseconds: two hundred checks due together, started in one go, held the host
+// for seconds.
+class CheckQueue : public QObject {
+    Q_OBJECT
+
+public:
+    // The time since some fixed moment; a steady clock unless a test gives one.
+    using Clock = std::function<std::chrono::nanoseconds()>;
+
+    static constexpr std::chrono::milliseconds turnTime{5};
+
+    explicit CheckQueue(QObject *parent = nullptr);
+
+    void setClock(Clock clock) { m_now = std::move(clock); }
+
+    // Calls start from the event loop after every check already waiting, unless context has gone
+    // by then.
+    void enqueue(QObject *context, std::function<void()> start);
+
+private:
+    struct Waiting {
+        QPointer<QObject> context;
+        std::function<void()> start;
+    };
+
+    void takeTurn();
+
+    std::deque<Waiting> m_waiting;
+    QTimer m_turn;
+    Clock m_now;
+};
+
+} // namespace Quorvel
