@@ -3,8 +3,6 @@
 // Helpers that more than one benchmark program needs, so that their figures are measured and
 // summarised the same way and stay comparable.
 
-#include "QuorvelCore/Model/Deck.h"
-
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -55,23 +53,6 @@ inline qint64 bareForkExec()
     int status = 0;
     ::waitpid(pid, &status, 0);
     return timer.nsecsElapsed();
-}
-
-// A deck of `checks` controls of one type, each with the same status check: every check is a
-// program to launch and collect.
-inline Deck deckOfChecks(int checks, ControlType type, StatusCheck::Kind kind,
-                         const QString &target, double interval)
-{
-    Deck deck{QStringLiteral("Checks"), {}};
-    for (int i = 0; i < checks; ++i) {
-        Control control;
-        control.id = QStringLiteral("check-%1").arg(i);
-        control.title = control.id;
-        control.type = type;
-        control.statusCheck = StatusCheck{kind, target, interval, std::nullopt};
-        deck.controls.push_back(control);
-    }
-    return deck;
 }
 
 } // namespace Quorvel::Bench

@@ -8,6 +8,7 @@
 //     bare posix_spawn and wait: the least any parent pays for them, under the same load.
 // Usage: exec_bench [runs] [monitor seconds]
 
+#include "BenchDeck.h"
 #include "BenchSupport.h"
 #include "QuorvelHostKit/Execution/StateMonitor.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"

@@ -13,6 +13,7 @@
 // code in QUORVEL_TOKEN from a temporary data folder and prints "port N" once it listens.)
 
 #include "BenchHost.h"
+#include "BenchDeck.h"
 #include "BenchSupport.h"
 #include "FakeServiceNetwork.h"
 #include "QuorvelCore/Link/HostConnection.h"
