@@ -3,6 +3,7 @@
 #include "Platform/Discovery/ServiceDiscovery.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/ClientUILogging.h"
+#include "QuorvelClientUI/DeckCache.h"
 #include "QuorvelClientUI/NetworkPathMonitor.h"
 #include "QuorvelCore/Discovery/HostBrowser.h"
 #include "QuorvelCore/ObservedField.h"
@@ -34,6 +35,8 @@ ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, Keycha
         // A private model starts with no host in mind and never touches the shared settings.
         m_preferredHostKey.reset();
         m_rememberedHostName.reset();
+    } else {
+        m_deckCache = new DeckCache(DeckCache::defaultPath(), {}, this);
     }
 
     // Qt lets a timer of 2 s or more fire up to 5 % early to batch wake-ups; every wait here is a
@@ -177,8 +180,8 @@ void ClientModel::connectTo(const DiscoveredHost &chosen)
     // restart.
     if (m_preferredHostKey != host.stableKey() && m_rememberedHostName != host.name) {
         setRememberedHostName(host.name);
-        if (m_persistent)
-            forgetCachedDeck();
+        if (m_deckCache)
+            m_deckCache->forget();
     }
     setPreferredHostKey(host.stableKey());
     const quint64 epoch = m_linkEpoch;

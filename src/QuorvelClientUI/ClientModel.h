@@ -27,6 +27,7 @@
 
 namespace Quorvel {
 
+class DeckCache;
 class HostBrowser;
 class ServiceDiscovery;
 class NetworkPathMonitor;
@@ -87,7 +88,19 @@ public:
     // Settings keys.
     static inline const QString lastHostNameKey = QStringLiteral("Quorvel.lastHostName");
     static inline const QString preferredHostKeySetting = QStringLiteral("Quorvel.preferredHost");
-    static inline const QString lastDeckKey = QStringLiteral("Quorvel.lastDeck");
+
+    // What the states of a host's actions hold at most. A host sends states for the actions of
+    // the deck it sent, so those of other ids are dropped; each state's detail (a readout's
+    // value, a switch's words) keeps at most its share of a budget, between the shortest limit
+    // and the most a host's check reports. A host can therefore make the remote keep no more
+    // than about 18 MB of states, whatever it sends, while the details of a deck of a thousand
+    // actions keep 4096 characters each.
+    static constexpr qsizetype detailBudget = 4 * 1024 * 1024;
+    static constexpr qsizetype longestDetail = 65536;
+    static constexpr qsizetype shortestDetailLimit = 256;
+    // The longest detail a state keeps while the deck has that many actions; a longer one is cut
+    // and ends in "…".
+    static qsizetype detailLimit(qsizetype actions);
 
     // What a request ends with when the host did not answer in time or the link dropped first;
     // the host may still have acted on it.
@@ -110,13 +123,6 @@ public:
                 bool persistent, ClientTimings timings = {}, QObject *parent = nullptr);
     // Answers every request still waiting, with no reply.
     ~ClientModel() override;
-
-    // The last deck a persistent model received, or none when nothing (decodable) is stored.
-    static std::optional<Deck> cachedDeck();
-    // Replaces the cached deck; a deck that cannot be encoded leaves the old one.
-    static void saveCachedDeck(const Deck &deck);
-    // Drops the cached deck, which belongs to a host no longer waited for.
-    static void forgetCachedDeck();
 
     const QString &clientName() const { return m_clientName; }
     const KeychainTokenStore &tokens() const { return m_tokens; }
@@ -157,8 +163,8 @@ public:
     bool isWaitingForRememberedHost() const { return preferredHostIsMissing(); }
     bool statesArrived() const { return m_statesArrived; }
 
-    // The live deck, else (persistent only) the cached one.
-    std::optional<Deck> visibleDeck() const;
+    // The live deck, else (persistent only) the one received last, kept for the next start.
+    const std::optional<Deck> &visibleDeck() const;
     bool isConnected() const { return m_status.kind() == ConnectionStatus::Kind::connected; }
     // A preferred host is remembered, not connected, and not listed.
     bool preferredHostIsMissing() const;
@@ -338,6 +344,9 @@ private:
                        const PairingToken &code);
     void answerChallenge(const QString &nonce, const PairingToken &code);
     void mergeStates(const std::vector<ControlState> &states);
+    // Drops the states of actions the deck no longer holds and cuts the details to the deck's
+    // limit.
+    void keepStatesOfTheDeck();
     void handleActionResult(const Message &message);
     void handleDeckUpdateResult(const Message &message);
     void handleError(const Message::Error &error, const DiscoveredHost &host,
@@ -371,6 +380,11 @@ private:
     std::optional<QString> m_rememberedHostName;
     ConnectionStatus m_status = ConnectionStatus::idle();
     std::optional<Deck> m_deck;
+    // The ids of m_deck's actions: the states kept are theirs.
+    QSet<QString> m_deckIDs;
+    qsizetype m_detailLimit = longestDetail;
+    // The deck received last, for the next start; persistent models only.
+    DeckCache *m_deckCache = nullptr;
     StateTable m_states;
     std::optional<QString> m_lastNotice;
     QSet<QString> m_pendingControls;

@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/ClientModel.h"
 
+#include "QuorvelClientUI/DeckCache.h"
 #include "QuorvelCore/ObservedField.h"
 
 #include "Platform/Text/OutsideText.h"
@@ -32,8 +33,8 @@ void ClientModel::handleMessage(const Message &message, const DiscoveredHost &ho
     case Kind::deck: {
         const Deck &deck = *message.as<Deck>();
         setDeck(deck);
-        if (m_persistent)
-            saveCachedDeck(deck);
+        if (m_deckCache)
+            m_deckCache->store(deck);
         setStatus(ConnectionStatus::connected(host));
         return;
     }
@@ -78,15 +79,6 @@ void ClientModel::answerChallenge(const QString &nonce, const PairingToken &code
     if (m_editorKey)
         hello.editorAuth = m_editorKey->proof(nonce);
     send(Message(hello));
-}
-
-void ClientModel::mergeStates(const std::vector<ControlState> &states)
-{
-    for (const ControlState &state : states) {
-        m_states.insert(state.id, state);
-        emit stateChanged(state.id);
-        emit statesChanged();
-    }
 }
 
 void ClientModel::handleActionResult(const Message &message)

@@ -3,6 +3,7 @@
 #include "QuorvelCore/ObservedField.h"
 
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelClientUI/DeckCache.h"
 
 namespace Quorvel {
 
@@ -54,7 +55,8 @@ void ClientModel::setStatus(const ConnectionStatus &status)
 
 void ClientModel::setDeck(const std::optional<Deck> &deck)
 {
-    assignObserved(this, m_deck, deck, &ClientModel::deckChanged);
+    if (assignObserved(this, m_deck, deck, &ClientModel::deckChanged))
+        keepStatesOfTheDeck();
 }
 
 void ClientModel::setStates(const StateTable &states)
@@ -123,13 +125,11 @@ void ClientModel::setPreferredHostKey(const std::optional<QString> &key)
 
 // Derived values.
 
-std::optional<Deck> ClientModel::visibleDeck() const
+const std::optional<Deck> &ClientModel::visibleDeck() const
 {
-    if (m_deck)
+    if (m_deck || !m_deckCache)
         return m_deck;
-    if (m_persistent)
-        return cachedDeck();
-    return std::nullopt;
+    return m_deckCache->deck();
 }
 
 bool ClientModel::preferredHostIsMissing() const

@@ -1,10 +1,12 @@
 #include "QuorvelClientUI/ActionSharing.h"
+#include "QuorvelClientUI/DeckCache.h"
 
 #include "ClientTestSupport.h"
 
 #include "Knobwire/KnobwireConsumer.h"
 
 #include <QDBusConnection>
+#include <QFile>
 
 using namespace Quorvel;
 using namespace Quorvel::ClientTest;
@@ -94,7 +96,11 @@ class ActionSharingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { openClientSettings()->clear(); }
+    void init()
+    {
+        openClientSettings()->clear();
+        QFile::remove(DeckCache::defaultPath());
+    }
 
     void consumerSeesOneControlPerActionAndItsPressRunsTheAction()
     {

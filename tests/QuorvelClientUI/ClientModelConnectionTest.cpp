@@ -1,5 +1,7 @@
 #include "ClientTestSupport.h"
+#include "QuorvelClientUI/DeckCache.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace Quorvel;
@@ -48,7 +50,11 @@ class ClientModelConnectionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { openClientSettings()->clear(); }
+    void init()
+    {
+        openClientSettings()->clear();
+        QFile::remove(DeckCache::defaultPath());
+    }
 
     void pairsWithTheRightCodeAndShowsTheDeck()
     {
@@ -84,7 +90,7 @@ private slots:
                  host.info.hostName);
         QCOMPARE(openClientSettings()->value(ClientModel::preferredHostKeySetting).toString(),
                  host.hostID());
-        QCOMPARE(ClientModel::cachedDeck(), std::optional<Deck>(sampleDeck()));
+        QCOMPARE(DeckCache().deck(), std::optional<Deck>(sampleDeck()));
         QCOMPARE(Keyring().read(host.hostID()), std::optional<PairingToken>(firstCode()));
 
         const Message::Hello hello = *host.received.front().as<Message::Hello>();
@@ -155,7 +161,7 @@ private slots:
         const Message::Hello hello = *host.received.front().as<Message::Hello>();
         QVERIFY(hello.auth && hello.editorAuth);
         QVERIFY(*hello.auth != *hello.editorAuth);
-        QVERIFY(ClientModel::cachedDeck() == std::nullopt);
+        QVERIFY(DeckCache().deck() == std::nullopt);
         QVERIFY(!openClientSettings()->contains(ClientModel::preferredHostKeySetting));
     }
 
@@ -323,7 +329,7 @@ private slots:
             model.connectTo(a.listing());
             QTRY_VERIFY(model.isConnected());
             QCOMPARE(model.rememberedHostName(), std::optional(a.info.hostName));
-            QVERIFY(ClientModel::cachedDeck().has_value());
+            QVERIFY(DeckCache().deck().has_value());
             model.forgetPairingCode(a.listing());
             QTRY_COMPARE(model.status(), Status::idle());
             model.connectTo(b);
@@ -334,7 +340,8 @@ private slots:
         QCOMPARE(later.preferredHostKey(), b.hostID);
         QVERIFY(later.isWaitingForRememberedHost());
         QCOMPARE(later.rememberedHostName(), std::optional(b.name));
-        QCOMPARE(ClientModel::cachedDeck(), std::nullopt);
+        QCOMPARE(DeckCache().deck(), std::nullopt);
+        QVERIFY(!QFile::exists(DeckCache::defaultPath()));
         QCOMPARE(later.visibleDeck(), std::nullopt);
     }
 

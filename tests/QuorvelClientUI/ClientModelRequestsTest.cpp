@@ -1,9 +1,11 @@
 #include "ClientTestSupport.h"
 #include "ModelBuilders.h"
+#include "QuorvelClientUI/DeckCache.h"
 
 #include <QUuid>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <array>
@@ -97,7 +99,11 @@ class ClientModelRequestsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { openClientSettings()->clear(); }
+    void init()
+    {
+        openClientSettings()->clear();
+        QFile::remove(DeckCache::defaultPath());
+    }
 
     void pressRunsTheActionAndTheResultBecomesANotice()
     {
@@ -491,7 +497,7 @@ private slots:
         session.model.updateDeck(changed, updated.context(), updated.handler());
         QCOMPARE(updated.wait(), std::optional<QStringList>(QStringList()));
         QTRY_COMPARE(session.model.deck(), std::optional<Deck>(changed));
-        QCOMPARE(ClientModel::cachedDeck(), std::optional<Deck>(changed));
+        QCOMPARE(DeckCache().deck(), std::optional<Deck>(changed));
     }
 
     void unsolicitedResultsAndErrorsBecomeNotices()

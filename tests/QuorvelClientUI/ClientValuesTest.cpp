@@ -1,11 +1,17 @@
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "QuorvelClientUI/DeckCache.h"
+#include "QuorvelCore/Model/WireCodec.h"
 
+#include "TestFiles.h"
 #include "TestHost.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::TestFiles;
 using Status = ClientModel::ConnectionStatus;
 using Outcome = ClientModel::TestOutcome;
 
@@ -30,7 +36,12 @@ class ClientValuesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { openClientSettings()->clear(); }
+    void init()
+    {
+        openClientSettings()->clear();
+        QDir(DeckCache::defaultPath()).removeRecursively();
+        QFile::remove(DeckCache::defaultPath());
+    }
 
     void statusEquality_data()
     {
@@ -91,30 +102,91 @@ private slots:
         QCOMPARE(a == b, equal);
     }
 
-    void noCachedDeckOnAFreshInstallation() { QCOMPARE(ClientModel::cachedDeck(), std::nullopt); }
+    void noCachedDeckOnAFreshInstallation()
+    {
+        QCOMPARE(DeckCache().deck(), std::nullopt);
+        QVERIFY(!QFileInfo::exists(DeckCache::defaultPath()));
+    }
 
     void cachedDeckSurvivesARelaunch()
     {
         const Deck deck = ClientTest::sampleDeck("Cached / Deck");
-        ClientModel::saveCachedDeck(deck);
-        QCOMPARE(ClientModel::cachedDeck(), std::optional<Deck>(deck));
-        const QByteArray stored =
-            openClientSettings()->value(ClientModel::lastDeckKey).toByteArray();
+        DeckCache().store(deck);
+        QCOMPARE(DeckCache().deck(), std::optional<Deck>(deck));
+        const QByteArray stored = readFile(DeckCache::defaultPath());
         QVERIFY(stored.startsWith("{"));
         QVERIFY(!stored.contains('\n'));
+        // Every start reads the settings whole: the deck is not among them.
+        QVERIFY(!openClientSettings()->contains(DeckCache::oldSettingKey));
+    }
+
+    // A host sends its deck at every connection: the same deck is not written again.
+    void theDeckKeptIsNotWrittenAgain()
+    {
+        DeckCache cache;
+        cache.store(ClientTest::sampleDeck("Studio"));
+        QVERIFY(QFile::remove(DeckCache::defaultPath()));
+        cache.store(ClientTest::sampleDeck("Studio"));
+        QVERIFY(!QFileInfo::exists(DeckCache::defaultPath()));
+        cache.store(ClientTest::sampleDeck("Workshop"));
+        QCOMPARE(DeckCache().deck()->deckName, "Workshop");
+    }
+
+    // Older versions kept the deck in the settings: it is read there once, moved to its file and
+    // taken out of the settings.
+    void deckOfAnOlderVersionMovesToItsFile()
+    {
+        const Deck deck = ClientTest::sampleDeck("Kept before");
+        openClientSettings()->setValue(DeckCache::oldSettingKey,
+                                       *WireCodec::prettyEncoder(false).encode(deck));
+        QCOMPARE(DeckCache().deck(), std::optional<Deck>(deck));
+        QVERIFY(!openClientSettings()->contains(DeckCache::oldSettingKey));
+        QCOMPARE(DeckCache().deck(), std::optional<Deck>(deck));
     }
 
     void undecodableCacheReadsAsNoneAndStays()
     {
-        openClientSettings()->setValue(ClientModel::lastDeckKey, QByteArray("{\"deck\": 1}"));
-        QCOMPARE(ClientModel::cachedDeck(), std::nullopt);
-        QCOMPARE(openClientSettings()->value(ClientModel::lastDeckKey).toByteArray(),
+        openClientSettings()->setValue(DeckCache::oldSettingKey, QByteArray("{\"deck\": 1}"));
+        QCOMPARE(DeckCache().deck(), std::nullopt);
+        QCOMPARE(openClientSettings()->value(DeckCache::oldSettingKey).toByteArray(),
                  QByteArray("{\"deck\": 1}"));
+    }
+
+    void fileTheCacheCannotUse_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("replacedByTheNextDeck");
+        // A folder stands for what can't be opened: the tests run as root, whom no permission
+        // stops.
+        QTest::newRow("cannot be opened") << QByteArray() << false;
+        // A deck all the same, so that only its size keeps it from being read.
+        QTest::newRow("larger than any deck a host sends")
+            << QByteArray("{") + QByteArray(DeckCache::maxFileSize, ' ') +
+                   QByteArray("\"deckName\": \"Big\", \"controls\": []}")
+            << true;
+        QTest::newRow("no deck") << QByteArray("{\"deck\": 1}") << true;
+    }
+
+    void fileTheCacheCannotUse()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, replacedByTheNextDeck);
+        const QString path = DeckCache::defaultPath();
+        if (content.isEmpty())
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(writeFile(path, content));
+        DeckCache cache;
+        QCOMPARE(cache.deck(), std::nullopt);
+        cache.store(ClientTest::sampleDeck("Next"));
+        QCOMPARE(DeckCache().deck().has_value(), replacedByTheNextDeck);
+        if (!replacedByTheNextDeck)
+            QVERIFY(QFileInfo(path).isDir());
     }
 
     void visibleDeckFallsBackToTheCacheOnlyWhenPersistent()
     {
-        ClientModel::saveCachedDeck(ClientTest::sampleDeck("Remembered"));
+        DeckCache().store(ClientTest::sampleDeck("Remembered"));
         ClientModel shared("Remote", KeychainTokenStore(), true);
         ClientModel privateModel("Remote", KeychainTokenStore(), false);
         QCOMPARE(shared.visibleDeck()->deckName, "Remembered");

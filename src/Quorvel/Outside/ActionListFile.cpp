@@ -76,7 +76,7 @@ bool ActionListFile::writeDocument(bool connected)
     if (!m_model)
         return false;
     QJsonArray actions;
-    if (const std::optional<Deck> deck = m_model->visibleDeck()) {
+    if (const std::optional<Deck> &deck = m_model->visibleDeck()) {
         for (const Control &control : deck->controls) {
             const std::optional<ControlState> state =
                 connected ? m_model->state(control) : std::nullopt;

@@ -1,4 +1,5 @@
 #include "Quorvel/Outside/ActionListFile.h"
+#include "QuorvelClientUI/DeckCache.h"
 
 #include "OutsideTestSupport.h"
 #include "TestFiles.h"
@@ -32,7 +33,11 @@ class ActionListFileTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { openClientSettings()->clear(); }
+    void init()
+    {
+        openClientSettings()->clear();
+        QFile::remove(DeckCache::defaultPath());
+    }
 
     void entries()
     {

@@ -1,0 +1,71 @@
+#include "QuorvelClientUI/ClientModel.h"
+
+#include <algorithm>
+
+namespace Quorvel {
+
+namespace {
+
+// The detail cut to at most limit units, ending in "…" when cut; a surrogate pair stays whole.
+std::optional<QString> clippedDetail(const std::optional<QString> &detail, qsizetype limit)
+{
+    if (!detail || detail->size() <= limit)
+        return detail;
+    qsizetype kept = limit - 1;
+    if (kept > 0 && detail->at(kept - 1).isHighSurrogate())
+        --kept;
+    return detail->left(kept) + QChar(0x2026);
+}
+
+} // namespace
+
+qsizetype ClientModel::detailLimit(qsizetype actions)
+{
+    if (actions <= 0)
+        return longestDetail;
+    return std::clamp(detailBudget / actions, shortestDetailLimit, longestDetail);
+}
+
+void ClientModel::mergeStates(const std::vector<ControlState> &states)
+{
+    for (const ControlState &state : states) {
+        // Nothing shows a state of an action the deck lacks; a host sending new ids without end
+        // grew the remote by gigabytes.
+        if (!m_deckIDs.contains(state.id))
+            continue;
+        ControlState kept = state;
+        kept.detail = clippedDetail(state.detail, m_detailLimit);
+        m_states.insert(state.id, kept);
+        emit stateChanged(state.id);
+        emit statesChanged();
+    }
+}
+
+void ClientModel::keepStatesOfTheDeck()
+{
+    m_deckIDs.clear();
+    if (m_deck) {
+        m_deckIDs.reserve(qsizetype(m_deck->controls.size()));
+        for (const Control &control : m_deck->controls)
+            m_deckIDs.insert(control.id);
+    }
+    m_detailLimit = detailLimit(m_deckIDs.size());
+    bool changed = false;
+    for (auto state = m_states.begin(); state != m_states.end();) {
+        if (!m_deckIDs.contains(state.key())) {
+            state = m_states.erase(state);
+            changed = true;
+            continue;
+        }
+        if (std::optional<QString> clipped = clippedDetail(state->detail, m_detailLimit);
+            clipped != state->detail) {
+            state->detail = std::move(clipped);
+            changed = true;
+        }
+        ++state;
+    }
+    if (changed)
+        emit statesChanged();
+}
+
+} // namespace Quorvel
