@@ -4,6 +4,7 @@
 // program runs itself with serveFlag, which serves QUORVEL_DECK (or the sample deck) with the code
 // in QUORVEL_TOKEN from a temporary data folder and prints "port N" once it listens.
 
+#include "BenchSupport.h"
 #include "FakeServiceNetwork.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
@@ -22,27 +23,9 @@
 
 namespace Quorvel::Bench {
 
-// Longest wait for any one step before a benchmark gives up.
-inline constexpr std::chrono::seconds stepLimit{30};
-inline constexpr double kibPerMib = 1024.0;
-
 inline const QString serveFlag = QStringLiteral("--serve");
 // The button the bench decks hold; a device counts the busy marks of its state.
 inline const QString buttonID = QStringLiteral("true");
-
-// Runs the event loop until the condition holds; false when the step limit passed first.
-inline bool spinUntil(const std::function<bool()> &condition,
-                      std::chrono::milliseconds limit = stepLimit)
-{
-    QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
 
 inline int serve()
 {
@@ -104,19 +87,7 @@ public:
     }
 
     // The resident set in MiB, from the kernel's account of the process.
-    double residentMiB() const
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
-        if (!status.open(QIODevice::ReadOnly)) {
-            return 0;
-        }
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:")) {
-                return line.mid(6).trimmed().split(' ').first().toDouble() / kibPerMib;
-            }
-        }
-        return 0;
-    }
+    double residentMiB() const { return Bench::residentMiB(m_process.processId()); }
 
 private:
     QProcess m_process;

@@ -3,10 +3,14 @@
 // Helpers that more than one benchmark program needs, so that their figures are measured and
 // summarised the same way and stay comparable.
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +19,23 @@
 namespace Quorvel::Bench {
 
 inline constexpr double nanosecondsPerMillisecond = 1e6;
+// Longest wait for any one step before a benchmark gives up.
+inline constexpr std::chrono::seconds stepLimit{30};
+inline constexpr double kibPerMib = 1024.0;
+
+// Runs the event loop until the condition holds; false when the step limit passed first.
+inline bool spinUntil(const std::function<bool()> &condition,
+                      std::chrono::milliseconds limit = stepLimit)
+{
+    QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
 
 // The shell the actions run in, and so the program the bare baseline starts.
 inline const char *const zsh = "/bin/zsh";
@@ -38,6 +59,12 @@ inline std::optional<double> memoryMib(qint64 pid, const QByteArray &field)
             return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return std::nullopt;
+}
+
+// The resident set of a process in MiB; 0 once it is gone.
+inline double residentMiB(qint64 pid)
+{
+    return memoryMib(pid, "VmRSS").value_or(0);
 }
 
 // The baseline: fork, exec and wait, with nothing collected.

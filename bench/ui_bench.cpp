@@ -1,7 +1,8 @@
 // Measures the remote's views in one run, each figure beside its baseline:
-//  1. building and showing ClientRootView for a model that holds a 500-action deck, until it
-//     is laid out and painted, beside building and showing 500 plain labels (what any list of
-//     that size costs in Qt); goal: at most 50 ms;
+//  1. the menu (ClientRootView) built and shown for a model that holds a 500-action deck, until
+//     it is laid out and painted, beside building and showing 500 plain labels (what any list of
+//     that size costs in Qt); goal: at most 50 ms; and the same for 10,000 actions (as many as
+//     one message carries), beside 10,000 plain labels; goal: at most 250 ms;
 //  2. a state_update that changes all 500 states, from the host's send until the model holds
 //     them and the shown view has redrawn, beside the same update with no view (link and model
 //     alone); the views' share (the difference) has the goal of one frame, 16 ms;
@@ -21,7 +22,7 @@
 // The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
 // runs itself again under scripts/sandbox-dbus.sh.
-// Usage: ui_bench [runs]
+// Usage: ui_bench [runs] [menu]   ("menu": the remote's figures alone, 1 to 3)
 
 #include "BenchSupport.h"
 #include "TestHost.h"
@@ -31,7 +32,7 @@
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelClientUI/Views/ClientRootView.h"
-#include "QuorvelClientUI/Views/DeckView.h"
+#include "QuorvelClientUI/Views/ControlRow.h"
 #include "QuorvelClientUI/Views/Editor/Chip.h"
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
@@ -54,6 +55,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +68,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int deckSize = 500;
+constexpr int largestDeckSize = 10000;
+constexpr double largestDeckGoalMs = 250.0;
 constexpr int editorDeckSize = 200;
 constexpr double editorOpenGoalMs = 150.0;
 constexpr int defaultRuns = 20;
@@ -74,20 +78,7 @@ constexpr double frameGoalMs = 16.0;
 constexpr double cardChangeGoalMs = 50.0;
 constexpr double pasteGoalTimes = 3.0;
 constexpr qsizetype bigPasteBytes = 10 * LinkParameters::maxMessageSize;
-// Longest wait for any one step before the benchmark gives up.
-constexpr auto stepLimit = 30s;
 constexpr char insideVariable[] = "QUORVEL_UI_BENCH_INSIDE";
-
-bool spinUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(stepLimit);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // Lets the shown widget take its pending layout and paint events.
 void settle()
@@ -581,43 +572,67 @@ int reenterSandbox(int argc, char *argv[])
 
 } // namespace
 
-int main(int argc, char *argv[])
+// The gallery's large deck without the actions' commands, which the menu does not show: 10,000
+// actions fit in one message so.
+Deck leanDeck(int actions)
 {
-    if (const int status = reenterSandbox(argc, argv))
-        return status;
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("QuorvelUiBench"));
-    installProgramRules();
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
+    Deck deck = GalleryDecks::large(actions);
+    for (Control &control : deck.controls) {
+        control.action.reset();
+        control.onAction.reset();
+        control.offAction.reset();
+        control.statusCheck.reset();
+    }
+    return deck;
+}
 
-    // The editor needs no link: its figures come first, away from the host's traffic.
-    if (!editorFigures(runs)) {
-        std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
-        return 1;
-    }
-    if (!cardChangeFigures(runs)) {
-        std::fprintf(stderr, "ui_bench: the deck editor did not show a change of its cards\n");
-        return 1;
-    }
-    if (!pasteFigures(std::min(runs, 5))) {
-        std::fprintf(stderr, "ui_bench: a paste did not reach its field\n");
-        return 1;
+// A model paired with a host of its own that serves the deck.
+struct PairedModel {
+    explicit PairedModel(const Deck &deck) : host(ClientTest::firstCode(), deck) {}
+
+    bool connect()
+    {
+        if (!host.start())
+            return false;
+        model.submitPairingCode(ClientTest::firstCode().displayText(), host.listing());
+        return spinUntil([&] { return model.isConnected() && model.deck().has_value(); });
     }
 
+    ClientTest::TestHost host;
+    ClientModel model{QStringLiteral("Bench"), KeychainTokenStore(), false};
+};
+
+// The menu on a deck at the message's limit, beside as many plain labels.
+bool largestMenuFigure(int runs)
+{
+    PairedModel paired(leanDeck(largestDeckSize));
+    if (!paired.connect()) {
+        std::fprintf(stderr, "ui_bench: the model did not connect to the largest deck\n");
+        return false;
+    }
+    std::vector<qint64> rootTimes;
+    std::vector<qint64> labelTimes;
+    for (int run = 0; run < runs; ++run) {
+        labelTimes.push_back(timePlainLabels(largestDeckSize));
+        rootTimes.push_back(timeRootView(paired.model));
+    }
+    const double rootMs = median(rootTimes);
+    report("menu on 10,000 actions shown", rootMs, "10,000 plain labels shown", median(labelTimes),
+           "<= 250 ms", rootMs <= largestDeckGoalMs);
+    return true;
+}
+
+// The menu, its state changes and its rows, on the 500-action deck, then on the largest.
+bool remoteFigures(int runs)
+{
     const Deck deck = GalleryDecks::large(deckSize);
-    const PairingToken code = ClientTest::firstCode();
-    ClientTest::TestHost host(code, deck);
-    if (!host.start()) {
-        std::fprintf(stderr, "ui_bench: the host did not listen\n");
-        return 1;
-    }
-    ClientModel model(QStringLiteral("Bench"), KeychainTokenStore(), false);
-    model.submitPairingCode(code.displayText(), host.listing());
-    if (!spinUntil([&] { return model.isConnected() && model.deck().has_value(); })) {
+    PairedModel paired(deck);
+    if (!paired.connect()) {
         std::fprintf(stderr, "ui_bench: the model did not connect\n");
-        return 1;
+        return false;
     }
+    ClientTest::TestHost &host = paired.host;
+    ClientModel &model = paired.model;
 
     std::vector<qint64> rootTimes;
     std::vector<qint64> labelTimes;
@@ -640,33 +655,62 @@ int main(int argc, char *argv[])
             withView.push_back(timeStateUpdate(host, model, deck, ++round));
 
         // One state changes: the rows stay the same widgets.
-        DeckView *deckView = view.deckView();
-        const int rebuildsBefore = deckView->rebuildCount();
-        const QList<ControlRow *> rowsBefore = deckView->rows();
+        const QList<ControlRow *> rowsBefore = view.findChildren<ControlRow *>();
         std::vector<ControlState> one{statesForRound(deck, ++round).front()};
         host.broadcast(Message(Message::StateUpdate{one}));
         spinUntil([&] { return model.state(one.front().id) == one.front(); });
         settle();
-        const int rebuilt = (deckView->rebuildCount() - rebuildsBefore) * deckSize +
-                            (deckView->rows() == rowsBefore ? 0 : 1);
+        const QList<ControlRow *> rowsAfter = view.findChildren<ControlRow *>();
+        const auto rebuilt =
+            std::count_if(rowsAfter.cbegin(), rowsAfter.cend(),
+                          [&](ControlRow *row) { return !rowsBefore.contains(row); });
         for (const std::vector<qint64> *samples : {&modelOnly, &withView}) {
             if (std::find(samples->begin(), samples->end(), -1) != samples->end()) {
                 std::fprintf(stderr, "ui_bench: a state update did not arrive\n");
-                return 1;
+                return false;
             }
         }
         const double rootMs = median(rootTimes);
         const double modelMs = median(modelOnly);
         const double viewMs = median(withView);
         std::printf("ui_bench: %d actions, %d runs, medians\n", deckSize, runs);
-        report("ClientRootView built and shown", rootMs, "500 plain labels shown",
-               median(labelTimes), "<= 50 ms", rootMs <= deckGoalMs);
+        report("menu on 500 actions shown", rootMs, "500 plain labels shown", median(labelTimes),
+               "<= 50 ms", rootMs <= deckGoalMs);
         report("500 state changes shown (link+model+views)", viewMs, "same update, no view",
                modelMs, "", true);
         report("  of which the views", viewMs - modelMs, "", 0.0, "<= 16 ms",
                viewMs - modelMs <= frameGoalMs);
         std::printf("%-44s %8d rows   goal 0      %s\n", "rows made again for one state change",
-                    rebuilt, rebuilt == 0 ? "met" : "MISSED");
+                    int(rebuilt), rebuilt == 0 ? "met" : "MISSED");
     }
-    return 0;
+    return largestMenuFigure(std::min(runs, 5));
+}
+
+int main(int argc, char *argv[])
+{
+    if (const int status = reenterSandbox(argc, argv))
+        return status;
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("QuorvelUiBench"));
+    installProgramRules();
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
+    if (argc > 2 && std::strcmp(argv[2], "menu") == 0)
+        return remoteFigures(runs) ? 0 : 1;
+
+    // The editor needs no link: its figures come first, away from the host's traffic.
+    if (!editorFigures(runs)) {
+        std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+        return 1;
+    }
+    if (!cardChangeFigures(runs)) {
+        std::fprintf(stderr, "ui_bench: the deck editor did not show a change of its cards\n");
+        return 1;
+    }
+    if (!pasteFigures(std::min(runs, 5))) {
+        std::fprintf(stderr, "ui_bench: a paste did not reach its field\n");
+        return 1;
+    }
+
+    return remoteFigures(runs) ? 0 : 1;
 }

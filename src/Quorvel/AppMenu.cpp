@@ -148,8 +148,8 @@ void AppMenu::fitToContent()
     const int limit =
         where ? where->availableGeometry().height() - frame : std::numeric_limits<int>::max();
     // The actions give up what the screen lacks; changing their limit asks for another fit.
-    if (m_remote && m_remote->deckView()->isVisibleTo(this)) {
-        DeckView *deck = m_remote->deckView();
+    if (DeckView *deck = m_remote ? m_remote->shownDeckView() : nullptr;
+        deck && deck->isVisibleTo(this)) {
         const int allowed = limit - (content - deck->sizeHint().height());
         deck->setHeightLimit(allowed >= deck->contentHeight()
                                  ? QWIDGETSIZE_MAX

@@ -192,7 +192,7 @@ void AppMenuTest::theWindowFollowsTheActions()
     const int shownHeight = app.menu->height();
     app.model.connectTo(host.listing());
     DeckView *const view = app.menu->remoteView()->deckView();
-    QTRY_COMPARE_WITH_TIMEOUT(view->rows().size(), actions, answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view->rowCount(), actions, answerLimitMs);
 
     const auto *scroll = view->findChild<QScrollArea *>();
     const int available = app.menu->screen()->availableGeometry().height();
@@ -239,7 +239,7 @@ void AppMenuTest::scrolledRowsKeepClearOfTheScrollBar()
     QVERIFY(QTest::qWaitForWindowExposed(app.menu.get()));
     app.model.connectTo(host.listing());
     DeckView *const view = app.menu->remoteView()->deckView();
-    QTRY_COMPARE_WITH_TIMEOUT(view->rows().size(), 80, answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(view->rowCount(), 80, answerLimitMs);
     const QScrollBar *bar = view->findChild<QScrollArea *>()->verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());
 

@@ -110,6 +110,15 @@ QString ClientRootView::noticeText() const
     return m_notice->isHidden() ? QString() : m_notice->text();
 }
 
+DeckView *ClientRootView::shownDeckView() const
+{
+    if (m_pages->currentWidget() == m_deck)
+        return m_deck;
+    if (m_pages->currentWidget() == m_notConnected && m_notConnected->preview()->isVisibleTo(this))
+        return m_notConnected->preview();
+    return nullptr;
+}
+
 void ClientRootView::showEvent(QShowEvent *event)
 {
     if (m_model) {

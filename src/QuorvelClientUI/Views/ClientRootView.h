@@ -34,6 +34,8 @@ public:
     const RemoteViewRules::RootParts &parts() const { return m_parts; }
     ConnectionStatusLabel *statusLabel() const { return m_status; }
     DeckView *deckView() const { return m_deck; }
+    // The actions shown now, live or the greyed copy of the last ones; none while neither is.
+    DeckView *shownDeckView() const;
     PairingView *pairingView() const { return m_pairing; }
     NotConnectedView *notConnectedView() const { return m_notConnected; }
     HostListView *hostList() const { return m_hostList; }

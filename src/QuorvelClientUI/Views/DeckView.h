@@ -2,55 +2,80 @@
 
 #include "QuorvelCore/Model/Deck.h"
 
-#include <QHash>
+#include <QMultiHash>
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 class QScrollArea;
-class QVBoxLayout;
 
 namespace Quorvel {
 
 class ClientModel;
 class ControlRow;
+class DeckRowsLayout;
 class SymbolLabel;
 
-// The connected host's actions, one row each in deck order, or a placeholder until the deck
-// arrives. A change of one control's state or pending mark redraws that row alone; rows are made
-// again only when the deck itself changes.
+// A host's actions, one row each in deck order. A deck may hold as many actions as one message
+// carries (over ten thousand), so rows are made only for the actions in view and a little
+// around them, as they scroll into view, and dropped once far out of it; the scroll range is
+// the height of every row all the same. A new deck keeps the rows of the actions it did not
+// change, and a change of one control's state or pending mark redraws that row alone.
 class DeckView : public QWidget {
     Q_OBJECT
 public:
-    explicit DeckView(ClientModel *model, QWidget *parent = nullptr);
+    // What the view shows: the model's deck as it arrives, with a placeholder until it does, or
+    // the decks given to showDeck() (the greyed copy of the last actions).
+    enum class Source { model, given };
 
-    ControlRow *row(const QString &controlID) const { return m_rows.value(controlID); }
+    explicit DeckView(ClientModel *model, QWidget *parent = nullptr, Source source = Source::model);
+
+    // Shows the deck; with Source::model the view calls it itself.
+    void showDeck(const std::optional<Deck> &deck);
+
+    // The actions shown, made into rows or not.
+    int rowCount() const;
+    // The rows made now, in deck order.
     QList<ControlRow *> rows() const;
-    bool showsPlaceholder() const;
-    // How many times the rows were made, for tests and the benchmark.
-    int rebuildCount() const { return m_rebuildCount; }
+    // The row of the action when it is made now.
+    ControlRow *row(const QString &controlID) const;
+    // How many rows were made since the view was, for tests and the benchmark.
+    int rowsMade() const { return m_rowsMade; }
 
-    // As tall as all rows; the window around it may allow less (a screen's height), and the
-    // rows then scroll.
+    // As tall as all rows, at most the screen's height or the limit set; the rows then scroll.
     QSize sizeHint() const override;
     int contentHeight() const;
     void setHeightLimit(int limit);
 
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void syncDeck();
+    void followModel();
     void keepClearOfTheScrollBar();
+    int rowHeight(ControlType type);
+    void placeAll();
+    void placeRows();
+    void makeRow(int index);
+    void dropRow(int index);
     void refreshRow(const QString &controlID);
     void refreshAll();
 
     QPointer<ClientModel> m_model;
-    SymbolLabel *m_placeholder;
+    SymbolLabel *m_placeholder = nullptr;
     QScrollArea *m_scroll;
-    QWidget *m_rowsBox = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
-    QHash<QString, ControlRow *> m_rows;
+    QWidget *m_rowsBox;
+    DeckRowsLayout *m_rowsLayout;
     std::optional<Deck> m_shownDeck;
-    int m_rebuildCount = 0;
+    QMultiHash<QString, ControlRow *> m_madeByID;
+    // Rows of the deck shown before the last change, taken again for an action shown the same.
+    QMultiHash<QString, ControlRow *> m_spare;
+    // The height of a row of each type, measured on a hidden row of that type; 0 until then.
+    std::array<int, 3> m_rowHeights{};
+    int m_rowsMade = 0;
     int m_heightLimit = QWIDGETSIZE_MAX;
     // Set while the model tells of one control's change, so the whole-set signal that follows it
     // does not redraw every row.

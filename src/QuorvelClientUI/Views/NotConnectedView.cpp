@@ -2,7 +2,7 @@
 
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/Views/BusyLine.h"
-#include "QuorvelClientUI/Views/ControlRow.h"
+#include "QuorvelClientUI/Views/DeckView.h"
 #include "QuorvelClientUI/Views/HostListView.h"
 #include "QuorvelClientUI/Views/NetworkNotice.h"
 #include "Widgets/PlainLabel.h"
@@ -16,7 +16,6 @@ namespace {
 
 constexpr int stackSpacing = 10;
 constexpr int noticeSpacing = 4;
-constexpr int previewSpacing = 6;
 // The last actions are shown faded: they cannot be used until the host is back.
 constexpr qreal previewOpacity = 0.45;
 
@@ -25,7 +24,7 @@ constexpr qreal previewOpacity = 0.45;
 NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidget *parent)
     : QWidget(parent), m_model(model), m_showsHostList(showsHostList),
       m_notice(new NetworkNotice(noticeSpacing, this)), m_looking(new BusyLine({}, this)),
-      m_preview(new QWidget(this)), m_previewLayout(new QVBoxLayout(m_preview)),
+      m_preview(new DeckView(model, this, DeckView::Source::given)),
       m_otherHosts(new PlainLabel(QStringLiteral("Other hosts here"), TextStyle::caption,
                                   StatusTone::secondary, this)),
       m_hostList(new HostListView(model, this))
@@ -36,8 +35,6 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
     layout->addWidget(m_notice);
     layout->addWidget(m_looking);
 
-    m_previewLayout->setContentsMargins(0, 0, 0, 0);
-    m_previewLayout->setSpacing(previewSpacing);
     m_preview->setEnabled(false);
     auto *fade = new QGraphicsOpacityEffect(m_preview);
     fade->setOpacity(previewOpacity);
@@ -77,7 +74,7 @@ QString NotConnectedView::lookingForText() const
 
 QList<ControlRow *> NotConnectedView::previewRows() const
 {
-    return m_preview->isHidden() ? QList<ControlRow *>() : m_previewRows;
+    return m_preview->isHidden() ? QList<ControlRow *>() : m_preview->rows();
 }
 
 bool NotConnectedView::showsOtherHosts() const
@@ -114,34 +111,17 @@ void NotConnectedView::refresh()
 
     const bool remembered =
         m_case == Case::offline || m_case == Case::cantReach || m_case == Case::lookingFor;
-    // The greyed rows are made only while they are shown: a connected surface keeps this view
-    // in its stack and must not pay for a second copy of every row.
+    // The greyed copy holds the deck only while it is shown: a connected surface keeps this
+    // view in its stack and must not pay for a second copy of the deck.
     if (remembered)
-        syncPreview();
-    m_preview->setVisible(remembered && !m_previewRows.isEmpty());
+        m_preview->showDeck(m_model->visibleDeck());
+    else
+        m_preview->showDeck(std::nullopt);
+    m_preview->setVisible(remembered && m_preview->rowCount() > 0);
     const bool waiting = m_case == Case::cantReach || m_case == Case::lookingFor;
     const bool otherHosts = waiting && m_showsHostList && !m_model->hosts().isEmpty();
     m_otherHosts->setVisible(otherHosts);
     m_hostList->setVisible(otherHosts || m_case == Case::hostList);
-}
-
-void NotConnectedView::syncPreview()
-{
-    const std::optional<Deck> deck = m_model->visibleDeck();
-    if (deck == m_previewDeck) {
-        return;
-    }
-    m_previewDeck = deck;
-    qDeleteAll(m_previewRows);
-    m_previewRows.clear();
-    if (!deck) {
-        return;
-    }
-    for (const Control &control : deck->controls) {
-        auto *row = new ControlRow(control, m_model, m_preview);
-        m_previewLayout->addWidget(row);
-        m_previewRows.append(row);
-    }
 }
 
 } // namespace Quorvel

@@ -1,19 +1,15 @@
 #pragma once
 
 #include "QuorvelClientUI/Views/RemoteViewRules.h"
-#include "QuorvelCore/Model/Deck.h"
 
 #include <QPointer>
 #include <QWidget>
-
-#include <optional>
-
-class QVBoxLayout;
 
 namespace Quorvel {
 
 class ClientModel;
 class ControlRow;
+class DeckView;
 class HostListView;
 class PlainLabel;
 class NetworkNotice;
@@ -30,24 +26,22 @@ public:
     QString noticeTitle() const;
     QString noticeMessage() const;
     QString lookingForText() const;
-    // The greyed rows, in deck order; empty while no preview is shown.
+    // The greyed rows made, in deck order; empty while no preview is shown.
     QList<ControlRow *> previewRows() const;
+    // The greyed copy of the last actions; hidden while it is not shown.
+    DeckView *preview() const { return m_preview; }
     bool showsOtherHosts() const;
     HostListView *hostList() const { return m_hostList; }
 
 private:
     void refresh();
-    void syncPreview();
 
     QPointer<ClientModel> m_model;
     bool m_showsHostList;
     RemoteViewRules::NotConnectedCase m_case = RemoteViewRules::NotConnectedCase::nothing;
     NetworkNotice *m_notice;
     BusyLine *m_looking;
-    QWidget *m_preview;
-    QVBoxLayout *m_previewLayout;
-    QList<ControlRow *> m_previewRows;
-    std::optional<Deck> m_previewDeck;
+    DeckView *m_preview;
     PlainLabel *m_otherHosts;
     HostListView *m_hostList;
 };

@@ -161,14 +161,14 @@ void ClientViewsTest::oneStateChangeRedrawsNoRows()
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
     DeckView view(model);
-    QCOMPARE(view.rebuildCount(), 1);
     QCOMPARE(view.rows().size(), qsizetype(GalleryDecks::studio().controls.size()));
+    QCOMPARE(view.rowsMade(), view.rows().size());
     const QList<ControlRow *> before = view.rows();
     QSignalSpy states(model, &ClientModel::stateChanged);
     model->requestState();
     QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), answerLimitMs);
     // The host sends its deck again on a new connection only: state updates keep the rows.
-    QCOMPARE(view.rebuildCount(), 1);
+    QCOMPARE(view.rowsMade(), before.size());
     QCOMPARE(view.rows(), before);
 }
 
