@@ -245,7 +245,8 @@ void HostConnection::handleReady()
         [this](const std::optional<QString> &error) {
             report(Status::disconnected(error));
             disconnectFromHost();
-        });
+        },
+        Decoding::aside);
     const std::optional<QString> summary = tlsSummary(socket->sslConfiguration());
     qCInfo(lcHostConnection, "connected over %s",
            summary ? qUtf8Printable(*summary) : "unknown TLS");

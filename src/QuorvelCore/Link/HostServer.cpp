@@ -26,11 +26,6 @@ namespace {
 // A closed link whose peer never answers the WebSocket close is cut after this long, so that what
 // was queued for it is freed.
 constexpr std::chrono::seconds closeGrace{10};
-// Bytes of a link the host takes off the network ahead of reading them: a device that sends
-// faster than the host handles its messages waits in TCP instead of in the host's memory. The
-// WebSocket reads a frame only once all of it is buffered, so the largest frame must fit, with
-// its header and a TLS record to spare.
-constexpr qint64 incomingReadAhead = LinkParameters::maxMessageSize + 64 * 1024;
 
 // Bytes handed to the link's socket and not yet sent: the plain bytes still to encrypt and the
 // encrypted ones the kernel has not taken.
@@ -441,7 +436,7 @@ void HostServer::handleUpgraded()
         }
         QObject::disconnect(it->tls, nullptr, this, nullptr);
         LinkParameters::applyMessageLimits(*webSocket);
-        webSocket->setReadBufferSize(incomingReadAhead);
+        webSocket->setReadBufferSize(LinkParameters::readAhead);
         it->webSocket = webSocket;
         it->outgoing.emplace(outgoingLimits, m_clock());
         connect(it->tls, &QSslSocket::encryptedBytesWritten, this, [this, id = it.key()] {

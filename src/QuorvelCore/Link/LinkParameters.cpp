@@ -43,6 +43,7 @@ void LinkParameters::configureClientSocket(QWebSocket &socket) const
 {
     socket.setSslConfiguration(m_tls);
     applyMessageLimits(socket);
+    socket.setReadBufferSize(readAhead);
     QObject::connect(&socket, &QWebSocket::preSharedKeyAuthenticationRequired, &socket,
                      [key = m_preSharedKey](QSslPreSharedKeyAuthenticator *authenticator) {
                          answerPreSharedKey(authenticator, key);

@@ -20,6 +20,12 @@ class LinkParameters {
 public:
     // The largest message either end accepts, and so the largest either end sends.
     static constexpr qint64 maxMessageSize = 1048576;
+    // Bytes either end takes off the network ahead of reading them: a peer that sends faster
+    // than its messages are handled waits in TCP instead of in memory, and the messages that
+    // arrived together are not all handled in one turn of the event loop. The WebSocket reads a
+    // frame only once all of it is buffered, so the largest frame must fit, with its header and
+    // a TLS record to spare.
+    static constexpr qint64 readAhead = maxMessageSize + 64 * 1024;
     // Idle time before TCP probes a silent link, so a vanished peer is noticed in seconds.
     static constexpr std::chrono::seconds keepAliveIdle{10};
     // The same identity for every code: the key alone tells the ends apart.

@@ -4,14 +4,18 @@
 #include "QuorvelCore/Model/WireCodec.h"
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSslCipher>
+#include <QThreadPool>
 #include <QWebSocket>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <utility>
+#include <variant>
 
 namespace Quorvel {
 
@@ -48,22 +52,125 @@ std::optional<quint16> suiteCode(const QSslCipher &cipher)
     return std::nullopt;
 }
 
+// One WebSocket message as it came: a text one, or a binary one.
+using Payload = std::variant<QString, QByteArray>;
+
+QByteArray bytesOf(const Payload &payload)
+{
+    if (const auto *text = std::get_if<QString>(&payload))
+        return text->toUtf8();
+    return std::get<QByteArray>(payload);
+}
+
+// The memory a waiting message takes.
+qint64 sizeOf(const Payload &payload)
+{
+    if (const auto *text = std::get_if<QString>(&payload))
+        return text->size() * qint64(sizeof(QChar));
+    return std::get<QByteArray>(payload).size();
+}
+
+// The messages of one link waiting to be decoded aside, taken one at a time by one task of the
+// thread pool.
+struct DecodeQueue {
+    QMutex mutex;
+    std::deque<Payload> payloads;
+    bool running = false;
+};
+
 // One receive loop: it delivers until the link ends, then lets go of the socket's signals.
-struct ReceiveLoop {
+struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
     std::function<void(const Message &)> onMessage;
     std::function<void(const std::optional<QString> &)> onEnd;
     QList<QMetaObject::Connection> connections;
     bool ended = false;
+    // Decoding aside: what waits, and the object on the reading thread that takes the results.
+    std::shared_ptr<DecodeQueue> queue;
+    std::shared_ptr<QObject> courier;
+    qint64 waitingText = 0;
+    int waiting = 0;
+    // The end came while messages still waited to be decoded: it follows them.
+    std::optional<std::optional<QString>> endAfterWaiting;
 
-    void deliver(const QByteArray &bytes) const
+    void receive(const Payload &payload)
     {
-        if (ended)
+        if (ended || endAfterWaiting)
             return;
-        if (const std::optional<Message> message = WireCodec::decode(bytes))
+        if (!queue) {
+            deliver(WireCodec::decode(bytesOf(payload)));
+            return;
+        }
+        waitingText += sizeOf(payload);
+        if (waitingText > maxWaitingText) {
+            endNow(QStringLiteral("the host sent more than this computer could take in"));
+            return;
+        }
+        ++waiting;
+        QMutexLocker lock(&queue->mutex);
+        queue->payloads.push_back(payload);
+        if (queue->running)
+            return;
+        queue->running = true;
+        QThreadPool::globalInstance()->start(
+            [queue = queue, courier = courier, loop = weak_from_this()] {
+                decodeWaiting(*queue, courier.get(), loop);
+            });
+    }
+
+    // On the pool's thread: decodes what waits, in order, and hands each result to the courier's
+    // thread.
+    static void decodeWaiting(DecodeQueue &queue, QObject *courier,
+                              const std::weak_ptr<ReceiveLoop> &loop)
+    {
+        for (;;) {
+            Payload payload;
+            {
+                QMutexLocker lock(&queue.mutex);
+                if (queue.payloads.empty()) {
+                    queue.running = false;
+                    return;
+                }
+                payload = std::move(queue.payloads.front());
+                queue.payloads.pop_front();
+            }
+            const qint64 size = sizeOf(payload);
+            std::optional<Message> message = WireCodec::decode(bytesOf(payload));
+            QMetaObject::invokeMethod(
+                courier,
+                [loop, size, message = std::move(message)] {
+                    if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                        alive->decoded(message, size);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    void decoded(const std::optional<Message> &message, qint64 size)
+    {
+        --waiting;
+        waitingText -= size;
+        deliver(message);
+        if (waiting == 0 && endAfterWaiting)
+            endNow(*endAfterWaiting);
+    }
+
+    void deliver(const std::optional<Message> &message) const
+    {
+        if (!ended && message)
             onMessage(*message);
     }
 
     void end(const std::optional<QString> &error)
+    {
+        if (waiting > 0) {
+            if (!endAfterWaiting)
+                endAfterWaiting = error;
+            return;
+        }
+        endNow(error);
+    }
+
+    void endNow(const std::optional<QString> &error)
     {
         if (ended)
             return;
@@ -133,16 +240,23 @@ std::optional<QString> encodeForLink(const Message &message, QString *error)
 
 void receiveMessages(QWebSocket *socket, QObject *context,
                      std::function<void(const Message &)> onMessage,
-                     std::function<void(const std::optional<QString> &error)> onEnd)
+                     std::function<void(const std::optional<QString> &error)> onEnd,
+                     Decoding decoding)
 {
     auto loop = std::make_shared<ReceiveLoop>();
     loop->onMessage = std::move(onMessage);
     loop->onEnd = std::move(onEnd);
+    if (decoding == Decoding::aside) {
+        loop->queue = std::make_shared<DecodeQueue>();
+        // Deleted on its own thread once the loop and the last decoding task let go of it.
+        loop->courier =
+            std::shared_ptr<QObject>(new QObject, [](QObject *courier) { courier->deleteLater(); });
+    }
     loop->connections = {
         QObject::connect(socket, &QWebSocket::textMessageReceived, context,
-                         [loop](const QString &text) { loop->deliver(text.toUtf8()); }),
+                         [loop](const QString &text) { loop->receive(text); }),
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, context,
-                         [loop](const QByteArray &bytes) { loop->deliver(bytes); }),
+                         [loop](const QByteArray &bytes) { loop->receive(bytes); }),
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error),
                          context,
                          [loop, socket](QAbstractSocket::SocketError error) {

@@ -2,8 +2,11 @@
 #include "LinkTestSupport.h"
 #include "LogCapture.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -135,6 +138,66 @@ private slots:
         QTRY_COMPARE(log.messages().size(), size_t(50));
         for (int i = 0; i < 50; ++i)
             QCOMPARE(log.messages().at(i), challenge(QString::number(i)));
+    }
+
+    // The remote decodes aside: what the host sent before it closed the link arrives, in order,
+    // before the end.
+    void messagesBeforeTheCloseArriveBeforeTheEnd()
+    {
+        ServerLog serverLog;
+        auto server = startedServer(serverLog);
+        QVERIFY(server);
+        ConnectionLog log;
+        auto connection = connectionTo(*server, log);
+        QTRY_COMPARE(serverLog.connected.size(), 1);
+        const QUuid client = serverLog.connected.first().id;
+        for (int i = 0; i < 20; ++i)
+            server->send(errorOfEncodedSize(64 * 1024 + i), client);
+        server->sendAndClose(challenge(u"last"_qs), client);
+
+        QTRY_COMPARE(log.finishedCount, 1);
+        QCOMPARE(log.messages().size(), size_t(21));
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(log.messages().at(std::size_t(i)), errorOfEncodedSize(64 * 1024 + i));
+        QCOMPARE(log.messages().back(), challenge(u"last"_qs));
+        QVERIFY(std::holds_alternative<Status>(log.events.back()));
+        QCOMPARE(std::get<Status>(log.events.back()).kind, Kind::disconnected);
+    }
+
+    // Messages wait to be decoded while reading goes on: a host that sends the largest messages
+    // faster than they are decoded has its link ended before they take memory without bound.
+    // The thread pool is held busy here, as a loaded machine would.
+    void aHostFasterThanItsMessagesAreDecodedIsCut()
+    {
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore busy;
+        pool.start([&busy] { busy.acquire(); });
+        // Lets the pool go on even when a check below fails, so that the test ends.
+        const auto release = qScopeGuard([&] {
+            busy.release();
+            pool.waitForDone();
+            pool.setMaxThreadCount(threads);
+        });
+        ServerLog serverLog;
+        auto server = startedServer(serverLog);
+        QVERIFY(server);
+        ConnectionLog log;
+        auto connection = connectionTo(*server, log);
+        QTRY_COMPARE(serverLog.connected.size(), 1);
+        const QUuid client = serverLog.connected.first().id;
+        const Message largest = errorOfEncodedSize(LinkParameters::maxMessageSize);
+        const int waitingAtMost = int(maxWaitingText / (2 * LinkParameters::maxMessageSize));
+        for (int sent = 0; sent <= waitingAtMost; ++sent) {
+            server->send(largest, client);
+            QTRY_VERIFY(server->queuedBytes(client).value_or(0) == 0);
+        }
+
+        QTRY_COMPARE(log.finishedCount, 1);
+        QCOMPARE(log.statuses().last(),
+                 Status::disconnected(u"the host sent more than this computer could take in"_qs));
+        QVERIFY(log.messages().empty());
     }
 
     void disconnectEndsTheStreamWithoutAnotherEvent()
