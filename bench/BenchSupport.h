@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +38,26 @@ inline bool spinUntil(const std::function<bool()> &condition,
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     return true;
+}
+
+// Runs this program again inside the mDNS and D-Bus sandboxes and a private HOME (the scripts
+// of the source folder), unless it already is; 0 once inside, else the failure to report.
+inline int reenterSandboxes(const char *sourceDir, const char *name, int argc, char *argv[])
+{
+    if (std::getenv("QUORVEL_MDNS_SANDBOX") && std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        return 0;
+    const std::string scripts = std::string(sourceDir) + "/scripts/";
+    const std::string home = scripts + "test-home.sh", mdns = scripts + "sandbox-mdns.sh",
+                      dbus = scripts + "sandbox-dbus.sh";
+    std::vector<char *> arguments{const_cast<char *>(home.c_str()),
+                                  const_cast<char *>(mdns.c_str()),
+                                  const_cast<char *>(dbus.c_str())};
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    ::execv(home.c_str(), arguments.data());
+    std::fprintf(stderr, "%s: could not enter the sandboxes\n", name);
+    return 1;
 }
 
 // The shell the actions run in, and so the program the bare baseline starts.

@@ -50,25 +50,6 @@ constexpr double memoryGoalMib = 80;
 constexpr double reconnectGoalMs = 3000;
 const QByteArray deckShownLine = "The menu shows the deck of";
 
-// Runs this program again inside the sandboxes (and a private HOME), unless it already is.
-int reenterSandboxes(int argc, char *argv[])
-{
-    if (std::getenv("QUORVEL_MDNS_SANDBOX") && std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return 0;
-    const std::string scripts = std::string(QUORVEL_SOURCE_DIR) + "/scripts/";
-    const std::string home = scripts + "test-home.sh", mdns = scripts + "sandbox-mdns.sh",
-                      dbus = scripts + "sandbox-dbus.sh";
-    std::vector<char *> arguments{const_cast<char *>(home.c_str()),
-                                  const_cast<char *>(mdns.c_str()),
-                                  const_cast<char *>(dbus.c_str())};
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(argv[i]);
-    arguments.push_back(nullptr);
-    ::execv(home.c_str(), arguments.data());
-    std::perror("app_bench: could not enter the sandboxes");
-    return 1;
-}
-
 bool waitUntil(const std::function<bool()> &done, int limitMs = stepLimitMs)
 {
     QElapsedTimer timer;
@@ -199,7 +180,7 @@ int fail(const char *what)
 
 int main(int argc, char *argv[])
 {
-    if (const int status = reenterSandboxes(argc, argv))
+    if (const int status = Bench::reenterSandboxes(QUORVEL_SOURCE_DIR, "app_bench", argc, argv))
         return status;
     QCoreApplication application(argc, argv);
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultStarts;

@@ -64,25 +64,6 @@ constexpr double bytesPerMB = 1e6;
 // Time the program gets after it showed the deck, before its memory is read.
 constexpr auto settleTime = 3s;
 
-// Runs this program again inside the sandboxes (and a private HOME), unless it already is.
-int reenterSandboxes(int argc, char *argv[])
-{
-    if (std::getenv("QUORVEL_MDNS_SANDBOX") && std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return 0;
-    const std::string scripts = std::string(QUORVEL_SOURCE_DIR) + "/scripts/";
-    const std::string home = scripts + "test-home.sh", mdns = scripts + "sandbox-mdns.sh",
-                      dbus = scripts + "sandbox-dbus.sh";
-    std::vector<char *> arguments{const_cast<char *>(home.c_str()),
-                                  const_cast<char *>(mdns.c_str()),
-                                  const_cast<char *>(dbus.c_str())};
-    for (int i = 0; i < argc; ++i)
-        arguments.push_back(argv[i]);
-    arguments.push_back(nullptr);
-    ::execv(home.c_str(), arguments.data());
-    std::perror("remote_attack_bench: could not enter the sandboxes");
-    return 1;
-}
-
 // Megabytes, as the goal counts them.
 double residentMB(qint64 pid)
 {
@@ -326,7 +307,7 @@ void printRow(const char *what, const std::vector<QString> &cells, const char *g
 
 int main(int argc, char *argv[])
 {
-    if (const int status = reenterSandboxes(argc, argv))
+    if (const int status = reenterSandboxes(QUORVEL_SOURCE_DIR, "remote_attack_bench", argc, argv))
         return status;
     // The machine may be busy with other work: this process, the programs it starts and the
     // session bus run first, so that an answer's wait is the program's own.
