@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace Quorvel {
 
 class Banner;
+class CardColumn;
 class ControlCard;
 class DeckTitleButton;
 class DeckEditorModel;
@@ -97,19 +98,43 @@ private:
     void renameByKeys();
     // A card just added is scrolled into view with its first stop focused.
     void showAdded(const QUuid &rowID);
-    // Cards are built as they come near the view, the first screenful at once, and the rest a
-    // few at a time while the window waits for the user.
+    // Cards are built as they come near the view, the first screenful at once, and the rest in
+    // order, a slice of time at a time, while the window waits for the user.
     qsizetype cardsInAScreen() const;
-    void buildFirstScreen(const QList<ControlCard *> &ordered);
+    void buildFirstScreen();
     void buildCardsInView();
     void buildSomeCards();
+    void estimateUnbuiltHeights();
+    // Where the column starts on the scrolled page.
+    int columnTop() const;
+    // What the user looks at: the first card in sight, or the card of the control given the
+    // keys, and where it is in the view; or the end of the cards, when scrolled there.
+    void noteWhereTheViewIs(QWidget *focused = nullptr);
+    // Scrolls back to what the user looked at after the cards were placed again.
+    void keepTheViewInPlace();
+    // A control that takes the keys comes into sight, and the view then keeps it there.
+    void followFocus(QWidget *now);
     bool editable() const;
 
     DeckEditorModel &m_model;
     LiveStates &m_live;
+    struct ViewAnchor {
+        QPointer<QWidget> card;
+        // The card's top from the top of the view.
+        int offset = 0;
+        bool atEnd = false;
+        QPointer<QWidget> focused;
+    };
+
     QHash<QUuid, ControlCard *> m_cards;
     QTimer *m_buildTimer;
+    // The first card in order that idle building has not yet passed.
+    qsizetype m_nextToBuild = 0;
     int m_builtCardHeight = 0;
+    ViewAnchor m_anchor;
+    QMetaObject::Connection m_focusFollower;
+    // True while the view scrolls itself: that is not where the user went.
+    bool m_placing = false;
 
     QStackedWidget *m_titleStack;
     DeckTitleButton *m_titleButton;
@@ -144,8 +169,7 @@ private:
     QWidget *m_ideas;
     PlainLabel *m_ideasCaption;
     QVBoxLayout *m_ideasList;
-    QWidget *m_cardsBox;
-    QVBoxLayout *m_cardsLayout;
+    CardColumn *m_column;
 
     SymbolLabel *m_message;
     PlainLabel *m_summary;
