@@ -247,10 +247,12 @@ void ControlCard::setInputs(const Inputs &inputs)
         showInputs(inputs);
         return;
     }
+    // The frame shows the problem look before the card is built.
+    const bool lookChanged = !m_hasInputs || inputs.problems.isEmpty() != !hasProblemLook();
     m_inputs = inputs;
     m_hasInputs = true;
-    // The frame shows the problem look before the card is built.
-    update();
+    if (lookChanged)
+        update();
 }
 
 void ControlCard::showInputs(const Inputs &inputs)

@@ -579,8 +579,9 @@ void DeckEditorView::refresh()
             m_model.hostChangedWhileEditing()));
     m_discard->setEnabled(m_model.unsavedChangeCount() > 0 && !m_model.saving());
     m_save->setText(ShownText::forButton(EditorScreenText::saveLabel(m_model.saving(), host)));
-    m_save->setEnabled(m_model.canSave());
-    m_saveAction->setEnabled(m_model.canSave());
+    const bool canSave = m_model.canSave();
+    m_save->setEnabled(canSave);
+    m_saveAction->setEnabled(canSave);
     refreshSheet();
 }
 
@@ -807,6 +808,7 @@ void DeckEditorView::followFocus(QWidget *now)
 void DeckEditorView::refreshCards()
 {
     const QList<EditableControl> &rows = m_model.items();
+    const QList<QStringList> problems = m_model.rowProblems();
     const bool canEdit = editable();
     const qsizetype count = rows.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -814,8 +816,7 @@ void DeckEditorView::refreshCards()
         ControlCard *card = m_cards.value(row.id);
         if (!card)
             continue;
-        card->setInputs(ControlCard::Inputs{row, m_model.actionProblems(row.control), canEdit,
-                                            i > 0, i < count - 1});
+        card->setInputs(ControlCard::Inputs{row, problems.at(i), canEdit, i > 0, i < count - 1});
     }
 }
 
