@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QLayout>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <utility>
@@ -127,7 +128,9 @@ bool CardColumn::event(QEvent *event)
 void CardColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layOutNow();
+    // The column's height follows the cards; only a new width places them again.
+    if (event->size().width() != event->oldSize().width())
+        layOutNow();
 }
 
 void CardColumn::layOutNow()

@@ -136,6 +136,10 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
     contentLayout->addWidget(m_empty);
     m_column = new CardColumn(contentSpacing, content);
     contentLayout->addWidget(m_column);
+    // The page grows and shrinks below the view as cards out of sight are built: what is in
+    // sight is not drawn again for it.
+    for (QWidget *growing : std::initializer_list<QWidget *>{page, content, m_column})
+        growing->setAttribute(Qt::WA_StaticContents);
     contentLayout->addStretch(1);
     pageLayout->addWidget(content, 1);
     scroll->setWidget(page);
