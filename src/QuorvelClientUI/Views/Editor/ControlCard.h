@@ -29,7 +29,6 @@ class FlowLayout;
 
 class LiveStates;
 class ElidedLabel;
-class PlainLabel;
 
 class TestResultLabel;
 class TryControl;
@@ -148,7 +147,7 @@ private:
     QToolButton *m_badgeButton = nullptr;
     ControlBadge *m_badge = nullptr;
     ElidedLabel *m_title = nullptr;
-    PlainLabel *m_state = nullptr;
+    ElidedLabel *m_state = nullptr;
     QWidget *m_sentence = nullptr;
     FlowLayout *m_sentenceLayout = nullptr;
     QVBoxLayout *m_column = nullptr;

@@ -5,6 +5,7 @@
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
+#include "Widgets/ElidedLabel.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/ViewRules.h"
 
@@ -40,10 +41,10 @@ Deck mixedActions(int count)
 }
 
 struct Editor {
-    Editor() : model(client), view(model, live)
+    explicit Editor(const Deck &deck = mixedActions(deckSize)) : model(client), view(model, live)
     {
         view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
-        client.connectTo(QStringLiteral("Studio"), mixedActions(deckSize), true);
+        client.connectTo(QStringLiteral("Studio"), deck, true);
         view.show();
     }
     QScrollArea *scroll() const { return view.findChild<QScrollArea *>(); }
@@ -106,7 +107,7 @@ private:
 
 // Where the user scrolls or tabs to in a large deck's editor right after it opens, the view stays,
 // frame after frame, while the cards out of sight are built and change their heights.
-class EditorScrollTest : public QObject {
+class EditorViewportTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -170,7 +171,37 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(moves.join(u'\n'), QString());
     }
+
+    // At the window's smallest, with a title longer than a card and a readout showing a long
+    // value, every card fits the view's width: nothing scrolls sideways, every ▶ and ⋮ is in
+    // sight, a title cut ends in "…", and the readout's title shows beside its value.
+    void cardsFitTheSmallestWindow()
+    {
+        Deck deck = threeActions();
+        deck.controls[0].title = QStringLiteral("Start the evening recording session in the big "
+                                                "studio room now");
+        Editor editor(deck);
+        editor.live.setState(ControlState{QStringLiteral("temp"), std::nullopt,
+                                          QStringLiteral("load average: 0.52 ").repeated(16), false,
+                                          QDateTime::currentDateTimeUtc()});
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        QScrollArea *scroll = editor.scroll();
+        QTRY_COMPARE(editor.view.cards().at(2)->stateText().isEmpty(), false);
+        QCoreApplication::processEvents();
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        const QRect seen = scroll->viewport()->rect();
+        for (ControlCard *card : editor.view.cards()) {
+            for (const QToolButton *button : {card->tryButton(), card->moreButton()})
+                QVERIFY2(seen.contains(editor.seen(button)), qPrintable(card->titleText()));
+        }
+        const auto shownTitle = [&editor](int index) {
+            return editor.view.cards().at(index)->findChild<ElidedLabel *>("title")->shownText();
+        };
+        QVERIFY(shownTitle(0).endsWith(u'\u2026'));
+        QVERIFY(shownTitle(0).size() > 10);
+        QCOMPARE(shownTitle(2), QStringLiteral("Temperature"));
+    }
 };
 
-QTEST_MAIN(EditorScrollTest)
-#include "EditorScrollTest.moc"
+QTEST_MAIN(EditorViewportTest)
+#include "EditorViewportTest.moc"
