@@ -66,6 +66,7 @@ public:
                 QWidget *parent = nullptr, Building building = Building::atOnce);
 
     QUuid rowID() const { return m_rowID; }
+    ControlType controlType() const { return control().type; }
     // Shows the inputs; parts that did not change are left as they are.
     void setInputs(const Inputs &inputs);
     bool isBuilt() const { return m_built; }

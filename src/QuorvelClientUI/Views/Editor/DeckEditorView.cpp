@@ -735,25 +735,35 @@ void DeckEditorView::buildSomeCards()
             return;
         }
         card->build();
+        m_builtLastPass.append(card);
     }
 }
 
 void DeckEditorView::estimateUnbuiltHeights()
 {
-    // The cards not built yet keep the room a built one in sight takes, so that the view
-    // scrolls about as far as it will once they are.
-    const int seenTop = m_scroll->verticalScrollBar()->value() - columnTop();
-    for (QWidget *shown :
-         m_column->cardsBetween(seenTop, seenTop + m_scroll->viewport()->height())) {
+    // A card not built yet keeps the room the first card of its kind built took: a button's
+    // sentence is shorter than a switch's. So the view scrolls about as far as it will once
+    // every card is built, and building the rest moves little.
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int seenTop = bar->value() - columnTop();
+    QList<QWidget *> measured =
+        m_column->cardsBetween(seenTop, seenTop + m_scroll->viewport()->height());
+    for (const QPointer<ControlCard> &card : std::as_const(m_builtLastPass)) {
+        if (card)
+            measured.append(card);
+    }
+    m_builtLastPass.clear();
+    for (QWidget *shown : std::as_const(measured)) {
         auto *card = static_cast<ControlCard *>(shown);
-        if (!card->isBuilt() || card->isHidden() || card->height() <= 0)
+        const auto kind = size_t(card->controlType());
+        if (!card->isBuilt() || card->isHidden() || card->height() <= 0 ||
+            m_typicalHeights.at(kind) > 0)
             continue;
-        if (card->height() != m_builtCardHeight) {
-            m_builtCardHeight = card->height();
-            for (ControlCard *other : std::as_const(m_cards))
-                other->setPlaceholderHeight(m_builtCardHeight);
+        m_typicalHeights.at(kind) = card->height();
+        for (ControlCard *other : std::as_const(m_cards)) {
+            if (other->controlType() == card->controlType())
+                other->setPlaceholderHeight(card->height());
         }
-        return;
     }
 }
 

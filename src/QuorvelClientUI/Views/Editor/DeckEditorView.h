@@ -1,12 +1,14 @@
 #pragma once
 
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
+#include "QuorvelCore/Model/ControlType.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QAction;
@@ -130,7 +132,9 @@ private:
     QTimer *m_buildTimer;
     // The first card in order that idle building has not yet passed.
     qsizetype m_nextToBuild = 0;
-    int m_builtCardHeight = 0;
+    // The height of the first card of each kind (button, switch, readout) seen built.
+    std::array<int, RawEnumTraits<ControlType>::cases.size()> m_typicalHeights{};
+    QList<QPointer<ControlCard>> m_builtLastPass;
     ViewAnchor m_anchor;
     QMetaObject::Connection m_focusFollower;
     // True while the view scrolls itself: that is not where the user went.
