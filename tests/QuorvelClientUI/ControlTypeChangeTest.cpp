@@ -73,56 +73,41 @@ private slots:
     {
         QTest::addColumn<Control>("edited");
         QTest::addColumn<bool>("changed");
-        const Control lamp = studioLamp();
-        const auto row = [&lamp](const char *name, void (*edit)(Control &), bool changed) {
-            Control edited = lamp;
-            edit(edited);
-            QTest::newRow(name) << edited << changed;
+        struct Edit {
+            const char *name;
+            void (*edit)(Control &);
+            bool changed;
         };
-        row(
-            "nothing", [](Control &) {}, false);
-        row(
-            "a copy of every text", [](Control &c) { c.title = QString(c.title.data()); }, false);
-        row(
-            "id", [](Control &c) { c.id = "lamp2"; }, true);
-        row(
-            "title", [](Control &c) { c.title = "Lamp!"; }, true);
-        row(
-            "title in another Unicode form", [](Control &c) { c.title = u"Cafe\u0301"_qs; }, true);
-        row(
-            "type", [](Control &c) { c.type = ControlType::metric; }, true);
-        row(
-            "icon taken away", [](Control &c) { c.icon.reset(); }, true);
-        row(
-            "icon changed", [](Control &c) { c.icon = "lamp.fill"; }, true);
-        row(
-            "on action's kind", [](Control &c) { c.onAction->type = Action::Kind::script; }, true);
-        row(
-            "on action's target", [](Control &c) { c.onAction->target = "false"; }, true);
-        row(
-            "on action's time-out", [](Control &c) { c.onAction->timeout = 3; }, true);
-        row(
-            "on action's control", [](Control &c) { c.onAction->control = "power"; }, true);
-        row(
-            "on action's value", [](Control &c) { c.onAction->value = "on"; }, true);
-        row(
-            "off action", [](Control &c) { c.offAction->target = "false"; }, true);
-        row(
-            "off action taken away", [](Control &c) { c.offAction.reset(); }, true);
-        row(
-            "button's action given",
-            [](Control &c) { c.action = action(Action::Kind::shell, "true"); }, true);
-        row(
-            "check's kind",
-            [](Control &c) { c.statusCheck->type = StatusCheck::Kind::shellOutput; }, true);
-        row(
-            "check's target", [](Control &c) { c.statusCheck->target = "pgrep -x lamp"; }, true);
-        row(
-            "check's interval", [](Control &c) { c.statusCheck->interval = 5; }, true);
-        row(
-            "check's control", [](Control &c) { c.statusCheck->control = "power"; }, true);
-        row(
-            "check taken away", [](Control &c) { c.statusCheck.reset(); }, true);
+        const Edit edits[] = {
+            {"nothing", [](Control &) {}, false},
+            {"a copy of every text", [](Control &c) { c.title = QString(c.title.data()); }, false},
+            {"id", [](Control &c) { c.id = "lamp2"; }, true},
+            {"title", [](Control &c) { c.title = "Lamp!"; }, true},
+            {"title in another Unicode form", [](Control &c) { c.title = u"Cafe\u0301"_qs; }, true},
+            {"type", [](Control &c) { c.type = ControlType::metric; }, true},
+            {"icon taken away", [](Control &c) { c.icon.reset(); }, true},
+            {"icon changed", [](Control &c) { c.icon = "lamp.fill"; }, true},
+            {"on action's kind", [](Control &c) { c.onAction->type = Action::Kind::script; }, true},
+            {"on action's target", [](Control &c) { c.onAction->target = "false"; }, true},
+            {"on action's time-out", [](Control &c) { c.onAction->timeout = 3; }, true},
+            {"on action's control", [](Control &c) { c.onAction->control = "power"; }, true},
+            {"on action's value", [](Control &c) { c.onAction->value = "on"; }, true},
+            {"off action", [](Control &c) { c.offAction->target = "false"; }, true},
+            {"off action taken away", [](Control &c) { c.offAction.reset(); }, true},
+            {"button's action given",
+             [](Control &c) { c.action = action(Action::Kind::shell, "true"); }, true},
+            {"check's kind",
+             [](Control &c) { c.statusCheck->type = StatusCheck::Kind::shellOutput; }, true},
+            {"check's target", [](Control &c) { c.statusCheck->target = "pgrep -x lamp"; }, true},
+            {"check's interval", [](Control &c) { c.statusCheck->interval = 5; }, true},
+            {"check's control", [](Control &c) { c.statusCheck->control = "power"; }, true},
+            {"check taken away", [](Control &c) { c.statusCheck.reset(); }, true},
+        };
+        for (const Edit &edit : edits) {
+            Control edited = studioLamp();
+            edit.edit(edited);
+            QTest::newRow(edit.name) << edited << edit.changed;
+        }
     }
 
     void everyPartOfAnActionCounts()

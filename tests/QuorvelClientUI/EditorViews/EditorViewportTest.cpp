@@ -25,21 +25,6 @@ namespace {
 
 constexpr int deckSize = 90;
 
-// Buttons, switches and readouts in turn: cards of different heights, most of them beyond the
-// first screen and built while the editor waits.
-Deck mixedActions(int count)
-{
-    const Deck three = threeActions();
-    Deck deck{QStringLiteral("Many"), {}};
-    for (int i = 0; i < count; ++i) {
-        Control control = three.controls.at(size_t(i) % three.controls.size());
-        control.id = QStringLiteral("action-%1").arg(i);
-        control.title = QStringLiteral("Action %1").arg(i);
-        deck.controls.push_back(control);
-    }
-    return deck;
-}
-
 struct Editor {
     explicit Editor(const Deck &deck = mixedActions(deckSize)) : model(client), view(model, live)
     {
