@@ -7,11 +7,15 @@
 //     them and the shown view has redrawn, beside the same update with no view (link and model
 //     alone); the views' share (the difference) has the goal of one frame, 16 ms;
 //  3. how many rows are made again when one state changes (goal: none);
-//  4. opening the deck editor on a 200-action deck until it is shown, beside showing 200 plain
-//     labels; goal: at most 150 ms; and until the cards out of sight are built too, which the
-//     editor does while it waits for the user;
-//  5. typing one character into a card's title until every view shows it, beside typing one
-//     into a plain field; goal: one frame, 16 ms, with no other card made again;
+//  4. opening the deck editor on 200, 500 and 1,000 actions until it is shown, beside showing
+//     as many plain labels; goal: at most 150 ms; and until every card is built and usable,
+//     which the editor does while it waits for the user; goal: within 1 s, and the same again
+//     with the window left out of the program's Tab rule, to show that rule's share;
+//  5. typing one character into a card's title in the middle of each of those decks until every
+//     view shows it, beside typing one into a plain field; goal: one frame, 16 ms, whatever the
+//     deck's size, with no other card made again; and, scrolled to the end right after the
+//     editor opens, how often the scroll range and the first card in sight move while the rest
+//     is built (goal: never) and whether the last card is in sight at the end;
 //  6. adding, duplicating, removing and moving a card of the 200-action editor until it shows
 //     the change, each beside the same change to 200 plain labels; goal: 50 ms each;
 //  7. pasting 1 MiB into the command box and into the JSON view until they show it, beside a
@@ -22,7 +26,8 @@
 // The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
 // runs itself again under scripts/sandbox-dbus.sh.
-// Usage: ui_bench [runs] [menu]   ("menu": the remote's figures alone, 1 to 3)
+// Usage: ui_bench [runs] [menu | editor]   (menu: the remote's figures alone, 1 to 3; editor:
+// only the figures of the deck editor at its sizes, which need no host and take at most 7 runs)
 
 #include "BenchSupport.h"
 #include "TestHost.h"
@@ -41,6 +46,7 @@
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "Widgets/PlainTextField.h"
+#include "Widgets/TabChain.h"
 #include "Widgets/ViewRules.h"
 
 #include <QApplication>
@@ -50,6 +56,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -71,8 +79,12 @@ constexpr int deckSize = 500;
 constexpr int largestDeckSize = 10000;
 constexpr double largestDeckGoalMs = 250.0;
 constexpr int editorDeckSize = 200;
+constexpr int editorDeckSizes[] = {200, 500, 1000};
 constexpr double editorOpenGoalMs = 150.0;
+constexpr double editorWholeGoalMs = 1000.0;
 constexpr int defaultRuns = 20;
+// The editor on 1,000 actions takes seconds to build whole before this round.
+constexpr int editorRuns = 7;
 constexpr double deckGoalMs = 50.0;
 constexpr double frameGoalMs = 16.0;
 constexpr double cardChangeGoalMs = 50.0;
@@ -143,11 +155,15 @@ qint64 timeRootView(ClientModel &model)
     return elapsed;
 }
 
+// A figure beside its baseline and against its goal; a figure with no goal of its own (an empty
+// goal) only shows where the time goes.
 void report(const char *what, double measured, const char *baselineName, double baseline,
             const char *goal, bool met)
 {
-    std::printf("%-44s %8.2f ms   %-28s %8.2f ms   goal %-10s %s\n", what, measured, baselineName,
-                baseline, goal, met ? "met" : "MISSED");
+    std::printf("%-44s %8.2f ms   %-28s %8.2f ms", what, measured, baselineName, baseline);
+    if (*goal)
+        std::printf("   goal %-10s %s", goal, met ? "met" : "MISSED");
+    std::printf("\n");
 }
 
 // The deck editor over a link that holds the deck, as a window opens it.
@@ -179,14 +195,18 @@ struct OpenTimes {
     qint64 whole = -1;
 };
 
-// Until the editor is shown with the cards in sight, and until every card is built.
-OpenTimes timeEditorOpen(const Deck &deck)
+// Until the editor is shown with the cards in sight, and until every card is built. With
+// tabRule false the window is left out of the program's Tab rule, which shows what the rule's
+// ordering of each card built costs.
+OpenTimes timeEditorOpen(const Deck &deck, bool tabRule = true)
 {
     EditorUnderTest parts(deck);
     QElapsedTimer timer;
     timer.start();
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
+    if (!tabRule)
+        TabChain::leaveAlone(&view);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     settle();
@@ -201,6 +221,55 @@ OpenTimes timeEditorOpen(const Deck &deck)
     return times;
 }
 
+// What the user sees after scrolling to the end right after the editor opens, until every card
+// is built: how often the view moved under them, and whether the last card is in sight.
+struct ScrollWatch {
+    int rangeChanges = 0;
+    int firstCardChanges = 0;
+    bool lastShown = false;
+};
+
+ScrollWatch watchScrollToEnd(const Deck &deck)
+{
+    EditorUnderTest parts(deck);
+    DeckEditorModel model(parts.client);
+    DeckEditorView view(model, parts.live);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
+    view.show();
+    settle();
+    auto *scroll = view.findChild<QScrollArea *>();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    const QList<ControlCard *> cards = view.cards();
+    const auto firstSeen = [&] {
+        for (ControlCard *card : cards) {
+            if (card->mapTo(scroll->viewport(), QPoint(0, card->height())).y() > 0)
+                return card;
+        }
+        return static_cast<ControlCard *>(nullptr);
+    };
+    ScrollWatch watch;
+    int range = bar->maximum();
+    ControlCard *first = firstSeen();
+    spinUntil([&] {
+        if (bar->maximum() != range) {
+            range = bar->maximum();
+            ++watch.rangeChanges;
+        }
+        if (ControlCard *now = firstSeen(); now != first) {
+            first = now;
+            ++watch.firstCardChanges;
+        }
+        return allCardsBuilt(view);
+    });
+    settle();
+    ControlCard *last = cards.back();
+    watch.lastShown = last->visibleRegion().boundingRect().height() == last->height();
+    return watch;
+}
+
 qint64 timeTyping(QLineEdit *field, const std::function<bool()> &shown)
 {
     QElapsedTimer timer;
@@ -211,19 +280,52 @@ qint64 timeTyping(QLineEdit *field, const std::function<bool()> &shown)
     return shown() ? elapsed : -1;
 }
 
+bool failed(const std::vector<qint64> &samples)
+{
+    return samples.empty() || std::find(samples.begin(), samples.end(), -1) != samples.end();
+}
+
+// Typing into a card's title in the middle of the deck, each character until every view shows
+// it; remade counts the other cards whose chips were made again.
+std::vector<qint64> cardTypingTimes(const Deck &deck, int runs, int *remade = nullptr)
+{
+    EditorUnderTest parts(deck);
+    DeckEditorModel model(parts.client);
+    DeckEditorView view(model, parts.live);
+    if (!showWhole(view))
+        return {};
+    const QList<ControlCard *> cards = view.cards();
+    std::vector<QList<Chip *>> chipsBefore;
+    for (ControlCard *card : cards)
+        chipsBefore.push_back(card->chips());
+    ControlCard *typedInto = cards.value(cards.size() / 2);
+    if (!typedInto)
+        return {};
+    typedInto->showRename();
+    settle();
+    auto *rename = typedInto->renamePopover()
+                       ? typedInto->renamePopover()->findChild<RenamePopover *>()
+                       : nullptr;
+    if (!rename)
+        return {};
+    std::vector<qint64> times;
+    for (int run = 0; run < runs; ++run) {
+        const QString expected = typedInto->titleText() + QLatin1Char('a');
+        times.push_back(
+            timeTyping(rename->nameField(), [&] { return typedInto->titleText() == expected; }));
+    }
+    if (remade) {
+        *remade = view.cards() == cards ? 0 : 1;
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            if (cards.at(i) != typedInto && cards.at(i)->chips() != chipsBefore.at(size_t(i)))
+                ++*remade;
+        }
+    }
+    return times;
+}
+
 bool editorFigures(int runs)
 {
-    const Deck deck = GalleryDecks::large(editorDeckSize);
-    std::vector<qint64> openTimes;
-    std::vector<qint64> wholeTimes;
-    std::vector<qint64> labelTimes;
-    for (int run = 0; run < runs; ++run) {
-        labelTimes.push_back(timePlainLabels(editorDeckSize));
-        const OpenTimes times = timeEditorOpen(deck);
-        openTimes.push_back(times.shown);
-        wholeTimes.push_back(times.whole);
-    }
-
     std::vector<qint64> plainTyping;
     QLineEdit plain;
     plain.setAttribute(Qt::WA_DontShowOnScreen);
@@ -233,53 +335,55 @@ bool editorFigures(int runs)
         plainTyping.push_back(
             timeTyping(&plain, [&] { return plain.text().size() == before + 1; }));
     }
-
-    EditorUnderTest parts(deck);
-    DeckEditorModel model(parts.client);
-    DeckEditorView view(model, parts.live);
-    if (!showWhole(view))
+    if (failed(plainTyping))
         return false;
-    const QList<ControlCard *> cards = view.cards();
-    std::vector<QList<Chip *>> chipsBefore;
-    for (ControlCard *card : cards)
-        chipsBefore.push_back(card->chips());
-    ControlCard *typedInto = cards.value(editorDeckSize / 2);
-    if (!typedInto)
-        return false;
-    typedInto->showRename();
-    settle();
-    auto *rename = typedInto->renamePopover()
-                       ? typedInto->renamePopover()->findChild<RenamePopover *>()
-                       : nullptr;
-    if (!rename)
-        return false;
-    std::vector<qint64> cardTyping;
-    for (int run = 0; run < runs; ++run) {
-        const QString expected = typedInto->titleText() + QLatin1Char('a');
-        cardTyping.push_back(
-            timeTyping(rename->nameField(), [&] { return typedInto->titleText() == expected; }));
+    for (const int size : editorDeckSizes) {
+        const Deck deck = GalleryDecks::large(size);
+        std::vector<qint64> openTimes;
+        std::vector<qint64> wholeTimes;
+        std::vector<qint64> wholeWithoutTabRule;
+        std::vector<qint64> labelTimes;
+        for (int run = 0; run < runs; ++run) {
+            labelTimes.push_back(timePlainLabels(size));
+            const OpenTimes times = timeEditorOpen(deck);
+            openTimes.push_back(times.shown);
+            wholeTimes.push_back(times.whole);
+            wholeWithoutTabRule.push_back(timeEditorOpen(deck, false).whole);
+        }
+        int remade = 0;
+        const std::vector<qint64> cardTyping = cardTypingTimes(deck, runs, &remade);
+        const ScrollWatch watch = watchScrollToEnd(deck);
+        for (const std::vector<qint64> *samples :
+             std::initializer_list<const std::vector<qint64> *>{
+                 &openTimes, &wholeTimes, &wholeWithoutTabRule, &cardTyping}) {
+            if (failed(*samples))
+                return false;
+        }
+        const double openMs = median(openTimes);
+        const double wholeMs = median(wholeTimes);
+        const double typingMs = median(cardTyping);
+        const double labelsMs = median(labelTimes);
+        const QByteArray labels = QStringLiteral("%1 plain labels shown").arg(size).toUtf8();
+        std::printf("ui_bench: deck editor on %d actions, %d runs, medians\n", size, runs);
+        report("deck editor built and shown", openMs, labels.constData(), labelsMs, "<= 150 ms",
+               openMs <= editorOpenGoalMs);
+        report("  every card usable (built)", wholeMs, labels.constData(), labelsMs, "<= 1000 ms",
+               wholeMs <= editorWholeGoalMs);
+        report("  the same, window outside the Tab rule", median(wholeWithoutTabRule),
+               labels.constData(), labelsMs, "", true);
+        report("one character typed into a card's title", typingMs, "one typed into a field",
+               median(plainTyping), "<= 16 ms", typingMs <= frameGoalMs);
+        std::printf("%-44s %8d cards  goal 0      %s\n", "other cards made again while typing",
+                    remade, remade == 0 ? "met" : "MISSED");
+        std::printf("%-44s %8d times  goal 0      %s\n", "scrolled to the end: scroll range moved",
+                    watch.rangeChanges, watch.rangeChanges == 0 ? "met" : "MISSED");
+        std::printf("%-44s %8d times  goal 0      %s\n",
+                    "scrolled to the end: first card seen moved", watch.firstCardChanges,
+                    watch.firstCardChanges == 0 ? "met" : "MISSED");
+        std::printf("%-44s %8s        goal yes    %s\n", "scrolled to the end: last card shown",
+                    watch.lastShown ? "yes" : "no", watch.lastShown ? "met" : "MISSED");
+        std::fflush(stdout);
     }
-    int remade = view.cards() == cards ? 0 : 1;
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        if (cards.at(i) != typedInto && cards.at(i)->chips() != chipsBefore.at(size_t(i)))
-            ++remade;
-    }
-    for (const std::vector<qint64> *samples :
-         {&openTimes, &wholeTimes, &cardTyping, &plainTyping}) {
-        if (std::find(samples->begin(), samples->end(), -1) != samples->end())
-            return false;
-    }
-    const double openMs = median(openTimes);
-    const double typingMs = median(cardTyping);
-    std::printf("ui_bench: deck editor on %d actions, %d runs, medians\n", editorDeckSize, runs);
-    report("deck editor built and shown", openMs, "200 plain labels shown", median(labelTimes),
-           "<= 150 ms", openMs <= editorOpenGoalMs);
-    report("  every card built, the rest while idle", median(wholeTimes), "", 0.0, "", true);
-    report("one character typed into a card's title", typingMs, "one typed into a field",
-           median(plainTyping), "<= 16 ms", typingMs <= frameGoalMs);
-    std::printf("%-44s %8d cards  goal 0      %s\n", "other cards made again while typing", remade,
-                remade == 0 ? "met" : "MISSED");
-    std::fflush(stdout);
     return true;
 }
 
@@ -372,11 +476,6 @@ CardChanges editorCardChanges(const Deck &deck, int runs)
         }
     }
     return times;
-}
-
-bool failed(const std::vector<qint64> &samples)
-{
-    return std::find(samples.begin(), samples.end(), -1) != samples.end();
 }
 
 bool cardChangeFigures(int runs)
@@ -695,14 +794,17 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("QuorvelUiBench"));
     installProgramRules();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
+    const bool editorOnly = argc > 2 && std::strcmp(argv[2], "editor") == 0;
     if (argc > 2 && std::strcmp(argv[2], "menu") == 0)
         return remoteFigures(runs) ? 0 : 1;
 
     // The editor needs no link: its figures come first, away from the host's traffic.
-    if (!editorFigures(runs)) {
+    if (!editorFigures(std::min(runs, editorRuns))) {
         std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
         return 1;
     }
+    if (editorOnly)
+        return 0;
     if (!cardChangeFigures(runs)) {
         std::fprintf(stderr, "ui_bench: the deck editor did not show a change of its cards\n");
         return 1;

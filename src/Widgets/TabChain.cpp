@@ -39,12 +39,7 @@ void laidOut(const QLayout *layout, QList<QWidget *> &widgets)
 // chain first reaches each widget or what it holds, worked out once each.
 class Ordering {
 public:
-    explicit Ordering(QWidget *window)
-    {
-        for (QWidget *widget = window->nextInFocusChain();
-             widget != window && !m_places.contains(widget); widget = widget->nextInFocusChain())
-            m_places.insert(widget, int(m_places.size()));
-    }
+    explicit Ordering(QWidget *window) : m_window(window) {}
 
     // The widgets inside widget in the order Tab should reach them, whether they take the focus
     // now or not: one that takes none now may later (a list whose rows take turns being its
@@ -64,7 +59,7 @@ private:
     {
         if (const auto known = m_firstStops.constFind(widget); known != m_firstStops.cend())
             return *known;
-        int first = isStop(widget) ? m_places.value(widget) : noStop;
+        int first = isStop(widget) ? place(widget) : noStop;
         for (const QObject *object : widget->children()) {
             const auto *child = qobject_cast<const QWidget *>(object);
             if (child && !child->isWindow())
@@ -79,7 +74,20 @@ private:
     int firstPlace(const QWidget *widget)
     {
         const int first = firstStop(widget);
-        return first == noStop ? m_places.value(widget) : first;
+        return first == noStop ? place(widget) : first;
+    }
+
+    // Where the widget stands in the window's chain. The chain is walked only when two children
+    // outside a layout are to be put in order, and then once: a part whose children all lie in
+    // layouts (a card built in a window of thousands of widgets) costs its own widgets alone.
+    int place(const QWidget *widget)
+    {
+        if (m_places.isEmpty()) {
+            for (QWidget *next = m_window->nextInFocusChain();
+                 next != m_window && !m_places.contains(next); next = next->nextInFocusChain())
+                m_places.insert(next, int(m_places.size()));
+        }
+        return m_places.value(widget);
     }
 
     // The widget's children in the order Tab should reach them: those of its layout first in
@@ -104,6 +112,7 @@ private:
         return ordered + others;
     }
 
+    QWidget *m_window;
     QHash<const QWidget *, int> m_places;
     QHash<const QWidget *, int> m_firstStops;
 };

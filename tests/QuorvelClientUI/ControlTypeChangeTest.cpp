@@ -25,6 +25,17 @@ Action quitForm(const QString &app)
     return action(Action::Kind::applescript, "tell application \"" + app + "\" to quit");
 }
 
+// A switch with every part of an action filled in, titled "Café" in its composed form.
+Control studioLamp()
+{
+    Control lamp = control("lamp", u"Caf\u00e9"_qs, ControlType::toggle);
+    lamp.icon = "lightbulb";
+    lamp.onAction = action(Action::Kind::shell, "true", 10);
+    lamp.offAction = action(Action::Kind::shell, "true");
+    lamp.statusCheck = check(StatusCheck::Kind::shellExitCode, "true", 30);
+    return lamp;
+}
+
 } // namespace
 
 // Rows of the working copy, and what choosing another type does to an action.
@@ -53,6 +64,60 @@ private slots:
         EditableControl other = loaded;
         other.id = QUuid::createUuid();
         QVERIFY(!(other == loaded));
+    }
+
+    // Every part of an action counts: a row edited anywhere is changed, and one edited back or
+    // never touched is not. Texts compare character for character, so the same title typed in
+    // another Unicode form is a change too.
+    void everyPartOfAnActionCounts_data()
+    {
+        QTest::addColumn<Control>("edited");
+        QTest::addColumn<bool>("changed");
+        struct Edit {
+            const char *name;
+            void (*edit)(Control &);
+            bool changed;
+        };
+        const Edit edits[] = {
+            {"nothing", [](Control &) {}, false},
+            {"a copy of every text", [](Control &c) { c.title = QString(c.title.data()); }, false},
+            {"id", [](Control &c) { c.id = "lamp2"; }, true},
+            {"title", [](Control &c) { c.title = "Lamp!"; }, true},
+            {"title in another Unicode form", [](Control &c) { c.title = u"Cafe\u0301"_qs; }, true},
+            {"type", [](Control &c) { c.type = ControlType::metric; }, true},
+            {"icon taken away", [](Control &c) { c.icon.reset(); }, true},
+            {"icon changed", [](Control &c) { c.icon = "lamp.fill"; }, true},
+            {"on action's kind", [](Control &c) { c.onAction->type = Action::Kind::script; }, true},
+            {"on action's target", [](Control &c) { c.onAction->target = "false"; }, true},
+            {"on action's time-out", [](Control &c) { c.onAction->timeout = 3; }, true},
+            {"on action's control", [](Control &c) { c.onAction->control = "power"; }, true},
+            {"on action's value", [](Control &c) { c.onAction->value = "on"; }, true},
+            {"off action", [](Control &c) { c.offAction->target = "false"; }, true},
+            {"off action taken away", [](Control &c) { c.offAction.reset(); }, true},
+            {"button's action given",
+             [](Control &c) { c.action = action(Action::Kind::shell, "true"); }, true},
+            {"check's kind",
+             [](Control &c) { c.statusCheck->type = StatusCheck::Kind::shellOutput; }, true},
+            {"check's target", [](Control &c) { c.statusCheck->target = "pgrep -x lamp"; }, true},
+            {"check's interval", [](Control &c) { c.statusCheck->interval = 5; }, true},
+            {"check's control", [](Control &c) { c.statusCheck->control = "power"; }, true},
+            {"check taken away", [](Control &c) { c.statusCheck.reset(); }, true},
+        };
+        for (const Edit &edit : edits) {
+            Control edited = studioLamp();
+            edit.edit(edited);
+            QTest::newRow(edit.name) << edited << edit.changed;
+        }
+    }
+
+    void everyPartOfAnActionCounts()
+    {
+        QFETCH(Control, edited);
+        QFETCH(bool, changed);
+        EditableControl row = EditableControl::loaded(studioLamp());
+        row.control = edited;
+        QCOMPARE(row.isChanged(), changed);
+        QCOMPARE(EditableControl::identical(edited, studioLamp()), !changed);
     }
 
     void changesType_data()

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "EditorTestSupport.h"
 
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
@@ -101,6 +102,35 @@ const QHash<QString, Edit> &edits()
          [](Editor &e) {
              e.model.loadDeck(withTitle(threeActions(), 0, QStringLiteral("Caf\u00E9")));
              e.retitle(0, QStringLiteral("Cafe\u0301"));
+         }},
+    };
+    return table;
+}
+
+// Changes of one row's id that touch another's problems, and of what the host offers; each
+// after the problems were last asked for.
+const QHash<QString, Edit> &hostChanges()
+{
+    static const QHash<QString, Edit> table{
+        {"another row takes the lamp's id", [](Editor &e) { e.changeID(1, "lamp"); }},
+        {"the lamp's id shared no more",
+         [](Editor &e) {
+             e.changeID(1, "lamp");
+             e.model.rowProblems();
+             e.changeID(1, "fan");
+         }},
+        {"the host stops offering the app",
+         [](Editor &e) {
+             HostCatalog catalog = ::EditorTest::studioCatalog();
+             std::erase_if(catalog.apps, [](const HostCatalog::App &app) {
+                 return app.name == QLatin1String("Rhythmbox");
+             });
+             e.client.setCatalog(catalog);
+         }},
+        {"the catalog goes", [](Editor &e) { e.client.setCatalog(std::nullopt); }},
+        {"the host's info changes",
+         [](Editor &e) {
+             e.client.setHostInfo(HostInfo{hostName, "1.1", true});
          }},
     };
     return table;
@@ -255,6 +285,38 @@ private slots:
         QVERIFY(!editor.model.canSave());
         editor.changeID(1, "fan");
         QCOMPARE(editor.model.problemCount(), 0);
+    }
+
+    // The problems each card shows are kept from one key to the next, and still follow every
+    // edit of any row and every change of what the host offers: they are always those worked out
+    // afresh.
+    void rowProblemsFollowEveryChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (auto it = edits().cbegin(); it != edits().cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+        for (auto it = hostChanges().cbegin(); it != hostChanges().cend(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key();
+    }
+
+    void rowProblemsFollowEveryChange()
+    {
+        QFETCH(QString, change);
+        Editor editor;
+        editor.client.setCatalog(::EditorTest::studioCatalog());
+        // The lamp opens an app that the host has now.
+        Control lamp = editor.row(0).control;
+        lamp.action = ::EditorTest::action(Action::Kind::app, "Rhythmbox");
+        editor.model.setControl(editor.row(0).id, lamp);
+        editor.model.rowProblems();
+        (edits().contains(change) ? edits() : hostChanges()).value(change)(editor);
+        QList<QStringList> afresh;
+        for (const EditableControl &row : editor.model.items())
+            afresh.append(editor.model.actionProblems(row.control));
+        QCOMPARE(editor.model.rowProblems(), afresh);
+        const auto withProblems = std::count_if(afresh.cbegin(), afresh.cend(),
+                                                [](const QStringList &p) { return !p.isEmpty(); });
+        QCOMPARE(editor.model.problemCount(), int(withProblems));
     }
 
     void hostChangesFollowTheRules()

@@ -33,6 +33,21 @@ inline Deck threeActions(const QString &name = QStringLiteral("Studio"))
     return Deck{name, {lamp, fan, temp}};
 }
 
+// count actions, buttons, switches and readouts in turn (copies of threeActions()'s, each id and
+// title numbered): cards of different heights, most beyond the first screen of an editor.
+inline Deck mixedActions(int count)
+{
+    const Deck three = threeActions();
+    Deck deck{QStringLiteral("Many"), {}};
+    for (int i = 0; i < count; ++i) {
+        Control control = three.controls.at(size_t(i) % three.controls.size());
+        control.id = QStringLiteral("action-%1").arg(i);
+        control.title = QStringLiteral("Action %1").arg(i);
+        deck.controls.push_back(control);
+    }
+    return deck;
+}
+
 // The deck with one action's title changed, as another editor would save it.
 inline Deck withTitle(Deck deck, int index, const QString &title)
 {

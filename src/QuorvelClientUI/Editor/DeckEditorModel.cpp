@@ -111,14 +111,43 @@ QStringList DeckEditorModel::actionProblems(const Control &control) const
     return Quorvel::actionProblems(control, rowIDs(), m_client.catalog(), m_client.hostInfo());
 }
 
-int DeckEditorModel::problemCount() const
+QList<QStringList> DeckEditorModel::rowProblems() const
 {
     const QStringList ids = rowIDs();
     const std::optional<HostCatalog> catalog = m_client.catalog();
     const std::optional<HostInfo> info = m_client.hostInfo();
-    return int(std::count_if(m_items.cbegin(), m_items.cend(), [&](const EditableControl &row) {
-        return !Quorvel::actionProblems(row.control, ids, catalog, info).isEmpty();
-    }));
+    // Any change of an id can make another row's id shared or no longer shared.
+    if (ids != m_knownIDs || catalog != m_knownCatalog || info != m_knownInfo) {
+        m_knownProblems.clear();
+        m_knownIDs = ids;
+        m_knownCatalog = catalog;
+        m_knownInfo = info;
+    }
+    QHash<QUuid, KnownProblems> known;
+    known.reserve(m_items.size());
+    QList<QStringList> problems;
+    problems.reserve(m_items.size());
+    for (const EditableControl &row : m_items) {
+        auto found = m_knownProblems.find(row.id);
+        if (found == m_knownProblems.end() ||
+            !EditableControl::identical(found->control, row.control)) {
+            found = m_knownProblems.insert(
+                row.id, KnownProblems{row.control,
+                                      Quorvel::actionProblems(row.control, ids, catalog, info)});
+        }
+        problems.append(found->problems);
+        known.insert(row.id, *found);
+    }
+    // Rows that are gone are forgotten.
+    m_knownProblems = std::move(known);
+    return problems;
+}
+
+int DeckEditorModel::problemCount() const
+{
+    const QList<QStringList> problems = rowProblems();
+    return int(std::count_if(problems.cbegin(), problems.cend(),
+                             [](const QStringList &found) { return !found.isEmpty(); }));
 }
 
 QStringList DeckEditorModel::rowIDs() const

@@ -72,6 +72,10 @@ public:
     QStringList deckNameProblems() const;
     // The problems the card of one action shows.
     QStringList actionProblems(const Control &control) const;
+    // The problems of every row's card, in row order. Each row's are worked out again only when
+    // its action, the rows' ids or the host's catalog or info changed: a large deck's editor asks
+    // for all of them at each key typed.
+    QList<QStringList> rowProblems() const;
     // Rows whose card shows a problem.
     int problemCount() const;
     bool canSave() const;
@@ -184,6 +188,17 @@ private:
     bool m_editingAllowed = false;
     // The save that got no answer in time; its deck reaching the client means it was taken.
     std::optional<SentDeck> m_unansweredSave;
+
+    // What rowProblems() last worked out: each row's problems with the action they are of, and
+    // what they all depend on.
+    struct KnownProblems {
+        Control control;
+        QStringList problems;
+    };
+    mutable QHash<QUuid, KnownProblems> m_knownProblems;
+    mutable QStringList m_knownIDs;
+    mutable std::optional<HostCatalog> m_knownCatalog;
+    mutable std::optional<HostInfo> m_knownInfo;
 };
 
 } // namespace Quorvel

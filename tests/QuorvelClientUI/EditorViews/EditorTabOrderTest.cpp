@@ -81,19 +81,6 @@ const std::map<QString, std::function<void(Editor &)>> changes{
      }},
 };
 
-// More actions than a screen shows: the editor builds the cards beyond it later.
-Deck manyActions(int count)
-{
-    const Deck three = threeActions();
-    Deck deck{QStringLiteral("Many"), {}};
-    for (int i = 0; i < count; ++i) {
-        Control control = three.controls.at(size_t(i) % three.controls.size());
-        control.id = QStringLiteral("action-%1").arg(i);
-        deck.controls.push_back(control);
-    }
-    return deck;
-}
-
 QStringList described(const QList<QWidget *> &stops)
 {
     QStringList all;
@@ -205,7 +192,7 @@ private slots:
     {
         QFETCH(Qt::Key, key);
         constexpr int count = 200;
-        Editor editor(manyActions(count));
+        Editor editor(mixedActions(count));
         QApplication::setActiveWindow(&editor.view);
         QVERIFY(QTest::qWaitForWindowActive(&editor.view));
         const QList<ControlCard *> cards = editor.view.cards();

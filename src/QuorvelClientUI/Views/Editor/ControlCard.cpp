@@ -18,7 +18,6 @@
 #include "QuorvelClientUI/Views/Editor/Words.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/FirstTabStop.h"
-#include "Widgets/PlainLabel.h"
 #include "Widgets/ReadablePalette.h"
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
@@ -121,7 +120,8 @@ void ControlCard::build()
     }
     m_badgeButton = new QToolButton(this);
     m_title = new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this);
-    m_state = new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, this);
+    m_state =
+        new ElidedLabel(QString(), TextStyle::caption, StatusTone::secondary, Qt::ElideRight, this);
     m_sentence = new SentenceBox(this);
     m_sentenceLayout = new FlowLayout(sentenceSpacing, sentenceLineSpacing, m_sentence);
     m_problems = new QWidget(this);
@@ -155,9 +155,11 @@ void ControlCard::build()
     // widens the card past the window.
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_state->setObjectName(QStringLiteral("state"));
+    // The state (a readout's value, as long as its command printed) takes only the room the
+    // title leaves, cut with "…": asking for its whole width, it pushed the card past the window
+    // and squeezed the title out.
     titleRow->addWidget(m_title);
-    titleRow->addWidget(m_state);
-    titleRow->addStretch(1);
+    titleRow->addWidget(m_state, 1);
     column->addLayout(titleRow);
     m_sentence->setObjectName(QStringLiteral("sentence"));
     applyTextStyle(m_sentence, TextStyle::large);
@@ -247,10 +249,12 @@ void ControlCard::setInputs(const Inputs &inputs)
         showInputs(inputs);
         return;
     }
+    // The frame shows the problem look before the card is built.
+    const bool lookChanged = !m_hasInputs || inputs.problems.isEmpty() != !hasProblemLook();
     m_inputs = inputs;
     m_hasInputs = true;
-    // The frame shows the problem look before the card is built.
-    update();
+    if (lookChanged)
+        update();
 }
 
 void ControlCard::showInputs(const Inputs &inputs)

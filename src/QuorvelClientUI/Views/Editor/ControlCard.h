@@ -29,7 +29,6 @@ class FlowLayout;
 
 class LiveStates;
 class ElidedLabel;
-class PlainLabel;
 
 class TestResultLabel;
 class TryControl;
@@ -67,6 +66,7 @@ public:
                 QWidget *parent = nullptr, Building building = Building::atOnce);
 
     QUuid rowID() const { return m_rowID; }
+    ControlType controlType() const { return control().type; }
     // Shows the inputs; parts that did not change are left as they are.
     void setInputs(const Inputs &inputs);
     bool isBuilt() const { return m_built; }
@@ -148,7 +148,7 @@ private:
     QToolButton *m_badgeButton = nullptr;
     ControlBadge *m_badge = nullptr;
     ElidedLabel *m_title = nullptr;
-    PlainLabel *m_state = nullptr;
+    ElidedLabel *m_state = nullptr;
     QWidget *m_sentence = nullptr;
     FlowLayout *m_sentenceLayout = nullptr;
     QVBoxLayout *m_column = nullptr;

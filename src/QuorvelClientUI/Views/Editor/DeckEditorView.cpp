@@ -4,6 +4,7 @@
 #include "QuorvelClientUI/Editor/DeckIdeas.h"
 #include "QuorvelClientUI/Views/Editor/AddActionPresenter.h"
 #include "QuorvelClientUI/Views/Editor/Banner.h"
+#include "QuorvelClientUI/Views/Editor/CardColumn.h"
 #include "QuorvelClientUI/Views/Editor/ChromeIcon.h"
 #include "QuorvelClientUI/Views/Editor/ControlBadge.h"
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
@@ -27,12 +28,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -71,8 +74,9 @@ constexpr int ideaSpacing = 12;
 constexpr int ideaBadgeSize = 30;
 constexpr int symbolSide = 16;
 constexpr int messageLines = 2;
-// Cards built in one pass of the event loop once the window shows: a frame's time or less.
-constexpr qsizetype idleBatch = 4;
+// Time spent building cards in one pass of the event loop while the window waits: half a frame,
+// so that a key or a scroll is answered within the frame.
+constexpr qint64 idleSliceMs = 8;
 
 QFrame *divider(QWidget *parent)
 {
@@ -130,21 +134,35 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
     contentLayout->setSpacing(contentSpacing);
     m_empty = makeEmptyView();
     contentLayout->addWidget(m_empty);
-    m_cardsBox = new QWidget(content);
-    m_cardsLayout = new QVBoxLayout(m_cardsBox);
-    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
-    m_cardsLayout->setSpacing(contentSpacing);
-    contentLayout->addWidget(m_cardsBox);
+    m_column = new CardColumn(contentSpacing, content);
+    contentLayout->addWidget(m_column);
+    // The page grows and shrinks below the view as cards out of sight are built: what is in
+    // sight is not drawn again for it.
+    for (QWidget *growing : std::initializer_list<QWidget *>{page, content, m_column})
+        growing->setAttribute(Qt::WA_StaticContents);
     contentLayout->addStretch(1);
     pageLayout->addWidget(content, 1);
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
-    connect(qApp, &QApplication::focusChanged, scroll, [scroll, page](QWidget *, QWidget *now) {
-        if (now && page->isAncestorOf(now))
-            scroll->ensureWidgetVisible(now);
+    m_focusFollower = connect(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget *, QWidget *now) { followFocus(now); });
+    QScrollBar *bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+        buildCardsInView();
+        if (!m_placing)
+            noteWhereTheViewIs();
     });
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &DeckEditorView::buildCardsInView);
+    // Cards change size as they are built and edited: what the user was looking at stays where
+    // it was, whatever grew above it.
+    connect(bar, &QScrollBar::rangeChanged, this, &DeckEditorView::keepTheViewInPlace);
+    connect(m_column, &CardColumn::laidOut, this, [this] {
+        // The page and the scroll bar follow the cards' new sizes before the next frame: no frame
+        // shows the cards moved and the view not yet back where it was.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(m_scroll, &request);
+        keepTheViewInPlace();
+    });
     m_buildTimer->setSingleShot(true);
     m_buildTimer->setInterval(0);
     connect(m_buildTimer, &QTimer::timeout, this, &DeckEditorView::buildSomeCards);
@@ -421,10 +439,9 @@ QString DeckEditorView::footerText() const
 QList<ControlCard *> DeckEditorView::cards() const
 {
     QList<ControlCard *> ordered;
-    for (int i = 0; i < m_cardsLayout->count(); ++i) {
-        if (auto *card = qobject_cast<ControlCard *>(m_cardsLayout->itemAt(i)->widget()))
-            ordered.append(card);
-    }
+    ordered.reserve(m_column->cards().size());
+    for (QWidget *card : m_column->cards())
+        ordered.append(static_cast<ControlCard *>(card));
     return ordered;
 }
 
@@ -441,6 +458,7 @@ QList<QPushButton *> DeckEditorView::ideaButtons() const
 DeckEditorView::~DeckEditorView()
 {
     m_titleField->disconnect(this);
+    disconnect(m_focusFollower);
 }
 
 void DeckEditorView::beginEditingName()
@@ -479,6 +497,7 @@ void DeckEditorView::showAdded(const QUuid &rowID)
     card->build();
     // The new card laid out where it goes, then in sight with its first stop focused.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_column->layOutNow();
     m_scroll->ensureWidgetVisible(card, 0, 0);
     if (QWidget *stop = firstTabStop(card))
         stop->setFocus(Qt::TabFocusReason);
@@ -564,8 +583,9 @@ void DeckEditorView::refresh()
             m_model.hostChangedWhileEditing()));
     m_discard->setEnabled(m_model.unsavedChangeCount() > 0 && !m_model.saving());
     m_save->setText(ShownText::forButton(EditorScreenText::saveLabel(m_model.saving(), host)));
-    m_save->setEnabled(m_model.canSave());
-    m_saveAction->setEnabled(m_model.canSave());
+    const bool canSave = m_model.canSave();
+    m_save->setEnabled(canSave);
+    m_saveAction->setEnabled(canSave);
     refreshSheet();
 }
 
@@ -574,7 +594,7 @@ void DeckEditorView::refreshEmptyView()
     // Before the host's deck arrives nothing is known of its actions: neither list nor emptiness.
     const bool empty = m_model.showsEmptyDeck();
     m_empty->setVisible(empty);
-    m_cardsBox->setVisible(!m_model.items().isEmpty());
+    m_column->setVisible(!m_model.items().isEmpty());
     if (!empty)
         return;
     const DeckEditorClient &client = m_model.client();
@@ -630,7 +650,6 @@ void DeckEditorView::syncRows()
         }
         // The card may be the one whose menu removed it: it goes once that menu has returned.
         ControlCard *gone = it.value();
-        m_cardsLayout->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
         it = m_cards.erase(it);
@@ -638,38 +657,35 @@ void DeckEditorView::syncRows()
     const bool anyBuilt = std::any_of(m_cards.cbegin(), m_cards.cend(),
                                       [](const ControlCard *card) { return card->isBuilt(); });
     QList<ControlCard *> made;
-    bool sameOrder = m_cardsLayout->count() == rows.size();
-    for (int i = 0; sameOrder && i < rows.size(); ++i)
-        sameOrder = m_cardsLayout->itemAt(i)->widget() == m_cards.value(rows.at(i).id);
-    if (!sameOrder) {
-        while (m_cardsLayout->count() > 0)
-            delete m_cardsLayout->takeAt(0);
-        for (const EditableControl &row : rows) {
-            ControlCard *card = m_cards.value(row.id);
-            if (!card) {
-                card = new ControlCard(m_model, m_live, row.id, m_cardsBox,
-                                       ControlCard::Building::whenNeeded);
-                m_cards.insert(row.id, card);
-                made.append(card);
-            }
-            m_cardsLayout->addWidget(card);
+    QList<QWidget *> ordered;
+    ordered.reserve(rows.size());
+    for (const EditableControl &row : rows) {
+        ControlCard *card = m_cards.value(row.id);
+        if (!card) {
+            card = new ControlCard(m_model, m_live, row.id, m_column,
+                                   ControlCard::Building::whenNeeded);
+            m_cards.insert(row.id, card);
+            made.append(card);
         }
+        ordered.append(card);
+    }
+    if (ordered != m_column->cards()) {
+        const bool moved = made.isEmpty() && ordered.size() == m_column->cards().size();
+        m_column->setCards(ordered);
+        m_nextToBuild = 0;
         // A card moved comes into no widget, so the chain would keep its old place.
-        if (isVisible())
-            TabChain::followLayouts(m_cardsBox);
+        if (moved && isVisible())
+            TabChain::followLayouts(m_column);
     }
     refresh();
-    const QList<ControlCard *> ordered = cards();
     // A card or two added to cards in sight are built at once, where the user looks for them.
     if (!anyBuilt)
-        buildFirstScreen(ordered);
+        buildFirstScreen();
     else if (made.size() <= cardsInAScreen()) {
         for (ControlCard *card : std::as_const(made))
             card->build();
     }
-    if (std::any_of(ordered.cbegin(), ordered.cend(),
-                    [](const ControlCard *card) { return !card->isBuilt(); }))
-        m_buildTimer->start();
+    m_buildTimer->start();
 }
 
 qsizetype DeckEditorView::cardsInAScreen() const
@@ -681,57 +697,132 @@ qsizetype DeckEditorView::cardsInAScreen() const
     return tall / ControlCard::leastHeight + 1;
 }
 
-void DeckEditorView::buildFirstScreen(const QList<ControlCard *> &ordered)
+void DeckEditorView::buildFirstScreen()
 {
     // Before the view is laid out the cards in sight are those from the top.
-    for (ControlCard *card : ordered.first(std::min(cardsInAScreen(), ordered.size())))
-        card->build();
+    const QList<QWidget *> &ordered = m_column->cards();
+    for (QWidget *card : ordered.first(std::min(cardsInAScreen(), ordered.size())))
+        static_cast<ControlCard *>(card)->build();
+}
+
+int DeckEditorView::columnTop() const
+{
+    return m_column->mapTo(m_scroll->widget(), QPoint(0, 0)).y();
 }
 
 void DeckEditorView::buildCardsInView()
 {
-    QWidget *viewport = m_scroll->viewport();
-    const QRect seen = viewport->rect();
+    const int seenTop = m_scroll->verticalScrollBar()->value() - columnTop();
+    const int seen = m_scroll->viewport()->height();
     // A screen beyond each edge, so that scrolling on finds the next cards built.
-    const QRect near = seen.adjusted(0, -seen.height(), 0, seen.height());
-    for (ControlCard *card : cards()) {
-        if (!card->isBuilt() &&
-            near.intersects(QRect(card->mapTo(viewport, QPoint(0, 0)), card->size())))
-            card->build();
-    }
+    for (QWidget *card : m_column->cardsBetween(seenTop - seen, seenTop + 2 * seen))
+        static_cast<ControlCard *>(card)->build();
 }
 
 void DeckEditorView::buildSomeCards()
 {
     buildCardsInView();
-    const QList<ControlCard *> ordered = cards();
-    for (ControlCard *card : ordered) {
-        if (card->isBuilt() && card->testAttribute(Qt::WA_WState_Visible) && card->height() > 0) {
-            // The cards not built yet keep the room a built one takes, so the view scrolls
-            // about as far as it will once they are.
-            if (card->height() != m_builtCardHeight) {
-                m_builtCardHeight = card->height();
-                for (ControlCard *other : ordered)
-                    other->setPlaceholderHeight(m_builtCardHeight);
-            }
-            break;
-        }
-    }
-    qsizetype left = idleBatch;
-    for (ControlCard *card : ordered) {
+    estimateUnbuiltHeights();
+    QElapsedTimer spent;
+    spent.start();
+    const QList<QWidget *> &ordered = m_column->cards();
+    for (; m_nextToBuild < ordered.size(); ++m_nextToBuild) {
+        auto *card = static_cast<ControlCard *>(ordered.at(m_nextToBuild));
         if (card->isBuilt())
             continue;
-        if (left-- == 0) {
+        if (spent.hasExpired(idleSliceMs)) {
             m_buildTimer->start();
             return;
         }
         card->build();
+        m_builtLastPass.append(card);
     }
+}
+
+void DeckEditorView::estimateUnbuiltHeights()
+{
+    // A card not built yet keeps the room the first card of its kind built took: a button's
+    // sentence is shorter than a switch's. So the view scrolls about as far as it will once
+    // every card is built, and building the rest moves little.
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int seenTop = bar->value() - columnTop();
+    QList<QWidget *> measured =
+        m_column->cardsBetween(seenTop, seenTop + m_scroll->viewport()->height());
+    for (const QPointer<ControlCard> &card : std::as_const(m_builtLastPass)) {
+        if (card)
+            measured.append(card);
+    }
+    m_builtLastPass.clear();
+    for (QWidget *shown : std::as_const(measured)) {
+        auto *card = static_cast<ControlCard *>(shown);
+        const auto kind = size_t(card->controlType());
+        if (!card->isBuilt() || card->isHidden() || card->height() <= 0 ||
+            m_typicalHeights.at(kind) > 0)
+            continue;
+        m_typicalHeights.at(kind) = card->height();
+        for (ControlCard *other : std::as_const(m_cards)) {
+            if (other->controlType() == card->controlType())
+                other->setPlaceholderHeight(card->height());
+        }
+    }
+}
+
+void DeckEditorView::noteWhereTheViewIs(QWidget *focused)
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int seenTop = bar->value() - columnTop();
+    m_anchor = ViewAnchor{};
+    m_anchor.atEnd = !focused && bar->value() > 0 && bar->value() == bar->maximum();
+    QWidget *card = nullptr;
+    if (focused) {
+        for (card = focused; card && card->parentWidget() != m_column;)
+            card = card->parentWidget();
+        m_anchor.focused = focused;
+    } else if (const QList<QWidget *> seen =
+                   m_column->cardsBetween(seenTop, seenTop + m_scroll->viewport()->height());
+               !seen.isEmpty()) {
+        card = seen.front();
+    }
+    if (!card)
+        return;
+    m_anchor.card = card;
+    m_anchor.offset = card->y() - seenTop;
+}
+
+void DeckEditorView::keepTheViewInPlace()
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // While the thumb is dragged it goes where the pointer takes it.
+    if (m_placing || bar->isSliderDown())
+        return;
+    const QScopedValueRollback placing(m_placing, true);
+    if (m_anchor.atEnd)
+        bar->setValue(bar->maximum());
+    else if (m_anchor.card)
+        bar->setValue(columnTop() + m_anchor.card->y() - m_anchor.offset);
+    // A control given the keys stays wholly in sight as its card grows.
+    QWidget *focused = m_anchor.focused;
+    if (focused && focused->hasFocus()) {
+        m_scroll->ensureWidgetVisible(focused);
+        noteWhereTheViewIs(focused);
+    }
+}
+
+void DeckEditorView::followFocus(QWidget *now)
+{
+    if (!now || !m_scroll->widget()->isAncestorOf(now))
+        return;
+    {
+        const QScopedValueRollback placing(m_placing, true);
+        m_scroll->ensureWidgetVisible(now);
+    }
+    noteWhereTheViewIs(m_column->isAncestorOf(now) ? now : nullptr);
 }
 
 void DeckEditorView::refreshCards()
 {
     const QList<EditableControl> &rows = m_model.items();
+    const QList<QStringList> problems = m_model.rowProblems();
     const bool canEdit = editable();
     const qsizetype count = rows.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -739,8 +830,7 @@ void DeckEditorView::refreshCards()
         ControlCard *card = m_cards.value(row.id);
         if (!card)
             continue;
-        card->setInputs(ControlCard::Inputs{row, m_model.actionProblems(row.control), canEdit,
-                                            i > 0, i < count - 1});
+        card->setInputs(ControlCard::Inputs{row, problems.at(i), canEdit, i > 0, i < count - 1});
     }
 }
 

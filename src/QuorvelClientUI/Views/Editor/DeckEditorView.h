@@ -1,12 +1,14 @@
 #pragma once
 
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
+#include "QuorvelCore/Model/ControlType.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 class QAction;
@@ -22,6 +24,7 @@ class QVBoxLayout;
 namespace Quorvel {
 
 class Banner;
+class CardColumn;
 class ControlCard;
 class DeckTitleButton;
 class DeckEditorModel;
@@ -97,19 +100,45 @@ private:
     void renameByKeys();
     // A card just added is scrolled into view with its first stop focused.
     void showAdded(const QUuid &rowID);
-    // Cards are built as they come near the view, the first screenful at once, and the rest a
-    // few at a time while the window waits for the user.
+    // Cards are built as they come near the view, the first screenful at once, and the rest in
+    // order, a slice of time at a time, while the window waits for the user.
     qsizetype cardsInAScreen() const;
-    void buildFirstScreen(const QList<ControlCard *> &ordered);
+    void buildFirstScreen();
     void buildCardsInView();
     void buildSomeCards();
+    void estimateUnbuiltHeights();
+    // Where the column starts on the scrolled page.
+    int columnTop() const;
+    // What the user looks at: the first card in sight, or the card of the control given the
+    // keys, and where it is in the view; or the end of the cards, when scrolled there.
+    void noteWhereTheViewIs(QWidget *focused = nullptr);
+    // Scrolls back to what the user looked at after the cards were placed again.
+    void keepTheViewInPlace();
+    // A control that takes the keys comes into sight, and the view then keeps it there.
+    void followFocus(QWidget *now);
     bool editable() const;
 
     DeckEditorModel &m_model;
     LiveStates &m_live;
+    struct ViewAnchor {
+        QPointer<QWidget> card;
+        // The card's top from the top of the view.
+        int offset = 0;
+        bool atEnd = false;
+        QPointer<QWidget> focused;
+    };
+
     QHash<QUuid, ControlCard *> m_cards;
     QTimer *m_buildTimer;
-    int m_builtCardHeight = 0;
+    // The first card in order that idle building has not yet passed.
+    qsizetype m_nextToBuild = 0;
+    // The height of the first card of each kind (button, switch, readout) seen built.
+    std::array<int, RawEnumTraits<ControlType>::cases.size()> m_typicalHeights{};
+    QList<QPointer<ControlCard>> m_builtLastPass;
+    ViewAnchor m_anchor;
+    QMetaObject::Connection m_focusFollower;
+    // True while the view scrolls itself: that is not where the user went.
+    bool m_placing = false;
 
     QStackedWidget *m_titleStack;
     DeckTitleButton *m_titleButton;
@@ -144,8 +173,7 @@ private:
     QWidget *m_ideas;
     PlainLabel *m_ideasCaption;
     QVBoxLayout *m_ideasList;
-    QWidget *m_cardsBox;
-    QVBoxLayout *m_cardsLayout;
+    CardColumn *m_column;
 
     SymbolLabel *m_message;
     PlainLabel *m_summary;
