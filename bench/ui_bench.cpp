@@ -22,12 +22,16 @@
 //     plain QPlainTextEdit taking the same paste; goal: at most 3 times the plain field; the
 //     same for 1 MiB of one run with nowhere to break a line (a pasted blob), which the plain
 //     field lays out in about a minute; and a paste of 10 MiB, more than the host takes in one
-//     message, turned away.
+//     message, turned away;
+//  8. the Tab rule putting in order a part of three buttons that got its third, in windows of
+//     200, 2,000 and 10,000 widgets; goal: the cost of the part's own widgets, the same in every
+//     window (the largest at most twice the smallest).
 // The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
 // runs itself again under scripts/sandbox-dbus.sh.
-// Usage: ui_bench [runs] [menu | editor]   (menu: the remote's figures alone, 1 to 3; editor:
-// only the figures of the deck editor at its sizes, which need no host and take at most 7 runs)
+// Usage: ui_bench [runs] [menu | editor | tab-chain]   (menu: the remote's figures alone, 1 to 3;
+// editor: only the figures of the deck editor at its sizes, which need no host and take at most
+// 7 runs; tab-chain: the Tab rule's figures alone)
 
 #include "BenchSupport.h"
 #include "TestHost.h"
@@ -53,9 +57,11 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -637,6 +643,73 @@ bool pasteFigures(int runs)
     return true;
 }
 
+// A shown window of about `size` widgets, rows of a label and a field as a long form has, with a
+// part of two buttons halfway down. Each run a third button comes into the part (Qt puts it at
+// the end of the window's chain) and the part is put in order, as the rule does once the events
+// waiting are handled: timed alone, in microseconds. The rule's own pass then finds it in order.
+std::vector<qint64> timeTabChainPart(int size, qsizetype *widgets)
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *layout = new QVBoxLayout(&window);
+    auto *part = new QWidget;
+    auto *partLayout = new QHBoxLayout(part);
+    partLayout->addWidget(new QPushButton(QStringLiteral("One")));
+    auto *two = new QPushButton(QStringLiteral("Two"));
+    partLayout->addWidget(two);
+    constexpr int widgetsARow = 3;
+    for (int row = 0; row < size / widgetsARow; ++row) {
+        if (row == size / widgetsARow / 2)
+            layout->addWidget(part);
+        auto *line = new QWidget;
+        auto *lineLayout = new QHBoxLayout(line);
+        lineLayout->addWidget(new QLabel(QStringLiteral("Field %1").arg(row)));
+        lineLayout->addWidget(new QLineEdit);
+        layout->addWidget(line);
+    }
+    window.show();
+    settle();
+    *widgets = window.findChildren<QWidget *>().size();
+    std::vector<qint64> times;
+    constexpr int runs = 200;
+    for (int run = 0; run < runs; ++run) {
+        auto *third = new QPushButton(QStringLiteral("Three"));
+        partLayout->addWidget(third);
+        QElapsedTimer timer;
+        timer.start();
+        TabChain::followLayouts(part);
+        times.push_back(timer.nsecsElapsed());
+        if (two->nextInFocusChain() != third)
+            times.back() = -1;
+        settle();
+        delete third;
+    }
+    return times;
+}
+
+bool tabChainFigures()
+{
+    constexpr int sizes[] = {200, 2000, 10000};
+    constexpr double microsecondsPerMillisecond = 1000.0;
+    std::printf("ui_bench: the Tab rule ordering a part of 3 buttons, medians of 200\n");
+    double smallest = 0;
+    for (const int size : sizes) {
+        qsizetype widgets = 0;
+        const std::vector<qint64> times = timeTabChainPart(size, &widgets);
+        if (std::find(times.begin(), times.end(), -1) != times.end())
+            return false;
+        const double us = median(times) * microsecondsPerMillisecond;
+        if (smallest == 0)
+            smallest = us;
+        std::printf("%-44s %8.2f us   %-28s %8.2f us   goal %-10s %s\n",
+                    qPrintable(QStringLiteral("part of 3 in a window of %1 widgets").arg(widgets)),
+                    us, "in the smallest window", smallest, "<= 2x",
+                    us <= 2 * smallest ? "met" : "MISSED");
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 int reenterSandbox(int argc, char *argv[])
 {
     if (std::getenv(insideVariable))
@@ -797,6 +870,12 @@ int main(int argc, char *argv[])
     const bool editorOnly = argc > 2 && std::strcmp(argv[2], "editor") == 0;
     if (argc > 2 && std::strcmp(argv[2], "menu") == 0)
         return remoteFigures(runs) ? 0 : 1;
+    if (!tabChainFigures()) {
+        std::fprintf(stderr, "ui_bench: the Tab rule left a part out of order\n");
+        return 1;
+    }
+    if (argc > 2 && std::strcmp(argv[2], "tab-chain") == 0)
+        return 0;
 
     // The editor needs no link: its figures come first, away from the host's traffic.
     if (!editorFigures(std::min(runs, editorRuns))) {

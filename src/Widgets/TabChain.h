@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 class QWidget;
 
@@ -42,7 +42,8 @@ private:
     // Widgets that got children since the last settling: the children's own children are made
     // after they came in, so the chain is put in order once the events waiting are handled.
     QList<QPointer<QWidget>> m_due;
-    QSet<const QWidget *> m_dueSet;
+    // Where each is in m_due.
+    QHash<const QWidget *, qsizetype> m_dueAt;
 };
 
 } // namespace Quorvel

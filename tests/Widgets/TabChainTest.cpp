@@ -6,10 +6,14 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstddef>
 #include <functional>
+#include <new>
 
 using namespace Quorvel;
 
@@ -110,6 +114,29 @@ private slots:
                    part->findChild<QWidget *>("one")->setFocusPolicy(Qt::StrongFocus);
                })
             << QStringList{"top field", "one", "two", "back", "continue"};
+        QTest::newRow("a scrolled part made after the footer")
+            << std::function<void(Window &)>([](Window &made) {
+                   auto *scroll = new QScrollArea;
+                   // As the program's scroll views whose content takes the keys.
+                   scroll->setFocusPolicy(Qt::NoFocus);
+                   scroll->setWidget(pair("one", "two"));
+                   made.content->addWidget(scroll);
+               })
+            << QStringList{"top field", "one", "two", "back", "continue"};
+        QTest::newRow("controls outside any layout, one made later")
+            << std::function<void(Window &)>([](Window &made) {
+                   auto *part = new QWidget;
+                   made.content->addWidget(part);
+                   auto *first = Window::named(new QPushButton("one", part), "one");
+                   first->move(0, 0);
+                   QCoreApplication::sendPostedEvents();
+                   made.top->layout()->addWidget(Window::named(new QLineEdit, "second field"));
+                   QCoreApplication::sendPostedEvents();
+                   QWidget *second = Window::named(new QPushButton("two", part), "two");
+                   second->move(0, 40);
+                   second->show();
+               })
+            << QStringList{"top field", "second field", "one", "two", "back", "continue"};
         QTest::newRow("a part, and a field inside it, in one pass")
             << std::function<void(Window &)>([](Window &made) {
                    QWidget *part = pair("one", "two");
@@ -144,6 +171,63 @@ private slots:
             backwards.prepend(QApplication::focusWidget()->objectName());
         }
         QCOMPARE(backwards, order);
+    }
+
+    // Putting the chain in order lets each control take the Tab focus for a moment; Qt hands a
+    // widget's policy on to its focus proxy, and the set-up window's code field, its window's
+    // proxy, was left with the window's: it took no more clicks.
+    void aFocusProxyKeepsItsOwnPolicy_data()
+    {
+        QTest::addColumn<bool>("ofTheWindow");
+        QTest::newRow("the window's proxy") << true;
+        QTest::newRow("a part's proxy") << false;
+    }
+
+    void aFocusProxyKeepsItsOwnPolicy()
+    {
+        QFETCH(bool, ofTheWindow);
+        Window made;
+        auto *field = made.top->findChild<QLineEdit *>();
+        (ofTheWindow ? &made.window : made.top)->setFocusProxy(field);
+        made.window.show();
+        QApplication::setActiveWindow(&made.window);
+        QVERIFY(QTest::qWaitForWindowActive(&made.window));
+        // What comes in is put in order: the window, or the part with the proxy.
+        if (ofTheWindow)
+            made.content->addWidget(pair("one", "two"));
+        else
+            made.top->layout()->addWidget(Window::named(new QPushButton("three"), "three"));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(field->focusPolicy(), Qt::StrongFocus);
+        made.window.findChild<QWidget *>("back")->setFocus();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A window that got a part and went before the rule's turn, and a new one made where it was
+    // (a window on the stack of a function called again): the new window's part was taken for
+    // the gone one's, and never put in order.
+    void aWindowMadeWhereAGoneOneWasIsPutInOrder()
+    {
+        alignas(Window) std::byte place[sizeof(Window)];
+        auto *gone = new (place) Window;
+        gone->window.show();
+        gone->content->addWidget(pair("old one", "old two"));
+        gone->~Window();
+
+        auto *made = new (place) Window;
+        const auto end = qScopeGuard([made] { made->~Window(); });
+        made->window.show();
+        made->content->addWidget(pair("one", "two"));
+        QVERIFY(QTest::qWaitForWindowExposed(&made->window));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QCOMPARE(names(FocusMark::tabChain(&made->window)),
+                 (QStringList{"top field", "one", "two", "back", "continue"}));
     }
 
     void aWindowLeftAloneKeepsQtsOrder()
