@@ -1,9 +1,9 @@
 #include "Gallery/GalleryRegistry.h"
 #include "Gallery/GallerySession.h"
-#include "Widgets/ViewRules.h"
 
 #include "PageWalk.h"
 #include "SettleLayouts.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -93,7 +93,6 @@ private slots:
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
-        ViewRules::install();
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 
@@ -208,5 +207,5 @@ private:
     QSet<QString> m_readsText;
 };
 
-QTEST_MAIN(GalleryWalkTest)
+QUORVEL_WIDGET_TEST_MAIN(GalleryWalkTest)
 #include "GalleryWalkTest.moc"

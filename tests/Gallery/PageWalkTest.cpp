@@ -2,6 +2,9 @@
 
 #include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolIcons.h"
+#include "Widgets/TabChain.h"
+
+#include "WidgetTestMain.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -39,6 +42,8 @@ class Columns : public QWidget {
 public:
     explicit Columns(const QStringList &chain)
     {
+        // Its order is the one planted: the program's Tab rule would put it right.
+        Quorvel::TabChain::leaveAlone(this);
         QHash<QString, QPushButton *> stops;
         for (const QString &name : chain)
             stops.insert(name, new QPushButton(name, this));
@@ -258,5 +263,5 @@ void PageWalkTest::boxesThatKeepTheirHeightOverWrappedTextAreFound()
     }
 }
 
-QTEST_MAIN(PageWalkTest)
+QUORVEL_WIDGET_TEST_MAIN(PageWalkTest)
 #include "PageWalkTest.moc"

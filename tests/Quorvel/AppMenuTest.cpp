@@ -11,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "ClientTestSupport.h"
 #include "TestHost.h"
+#include "WidgetTestMain.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -266,5 +267,5 @@ void AppMenuTest::scrolledRowsKeepClearOfTheScrollBar()
     QCOMPARE(kindsSeen.size(), std::size_t(3));
 }
 
-QTEST_MAIN(AppMenuTest)
+QUORVEL_WIDGET_TEST_MAIN(AppMenuTest)
 #include "AppMenuTest.moc"

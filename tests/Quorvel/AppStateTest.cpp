@@ -12,6 +12,7 @@
 #include "ClientTestSupport.h"
 #include "LogCapture.h"
 #include "TestHost.h"
+#include "WidgetTestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -581,5 +582,5 @@ void AppStateTest::linksStayOnTheirLogLine()
         QVERIFY2(!said.first().contains(QChar(unsafe)), qPrintable(said.first().left(200)));
 }
 
-QTEST_MAIN(AppStateTest)
+QUORVEL_WIDGET_TEST_MAIN(AppStateTest)
 #include "AppStateTest.moc"

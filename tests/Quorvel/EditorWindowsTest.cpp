@@ -11,6 +11,7 @@
 #include "AppTestSupport.h"
 #include "ClientTestSupport.h"
 #include "LogCapture.h"
+#include "WidgetTestMain.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -316,5 +317,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorWindowsTest)
+QUORVEL_WIDGET_TEST_MAIN(EditorWindowsTest)
 #include "EditorWindowsTest.moc"

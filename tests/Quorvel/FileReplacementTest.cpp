@@ -17,6 +17,7 @@
 #include "SmallDiskFiller.h"
 #include "StandInSystemctl.h"
 #include "TestFiles.h"
+#include "WidgetTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -430,5 +431,5 @@ private:
     std::unique_ptr<AppTest::StandInSystemctl> m_systemctl;
 };
 
-QTEST_MAIN(FileReplacementTest)
+QUORVEL_WIDGET_TEST_MAIN(FileReplacementTest)
 #include "FileReplacementTest.moc"

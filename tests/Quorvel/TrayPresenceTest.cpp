@@ -11,12 +11,12 @@
 #include "QuorvelClientUI/Views/DeckView.h"
 #include "QuorvelClientUI/Views/PairingView.h"
 #include "QuorvelCore/Mark/QuorvelMark.h"
-#include "Widgets/OpeningFocus.h"
 
 #include "AppTestSupport.h"
 #include "ClientTestSupport.h"
 #include "FakeServiceNetwork.h"
 #include "TestHost.h"
+#include "WidgetTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -656,7 +656,8 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
     presence->showMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QTRY_VERIFY2_WITH_TIMEOUT(fitProblems(menu).isEmpty(),
-                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))), fitLimitMs);
+                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))),
+                              fitLimitMs);
     const int before = menu->height();
 
     switch (change) {
@@ -694,7 +695,8 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
     }
     }
     QTRY_VERIFY2_WITH_TIMEOUT(fitProblems(menu).isEmpty(),
-                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))), fitLimitMs);
+                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))),
+                              fitLimitMs);
     const bool grows = change == Change::noticeArrives || change == Change::hostAppears ||
                        change == Change::shortDeckToLongDeck;
     if (grows)
@@ -712,7 +714,8 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
     presence->showMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QTRY_VERIFY2_WITH_TIMEOUT(fitProblems(menu).isEmpty(),
-                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))), fitLimitMs);
+                              qPrintable(fitProblems(menu).join(QStringLiteral(" | "))),
+                              fitLimitMs);
     menu->hide();
 }
 
@@ -751,11 +754,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     desktop = &theDesktop;
-    QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    OpeningFocus::install();
-    TrayPresenceTest test;
-    return QTest::qExec(&test, argc, argv);
+    return Testing::widgetTestMain<TrayPresenceTest>(argc, argv);
 }
 
 #include "TrayPresenceTest.moc"

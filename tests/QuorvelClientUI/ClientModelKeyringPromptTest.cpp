@@ -6,6 +6,7 @@
 #include "StandInSecretService.h"
 
 #include "ModelBuilders.h"
+#include "WidgetTestMain.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -133,5 +134,5 @@ void ClientModelKeyringPromptTest::aCodeMovedToTheHostsIDIsLabelled()
                               answerLimitMs);
 }
 
-QTEST_MAIN(ClientModelKeyringPromptTest)
+QUORVEL_WIDGET_TEST_MAIN(ClientModelKeyringPromptTest)
 #include "ClientModelKeyringPromptTest.moc"

@@ -8,6 +8,7 @@
 #include "ModelBuilders.h"
 #include "SmallDiskFiller.h"
 #include "TestFiles.h"
+#include "WidgetTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,5 +196,5 @@ void ClientModelNoKeyringTest::aCodeTheHostRefusedLeavesTheFile()
     model.disconnectFromHost();
 }
 
-QTEST_MAIN(ClientModelNoKeyringTest)
+QUORVEL_WIDGET_TEST_MAIN(ClientModelNoKeyringTest)
 #include "ClientModelNoKeyringTest.moc"

@@ -2,6 +2,8 @@
 
 #include "Widgets/FieldNote.h"
 
+#include "WidgetTestMain.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -112,7 +114,8 @@ private slots:
         auto field = std::make_unique<QLineEdit>();
         field->show();
         QVERIFY(QTest::qWaitForWindowExposed(field.get()));
-        QPointer<FieldNote> note = FieldNote::show(field.get(), QPoint(10, 10), QStringLiteral("x"));
+        QPointer<FieldNote> note =
+            FieldNote::show(field.get(), QPoint(10, 10), QStringLiteral("x"));
         QVERIFY(note);
         field.reset();
         QVERIFY(!note);
@@ -120,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FieldNoteTest)
+QUORVEL_WIDGET_TEST_MAIN(FieldNoteTest)
 #include "FieldNoteTest.moc"

@@ -1,6 +1,5 @@
-#include "Widgets/FocusRing.h"
-
 #include "FocusWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -19,7 +18,6 @@ class FocusRingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { FocusRing::install(); }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 
     void ringIsWholeOnEveryRow_data()
@@ -116,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FocusRingTest)
+QUORVEL_WIDGET_TEST_MAIN(FocusRingTest)
 #include "FocusRingTest.moc"

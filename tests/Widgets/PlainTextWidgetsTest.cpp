@@ -4,7 +4,8 @@
 #include "Widgets/FieldNote.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/PlainTextField.h"
-#include "Widgets/ViewRules.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,9 +47,6 @@ class PlainTextWidgetsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // As in the program: under its view rules (a window opens with no control focused).
-    void initTestCase() { ViewRules::install(); }
-
     void limitedText_data()
     {
         QTest::addColumn<QString>("text");
@@ -564,5 +562,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PlainTextWidgetsTest)
+QUORVEL_WIDGET_TEST_MAIN(PlainTextWidgetsTest)
 #include "PlainTextWidgetsTest.moc"

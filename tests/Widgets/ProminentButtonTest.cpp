@@ -4,6 +4,7 @@
 #include "QuorvelCore/Mark/ColourContrast.h"
 
 #include "FocusMark.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ProminentButtonTest)
+QUORVEL_WIDGET_TEST_MAIN(ProminentButtonTest)
 #include "ProminentButtonTest.moc"

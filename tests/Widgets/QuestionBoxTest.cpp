@@ -1,8 +1,8 @@
 #include "Widgets/QuestionBox.h"
 #include "Widgets/PlainLabel.h"
-#include "Widgets/TextFit.h"
 
 #include "TextWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QLabel>
 #include <QTest>
@@ -23,8 +23,6 @@ class QuestionBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TextFit::install(); }
-
     void showsOutsideTextWholeAndAsTyped_data()
     {
         QTest::addColumn<QString>("text");
@@ -73,5 +71,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(QuestionBoxTest)
+QUORVEL_WIDGET_TEST_MAIN(QuestionBoxTest)
 #include "QuestionBoxTest.moc"

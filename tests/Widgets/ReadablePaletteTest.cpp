@@ -3,6 +3,8 @@
 #include "Widgets/LineField.h"
 #include "Widgets/PlainTextField.h"
 
+#include "WidgetTestMain.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QTest>
@@ -59,7 +61,6 @@ private:
 void ReadablePaletteTest::initTestCase()
 {
     m_before = QApplication::palette();
-    ReadablePalette::install();
 }
 
 void ReadablePaletteTest::cleanupTestCase()
@@ -202,5 +203,5 @@ void ReadablePaletteTest::selectionsReadAsText()
     }
 }
 
-QTEST_MAIN(ReadablePaletteTest)
+QUORVEL_WIDGET_TEST_MAIN(ReadablePaletteTest)
 #include "ReadablePaletteTest.moc"

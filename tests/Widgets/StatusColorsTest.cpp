@@ -3,6 +3,7 @@
 #include "Widgets/ReadablePalette.h"
 
 #include "FocusMark.h"
+#include "WidgetTestMain.h"
 
 #include <QTest>
 
@@ -86,5 +87,5 @@ void StatusColorsTest::tonesReadAsText()
                                              .arg(nearest, 0, 'f', 2)));
 }
 
-QTEST_MAIN(StatusColorsTest)
+QUORVEL_WIDGET_TEST_MAIN(StatusColorsTest)
 #include "StatusColorsTest.moc"

@@ -5,12 +5,12 @@
 #include "QuorvelCore/Mark/ColourContrast.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "Widgets/DrawnSymbols.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolPicture.h"
 
 #include "FocusMark.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -50,7 +50,6 @@ private slots:
 
 void SymbolIconsTest::initTestCase()
 {
-    IconTheme::setUp();
     QCOMPARE(QIcon::fallbackThemeName(), QStringLiteral("breeze"));
     QVERIFY(!QIcon::themeName().isEmpty());
 }
@@ -489,5 +488,5 @@ void SymbolIconsTest::plainLabelShowsMarkupAsText()
     QCOMPARE(label.text(), QStringLiteral("<b>Lamp</b>"));
 }
 
-QTEST_MAIN(SymbolIconsTest)
+QUORVEL_WIDGET_TEST_MAIN(SymbolIconsTest)
 #include "SymbolIconsTest.moc"

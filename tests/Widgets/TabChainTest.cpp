@@ -1,6 +1,7 @@
 #include "Widgets/TabChain.h"
 
 #include "FocusWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -75,8 +76,6 @@ class TabChainTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TabChain::install(); }
-
     void tabFollowsTheLayouts_data()
     {
         QTest::addColumn<std::function<void(Window &)>>("change");
@@ -246,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TabChainTest)
+QUORVEL_WIDGET_TEST_MAIN(TabChainTest)
 #include "TabChainTest.moc"

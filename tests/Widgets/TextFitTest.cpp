@@ -8,6 +8,7 @@
 #include "Widgets/SymbolLabel.h"
 
 #include "TextWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,8 +62,6 @@ class TextFitTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TextFit::install(); }
-
     void cutTextShowsItIsCut_data()
     {
         QTest::addColumn<Make>("make");
@@ -333,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextFitTest)
+QUORVEL_WIDGET_TEST_MAIN(TextFitTest)
 #include "TextFitTest.moc"

@@ -1,6 +1,8 @@
+#include "Widgets/TextStyle.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/StatusColors.h"
-#include "Widgets/TextStyle.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -69,5 +71,5 @@ void TextStyleTest::aToneReplacesTheOneBefore()
     }
 }
 
-QTEST_MAIN(TextStyleTest)
+QUORVEL_WIDGET_TEST_MAIN(TextStyleTest)
 #include "TextStyleTest.moc"

@@ -1,6 +1,7 @@
-#include "Widgets/WindowHeight.h"
 #include "Widgets/LineField.h"
 #include "Widgets/PlainLabel.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -61,8 +62,6 @@ class WindowHeightTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { WindowHeight::install(); }
-
     void smallestWindowSquashesNothing_data()
     {
         QTest::addColumn<bool>("textGrows");
@@ -118,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowHeightTest)
+QUORVEL_WIDGET_TEST_MAIN(WindowHeightTest)
 #include "WindowHeightTest.moc"

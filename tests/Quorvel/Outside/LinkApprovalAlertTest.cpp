@@ -1,10 +1,9 @@
 #include "Quorvel/Outside/LinkApprovalAlert.h"
 #include "Quorvel/Outside/LinkApprovals.h"
 
-#include "Widgets/TextFit.h"
-
 #include "OutsideTestSupport.h"
 #include "TextWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -105,7 +104,6 @@ private slots:
     void alertShowsTheWholeTitle()
     {
         QFETCH(QString, title);
-        TextFit::install();
         const QString host = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0';
         for (const std::optional<LinkSender> &sender :
              {std::optional<LinkSender>(editor), std::optional<LinkSender>()}) {
@@ -151,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LinkApprovalAlertTest)
+QUORVEL_WIDGET_TEST_MAIN(LinkApprovalAlertTest)
 #include "LinkApprovalAlertTest.moc"

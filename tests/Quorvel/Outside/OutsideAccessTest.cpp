@@ -6,6 +6,7 @@
 #include "../AppTestSupport.h"
 #include "NotificationMock.h"
 #include "OutsideTestSupport.h"
+#include "WidgetTestMain.h"
 
 #include <QClipboard>
 #include <QDBusConnectionInterface>
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(OutsideAccessTest)
+QUORVEL_WIDGET_TEST_MAIN(OutsideAccessTest)
 #include "OutsideAccessTest.moc"

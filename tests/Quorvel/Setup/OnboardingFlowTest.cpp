@@ -3,6 +3,7 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
 #include "SetupFixture.h"
+#include "WidgetTestMain.h"
 
 #include <QTest>
 
@@ -260,5 +261,5 @@ void OnboardingFlowTest::aLostStepGoesToWelcome()
     QCOMPARE(flow.step(), Step::welcome);
 }
 
-QTEST_MAIN(OnboardingFlowTest)
+QUORVEL_WIDGET_TEST_MAIN(OnboardingFlowTest)
 #include "OnboardingFlowTest.moc"

@@ -15,6 +15,7 @@
 
 #include "SetupFixture.h"
 #include "TestHost.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +59,7 @@ private slots:
     void startHostingShowsTheRunningHost();
     void remoteStepPairsWithATestHost();
     void codeFieldKeepsTheFocusAfterARefusedCode();
+    void codeFieldTakesAClick();
     void doneStepSaysWhereQuorvelLives_data();
     void doneStepSaysWhereQuorvelLives();
     void doneStepOffersThisComputersActionsWhileHosting();
@@ -302,6 +304,35 @@ void OnboardingWindowTest::codeFieldKeepsTheFocusAfterARefusedCode()
     QCOMPARE(window.flow().step(), Step::remote);
 }
 
+// The code field is the window's focus proxy; the program's Tab rule, putting the page made
+// again in order, left it with the window's own policy, so a click on it left the keys where they
+// were.
+void OnboardingWindowTest::codeFieldTakesAClick()
+{
+    using namespace Quorvel::ClientTest;
+    TestHost host(firstCode(), sampleDeck(), QStringLiteral("Studio Host"));
+    QVERIFY(host.start());
+    SetupApp app;
+    OnboardingWindow window(*app.state, {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    pageOf<WelcomePage>(window)->remoteChoice()->click();
+    window.primaryButton()->click();
+    window.primaryButton()->click();
+    app.model.connectTo(host.listing());
+    QTRY_VERIFY(pageOf<RemoteStepPage>(window) && pageOf<RemoteStepPage>(window)->pairingView());
+    QLineEdit *field = pageOf<RemoteStepPage>(window)->pairingView()->field();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    // Once the page has come in order.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    window.backButton()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), window.backButton());
+    QTest::mouseClick(field, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), field);
+}
+
 void OnboardingWindowTest::doneStepSaysWhereQuorvelLives_data()
 {
     QTest::addColumn<bool>("tray");
@@ -351,5 +382,5 @@ void OnboardingWindowTest::doneStepOffersThisComputersActionsWhileHosting()
     QCOMPARE(done->localEditor()->reasonText(), QString());
 }
 
-QTEST_MAIN(OnboardingWindowTest)
+QUORVEL_WIDGET_TEST_MAIN(OnboardingWindowTest)
 #include "OnboardingWindowTest.moc"

@@ -16,11 +16,11 @@
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "Widgets/PlainLabel.h"
-#include "Widgets/TextFit.h"
 
 #include "DBusMock.h"
 #include "SetupFixture.h"
 #include "TextWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -199,7 +199,6 @@ void SettingsTabsTest::editUnavailableReason()
 // tab out of sight at the window's width: its name is cut, ending in "…".
 void SettingsTabsTest::generalFitsALongAppName()
 {
-    TextFit::install();
     SetupApp app;
     app.state->roles().setRemote(true);
     app.state->applyRoles();
@@ -654,5 +653,5 @@ void SettingsTabsTest::updatesOfferNoSelfInstall()
     QVERIFY(!openClientSettings()->contains(Updater::channelKey));
 }
 
-QTEST_MAIN(SettingsTabsTest)
+QUORVEL_WIDGET_TEST_MAIN(SettingsTabsTest)
 #include "SettingsTabsTest.moc"

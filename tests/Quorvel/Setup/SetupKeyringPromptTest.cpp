@@ -13,6 +13,7 @@
 #include "StandInSecretService.h"
 
 #include "ModelBuilders.h"
+#include "WidgetTestMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,5 +149,5 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
     QVERIFY(view->notConnectedBanner()->isHidden());
 }
 
-QTEST_MAIN(SetupKeyringPromptTest)
+QUORVEL_WIDGET_TEST_MAIN(SetupKeyringPromptTest)
 #include "SetupKeyringPromptTest.moc"

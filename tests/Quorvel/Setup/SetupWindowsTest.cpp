@@ -2,9 +2,9 @@
 #include "Quorvel/Outside/LinkApprovals.h"
 #include "Quorvel/Outside/Updater.h"
 #include "Quorvel/Setup/OnboardingWindow.h"
-#include "Widgets/OpeningFocus.h"
 
 #include "SetupFixture.h"
+#include "WidgetTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -58,8 +58,6 @@ private slots:
 
 void SetupWindowsTest::init()
 {
-    // As the program does: its windows open with no control focused by this rule.
-    OpeningFocus::install();
     openClientSettings()->clear();
     storeRoles(false, false, true);
 }
@@ -242,5 +240,5 @@ void SetupWindowsTest::windowsOpenWithNoControlFocused()
     }
 }
 
-QTEST_MAIN(SetupWindowsTest)
+QUORVEL_WIDGET_TEST_MAIN(SetupWindowsTest)
 #include "SetupWindowsTest.moc"

@@ -7,9 +7,10 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Views/DeckEditingView.h"
 #include "QuorvelHostKit/Views/HostViewRules.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolLabel.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,15 +71,9 @@ bool nearColour(QRgb pixel, const QColor &colour)
 class WarningMarksTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void warningsAreOrangeTriangles_data();
     void warningsAreOrangeTriangles();
 };
-
-void WarningMarksTest::initTestCase()
-{
-    IconTheme::setUp();
-}
 
 void WarningMarksTest::warningsAreOrangeTriangles_data()
 {
@@ -185,5 +180,5 @@ void WarningMarksTest::warningsAreOrangeTriangles()
     QVERIFY2(gaps >= 2, qPrintable(QString::number(gaps)));
 }
 
-QTEST_MAIN(WarningMarksTest)
+QUORVEL_WIDGET_TEST_MAIN(WarningMarksTest)
 #include "WarningMarksTest.moc"

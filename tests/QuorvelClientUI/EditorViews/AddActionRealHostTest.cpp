@@ -13,7 +13,8 @@
 #include "QuorvelClientUI/Views/Editor/StatusPopover.h"
 #include "QuorvelClientUI/Views/Editor/TryRow.h"
 #include "TestFiles.h"
-#include "Widgets/IconTheme.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,7 +108,6 @@ class AddActionRealHostTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IconTheme::setUp(); }
     void init() { openClientSettings()->clear(); }
 
     void triesAndAddsToTheHostsDeckFile()
@@ -232,10 +232,7 @@ int main(int argc, char *argv[])
 {
     if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
         return failed;
-    QApplication app(argc, argv);
-    AddActionRealHostTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return Quorvel::Testing::widgetTestMain<AddActionRealHostTest>(argc, argv);
 }
 
 #include "AddActionRealHostTest.moc"

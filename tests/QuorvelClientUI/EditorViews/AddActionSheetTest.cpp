@@ -10,8 +10,8 @@
 #include "QuorvelClientUI/Views/Editor/CatalogPicker.h"
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "Widgets/ElidedLabel.h"
-#include "Widgets/IconTheme.h"
-#include "Widgets/WindowHeight.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,12 +89,6 @@ class AddActionSheetTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IconTheme::setUp();
-        WindowHeight::install();
-    }
-
     void walksFromAKindToAddedAction()
     {
         Fixture f;
@@ -534,5 +528,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AddActionSheetTest)
+QUORVEL_WIDGET_TEST_MAIN(AddActionSheetTest)
 #include "AddActionSheetTest.moc"

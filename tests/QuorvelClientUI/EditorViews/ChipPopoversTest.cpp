@@ -19,9 +19,10 @@
 #include "QuorvelClientUI/Views/Editor/TryRow.h"
 #include "QuorvelClientUI/Views/Editor/TypePopover.h"
 #include "QuorvelClientUI/Views/Editor/WordLabel.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/PlainTextField.h"
+
+#include "WidgetTestMain.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -78,7 +79,6 @@ private:
 private slots:
     void initTestCase()
     {
-        IconTheme::setUp();
         m_client.connectTo("Studio", Deck{"Deck", {}});
         m_client.setCatalog(studioCatalog());
     }
@@ -498,5 +498,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChipPopoversTest)
+QUORVEL_WIDGET_TEST_MAIN(ChipPopoversTest)
 #include "ChipPopoversTest.moc"

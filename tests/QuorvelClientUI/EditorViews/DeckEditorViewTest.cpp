@@ -16,9 +16,10 @@
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
 #include "Widgets/ElidedLabel.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/PlainTextField.h"
 #include "Widgets/ShownText.h"
+
+#include "WidgetTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,8 +102,6 @@ class DeckEditorViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IconTheme::setUp(); }
-
     void enabledStatesPerStatus_data()
     {
         QTest::addColumn<int>("state");
@@ -630,5 +629,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DeckEditorViewTest)
+QUORVEL_WIDGET_TEST_MAIN(DeckEditorViewTest)
 #include "DeckEditorViewTest.moc"

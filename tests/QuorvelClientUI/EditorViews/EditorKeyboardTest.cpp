@@ -13,11 +13,9 @@
 #include "QuorvelClientUI/Views/Editor/IconPicker.h"
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "QuorvelClientUI/Views/Editor/Popover.h"
-#include "Widgets/FocusRing.h"
-#include "Widgets/IconTheme.h"
-#include "Widgets/OpeningFocus.h"
 #include "Widgets/PlainTextField.h"
-#include "Widgets/TabChain.h"
+
+#include "WidgetTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,14 +165,6 @@ class EditorKeyboardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IconTheme::setUp();
-        FocusRing::install();
-        OpeningFocus::install();
-        TabChain::install();
-    }
-
     // The rename popover's icon grid is one stop, on the icon picked, and the arrows move in it
     // by column and by row: Tab no longer goes through every icon, nor stops at the grid's
     // scroll view.
@@ -397,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorKeyboardTest)
+QUORVEL_WIDGET_TEST_MAIN(EditorKeyboardTest)
 #include "EditorKeyboardTest.moc"

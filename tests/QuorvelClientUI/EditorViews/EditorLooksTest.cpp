@@ -18,7 +18,8 @@
 #include "Widgets/PlainLabel.h"
 #include "Widgets/ProminentButton.h"
 #include "Widgets/StatusColors.h"
-#include "Widgets/ViewRules.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -145,9 +146,6 @@ class EditorLooksTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Under the rules the program installs.
-    void initTestCase() { ViewRules::install(); }
-
     void badgeSymbolIsInItsTypesColour_data()
     {
         QTest::addColumn<ControlType>("type");
@@ -650,5 +648,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorLooksTest)
+QUORVEL_WIDGET_TEST_MAIN(EditorLooksTest)
 #include "EditorLooksTest.moc"

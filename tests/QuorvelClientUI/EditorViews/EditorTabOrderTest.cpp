@@ -9,8 +9,8 @@
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
-#include "Widgets/IconTheme.h"
-#include "Widgets/TabChain.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -130,6 +130,10 @@ QList<QWidget *> readingOrder(const DeckEditorView &view)
 // The walk from the Add Action button round to it, with only the stops of the reading order.
 QStringList walked(DeckEditorView &view, const QList<QWidget *> &order, Qt::Key key)
 {
+    // As a user's first key comes: after the events waiting, among them the Tab rule's turn for
+    // what came into the window.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     view.addButton()->setFocus(Qt::TabFocusReason);
     QList<QWidget *> chain = FocusMark::tabChain(&view, key);
     chain.removeIf([&order](QWidget *stop) { return !order.contains(stop); });
@@ -148,12 +152,6 @@ class EditorTabOrderTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IconTheme::setUp();
-        TabChain::install();
-    }
-
     void tabReadsTheCardsInOrder_data()
     {
         QTest::addColumn<QString>("change");
@@ -238,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorTabOrderTest)
+QUORVEL_WIDGET_TEST_MAIN(EditorTabOrderTest)
 #include "EditorTabOrderTest.moc"

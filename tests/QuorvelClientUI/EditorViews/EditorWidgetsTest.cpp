@@ -8,9 +8,9 @@
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/PickerRow.h"
 #include "QuorvelClientUI/Views/Editor/Popover.h"
-#include "Widgets/IconTheme.h"
 
 #include "TextWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +40,6 @@ class EditorWidgetsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IconTheme::setUp(); }
-
     void flowLayoutPlacesAndWraps()
     {
         QWidget box;
@@ -360,5 +358,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorWidgetsTest)
+QUORVEL_WIDGET_TEST_MAIN(EditorWidgetsTest)
 #include "EditorWidgetsTest.moc"

@@ -18,10 +18,10 @@
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/StatusPopover.h"
 #include "Widgets/FieldNote.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/LineField.h"
 #include "Widgets/PlainTextField.h"
-#include "Widgets/ViewRules.h"
+
+#include "WidgetTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -260,7 +260,6 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), "xcb");
-        IconTheme::setUp();
         m_client.connectTo("Studio", Deck{"Deck", {}});
         m_client.setCatalog(studioCatalog());
     }
@@ -341,7 +340,6 @@ private slots:
     void aMiddleClickPastesWhatAnotherProgramSelected()
     {
         QFETCH(bool, inPopover);
-        ViewRules::install();
         // Text selected here first: the selection then passes from this program to another.
         QGuiApplication::clipboard()->setText(QStringLiteral("ours"), QClipboard::Selection);
         QWidget window;
@@ -660,7 +658,6 @@ private slots:
     {
         QFETCH(bool, multiLine);
         QFETCH(int, copied);
-        ViewRules::install();
         QWidget *field = nullptr;
         std::unique_ptr<QWidget> window;
         std::unique_ptr<Shown> shown;
@@ -759,7 +756,6 @@ private slots:
         QFETCH(bool, qtsOwn);
         QFETCH(Gesture, gesture);
         QFETCH(bool, replacing);
-        ViewRules::install();
         const QClipboard::Mode mode =
             gesture == Gesture::middleClick ? QClipboard::Selection : QClipboard::Clipboard;
         QGuiApplication::clipboard()->setText(QStringLiteral("PASTED"), mode);
@@ -817,5 +813,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LineFieldPasteTest)
+QUORVEL_WIDGET_TEST_MAIN(LineFieldPasteTest)
 #include "LineFieldPasteTest.moc"

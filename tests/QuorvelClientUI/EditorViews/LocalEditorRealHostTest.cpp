@@ -12,7 +12,8 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
-#include "Widgets/IconTheme.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,8 +87,6 @@ class LocalEditorRealHostTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { IconTheme::setUp(); }
-
     void triesAndSavesThroughLoopback()
     {
         LocalHost host(Deck{QStringLiteral("Desk"), {echoButton()}});
@@ -183,10 +182,7 @@ int main(int argc, char *argv[])
 {
     if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
         return failed;
-    QApplication app(argc, argv);
-    LocalEditorRealHostTest test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return Quorvel::Testing::widgetTestMain<LocalEditorRealHostTest>(argc, argv);
 }
 
 #include "LocalEditorRealHostTest.moc"

@@ -21,7 +21,8 @@
 #include "Widgets/PlainLabel.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolLabel.h"
-#include "Widgets/ViewRules.h"
+
+#include "WidgetTestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,11 +77,7 @@ private:
     ScriptedEditorClient m_client;
 
 private slots:
-    void initTestCase()
-    {
-        ViewRules::install();
-        m_client.connectTo("Studio", Deck{"Deck", {}});
-    }
+    void initTestCase() { m_client.connectTo("Studio", Deck{"Deck", {}}); }
 
     // A hand-edited deck file's title and action name with line breaks: one line each, cut with
     // "…" where there is no room.
@@ -386,5 +383,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShownTextViewsTest)
+QUORVEL_WIDGET_TEST_MAIN(ShownTextViewsTest)
 #include "ShownTextViewsTest.moc"

@@ -8,9 +8,9 @@
 #include "QuorvelClientUI/Views/Editor/AddActionSheet.h"
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/MetricSourcePopover.h"
-#include "Widgets/IconTheme.h"
 #include "Widgets/PlainTextField.h"
-#include "Widgets/ViewRules.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -150,7 +150,6 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::platformName(), "xcb");
-        IconTheme::setUp();
         m_client.connectTo("Studio", Deck{"Deck", {}});
         m_client.setCatalog(studioCatalog());
     }
@@ -228,7 +227,6 @@ private slots:
     {
         QFETCH(Place, place);
         QFETCH(QString, command);
-        ViewRules::install();
         Shown shown(place, m_client, command);
         QVERIFY(shown.field);
         QVERIFY(QTest::qWaitForWindowExposed(shown.view.get()));
@@ -252,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextFieldPasteTest)
+QUORVEL_WIDGET_TEST_MAIN(TextFieldPasteTest)
 #include "TextFieldPasteTest.moc"

@@ -17,11 +17,10 @@
 #include "QuorvelCore/Model/PairingToken.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "Widgets/BorderlessButton.h"
-#include "Widgets/IconTheme.h"
-#include "Widgets/TextFit.h"
 
 #include "ModelBuilders.h"
 #include "TextWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,7 +76,6 @@ DiscoveredHost absentHost(const QString &name)
 class ClientViewsTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void cleanup();
     void pressedButtonIsDisabledUntilTheResult();
     void switchShowsTheHostsStateUntilItsUpdate();
@@ -96,11 +94,6 @@ private slots:
     void showingTheRootStartsTheModel();
     void laterLaunchShowsTheLastActionsGreyed();
 };
-
-void ClientViewsTest::initTestCase()
-{
-    IconTheme::setUp();
-}
 
 void ClientViewsTest::cleanup()
 {
@@ -258,7 +251,6 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
 // one under the other, and what is cut ends in "…" with the whole as its tip.
 void ClientViewsTest::pairingFitsALongHostName()
 {
-    TextFit::install();
     GallerySession session;
     GalleryHost *host = session.startHost(flagDeck(QStringLiteral("/nonexistent/flag")));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
@@ -434,7 +426,6 @@ void ClientViewsTest::rowsStartTheirContentAlike()
 // "…" inside the menu's width, and pointing at it shows it all.
 void ClientViewsTest::longReadoutKeepsItsTitle()
 {
-    TextFit::install();
     Control meter;
     meter.id = QStringLiteral("meter");
     meter.title = QStringLiteral("Free Disk");
@@ -479,7 +470,6 @@ void ClientViewsTest::rowLabelShowsWhatItCutsWhole()
 {
     QFETCH(QString, title);
     QFETCH(QString, badge);
-    TextFit::install();
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
     auto *label = new ControlRowLabel(QStringLiteral("lightbulb"), title, true);
@@ -546,11 +536,9 @@ int main(int argc, char *argv[])
 {
     if (const int status = ClientTest::reenterDBusSandbox(argc, argv))
         return status;
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
-    ClientViewsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return Testing::widgetTestMain<ClientViewsTest>(argc, argv);
 }
 
 #include "ClientViewsTest.moc"

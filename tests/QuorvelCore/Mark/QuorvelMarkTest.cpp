@@ -304,5 +304,13 @@ void QuorvelMarkTest::trayMarkReadsOnLightAndDarkPanels()
     }
 }
 
-QTEST_MAIN(QuorvelMarkTest)
+// Qt Gui alone, without widgets: no window rules to run under (tests that show widgets start
+// through WidgetTestMain.h).
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QuorvelMarkTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "QuorvelMarkTest.moc"

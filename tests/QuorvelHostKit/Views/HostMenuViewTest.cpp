@@ -6,7 +6,8 @@
 #include "QuorvelHostKit/Views/DeckEditingView.h"
 #include "QuorvelHostKit/Views/HostControlRow.h"
 #include "QuorvelHostKit/Views/PairingCodeView.h"
-#include "Widgets/IconTheme.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,7 +49,6 @@ private:
 class HostMenuViewTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void copyWhileHiddenGivesTheDashedCode();
     void setByEnvironmentOnlyForTheCodeInForce_data();
     void setByEnvironmentOnlyForTheCodeInForce();
@@ -58,11 +58,6 @@ private slots:
     void editingSwitchWritesTheSettingAndRereadsIt();
     void panelShowsOutsideTextAsText();
 };
-
-void HostMenuViewTest::initTestCase()
-{
-    IconTheme::setUp();
-}
 
 void HostMenuViewTest::copyWhileHiddenGivesTheDashedCode()
 {
@@ -246,11 +241,6 @@ void HostMenuViewTest::panelShowsOutsideTextAsText()
     QVERIFY(!coordinator.running());
 }
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    HostMenuViewTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUORVEL_WIDGET_TEST_MAIN(HostMenuViewTest)
 
 #include "HostMenuViewTest.moc"
