@@ -1,5 +1,6 @@
 #include "Widgets/ViewRules.h"
 
+#include "Widgets/ContextMenuKey.h"
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
@@ -19,6 +20,7 @@ void install()
     TextFit::install();
     TabChain::install();
     WindowHeight::install();
+    ContextMenuKey::install();
 }
 
 } // namespace Quorvel::ViewRules

@@ -4,8 +4,8 @@ namespace Quorvel {
 
 // The rules every window of the program follows, installed once after the QApplication is made:
 // icons that follow the palette, the focus ring, windows that open with nothing pressed, a
-// readable palette, text cut with "…" and its whole text to point at, Tab in reading order, and
-// windows never shorter than their wrapped text needs.
+// readable palette, text cut with "…" and its whole text to point at, Tab in reading order,
+// windows never shorter than their wrapped text needs, and Shift+F10 for the context menu.
 // The program, the gallery, the walk over the gallery's pages and the benchmarks install them
 // through this one call, so that none of them draws a window under other rules.
 namespace ViewRules {
