@@ -12,8 +12,10 @@
 #include "Widgets/PlainLabel.h"
 #include "Widgets/TextStyle.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -133,6 +135,22 @@ bool AppMenu::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         fitToContent();
     return handled;
+}
+
+void AppMenu::keyPressEvent(QKeyEvent *event)
+{
+    // Every row and button of the menu acts on Return as on the space bar: the menu is no
+    // dialog, whose default button would take Return, and Qt's buttons take only the space bar
+    // outside one. A key held down presses once, as the space bar does.
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    if (returnKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button &&
+        isAncestorOf(button) && button->isEnabled()) {
+        if (!event->isAutoRepeat())
+            button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AppMenu::fitToContent()

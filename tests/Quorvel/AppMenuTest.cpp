@@ -6,6 +6,8 @@
 #include "QuorvelClientUI/Views/ClientRootView.h"
 #include "QuorvelClientUI/Views/ControlRow.h"
 #include "QuorvelClientUI/Views/DeckView.h"
+#include "QuorvelClientUI/Views/HostListView.h"
+#include "QuorvelClientUI/Views/HostRow.h"
 #include "Widgets/PlainLabel.h"
 
 #include "AppTestSupport.h"
@@ -13,6 +15,10 @@
 #include "TestHost.h"
 #include "WidgetTestMain.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -75,6 +81,9 @@ private slots:
     void theWindowFollowsTheActions();
     void scrolledRowsKeepClearOfTheScrollBar_data();
     void scrolledRowsKeepClearOfTheScrollBar();
+    void rowsActOnReturnAndSpaceAlike_data();
+    void rowsActOnReturnAndSpaceAlike();
+    void shiftF10OpensAHostRowsMenu();
 };
 
 void AppMenuTest::sections_data()
@@ -265,6 +274,107 @@ void AppMenuTest::scrolledRowsKeepClearOfTheScrollBar()
     };
     QTRY_VERIFY(gapsOk());
     QCOMPARE(kindsSeen.size(), std::size_t(3));
+}
+
+namespace {
+
+// Which row of the menu the keys are on.
+enum class Row { button, toggle, host };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Row)
+
+namespace {
+
+// The remote connected to a host of the sample deck's kinds, with a second host found, so that
+// the menu shows action rows of each kind and the host rows; the control that row takes the
+// keys with.
+struct RowsShown : App {
+    RowsShown() : App(true, false), host(firstCode(), deckOf(3), uniqueHostName())
+    {
+        ok = host.start() && Keyring().save(firstCode(), host.hostID());
+        if (!ok)
+            return;
+        model.connectTo(host.listing());
+        DiscoveredHost kitchen = host.listing();
+        kitchen.name = QStringLiteral("Kitchen");
+        kitchen.id = QStringLiteral("Kitchen._quorvel._tcp.local.");
+        kitchen.hostID = QStringLiteral("KITCHEN");
+        model.receiveHosts({host.listing(), kitchen});
+    }
+
+    QAbstractButton *control(Row row) const
+    {
+        const ClientRootView *remote = menu->remoteView();
+        for (const ControlRow *action : remote->deckView()->rows()) {
+            if (row == Row::button && action->pressButton())
+                return action->pressButton();
+            if (row == Row::toggle && action->switchBox())
+                return action->switchBox();
+        }
+        const QList<HostRow *> hosts = remote->hostList()->rows();
+        return row == Row::host && hosts.size() == 2 ? hosts.at(1) : nullptr;
+    }
+
+    TestHost host;
+    bool ok = false;
+};
+
+} // namespace
+
+void AppMenuTest::rowsActOnReturnAndSpaceAlike_data()
+{
+    QTest::addColumn<Row>("row");
+    QTest::addColumn<int>("key");
+    const std::pair<const char *, Row> rows[] = {
+        {"action button", Row::button}, {"switch", Row::toggle}, {"host", Row::host}};
+    const std::pair<const char *, Qt::Key> keys[] = {
+        {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
+    for (const auto &[rowName, row] : rows) {
+        for (const auto &[keyName, key] : keys)
+            QTest::addRow("%s, %s", rowName, keyName) << row << int(key);
+    }
+}
+
+// In the menu window (no dialog, so no default button) Return on a focused action row did
+// nothing while Space ran it; every row acts on both, once for a key held down.
+void AppMenuTest::rowsActOnReturnAndSpaceAlike()
+{
+    QFETCH(Row, row);
+    QFETCH(int, key);
+    RowsShown shown;
+    QVERIFY(shown.ok);
+    QAbstractButton *control = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((control = shown.control(row)) && control->isVisible() &&
+                                 control->isEnabled(),
+                             answerLimitMs);
+    QSignalSpy clicked(control, &QAbstractButton::clicked);
+    QApplication::setActiveWindow(shown.menu.get());
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control);
+    const Qt::KeyboardModifiers keypad = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyPress(control, Qt::Key(key), keypad);
+    // Held down: the key repeats.
+    QKeyEvent repeated(QEvent::KeyPress, key, keypad, QString(), true);
+    QApplication::sendEvent(control, &repeated);
+    QTest::keyRelease(control, Qt::Key(key), keypad);
+    QCOMPARE(clicked.size(), 1);
+}
+
+// Shift+F10 asks for a host row's menu as the Menu key does.
+void AppMenuTest::shiftF10OpensAHostRowsMenu()
+{
+    RowsShown shown;
+    QVERIFY(shown.ok);
+    QAbstractButton *control = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((control = shown.control(Row::host)) && control->isVisible(),
+                             answerLimitMs);
+    QSignalSpy asked(control, &QWidget::customContextMenuRequested);
+    control->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(control->rect().contains(asked.at(0).at(0).toPoint()));
 }
 
 QUORVEL_WIDGET_TEST_MAIN(AppMenuTest)
