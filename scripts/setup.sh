@@ -9,7 +9,7 @@ packages=(
   libavahi-client-dev libglib2.0-dev libssl-dev libxcb1-dev
   avahi-daemon avahi-utils dbus dbus-daemon gnome-keyring libsecret-tools
   python3-dbusmock zsh procps iproute2 util-linux libnotify-bin systemd xvfb
-  xdotool xclip x11-utils
+  xdotool xclip x11-utils weston qt6-wayland
   libglib2.0-bin openssl
   libbenchmark-dev clang-format dpkg-dev file
   breeze-icon-theme libqt6svg6

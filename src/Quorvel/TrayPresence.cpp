@@ -4,9 +4,8 @@
 #include "Quorvel/AppState.h"
 #include "Quorvel/TrayWatch.h"
 #include "QuorvelCore/Mark/QuorvelMark.h"
-#include "Widgets/OpeningFocus.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +13,8 @@
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -41,16 +42,12 @@ TrayPresence::TrayPresence(AppState &state, AppMenu *menu, IconForState icon, bo
         showTrayIcon();
     } else {
         m_menu->setWindowFlags(Qt::Window);
-        // Once the windows that the start asked for are up (the set-up of a first start, opened
-        // on the start's first turn): shown before them, the menu went under them. Nobody asked
-        // for it, so it leaves the keyboard to the window the user is in.
-        QTimer::singleShot(0, this, [this] {
-            prepareMenu();
-            OpeningFocus::showUnasked(m_menu.get());
-        });
+        // Once the windows that the start opens are up (on its first turn): the set-up of a first
+        // start is the one window the user works in until it is done.
+        QTimer::singleShot(0, this, &TrayPresence::showWindowOnceFree);
     }
     connect(&m_state, &AppState::activeChanged, this, &TrayPresence::updateIcon);
-    connect(&m_state, &AppState::activationRequested, this, &TrayPresence::showMenu);
+    connect(&m_state, &AppState::activationRequested, this, &TrayPresence::bringForward);
 }
 
 TrayPresence::~TrayPresence() = default;
@@ -70,6 +67,7 @@ void TrayPresence::moveIntoTray()
     // Asked only now that a tray is there: Qt keeps its first answer about the bus's tray.
     if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
+    stopWaiting();
     m_menu->hide();
     showTrayIcon();
 }
@@ -101,8 +99,55 @@ QWidget *TrayPresence::menuWindow() const
     return m_menu.get();
 }
 
+void TrayPresence::bringForward()
+{
+    // The set-up is where the user is until it is done or closed: it comes forward, whole and
+    // with the keys, rather than a menu that would cover it or take its keys.
+    if (const QWidget *setUp = m_state.windows().window(WindowTable::onboarding);
+        setUp && setUp->isVisible()) {
+        m_state.windows().open(WindowTable::onboarding);
+        return;
+    }
+    showMenu();
+}
+
+bool TrayPresence::otherWindowShown() const
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(), [this](const QWidget *window) {
+        const Qt::WindowType type = window->windowType();
+        return window != m_menu.get() && window->isVisible() &&
+               (type == Qt::Window || type == Qt::Dialog);
+    });
+}
+
+void TrayPresence::showWindowOnceFree()
+{
+    if (m_tray)
+        return;
+    if (!otherWindowShown()) {
+        showMenu();
+        return;
+    }
+    // Checked again each time a window goes; a platform never asked to keep it in the back or
+    // out of the way, which Wayland does not allow.
+    if (!m_waiting) {
+        m_waiting = true;
+        qApp->installEventFilter(this);
+    }
+}
+
+void TrayPresence::stopWaiting()
+{
+    if (m_waiting) {
+        m_waiting = false;
+        qApp->removeEventFilter(this);
+    }
+}
+
 void TrayPresence::showMenu()
 {
+    stopWaiting();
     prepareMenu();
     m_menu->show();
     m_menu->raise();
@@ -138,6 +183,12 @@ QRect TrayPresence::popupFrame(QSize size, QRect anchor, QRect available)
 
 bool TrayPresence::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_waiting && event->type() == QEvent::Hide && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow()) {
+        // Once the window has gone: a window the program closes and opens again at once (a step's
+        // page made again) is not a window gone.
+        QMetaObject::invokeMethod(this, &TrayPresence::showWindowOnceFree, Qt::QueuedConnection);
+    }
     if (watched != m_menu.get())
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Resize && m_menu->isVisible())

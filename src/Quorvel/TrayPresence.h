@@ -17,9 +17,10 @@ class TrayWatch;
 
 // Where the menu lives on the desktop. With a system tray, an icon whose activation drops the
 // menu under the pointer as a popup. Without one (stock GNOME, the offscreen platform), the menu
-// is an ordinary window, shown at start and whenever the program is started again; closing it
-// keeps the program running until Quit. A tray that appears later (the panel started after the
-// program) takes the menu over.
+// is an ordinary window, shown at start (once the set-up of a first start is done or closed) and
+// whenever the program is started again; closing it keeps the program running until Quit. A tray
+// that appears later (the panel started after the program) takes the menu over. While the set-up
+// window is open, a start of the program again brings it forward instead.
 class TrayPresence : public QObject {
     Q_OBJECT
 
@@ -43,6 +44,9 @@ public:
 
     // Shows the menu beside the tray icon, or else the pointer (X11), and brings it forward.
     void showMenu();
+    // A later start of the program: the set-up window comes forward while it is open, else the
+    // menu.
+    void bringForward();
 
     // A tray started: the menu window moves into it (the icon shown, the menu a popup, the window
     // hidden). Once in a tray, Qt brings the icon back to a restarted panel by itself.
@@ -63,6 +67,11 @@ protected:
 
 private:
     void showTrayIcon();
+    // Without a tray: the menu window shows once no other window of the program is shown (the
+    // set-up of a first start, a window the start asked for), and then whenever asked.
+    void showWindowOnceFree();
+    bool otherWindowShown() const;
+    void stopWaiting();
     // Fits the menu to what it shows and puts it by its anchor, before it shows.
     void prepareMenu();
     void updateIcon();
@@ -78,6 +87,8 @@ private:
     QRect m_anchor;
     IconForState m_icon;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    // The menu window waits for the other windows to go.
+    bool m_waiting = false;
 };
 
 } // namespace Quorvel

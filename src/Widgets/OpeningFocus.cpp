@@ -6,17 +6,14 @@
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
-#include <QWindow>
 
 namespace Quorvel {
 
 namespace {
 
 const char *const opensOnName = "quorvelOpensFocused";
-// How long after showing a window unasked an activation is the platform's rather than the
-// user's.
-constexpr int yieldMs = 2000;
 
 // Qt's own popups move the keyboard within themselves.
 bool keepsOwnKeys(const QWidget *window)
@@ -46,21 +43,6 @@ void focusOpening(QWidget *window)
     (named ? named : window)->setFocus(Qt::OtherFocusReason);
 }
 
-// The shown window of the program the user is in besides window: the active one, else one shown.
-QWidget *windowInUse(const QWidget *besides)
-{
-    QWidget *active = QApplication::activeWindow();
-    if (active && active != besides)
-        return active;
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        const Qt::WindowType type = window->windowType();
-        if (window != besides && window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
-            return window;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 OpeningFocus::OpeningFocus(QObject *parent) : QObject(parent)
@@ -68,16 +50,10 @@ OpeningFocus::OpeningFocus(QObject *parent) : QObject(parent)
     qApp->installEventFilter(this);
 }
 
-OpeningFocus *OpeningFocus::instance()
-{
-    if (auto *made = qApp->findChild<OpeningFocus *>(QString(), Qt::FindDirectChildrenOnly))
-        return made;
-    return new OpeningFocus(qApp);
-}
-
 void OpeningFocus::install()
 {
-    instance();
+    if (!qApp->findChild<OpeningFocus *>(QString(), Qt::FindDirectChildrenOnly))
+        new OpeningFocus(qApp);
 }
 
 void OpeningFocus::setOpensOn(QWidget *control)
@@ -85,44 +61,11 @@ void OpeningFocus::setOpensOn(QWidget *control)
     control->setProperty(opensOnName, true);
 }
 
-void OpeningFocus::showUnasked(QWidget *window)
-{
-    QWidget *userIn = windowInUse(window);
-    window->setAttribute(Qt::WA_ShowWithoutActivating, userIn != nullptr);
-    window->show();
-    window->raise();
-    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    if (!userIn) {
-        window->activateWindow();
-        return;
-    }
-    instance()->m_yields.append({window, userIn, QDeadlineTimer(yieldMs)});
-}
-
 bool OpeningFocus::eventFilter(QObject *watched, QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Show:
-        if (!event->spontaneous() && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->isWindow())
-            opened(static_cast<QWidget *>(watched));
-        break;
-    case QEvent::Expose:
-        if (!m_yields.isEmpty())
-            exposed(watched);
-        break;
-    case QEvent::WindowActivate:
-        if (!m_yields.isEmpty() && watched->isWidgetType())
-            activated(static_cast<QWidget *>(watched));
-        break;
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-        // The user acts: the windows are theirs to choose from now on.
-        m_yields.clear();
-        break;
-    default:
-        break;
-    }
+    if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->isWindow())
+        opened(static_cast<QWidget *>(watched));
     return QObject::eventFilter(watched, event);
 }
 
@@ -147,37 +90,6 @@ void OpeningFocus::opened(QWidget *window)
             },
             Qt::QueuedConnection);
     }
-}
-
-void OpeningFocus::exposed(QObject *window)
-{
-    for (Yield &yield : m_yields) {
-        if (yield.shown && !yield.raised &&
-            static_cast<QObject *>(yield.shown->windowHandle()) == window) {
-            yield.raised = true;
-            yield.shown->raise();
-        }
-    }
-}
-
-void OpeningFocus::activated(QWidget *window)
-{
-    // Handed back on the next turn: a click that activated the window arrives with it, and
-    // shows that the user turned to it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, shown = QPointer<QWidget>(window)] {
-            for (qsizetype i = 0; i < m_yields.size(); ++i) {
-                const Yield yield = m_yields.at(i);
-                if (!yield.shown || yield.shown != shown)
-                    continue;
-                m_yields.removeAt(i);
-                if (!yield.until.hasExpired() && yield.userIn && yield.userIn->isVisible())
-                    yield.userIn->activateWindow();
-                return;
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace Quorvel

@@ -152,27 +152,6 @@ struct App : OwnNetwork, TestApp {
     }
 };
 
-// The window's place in the X server's stacking order, bottom to top (no window manager
-// reparents it here), or -1.
-int stackingIndex(const QWidget *window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return -1;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), &std::free);
-    if (!tree)
-        return -1;
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int index = 0; index < xcb_query_tree_children_length(tree.get()); ++index) {
-        if (children[index] == xcb_window_t(window->winId()))
-            return index;
-    }
-    return -1;
-}
-
 // Asks the tray icon registered under `item` to activate, as the panel does on a click.
 void activate(const QString &item)
 {
@@ -337,8 +316,8 @@ private slots:
     void aTrayIconShowsTheMenuWhenActivated();
     void withoutATrayTheMenuIsAWindow();
     void theMenuWindowOpensAtThePointer();
-    void onAFirstStartTheMenuWindowIsNotUnderTheSetUp();
-    void onAFirstStartTheSetUpKeepsTheKeys();
+    void onAFirstStartTheSetUpIsTheOneWindow_data();
+    void onAFirstStartTheSetUpIsTheOneWindow();
     void theMenuWindowFitsWhatItShows();
     void aPopupNearTheScreensEdgeOpensWhereThereIsRoom();
     void theMenuFitsWhatItShowsAfterEachChange_data();
@@ -498,23 +477,6 @@ void TrayPresenceTest::theMenuWindowOpensAtThePointer()
             QStringLiteral("%1,%2").arg(menu->frameGeometry().x()).arg(menu->frameGeometry().y())));
 }
 
-// A first start opens the set-up window too: the menu window shows in front of it.
-void TrayPresenceTest::onAFirstStartTheMenuWindowIsNotUnderTheSetUp()
-{
-    App app(false, false, false);
-    SetupWindows setup(*app.state, {});
-    const auto presence = app.presence(false);
-    QWidget *const menu = presence->menuWindow();
-    QTRY_VERIFY(setup.onboardingWindow());
-    QWidget *const setUp = setup.onboardingWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(setUp));
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
-    QTRY_VERIFY2(stackingIndex(menu) > stackingIndex(setUp),
-                 qPrintable(QStringLiteral("menu %1, set-up %2")
-                                .arg(stackingIndex(menu))
-                                .arg(stackingIndex(setUp))));
-}
-
 // The window that holds the X server's input focus, asked after every request sent so far.
 xcb_window_t inputFocus()
 {
@@ -528,37 +490,62 @@ xcb_window_t inputFocus()
     return reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-// Nobody asked for the menu window on a first start: it shows over the set-up window but leaves
-// it the keys, so a bare space presses nothing (it pressed "Settings…" in the menu, and Tab then
-// Space quit). Once the user turns to the menu window, Escape closes it as it closes the popup.
-void TrayPresenceTest::onAFirstStartTheSetUpKeepsTheKeys()
+void TrayPresenceTest::onAFirstStartTheSetUpIsTheOneWindow_data()
 {
+    QTest::addColumn<bool>("done");
+    QTest::newRow("set-up done") << true;
+    QTest::newRow("set-up closed") << false;
+}
+
+// A first start without a tray: the menu window opened at the pointer on top of the set-up
+// window, hiding the button a mouse user needed, and showed the same pairing view twice. The
+// set-up window is the one window, holding the keys, until it is done or closed; a start of the
+// program again meanwhile brings it forward. Then the menu window opens, with the keys, and
+// Escape closes it as it closes the popup.
+void TrayPresenceTest::onAFirstStartTheSetUpIsTheOneWindow()
+{
+    QFETCH(bool, done);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(available.center());
+    QTRY_COMPARE(QCursor::pos(), available.center());
     App app(false, false, false);
     SetupWindows setup(*app.state, {});
     const auto presence = app.presence(false);
     QWidget *const menu = presence->menuWindow();
     QTRY_VERIFY(setup.onboardingWindow());
-    QWidget *const setUp = setup.onboardingWindow();
+    OnboardingWindow *const setUp = setup.onboardingWindow();
     QVERIFY(QTest::qWaitForWindowExposed(setUp));
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
-    // Each window asked for the keys, if it did, once it was mapped, before it was exposed.
+    QCoreApplication::processEvents();
+    QVERIFY(!menu->isVisible());
     QCOMPARE(inputFocus(), xcb_window_t(setUp->winId()));
     QTRY_COMPARE(QApplication::activeWindow(), setUp);
     QCOMPARE(QApplication::focusWidget(), setUp);
     int presses = 0;
-    for (QWidget *window : {setUp, menu}) {
+    for (QWidget *window : {static_cast<QWidget *>(setUp), menu}) {
         for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
             connect(button, &QAbstractButton::pressed, this, [&presses] { ++presses; });
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(presses, 0);
 
-    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(1, 1));
-    menu->activateWindow();
+    app.state->handle(LaunchRequest());
+    QCoreApplication::processEvents();
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(QApplication::activeWindow(), setUp);
+
+    if (done) {
+        setUp->flow().move(int(setUp->flow().steps().size()));
+        setUp->primaryButton()->click();
+    } else {
+        setUp->close();
+    }
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
     QTRY_COMPARE(QApplication::activeWindow(), menu);
+    QTRY_COMPARE(inputFocus(), xcb_window_t(menu->winId()));
+    QCOMPARE(app.state->roles().onboarded(), done);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!menu->isVisible());
-    QVERIFY(setUp->isVisible());
 }
 
 // Both roles: the remote's notice ("Quorvel can't see your local network." and its explanation)
