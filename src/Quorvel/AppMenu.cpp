@@ -11,6 +11,7 @@
 #include "Widgets/Divider.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/TextStyle.h"
+#include "Widgets/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +34,43 @@ constexpr int footerSpacing = 6;
 // However short the screen, this much of the actions stays in view.
 constexpr int shortestActionList = 96;
 
+// The menu's parts above its footer. As tall as they are at their width; they scroll only where
+// the menu is held shorter than they are (by the screen, or on Wayland by the height the window
+// opened at) and the actions have given up what they can.
+class PartsScroll : public QScrollArea {
+public:
+    explicit PartsScroll(QWidget *parts)
+    {
+        setWidget(parts);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // What it holds takes the keys; the scroll view itself would be a stop showing nothing.
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        parts->installEventFilter(this);
+    }
+    // Its parts' height at the menu's width, as its wish; a least height of nothing, so that
+    // the menu may be held shorter. Not a height for a width: a layout takes that for the least
+    // height too.
+    QSize sizeHint() const override
+    {
+        const int height = widget()->heightForWidth(AppMenu::menuWidth);
+        return {AppMenu::menuWidth, height >= 0 ? height : widget()->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The parts' height is this view's: the menu's layout, which keeps the last answer,
+        // asks again, and the menu fits again, when theirs changes.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 AppMenu::AppMenu(AppState &app, QWidget *parent) : QWidget(parent), m_app(app)
@@ -41,15 +80,22 @@ AppMenu::AppMenu(AppState &app, QWidget *parent) : QWidget(parent), m_app(app)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    m_parts = new QWidget;
+    auto *partsLayout = new QVBoxLayout(m_parts);
+    partsLayout->setContentsMargins(0, 0, 0, 0);
+    partsLayout->setSpacing(0);
     m_remoteDivider = new Divider;
-    layout->addWidget(m_remoteDivider);
+    partsLayout->addWidget(m_remoteDivider);
 
     m_hostSection = new QWidget;
     auto *hostLayout = new QVBoxLayout(m_hostSection);
     hostLayout->setContentsMargins(sectionInset, sectionInset, sectionInset, sectionInset);
-    layout->addWidget(m_hostSection);
+    partsLayout->addWidget(m_hostSection);
     m_hostDivider = new Divider;
-    layout->addWidget(m_hostDivider);
+    partsLayout->addWidget(m_hostDivider);
+    partsLayout->addStretch(1);
+    m_scroll = new PartsScroll(m_parts);
+    layout->addWidget(m_scroll);
 
     auto *footer = new QWidget;
     applyTextStyle(footer, TextStyle::callout);
@@ -110,13 +156,16 @@ void AppMenu::refresh()
         m_app.roles().remote(), m_app.roles().hosting(), m_app.host() != nullptr);
     if (sections.remote && !m_remote) {
         m_remote = new ClientRootView(&m_app.model(), [this] { m_app.openDeckEditor(); });
-        // The view is narrower than the menu: the room beside it is a margin of its box, so that
-        // the box asks it for its height at its own width, as it is laid out.
+        // The view is narrower than the menu: the room beside it is a stretch of its box, so
+        // that the box asks it for its height at its own width, as it is laid out, and asks for
+        // no more width than the view's (the parts' scroll bar may take some).
         auto *remoteBox = new QWidget;
-        auto *remoteLayout = new QVBoxLayout(remoteBox);
-        remoteLayout->setContentsMargins(0, 0, menuWidth - m_remote->minimumWidth(), 0);
+        auto *remoteLayout = new QHBoxLayout(remoteBox);
+        remoteLayout->setContentsMargins(0, 0, 0, 0);
+        remoteLayout->setSpacing(0);
         remoteLayout->addWidget(m_remote);
-        static_cast<QVBoxLayout *>(layout())->insertWidget(0, remoteBox);
+        remoteLayout->addStretch(1);
+        static_cast<QVBoxLayout *>(m_parts->layout())->insertWidget(0, remoteBox);
     }
     if (m_remote)
         m_remote->parentWidget()->setVisible(sections.remote);
@@ -129,6 +178,14 @@ void AppMenu::refresh()
 
 bool AppMenu::event(QEvent *event)
 {
+    // Where the platform places windows itself (Wayland), the program never learns where the
+    // window went: the compositor put it whole on the screen at the height it opened at, and
+    // a window grown taller than that could pass the screen's edge, where nothing brings it
+    // back. Shown, it grows no taller; what it shows beyond scrolls.
+    if (event->type() == QEvent::Show && isWindow() && !canPlaceWindows())
+        m_heldHeight = height();
+    if (event->type() == QEvent::Hide)
+        m_heldHeight = 0;
     // The layout has settled by now (it reacts to the request first): a label that got its
     // text, a notice or a deck that arrived after the menu was shown makes the window fit again.
     const bool handled = QWidget::event(event);
@@ -159,19 +216,24 @@ void AppMenu::fitToContent()
         return;
     QLayout *box = layout();
     box->activate();
-    const int content = box->hasHeightForWidth() ? box->totalHeightForWidth(menuWidth)
-                                                 : box->totalSizeHint().height();
+    int content = box->hasHeightForWidth() ? box->totalHeightForWidth(menuWidth)
+                                           : box->totalSizeHint().height();
     const int frame = isVisible() ? frameGeometry().height() - height() : 0;
     const QScreen *where = screen();
-    const int limit =
+    int limit =
         where ? where->availableGeometry().height() - frame : std::numeric_limits<int>::max();
-    // The actions give up what the screen lacks; changing their limit asks for another fit.
+    if (m_heldHeight > 0)
+        limit = std::min(limit, m_heldHeight);
+    // The actions give up what the screen lacks, at once: the menu is fitted before it shows,
+    // and on Wayland it may grow no further once shown.
     if (DeckView *deck = m_remote ? m_remote->shownDeckView() : nullptr;
         deck && deck->isVisibleTo(this)) {
-        const int allowed = limit - (content - deck->sizeHint().height());
-        deck->setHeightLimit(allowed >= deck->contentHeight()
-                                 ? QWIDGETSIZE_MAX
-                                 : std::max(allowed, shortestActionList));
+        const int others = content - deck->sizeHint().height();
+        const int allowed = limit - others;
+        const int whole = deck->contentHeight();
+        const int shown = allowed >= whole ? whole : std::max(allowed, shortestActionList);
+        deck->setHeightLimit(allowed >= whole ? QWIDGETSIZE_MAX : shown);
+        content = others + shown;
     }
     resize(menuWidth, std::min(std::max(content, box->totalMinimumSize().height()), limit));
 }

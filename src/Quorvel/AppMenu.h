@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace Quorvel {
@@ -29,7 +30,9 @@ public:
     ~AppMenu() override;
 
     // As a window: as tall as its laid-out content at its width, at most as tall as the screen's
-    // available area (the actions then scroll). Done again whenever the content changes.
+    // available area, and on Wayland, once shown, as tall as it opened (the actions then give up
+    // what is lacking, and what still does not fit scrolls). Done again whenever the content
+    // changes.
     void fitToContent();
 
     // For tests and the gallery.
@@ -50,6 +53,11 @@ private:
     void noteDeck();
 
     AppState &m_app;
+    // What shows above the footer, in a scroll view of its own.
+    QWidget *m_parts = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    // The height a shown window may not pass where the platform places it; 0 for none.
+    int m_heldHeight = 0;
     // Made the first time the remote is on, then kept: text typed into it survives a change of
     // roles.
     ClientRootView *m_remote = nullptr;

@@ -15,4 +15,9 @@ void centreOnScreen(QWidget *window)
     }
 }
 
+bool canPlaceWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace Quorvel

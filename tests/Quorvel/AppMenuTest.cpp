@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "ClientTestSupport.h"
+#include "SettleLayouts.h"
 #include "TestHost.h"
 #include "WidgetTestMain.h"
 
@@ -212,7 +213,9 @@ void AppMenuTest::theWindowFollowsTheActions()
     if (fits) {
         QTRY_VERIFY(view->height() >= view->contentHeight());
         QVERIFY(app.menu->height() < available);
-        // The gallery sizes its pages with adjustSize(): it draws the window as shown here.
+        // The gallery sizes its pages with adjustSize(): once settled, it draws the window as
+        // shown here.
+        QVERIFY(settleLayouts());
         const QSize fitted = app.menu->size();
         app.menu->adjustSize();
         QCOMPARE(app.menu->size(), fitted);
