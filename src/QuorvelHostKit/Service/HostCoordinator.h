@@ -227,6 +227,8 @@ private:
     void handleLocalNetworkRecheck(qint64 attempt);
     void handleStateChanges(const QList<ControlState> &states);
     void handleDeckFileChanged(const QByteArray &bytes);
+    // An outside edit of the deck file that is not put in force, and why.
+    void refuseDeckFile(const QString &description);
     void handleClientConnected(const HostServer::Client &client);
     void handleClientDisconnected(const QUuid &client);
     void startDeckWatcher();

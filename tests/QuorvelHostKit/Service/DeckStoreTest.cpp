@@ -133,6 +133,8 @@ private slots:
     void describe_data();
     void describe();
     void tooLargeForOneMessageIsAProblem();
+    void fileLargerThanAnySentDeckIsNeverRead();
+    void largestDeckThatCanBeSentIsRead();
     void deckFileUnderHomeKeepsHistoryInDataFolder();
     void saveWithoutFileMakesNoCopy();
     void saveNeverReplacesUnreadableFile_data();
@@ -338,6 +340,75 @@ void DeckStoreTest::tooLargeForOneMessageIsAProblem()
     QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(problem, *DeckStore::deckMessageProblem(big));
     QCOMPARE(readFile(defaultDeckPath()), bytes);
+}
+
+// A deck file far larger than any deck a device can be sent is turned away by its size, before
+// it is read: at load the sample deck stands in, and a save from a device leaves it as it is.
+void DeckStoreTest::fileLargerThanAnySentDeckIsNeverRead()
+{
+    // The size of a deck file that once held the program for a minute and a half.
+    constexpr qint64 size = 232794560;
+    QVERIFY(writeSparseFile(defaultDeckPath(), size));
+    const QString expected =
+        "deck.json is 232794560 bytes, larger than any deck a device can be sent (a deck file "
+        "holds at most 16777216 bytes), so it was not read. Remove some actions or shorten "
+        "their texts.";
+
+    const qint64 readBefore = bytesReadByThisProcess();
+    QTest::ignoreMessage(QtCriticalMsg,
+                         qPrintable(expected + " Using the sample deck and leaving the file as "
+                                               "it is."));
+    QString problem;
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
+    QCOMPARE(problem, expected);
+
+    QString error;
+    QVERIFY(!DeckStore::save(shellDeck("Theirs", "true"), "Phone", &error));
+    QCOMPARE(error, expected);
+    QVERIFY(bytesReadByThisProcess() - readBefore < 1024 * 1024);
+    QCOMPARE(QFileInfo(defaultDeckPath()).size(), size);
+    QVERIFY(historyNames().isEmpty());
+}
+
+// The size limit leaves room for any deck that fits in one message, as the store writes it: one
+// of many small actions, whose indentation takes more than their text.
+void DeckStoreTest::largestDeckThatCanBeSentIsRead()
+{
+    Control control;
+    control.title = "T";
+    control.type = ControlType::toggle;
+    control.icon = "i";
+    control.onAction = shellAction("a", {.timeout = 1, .control = "c", .value = "v"});
+    control.offAction = control.onAction;
+    control.statusCheck = StatusCheck{StatusCheck::Kind::shellExitCode, "s", 1, "c"};
+    Deck deck{"D", {}};
+    const auto withControls = [&](qsizetype count) {
+        deck.controls.clear();
+        for (qsizetype i = 0; i < count; ++i) {
+            control.id = QString::number(i);
+            deck.controls.push_back(control);
+        }
+        return !DeckStore::deckMessageProblem(deck).has_value();
+    };
+    // The most such actions one message holds.
+    qsizetype fits = 1;
+    qsizetype over = 1;
+    while (withControls(over))
+        over *= 2;
+    while (over - fits > 1) {
+        const qsizetype middle = (fits + over) / 2;
+        (withControls(middle) ? fits : over) = middle;
+    }
+    QVERIFY(withControls(fits));
+    const QByteArray bytes = *WireCodec::prettyEncoder(true).encode(deck);
+    QVERIFY2(bytes.size() <= DeckStore::largestFileBytes,
+             qPrintable(QString::number(bytes.size())));
+
+    QVERIFY(writeFile(defaultDeckPath(), bytes));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Loaded deck 'D' with \\d+ controls"));
+    QString problem;
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), deck);
+    QVERIFY(problem.isEmpty());
 }
 
 void DeckStoreTest::deckFileUnderHomeKeepsHistoryInDataFolder()

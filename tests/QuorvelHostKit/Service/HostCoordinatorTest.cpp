@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <cstdio>
+
 using namespace std::chrono_literals;
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
@@ -76,6 +78,8 @@ private slots:
     void listenerReportsShowInStatus();
     void editSeenAsTheHostStopsIsNotApplied();
     void unreadableDeckFileIsShownAtCreation();
+    void deckFileTooLargeToSendIsRefusedUnread_data();
+    void deckFileTooLargeToSendIsRefusedUnread();
     void deckEditingSettingFollowsOutsideChanges();
     void editingValueNotUnderstoodIsOffAndLeftAlone_data();
     void editingValueNotUnderstoodIsOffAndLeftAlone();
@@ -348,6 +352,62 @@ void HostCoordinatorTest::unreadableDeckFileIsShownAtCreation()
     QVERIFY(coordinator.diagnosticsText().contains("Actions file problem: " +
                                                    *coordinator.deckProblem()));
     QVERIFY(QFileInfo(m_deckPath).isDir());
+}
+
+void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("there at the start") << true;
+    QTest::newRow("put there while hosting") << false;
+}
+
+// A deck file far larger than any deck a device can be sent is turned away by its size, at the
+// start and when it replaces the deck while hosting: the host says why, keeps its deck and
+// never reads the file.
+void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread()
+{
+    QFETCH(bool, atStart);
+    constexpr qint64 size = 232794560;
+    const QString expected =
+        "deck.json is 232794560 bytes, larger than any deck a device can be sent (a deck file "
+        "holds at most 16777216 bytes), so it was not read. Remove some actions or shorten "
+        "their texts.";
+    const Deck first = buttonDeck("First", "one");
+    // Made beside the deck file and renamed over it, so that no check sees it half made.
+    const QString beside = m_deckDir->filePath("huge");
+    QVERIFY(TestFiles::writeSparseFile(beside, size));
+    QVERIFY(writeByRename(m_deckPath, encoded(first)));
+    const auto putInPlace = [&] {
+        return ::rename(QFile::encodeName(beside).constData(),
+                        QFile::encodeName(m_deckPath).constData()) == 0;
+    };
+    if (atStart)
+        QVERIFY(putInPlace());
+    const qint64 readBefore = TestFiles::bytesReadByThisProcess();
+
+    LogCapture log;
+    auto coordinator = startedCoordinator();
+    QTRY_VERIFY(coordinator->port().has_value());
+    if (!atStart) {
+        QCOMPARE(coordinator->deck(), first);
+        QVERIFY(putInPlace());
+    }
+    QTRY_COMPARE(coordinator->deckProblem(), std::optional<QString>(expected));
+    QCOMPARE(coordinator->deck(), atStart ? Deck::sample() : first);
+    QTRY_COMPARE(statusFile().value("deck_problem").toString(), expected);
+    if (atStart) {
+        // The start told it; the watcher, which finds the same file, tells nothing more.
+        QSignalSpy checks(coordinator->deckWatcher(), &DeckWatcher::checked);
+        QTRY_VERIFY(checks.count() >= 2);
+        QVERIFY(coordinator->activity().isEmpty());
+    } else {
+        const HostActivity entry = coordinator->activity().first();
+        QCOMPARE(entry.summary, QStringLiteral("The actions file was edited, but not applied"));
+        QCOMPARE(entry.detail, expected);
+    }
+    QCOMPARE(log.lines().filter(u"232794560"_qs).size(), 1);
+    QVERIFY(TestFiles::bytesReadByThisProcess() - readBefore < size / 4);
+    QCOMPARE(QFileInfo(m_deckPath).size(), size);
 }
 
 void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
