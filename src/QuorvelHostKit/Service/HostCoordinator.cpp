@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
+#include "Platform/Files/SettingsWrites.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/ServiceType.h"
 #include "QuorvelCore/ObservedField.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -257,6 +259,15 @@ void HostCoordinator::startSettingsWatcher()
             }
         },
         m_options.deckWatcher);
+    // The program writes its settings file for many reasons (the remote's roles, its deck,
+    // approvals): those writes are its own, not edits to take from outside.
+    DeckWatcher *watcher = m_settingsWatcher.get();
+    connect(&SettingsWrites::instance(), &SettingsWrites::written, watcher,
+            [watcher, file = QFileInfo(path)](const QString &written, const QByteArray &bytes) {
+                if (QFileInfo(written) == file) {
+                    watcher->noteSaved(bytes);
+                }
+            });
     m_settingsWatcher->start();
 }
 

@@ -131,6 +131,7 @@ public:
     LocalNetworkMonitor::Status localNetwork() const { return m_localNetwork; }
     const std::optional<QString> &deckProblem() const { return m_deckProblem; }
     DeckWatcher *deckWatcher() const { return m_deckWatcher.get(); }
+    DeckWatcher *settingsWatcher() const { return m_settingsWatcher.get(); }
     bool allowDeckEditing() const { return m_allowDeckEditing; }
     bool keepsAwake() const { return m_keepsAwake; }
     bool running() const { return m_running; }

@@ -3,6 +3,7 @@
 #include "HostTestSupport.h"
 #include "LogCapture.h"
 #include "ModelBuilders.h"
+#include "Platform/Files/SettingsFile.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
@@ -83,6 +84,7 @@ private slots:
     void deckEditingSettingFollowsOutsideChanges();
     void editingValueNotUnderstoodIsOffAndLeftAlone_data();
     void editingValueNotUnderstoodIsOffAndLeftAlone();
+    void ownSettingsWritesAreNoOutsideEdits();
     void keepAwakeWhileStoppedOnlyStores();
     void rotatingTheCodeForgetsDevices();
     void activityKeepsNewestTwoHundred();
@@ -474,6 +476,29 @@ void HostCoordinatorTest::editingValueNotUnderstoodIsOffAndLeftAlone()
     QVERIFY(log.mentions("allowRemoteDeckEditing holds \"" + QString::fromLatin1(value) + '"'));
     coordinator->reloadDeckEditingSetting();
     QCOMPARE(TestFiles::readFile(settingsPath()), text);
+}
+
+// The program writes its settings file for many reasons while it hosts (the remote's roles and
+// deck, approvals, its own switches); none of those is an edit from outside, and the watcher of
+// the file says nothing of them. An edit from outside is still seen.
+void HostCoordinatorTest::ownSettingsWritesAreNoOutsideEdits()
+{
+    QVERIFY(!QFile::exists(settingsPath()));
+    LogCapture log;
+    auto coordinator = startedCoordinator();
+    QTRY_VERIFY(coordinator->port().has_value());
+    QSignalSpy checks(coordinator->settingsWatcher(), &DeckWatcher::checked);
+    SettingsFile::open()->setValue("Quorvel.remote.example", "a value of the remote's");
+    coordinator->setAllowDeckEditing(false);
+    QTRY_VERIFY(checks.count() >= 3);
+    QVERIFY2(!log.mentions("Quorvel.ini changed on disk"), qPrintable(log.lines().join('\n')));
+
+    {
+        QSettings outside(settingsPath(), QSettings::IniFormat);
+        outside.setValue("allowRemoteDeckEditing", true);
+    }
+    QTRY_VERIFY(coordinator->allowDeckEditing());
+    QCOMPARE(log.lines().filter("Quorvel.ini changed on disk").size(), 1);
 }
 
 void HostCoordinatorTest::keepAwakeWhileStoppedOnlyStores()
