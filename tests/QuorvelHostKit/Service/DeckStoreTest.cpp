@@ -2,6 +2,8 @@
 
 #include "ModelBuilders.h"
 #include "Platform/Files/PrivateFolder.h"
+#include "QuorvelCore/Link/LinkParameters.h"
+#include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "TestFiles.h"
 
@@ -385,21 +387,18 @@ void DeckStoreTest::largestDeckThatCanBeSentIsRead()
     const auto withControls = [&](qsizetype count) {
         deck.controls.clear();
         for (qsizetype i = 0; i < count; ++i) {
-            control.id = QString::number(i);
+            control.id = QString::number(i).rightJustified(5, u'0');
             deck.controls.push_back(control);
         }
-        return !DeckStore::deckMessageProblem(deck).has_value();
+        return WireCodec::encode(Message(deck)).value_or(QByteArray()).size();
     };
-    // The most such actions one message holds.
-    qsizetype fits = 1;
-    qsizetype over = 1;
-    while (withControls(over))
-        over *= 2;
-    while (over - fits > 1) {
-        const qsizetype middle = (fits + over) / 2;
-        (withControls(middle) ? fits : over) = middle;
-    }
-    QVERIFY(withControls(fits));
+    // As many such actions as one message holds: each takes the same bytes.
+    const qsizetype one = withControls(1);
+    const qsizetype each = withControls(2) - one;
+    const qsizetype fits = 1 + (LinkParameters::maxMessageSize - one) / each;
+    QVERIFY(withControls(fits + 1) > LinkParameters::maxMessageSize);
+    QVERIFY(withControls(fits) <= LinkParameters::maxMessageSize);
+    QVERIFY(!DeckStore::deckMessageProblem(deck));
     const QByteArray bytes = *WireCodec::prettyEncoder(true).encode(deck);
     QVERIFY2(bytes.size() <= DeckStore::largestFileBytes,
              qPrintable(QString::number(bytes.size())));
