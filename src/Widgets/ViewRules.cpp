@@ -1,5 +1,7 @@
 #include "Widgets/ViewRules.h"
 
+#include "Widgets/FocusInSight.h"
+#include "Widgets/FocusKeeper.h"
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
@@ -14,6 +16,8 @@ void install()
 {
     IconTheme::setUp();
     FocusRing::install();
+    FocusKeeper::install();
+    FocusInSight::install();
     OpeningFocus::install();
     ReadablePalette::install();
     TextFit::install();

@@ -24,7 +24,6 @@
 #include "Widgets/TabChain.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFrame>
@@ -139,10 +138,6 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
     pageLayout->addWidget(content, 1);
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
-    connect(qApp, &QApplication::focusChanged, scroll, [scroll, page](QWidget *, QWidget *now) {
-        if (now && page->isAncestorOf(now))
-            scroll->ensureWidgetVisible(now);
-    });
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &DeckEditorView::buildCardsInView);
     m_buildTimer->setSingleShot(true);
@@ -517,8 +512,7 @@ void DeckEditorView::refresh()
     m_renameAction->setEnabled(canEdit);
     m_jsonAction->setEnabled(canEdit);
     m_reloadAction->setText(ShownText::forButton(tr("Reload from %1").arg(host)));
-    m_refreshAction->setText(
-        ShownText::forButton(tr("Refresh %1's Apps and Shortcuts").arg(host)));
+    m_refreshAction->setText(ShownText::forButton(tr("Refresh %1's Apps and Shortcuts").arg(host)));
     m_refreshAction->setEnabled(canEdit);
 
     const std::optional<HostInfo> info = client.hostInfo();
