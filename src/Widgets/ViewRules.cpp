@@ -5,6 +5,7 @@
 #include "Widgets/FocusRing.h"
 #include "Widgets/IconTheme.h"
 #include "Widgets/OpeningFocus.h"
+#include "Widgets/ReadableIndicators.h"
 #include "Widgets/ReadablePalette.h"
 #include "Widgets/TabChain.h"
 #include "Widgets/TextFit.h"
@@ -21,6 +22,7 @@ void install()
     OpeningFocus::install();
     ReadablePalette::install();
     TextFit::install();
+    ReadableIndicators::install();
     TabChain::install();
     WindowHeight::install();
 }
