@@ -7,7 +7,6 @@
 #include "QuorvelClientUI/Views/NetworkNotice.h"
 #include "Widgets/PlainLabel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -17,8 +16,6 @@ namespace {
 constexpr int stackSpacing = 10;
 constexpr int noticeSpacing = 4;
 constexpr int previewSpacing = 6;
-// The last actions are shown faded: they cannot be used until the host is back.
-constexpr qreal previewOpacity = 0.45;
 
 } // namespace
 
@@ -38,10 +35,9 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
 
     m_previewLayout->setContentsMargins(0, 0, 0, 0);
     m_previewLayout->setSpacing(previewSpacing);
+    // The last actions can't be used until the host is back: greyed as anything disabled is,
+    // no fainter (faded as well, their titles read at under 2:1).
     m_preview->setEnabled(false);
-    auto *fade = new QGraphicsOpacityEffect(m_preview);
-    fade->setOpacity(previewOpacity);
-    m_preview->setGraphicsEffect(fade);
     layout->addWidget(m_preview);
 
     layout->addWidget(m_otherHosts);

@@ -14,6 +14,7 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
+#include "QuorvelClientUI/Views/Editor/TitleLineLayout.h"
 #include "QuorvelClientUI/Views/Editor/TryControl.h"
 #include "QuorvelClientUI/Views/Editor/Words.h"
 #include "Widgets/ElidedLabel.h"
@@ -23,6 +24,7 @@
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
 #include "Widgets/TabChain.h"
+#include "Widgets/TextFit.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -148,17 +150,15 @@ void ControlCard::build()
     auto *column = new QVBoxLayout;
     m_column = column;
     column->setSpacing(columnSpacing);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(titleSpacing);
+    // The title first, the state beside it as far as it fits: a long title never widens the
+    // card past the window, and a long value never squeezes the title away.
+    auto *titleRow = new TitleLineLayout(titleSpacing);
     m_title->setObjectName(QStringLiteral("title"));
-    // As wide as the title up to the card's width, cut short beyond it: a long title never
-    // widens the card past the window.
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_state->setObjectName(QStringLiteral("state"));
+    column->addLayout(titleRow);
     titleRow->addWidget(m_title);
     titleRow->addWidget(m_state);
-    titleRow->addStretch(1);
-    column->addLayout(titleRow);
     m_sentence->setObjectName(QStringLiteral("sentence"));
     applyTextStyle(m_sentence, TextStyle::large);
     m_sentence->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -422,7 +422,7 @@ void ControlCard::refreshTryControl()
     }
     m_try->setIcon(SymbolIcons::icon(symbol));
     m_try->setProperty("symbol", symbol);
-    m_try->setToolTip(Qt::convertFromPlainText(help)); // the host's name is outside text
+    m_try->setToolTip(TextFit::tipText(help)); // the host's name is outside text
     m_try->setAccessibleName(help);
     m_tryControl->refresh();
 }

@@ -198,6 +198,9 @@ QWidget *DeckEditorView::makeHeader()
     m_add = new ProminentButton(chromeIcon(QStringLiteral("plus")), tr("Add Action"), header);
     m_add->setObjectName(QStringLiteral("addAction"));
     m_add->setAutoDefault(false);
+    // Its words are the program's own and short: the deck's title beside it gives way ("+ Add …"
+    // read beside a long title).
+    m_add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_add, &QPushButton::clicked, this, [this] { m_model.startAdding(); });
     row->addWidget(m_add);
 
