@@ -205,13 +205,18 @@ inline QStringList faintMarks(QWidget *window)
             const bool tinted = symbol && Quorvel::isColourTone(symbol->tone());
             const double typical =
                 shownColours.isEmpty() || !tinted ? most : ratio(mostCounted(shownColours), under);
-            if (std::min(most, typical) < faintContrast)
-                faint.append(
-                    FocusMark::describe(widget) +
-                    QStringLiteral(": icon at %1 on %2, mostly %3:1, at most %4:1")
-                        .arg(QStringLiteral("%1,%2").arg(area.x()).arg(area.y()), under.name())
-                        .arg(typical, 0, 'f', 2)
-                        .arg(most, 0, 'f', 2));
+            const QString place = QStringLiteral("%1,%2").arg(area.x()).arg(area.y());
+            if (most < faintContrast)
+                faint.append(FocusMark::describe(widget) +
+                             QStringLiteral(": icon at %1 on %2 at %3:1")
+                                 .arg(place, under.name())
+                                 .arg(most, 0, 'f', 2));
+            else if (typical < faintContrast)
+                faint.append(FocusMark::describe(widget) +
+                             QStringLiteral(": icon at %1 on %2 mostly at %3:1, at most %4:1")
+                                 .arg(place, under.name())
+                                 .arg(typical, 0, 'f', 2)
+                                 .arg(most, 0, 'f', 2));
         }
     }
     return faint;

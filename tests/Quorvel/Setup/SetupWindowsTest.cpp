@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -260,6 +261,13 @@ void SetupWindowsTest::theKeysAreAlwaysInSight()
 {
     QFETCH(QString, tag);
     storeRoles(true, false, true);
+    // A desktop's larger font (qt6ct's 12 points): the tabs' pages are taller than their views.
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    constexpr int largePoints = 12;
+    QFont large = before;
+    large.setPointSize(largePoints);
+    QApplication::setFont(large);
     SetupApp app;
     Windows windows(*app.state);
     app.state->showSettings();

@@ -672,7 +672,7 @@ void ClientViewsTest::aFailedRunSaysWhyFirst_data()
     QTest::newRow("a title of 63 wide letters") << longTitle << reason << true;
     QTest::newRow("a reason longer than the notice")
         << longTitle
-        << QStringLiteral("the renderer wrote %1 stems and stopped; ").repeated(12) + reason
+        << QStringLiteral("the renderer wrote 3 of 12 stems and stopped; ").repeated(12) + reason
         << false;
 }
 
