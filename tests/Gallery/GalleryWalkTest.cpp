@@ -76,6 +76,16 @@ const std::vector<KnownFault> knownFaults{
     {"ActionPopover-open-app", "ordinary dark", "contrast",
      "not in a list: an app's own icon on a picked row, which the style tints in the selection's "
      "colour, reads at 1.8:1"},
+    // Not in a list: found once a symbol in a tone's colour was read by the colour most of it
+    // shows; the theme's thin strokes, filled with the accent, show mostly their pale edges.
+    {"AddActionSheet-app-control", "ordinary light", "contrast",
+     "not in a list: a usable control's symbol in the accent reads mostly at 2.1:1 on white"},
+    {"AddActionSheet-app-control", "ordinary dark", "contrast",
+     "not in a list: a usable control's symbol in the accent reads mostly at 2.4:1 on the field"},
+    {"MetricSourcePopover-preset", "ordinary light", "contrast",
+     "not in a list: a symbol in the accent reads mostly at 2.6:1 on white"},
+    {"MetricSourcePopover-preset", "ordinary dark", "contrast",
+     "not in a list: a symbol in the accent reads mostly at 3.0:1 on the field"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two
