@@ -15,7 +15,6 @@ namespace {
 
 constexpr int stackSpacing = 10;
 constexpr int noticeSpacing = 4;
-constexpr int previewSpacing = 6;
 
 } // namespace
 
@@ -33,8 +32,6 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
     layout->addWidget(m_notice);
     layout->addWidget(m_looking);
 
-    m_previewLayout->setContentsMargins(0, 0, 0, 0);
-    m_previewLayout->setSpacing(previewSpacing);
     // The last actions can't be used until the host is back: greyed as anything disabled is,
     // no fainter (faded as well, their titles read at under 2:1).
     m_preview->setEnabled(false);
