@@ -7,8 +7,16 @@
 //  3. the same while 16 addresses (127.0.0.2 to 127.0.0.17) hold 4 each (goal: within 2 s);
 //  4. the host's resident memory after a paired device (127.0.0.40) stopped reading and flooded
 //     the host with the largest allowed requests for a while, pairing again whenever the host
-//     closed it (goal: below 100 MiB, link closed).
+//     closed it (goal: below 100 MiB, link closed);
+//  5. the codes one address (127.0.1.1) tests by guessing, keeping 16 wrong-code handshakes open
+//     at once and opening another as soon as one ends, for a while (goal: about 2 a minute once
+//     its free failures are spent);
+//  6. the codes 200 addresses (127.0.2.1 to 127.0.2.200) test with 9 wrong-code handshakes each,
+//     all at once, and how long that takes.
+// A code counts as tested when the host's TLS handshake turned it down; a connection closed at
+// the door tests none.
 // Usage: attack_bench [flood seconds, 30 by default] [served devices per figure, 5 by default]
+//                     [guessing seconds, 120 by default]
 
 #include "BenchHost.h"
 #include "BenchSupport.h"
@@ -20,9 +28,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -47,6 +57,12 @@ constexpr double millisecondsPerSecond = 1000.0;
 constexpr double goalOneAddress = 1000.0;
 constexpr double goalManyAddresses = 2000.0;
 constexpr double goalMemoryMiB = 100.0;
+constexpr int defaultGuessSeconds = 120;
+// Wrong-code handshakes one guessing address keeps open at once: as many as it may hold waiting.
+constexpr int guessBurst = 16;
+constexpr int guessingAddresses = 200;
+constexpr int triesPerAddress = 9;
+constexpr double secondsPerMinute = 60.0;
 
 QHostAddress loopbackSource(int last)
 {
@@ -139,7 +155,76 @@ private:
     qint64 m_sent = 0;
 };
 
-int measure(int floodSeconds, int servedDevices)
+// Wrong-code handshakes from each address, at most `atOnce` open per address, each followed by
+// another as soon as it ends, until `tries` per address have ended (or for ever).
+class Guessing {
+public:
+    Guessing(quint16 port, const QList<QHostAddress> &sources, int atOnce,
+             std::optional<int> tries = std::nullopt)
+        : m_port(port), m_tries(tries)
+    {
+        for (const QHostAddress &source : sources) {
+            for (int i = 0; i < atOnce; ++i)
+                m_slots.push_back(Slot{source, nullptr, false});
+            m_left.insert(source.toString(), tries.value_or(0));
+        }
+        QObject::connect(&m_pump, &QTimer::timeout, [this] { pump(); });
+        // As an attacker's loop would, like the hostile crowd's.
+        m_pump.start(HostileCrowd::reopenInterval);
+        pump();
+    }
+
+    int tested() const { return m_tested; }
+    int refused() const { return m_refused; }
+    bool done() const
+    {
+        return m_tries && std::all_of(m_slots.cbegin(), m_slots.cend(),
+                                      [](const Slot &slot) { return !slot.peer; });
+    }
+
+private:
+    struct Slot {
+        QHostAddress source;
+        std::unique_ptr<RawLinkPeer> peer;
+        bool turnedDown = false;
+    };
+
+    void pump()
+    {
+        for (Slot &slot : m_slots) {
+            if (slot.peer && !slot.peer->isDisconnected() &&
+                slot.peer->socket().state() != QAbstractSocket::UnconnectedState)
+                continue;
+            if (slot.peer) {
+                ++(slot.turnedDown ? m_tested : m_refused);
+                slot.peer.reset();
+            }
+            int &left = m_left[slot.source.toString()];
+            if (m_tries && left == 0)
+                continue;
+            --left;
+            slot.turnedDown = false;
+            slot.peer = std::make_unique<RawLinkPeer>(slot.source);
+            bool *turnedDown = &slot.turnedDown;
+            QObject::connect(&slot.peer->socket(), &QAbstractSocket::errorOccurred,
+                             [turnedDown](QAbstractSocket::SocketError error) {
+                                 if (error == QAbstractSocket::SslHandshakeFailedError)
+                                     *turnedDown = true;
+                             });
+            slot.peer->connectTls(m_port, PairingToken::generate());
+        }
+    }
+
+    quint16 m_port;
+    std::optional<int> m_tries;
+    std::vector<Slot> m_slots;
+    QHash<QString, int> m_left;
+    QTimer m_pump;
+    int m_tested = 0;
+    int m_refused = 0;
+};
+
+int measure(int floodSeconds, int servedDevices, int guessSeconds)
 {
     const PairingToken code = PairingToken::generate();
     HostProcess host(std::nullopt, code);
@@ -214,6 +299,33 @@ int measure(int floodSeconds, int servedDevices)
                 floodSeconds, after, peak, before, goalMemoryMiB, flood.closedByHost(),
                 static_cast<long long>(flood.requestsSent()),
                 static_cast<long long>(DeviceText::maxIdLength));
+    std::fflush(stdout);
+
+    {
+        Guessing guessing(*port, {QHostAddress(QStringLiteral("127.0.1.1"))}, guessBurst);
+        waitFor(std::chrono::seconds(guessSeconds));
+        std::printf("codes tested by one address keeping %d wrong-code handshakes open for %d "
+                    "s: %d (%.1f a minute; goal: about 2 a minute past its free failures); %d "
+                    "connections closed at the door\n",
+                    guessBurst, guessSeconds, guessing.tested(),
+                    guessing.tested() * secondsPerMinute / guessSeconds, guessing.refused());
+        std::fflush(stdout);
+    }
+    {
+        QList<QHostAddress> sources;
+        for (int last = 1; last <= guessingAddresses; ++last)
+            sources.append(QHostAddress(QStringLiteral("127.0.2.%1").arg(last)));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        Guessing guessing(*port, sources, triesPerAddress, triesPerAddress);
+        const bool finished =
+            spinUntil([&guessing] { return guessing.done(); }, std::chrono::minutes(10));
+        std::printf("codes tested by %d addresses making %d wrong-code handshakes each at once: "
+                    "%d in %.1f s%s; %d connections closed at the door\n",
+                    guessingAddresses, triesPerAddress, guessing.tested(),
+                    elapsed.nsecsElapsed() / 1e9, finished ? "" : " (NOT FINISHED)",
+                    guessing.refused());
+    }
     return oneAddress && manyAddresses ? 0 : 1;
 }
 
@@ -228,5 +340,6 @@ int main(int argc, char *argv[])
         return serve();
     const int floodSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultFloodSeconds;
     const int servedDevices = argc > 2 ? std::max(1, std::atoi(argv[2])) : defaultServedDevices;
-    return measure(floodSeconds, servedDevices);
+    const int guessSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : defaultGuessSeconds;
+    return measure(floodSeconds, servedDevices, guessSeconds);
 }

@@ -23,7 +23,11 @@
 //     same for 1 MiB of one run with nowhere to break a line (a pasted blob), which the plain
 //     field lays out in about a minute; and a paste of 10 MiB, more than the host takes in one
 //     message, turned away;
-//  8. the Tab rule putting in order a part of three buttons that got its third, in windows of
+//  8. painting the icon picker (the rename popover's grid of every symbol) once it has shown,
+//     beside the same grid of the theme's plain pictures, and one theme icon drawn again at 16
+//     and 64 px beside the theme's plain icon; goal: at most twice the plain (the pictures are
+//     judged for contrast once, not on every paint);
+//  9. the Tab rule putting in order a part of three buttons that got its third, in windows of
 //     200, 2,000 and 10,000 widgets; goal: the cost of the part's own widgets, the same in every
 //     window (the largest at most twice the smallest).
 // The views are built with the program-wide rules installed as the program installs them.
@@ -46,10 +50,13 @@
 #include "QuorvelClientUI/Views/Editor/ControlCard.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
+#include "QuorvelClientUI/Views/Editor/IconPicker.h"
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelCore/Link/LinkParameters.h"
+#include "Widgets/DrawnSymbols.h"
 #include "Widgets/PlainTextField.h"
+#include "Widgets/SymbolIcons.h"
 #include "Widgets/TabChain.h"
 #include "Widgets/ViewRules.h"
 
@@ -60,11 +67,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -95,6 +104,7 @@ constexpr double deckGoalMs = 50.0;
 constexpr double frameGoalMs = 16.0;
 constexpr double cardChangeGoalMs = 50.0;
 constexpr double pasteGoalTimes = 3.0;
+constexpr double iconPaintGoalTimes = 2.0;
 constexpr qsizetype bigPasteBytes = 10 * LinkParameters::maxMessageSize;
 constexpr char insideVariable[] = "QUORVEL_UI_BENCH_INSIDE";
 
@@ -643,6 +653,78 @@ bool pasteFigures(int runs)
     return true;
 }
 
+// Milliseconds of each of the picker's paints, drawn whole as the screen shows it, after a first
+// paint that fetched every picture.
+std::vector<qint64> timeIconPaints(IconPicker &picker, int runs)
+{
+    picker.setAttribute(Qt::WA_DontShowOnScreen);
+    picker.show();
+    settle();
+    picker.grab();
+    std::vector<qint64> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        picker.grab();
+        times.push_back(timer.nsecsElapsed());
+    }
+    return times;
+}
+
+// Microseconds for drawing an icon again at side pixels, its picture fetched and drawn as a
+// button draws its icon; the median of many draws.
+double iconDrawMicroseconds(const QIcon &icon, int side)
+{
+    constexpr int draws = 200;
+    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    std::vector<qint64> times;
+    for (int draw = 0; draw < draws; ++draw) {
+        QElapsedTimer timer;
+        timer.start();
+        QPainter painter(&canvas);
+        icon.paint(&painter, canvas.rect());
+        painter.end();
+        times.push_back(timer.nsecsElapsed());
+    }
+    constexpr double microsecondsPerMillisecond = 1000.0;
+    return median(times) * microsecondsPerMillisecond;
+}
+
+bool iconPickerFigures(int runs)
+{
+    IconPicker readable(QStringLiteral("star"));
+    // The same grid with the theme's own pictures, which no rule looks at.
+    IconPicker plain(QStringLiteral("star"));
+    for (QToolButton *cell : plain.cells()) {
+        const QString theme = SymbolIcons::themeName(cell->objectName());
+        cell->setIcon(theme.isEmpty() ? DrawnSymbols::icon(cell->objectName())
+                                      : QIcon::fromTheme(theme));
+    }
+    const std::vector<qint64> readableTimes = timeIconPaints(readable, runs);
+    const std::vector<qint64> plainTimes = timeIconPaints(plain, runs);
+    if (readable.cells().isEmpty())
+        return false;
+    const double readableMs = median(readableTimes);
+    const double plainMs = median(plainTimes);
+    std::printf("ui_bench: the icon picker, %lld symbols, %d runs, medians\n",
+                static_cast<long long>(readable.cells().size()), runs);
+    report("the icon picker painted", readableMs, "same grid of plain pictures", plainMs, "<= 2x",
+           readableMs <= iconPaintGoalTimes * plainMs);
+    // One theme picture drawn again and again, through the rule and plain.
+    const QString symbol = QStringLiteral("speaker.wave.2");
+    for (const int side : {16, 64}) {
+        const double readableUs = iconDrawMicroseconds(SymbolIcons::icon(symbol), side);
+        const double plainUs =
+            iconDrawMicroseconds(QIcon::fromTheme(SymbolIcons::themeName(symbol)), side);
+        std::printf("%-44s %8.2f us   %-28s %8.2f us   goal %-10s %s\n",
+                    qPrintable(QStringLiteral("an icon drawn again at %1 px").arg(side)),
+                    readableUs, "the theme's icon, plain", plainUs, "<= 2x",
+                    readableUs <= iconPaintGoalTimes * plainUs ? "met" : "MISSED");
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 // A shown window of about `size` widgets, rows of a label and a field as a long form has, with a
 // part of two buttons halfway down. Each run a third button comes into the part (Qt puts it at
 // the end of the window's chain) and the part is put in order, as the rule does once the events
@@ -886,6 +968,10 @@ int main(int argc, char *argv[])
         return 0;
     if (!cardChangeFigures(runs)) {
         std::fprintf(stderr, "ui_bench: the deck editor did not show a change of its cards\n");
+        return 1;
+    }
+    if (!iconPickerFigures(runs)) {
+        std::fprintf(stderr, "ui_bench: the icon picker showed no symbols\n");
         return 1;
     }
     if (!pasteFigures(std::min(runs, 5))) {

@@ -9,13 +9,6 @@ constexpr int kindsInTurn = 3;
 // The slow button's action, long enough for its row to show it busy.
 const QString slowCommand = QStringLiteral("sleep 2");
 
-// The text as one word of a shell command.
-QString shellQuoted(QString text)
-{
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
-           QLatin1Char('\'');
-}
-
 Action shell(const QString &command)
 {
     return Action{Action::Kind::shell, command, std::nullopt, std::nullopt, std::nullopt};
@@ -59,6 +52,12 @@ Control readout(const QString &id, const QString &title, StatusCheck::Kind kind,
 }
 
 } // namespace
+
+QString shellQuoted(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
 
 Deck studio(const GalleryText &text)
 {

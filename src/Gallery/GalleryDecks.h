@@ -17,6 +17,8 @@ inline constexpr char unknownSwitchID[] = "lamp";
 // one without, and a title written as markup (shown as text); named, the first button titled and
 // the readout reading in the text set's words.
 Deck studio(const GalleryText &text = GalleryText::of(GalleryTextSet::ordinary));
+// The text as one word of a shell command.
+QString shellQuoted(QString text);
 // count buttons, switches and readouts in turn, each switch on, for the benchmark.
 Deck large(int count);
 

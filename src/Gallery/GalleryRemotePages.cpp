@@ -46,10 +46,12 @@ DiscoveredHost absentHost(const QString &name, quint16 port)
     return host;
 }
 
-// A model linked to a host of the studio deck, with every state the host reads.
-ClientModel *connected(GallerySession &session, GalleryHost **hostOut = nullptr)
+// A model linked to a host of the deck (the studio deck unless another is named), with every
+// state the host reads.
+ClientModel *connected(GallerySession &session, GalleryHost **hostOut = nullptr,
+                       const std::optional<Deck> &deck = std::nullopt)
 {
-    GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
+    GalleryHost *host = session.startHost(deck.value_or(GalleryDecks::studio(session.text())));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     if (!session.pair(model, host))
         return nullptr;
@@ -157,15 +159,21 @@ QWidget *busyRows(GallerySession &session)
     return root(model);
 }
 
+// The notice of a press that failed, with the host's reason.
 QWidget *withNotice(GallerySession &session)
 {
-    ClientModel *model = connected(session);
+    const GalleryText text = session.text();
+    Deck deck = GalleryDecks::studio(text);
+    Control &record = deck.controls.front();
+    record.action->target = QStringLiteral("printf '%s' ") +
+                            GalleryDecks::shellQuoted(text.failureReason) +
+                            QStringLiteral(" >&2; exit 1");
+    ClientModel *model = connected(session, nullptr, deck);
     if (!model)
         return nullptr;
-    model->runControl(QStringLiteral("record"), std::nullopt, model, [](auto) {});
-    model->setLastNotice(QStringLiteral(
-        "Render Mix failed: the renderer stopped after writing 3 of 12 stems because the "
-        "scratch disk is full; free some space and try again."));
+    model->press(record);
+    if (!session.waitFor([model] { return model->lastRunNotice().has_value(); }))
+        return nullptr;
     return root(model);
 }
 

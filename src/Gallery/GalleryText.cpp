@@ -25,9 +25,11 @@ GalleryText GalleryText::of(GalleryTextSet set)
                 wideTitle,
                 QStringLiteral("MW").repeated(valueLength / 2),
                 QStringLiteral("WMWM Mighty Media Workstation Player And Recorder For The Halls"),
-                QStringLiteral("done: ") + QStringLiteral("W").repeated(wordLength)};
+                QStringLiteral("done: ") + QStringLiteral("W").repeated(wordLength),
+                QStringLiteral("WMWM the Mighty Machine Room renderer stopped after writing 3 of "
+                               "12 stems: the scratch disk is full, free some space")};
     case GalleryTextSet::markup:
-        return {markup(), markup(), markup(), markup(), markup(), markup()};
+        return {markup(), markup(), markup(), markup(), markup(), markup(), markup()};
     case GalleryTextSet::ordinary:
         break;
     }
@@ -37,7 +39,9 @@ GalleryText GalleryText::of(GalleryTextSet set)
             QStringLiteral("Start Recording"),
             QStringLiteral("3 days, 4 hours"),
             QStringLiteral("Zephyr Writer"),
-            QStringLiteral("hi")};
+            QStringLiteral("hi"),
+            QStringLiteral("the renderer stopped after writing 3 of 12 stems because the scratch "
+                           "disk is full; free some space and try again.")};
 }
 
 QList<GalleryTextSet> GalleryText::sets()

@@ -19,6 +19,8 @@ struct GalleryText {
     QString readoutValue;
     QString appName;
     QString tryResult;
+    // Why an action failed, as the host's program says it.
+    QString failureReason;
 
     // The host's name where a page names it itself (with no host to ask).
     QString shownHostName() const

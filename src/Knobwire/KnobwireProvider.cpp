@@ -9,6 +9,7 @@
 #include "Knobwire/ProtocolVersion.h"
 #include "Knobwire/ProviderRules.h"
 #include "Knobwire/Sanitize.h"
+#include "Platform/Session/LoopbackPeerUser.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -17,6 +18,8 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -38,10 +41,12 @@ bool listenOnLoopback(QTcpServer &listener)
 KnobwireProvider::KnobwireProvider(const QString &app, const QString &name,
                                    const std::optional<QString> &version,
                                    const QList<Control> &controls, Discovery discovery,
-                                   Timings timings, Listen listen, QObject *parent)
+                                   Timings timings, Listen listen, PeerUser peerUser,
+                                   QObject *parent)
     : QObject(parent), m_identity(Hello::own(app, name, version)), m_controls(sanitize(controls)),
       m_key(makeKey()), m_discovery(std::move(discovery)), m_timings(timings),
       m_listen(listen ? std::move(listen) : Listen(listenOnLoopback)),
+      m_peerUser(peerUser ? std::move(peerUser) : PeerUser(Quorvel::LoopbackPeerUser::of)),
       m_observers(m_discovery.center)
 {
     m_restartTask.setSingleShot(true);
@@ -152,6 +157,11 @@ void KnobwireProvider::accept(QTcpServer *listener)
 {
     while (listener->hasPendingConnections()) {
         QTcpSocket *socket = listener->nextPendingConnection();
+        if (!fromThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         const auto pending = std::count_if(m_sessions.cbegin(), m_sessions.cend(),
                                            [](const Session *session) { return !session->ready; });
         if (m_sessions.size() >= Limits::maxPeers || pending >= Limits::maxPendingSessions) {
@@ -161,6 +171,23 @@ void KnobwireProvider::accept(QTcpServer *listener)
         }
         addSession(socket);
     }
+}
+
+bool KnobwireProvider::fromThisUser(const QAbstractSocket &connection)
+{
+    const std::optional<uid_t> user = m_peerUser(connection);
+    if (user == ::geteuid())
+        return true;
+    if (!m_refusedUsers.contains(user ? qint64(*user) : -1)) {
+        m_refusedUsers.insert(user ? qint64(*user) : -1);
+        if (user)
+            qCWarning(lcKnobwireProvider, "Refusing connections of another user (uid %lld)",
+                      static_cast<long long>(*user));
+        else
+            qCWarning(lcKnobwireProvider,
+                      "Refusing a connection whose user can't be told (its other end is gone)");
+    }
+    return false;
 }
 
 void KnobwireProvider::addSession(QTcpSocket *socket)

@@ -20,6 +20,9 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
+class QAbstractSocket;
 class QTcpServer;
 class QTcpSocket;
 
@@ -40,6 +43,9 @@ struct ProviderTimings {
 // The offering end of the app-control protocol. It listens on a loopback port that the system
 // chooses, announces that port with a fresh key, accepts consumers that repeat the key in their
 // hello, hands their turns and presses to its owner, and pushes changes of its controls to them.
+// Only programs of this process's user may connect: another user's connection is closed as it
+// is accepted, before it can take one of the few places kept for consumers yet to say hello
+// (another account holding them all once kept this user's own consumers out).
 // Lives on the main thread.
 class KnobwireProvider : public QObject {
     Q_OBJECT
@@ -50,6 +56,9 @@ public:
     // Opens the listener on the loopback address at a port the system chooses; false when that
     // fails. Tests replace it to make listening fail.
     using Listen = std::function<bool(QTcpServer &listener)>;
+    // The user owning the other end of an accepted connection, none when it can't be told; by
+    // default the kernel's answer. Tests replace it to stand for another user.
+    using PeerUser = std::function<std::optional<uid_t>(const QAbstractSocket &connection)>;
 
     // A consumer turned a level (value) or moved a step counter (steps); exactly one is present.
     struct Turn {
@@ -70,7 +79,8 @@ public:
     // The name, version and controls are clipped and sanitised; nothing is started or posted.
     KnobwireProvider(const QString &app, const QString &name, const std::optional<QString> &version,
                      const QList<Control> &controls, Discovery discovery = Discovery(),
-                     Timings timings = {}, Listen listen = {}, QObject *parent = nullptr);
+                     Timings timings = {}, Listen listen = {}, PeerUser peerUser = {},
+                     QObject *parent = nullptr);
     // Posts a goodbye when it is dropped while listening.
     ~KnobwireProvider() override;
 
@@ -117,6 +127,9 @@ private:
     void announceNow();
     Announcement announcement() const;
     void accept(QTcpServer *listener);
+    // Whether the connection comes from a program of this process's user; logs a refusal once
+    // per user.
+    bool fromThisUser(const QAbstractSocket &connection);
     void addSession(QTcpSocket *socket);
     void handle(const Message &message, Session *session);
     void handleHello(const Hello &hello, Session *session);
@@ -139,6 +152,10 @@ private:
     Discovery m_discovery;
     Timings m_timings;
     Listen m_listen;
+    PeerUser m_peerUser;
+    // Users whose refused connection was logged (-1: one that could not be told); any further
+    // refusals are not.
+    QSet<qint64> m_refusedUsers;
     ListenerHandle m_listenerHandle;
     QList<Session *> m_sessions;
     ObserverBag m_observers;

@@ -3,6 +3,7 @@
 #include "QuorvelClientUI/ClientConnectionStatus.h"
 #include "QuorvelClientUI/ClientTestOutcome.h"
 #include "QuorvelClientUI/ClientTimings.h"
+#include "QuorvelClientUI/RunNotice.h"
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 #include "QuorvelCore/Link/HostConnection.h"
@@ -143,6 +144,8 @@ public:
     const StateTable &states() const { return m_states; }
     const std::optional<QString> &lastNotice() const { return m_lastNotice; }
     void setLastNotice(const std::optional<QString> &notice);
+    // The result the last notice tells of; none when it tells of something else.
+    const std::optional<RunNotice> &lastRunNotice() const { return m_lastRunNotice; }
     const QSet<QString> &pendingControls() const { return m_pendingControls; }
     const std::optional<QString> &tlsSummary() const { return m_tlsSummary; }
     const std::optional<HostInfo> &hostInfo() const { return m_hostInfo; }
@@ -307,6 +310,8 @@ private:
     void setStatus(const ConnectionStatus &status);
     void setDeck(const std::optional<Deck> &deck);
     void setStates(const StateTable &states);
+    // The notice, and the result it tells of when it tells of one.
+    void showNotice(const std::optional<QString> &notice, const std::optional<RunNotice> &run);
     void setPendingControls(const QSet<QString> &controls);
     void insertPendingControl(const QString &id);
     void removePendingControl(const QString &id);
@@ -387,6 +392,7 @@ private:
     DeckCache *m_deckCache = nullptr;
     StateTable m_states;
     std::optional<QString> m_lastNotice;
+    std::optional<RunNotice> m_lastRunNotice;
     QSet<QString> m_pendingControls;
     std::optional<QString> m_tlsSummary;
     std::optional<HostInfo> m_hostInfo;

@@ -94,10 +94,13 @@ void ClientModel::handleActionResult(const Message &message)
         if (const std::optional<Control> control = m_deck->control(result.controlID))
             name = control->title;
     }
-    if (result.ok)
-        setLastNotice(name + QStringLiteral(": ") + result.output.value_or(QStringLiteral("ok")));
-    else
-        setLastNotice(name + QStringLiteral(" failed: ") + result.output.value_or(QString()));
+    if (result.ok) {
+        const QString output = result.output.value_or(QStringLiteral("ok"));
+        showNotice(name + QStringLiteral(": ") + output, RunNotice{name, true, output});
+    } else {
+        const QString output = result.output.value_or(QString());
+        showNotice(name + QStringLiteral(" failed: ") + output, RunNotice{name, false, output});
+    }
 }
 
 void ClientModel::handleDeckUpdateResult(const Message &message)

@@ -5,6 +5,8 @@
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/DeckCache.h"
 
+#include <utility>
+
 namespace Quorvel {
 
 // Observable setters.
@@ -66,7 +68,16 @@ void ClientModel::setStates(const StateTable &states)
 
 void ClientModel::setLastNotice(const std::optional<QString> &notice)
 {
-    assignObserved(this, m_lastNotice, notice, &ClientModel::lastNoticeChanged);
+    showNotice(notice, std::nullopt);
+}
+
+void ClientModel::showNotice(const std::optional<QString> &notice,
+                             const std::optional<RunNotice> &run)
+{
+    // The parts first, so that whoever hears of the change reads both as they now are.
+    const bool runChanged = std::exchange(m_lastRunNotice, run) != run;
+    if (!assignObserved(this, m_lastNotice, notice, &ClientModel::lastNoticeChanged) && runChanged)
+        emit lastNoticeChanged();
 }
 
 void ClientModel::setPendingControls(const QSet<QString> &controls)

@@ -4,12 +4,17 @@
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
 
 constexpr qreal designSide = 24;
 constexpr qreal lineWidth = 1.6;
+// However small the picture, an outline is at least this many pixels wide: thinner, a tinted
+// symbol at a caption's size (the key of "Pair with …") showed mostly its paler edges, 2.2:1.
+constexpr qreal leastLinePixels = 1.5;
 
 } // namespace
 
@@ -30,7 +35,9 @@ void DrawnSymbolEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
     painter->scale(side / designSide, side / designSide);
-    painter->setPen(QPen(ink, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal width =
+        side > 0 ? std::max(lineWidth, leastLinePixels * designSide / side) : lineWidth;
+    painter->setPen(QPen(ink, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(m_outline);
     painter->setPen(Qt::NoPen);

@@ -367,6 +367,62 @@ Drawing circledInformation()
     return drawing;
 }
 
+// The wireless waves: a dot and two arcs above it, drawn as filled bands, wide enough to stay
+// solid at a caption's size. The theme's are thin arcs that a status tint left at 1.6:1 on a
+// light window, and its offline sign a half-clear plug.
+constexpr qreal waveWidth = 2.6;
+constexpr qreal waveSweep = 100;
+constexpr qreal waveStart = 90 - waveSweep / 2;
+
+QPainterPath band(const QPainterPath &line)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(waveWidth);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(line);
+}
+
+Drawing waves(QPointF centre)
+{
+    Drawing drawing;
+    fill(drawing, circle(centre, 2.1));
+    for (const qreal radius : {6.0, 11.0})
+        fill(drawing, band(arc(centre, radius, waveStart, waveSweep)));
+    return drawing;
+}
+
+Drawing wireless()
+{
+    return waves({12, 18.5});
+}
+
+// The waves struck through, with room cut round the stroke so it reads as one.
+Drawing wirelessOff()
+{
+    Drawing drawing = waves({12, 18.5});
+    const QPainterPath stroke = line({4, 4}, {20, 21});
+    QPainterPathStroker room;
+    room.setWidth(waveWidth * 2.4);
+    room.setCapStyle(Qt::RoundCap);
+    drawing.filled = drawing.filled.subtracted(room.createStroke(stroke));
+    fill(drawing, band(stroke));
+    return drawing;
+}
+
+// The waves, and beside them an exclamation mark: can't reach.
+Drawing wirelessTrouble()
+{
+    Drawing drawing = waves({10, 18.5});
+    QPainterPathStroker room;
+    room.setWidth(waveWidth * 2.4);
+    room.setCapStyle(Qt::RoundCap);
+    const QPainterPath mark = line({20.5, 5}, {20.5, 13.5});
+    drawing.filled = drawing.filled.subtracted(room.createStroke(mark));
+    fill(drawing, bar({20.5, 5}, {20.5, 13.5}, waveWidth));
+    fill(drawing, circle({20.5, 18.5}, 1.6));
+    return drawing;
+}
+
 const QHash<QString, std::function<Drawing()>> &drawings()
 {
     static const QHash<QString, std::function<Drawing()>> all{
@@ -391,6 +447,9 @@ const QHash<QString, std::function<Drawing()>> &drawings()
         {QStringLiteral("checkmark.circle"), circledCheck},
         {QStringLiteral("checkmark.circle.fill"), filledCircledCheck},
         {QStringLiteral("info.circle"), circledInformation},
+        {QStringLiteral("wifi"), wireless},
+        {QStringLiteral("wifi.slash"), wirelessOff},
+        {QStringLiteral("wifi.exclamationmark"), wirelessTrouble},
     };
     return all;
 }

@@ -5,7 +5,8 @@
 
 // Pictures for the few symbols that no installed icon theme shows (a light bulb, a fan, a key...),
 // for the warning and error signs, whose theme pictures keep their own colours, and for the circle,
-// the disc and the marks in a circle (a check, an i), whose theme pictures are another shape: drawn
+// the disc and the marks in a circle (a check, an i), whose theme pictures are another shape, and
+// for the wireless marks, whose theme pictures are too thin to read at a caption's size: drawn
 // here as outlines in the text colour, so they sit among the theme's monochrome icons, follow a
 // dark palette and take a status colour's tint.
 namespace Quorvel::DrawnSymbols {

@@ -22,6 +22,9 @@ void ElidedLabel::setText(const QString &text)
 {
     if (m_text != text) {
         m_text = text;
+        // Known before it is first drawn, as a label's text is: a label laid out to nothing is
+        // never drawn.
+        TextFit::setOwnText(this, m_text, shownText() != ShownText::oneLineShown(m_text));
         updateGeometry();
         update();
     }

@@ -1,6 +1,7 @@
 #include "Widgets/FocusRing.h"
 
 #include "QuorvelCore/Mark/ColourContrast.h"
+#include "Widgets/FocusKeeper.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -84,6 +85,16 @@ bool takesRing(const QWidget *widget)
            !qobject_cast<const QComboBox *>(widget->window()->parentWidget());
 }
 
+// The control the keyboard is on: the focused one, or the one a window keeps the keys for while
+// it is disabled.
+QWidget *keysOn()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (QWidget *kept = FocusKeeper::keptBy(focused))
+        return kept;
+    return focused;
+}
+
 } // namespace
 
 void FocusRing::install()
@@ -131,7 +142,7 @@ void FocusRing::paint(QPainter &painter, const QRectF &rect, const QColor &colou
 
 void FocusRing::focusMoved()
 {
-    QWidget *now = QApplication::focusWidget();
+    QWidget *now = keysOn();
     const bool ringed = takesRing(now);
     if (m_target != (ringed ? now : nullptr)) {
         unwatch();
@@ -164,6 +175,11 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ParentChange:
         place();
         break;
+    case QEvent::EnabledChange:
+        // A control disabled while its window keeps the keys for it, or enabled again: once the
+        // keys are where the change leaves them.
+        QMetaObject::invokeMethod(this, &FocusRing::place, Qt::QueuedConnection);
+        break;
     default:
         break;
     }
@@ -179,7 +195,9 @@ void FocusRing::hideRing()
 void FocusRing::place()
 {
     QWidget *target = m_target;
-    if (!target || !target->isVisible() || !isShownOn(target)) {
+    const bool kept = target && target == keysOn() && !target->hasFocus() &&
+                      target->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    if (!target || !target->isVisible() || !(isShownOn(target) || kept)) {
         hideRing();
         return;
     }

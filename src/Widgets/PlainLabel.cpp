@@ -93,6 +93,12 @@ void PlainLabel::setWrapping(int maxLines)
     applyLineLimit();
 }
 
+void PlainLabel::setReachableWhenCut(bool reachable)
+{
+    m_reachableWhenCut = reachable;
+    applyLineLimit();
+}
+
 void PlainLabel::setText(const QString &text)
 {
     m_text = text;
@@ -206,6 +212,8 @@ void PlainLabel::applyLineLimit()
     TextFit::setOwnText(this, m_text, cut);
     if (shown != QLabel::text())
         QLabel::setText(shown);
+    if (m_reachableWhenCut)
+        setFocusPolicy(cut ? Qt::TabFocus : Qt::NoFocus);
 }
 
 int PlainLabel::extraWidth() const

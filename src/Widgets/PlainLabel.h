@@ -21,6 +21,10 @@ public:
     // shows the whole text. A word too long for a line (a host's name with no space) is broken
     // where the line ends, so a wrapping label never asks for the width of its longest word.
     void setWrapping(int maxLines = 0);
+    // While its line limit cuts the text, the label is a stop of the Tab chain, where the
+    // keyboard finds the whole text (TextFit shows it as the label takes the focus): for text
+    // that must be read whole, the reason a run failed.
+    void setReachableWhenCut(bool reachable);
 
     // These stand in for QLabel's, which would show or give the shortened text: the label keeps
     // the whole text and shows what fits the line limit at its width.
@@ -54,6 +58,7 @@ private:
 
     QString m_text;
     int m_maxLines = 0;
+    bool m_reachableWhenCut = false;
 };
 
 } // namespace Quorvel

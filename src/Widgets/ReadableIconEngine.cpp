@@ -2,10 +2,12 @@
 
 #include "QuorvelCore/Mark/ColourContrast.h"
 
+#include <QCache>
 #include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 
 namespace Quorvel {
 
@@ -59,6 +61,44 @@ bool standsOut(const QImage &image, const QColor &background)
     return 2 * standing >= shape;
 }
 
+// A picture of the theme as judged on a palette in a mode: the picture itself, and the colours
+// the judgement depended on.
+struct Judged {
+    qint64 picture = 0;
+    int mode = 0;
+    QRgb ink = 0;
+    std::array<QRgb, 3> backgrounds{};
+
+    bool operator==(const Judged &other) const = default;
+};
+
+size_t qHash(const Judged &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.picture, key.mode, key.ink, key.backgrounds[0], key.backgrounds[1],
+                      key.backgrounds[2]);
+}
+
+Judged keyOf(const QPixmap &drawn, const Ground &ground, QIcon::Mode mode)
+{
+    Judged key{drawn.cacheKey(), int(mode), ground.ink.rgba(), {}};
+    for (qsizetype i = 0; i < ground.backgrounds.size() && i < qsizetype(key.backgrounds.size());
+         ++i)
+        key.backgrounds.at(size_t(i)) = ground.backgrounds.at(i).rgba();
+    return key;
+}
+
+// Pictures already judged, with what they are drawn as, kept up to this many KiB: some thousands
+// of small icons, every icon of every window in the modes and palettes of the moment.
+constexpr int judgedKeptKiB = 8 * 1024;
+
+QCache<Judged, QPixmap> &judgedPictures()
+{
+    static QCache<Judged, QPixmap> kept(judgedKeptKiB);
+    return kept;
+}
+
+qsizetype judgements = 0;
+
 } // namespace
 
 ReadableIconEngine::ReadableIconEngine(QIcon themed) : m_themed(std::move(themed)) {}
@@ -69,16 +109,31 @@ QPixmap ReadableIconEngine::readable(const QPixmap &drawn, const QPalette &palet
     if (drawn.isNull())
         return drawn;
     const Ground ground = groundFor(palette, mode);
+    // Judged once per picture and palette: reading every pixel on every paint made an icon cost
+    // a hundred times a plain one, and a grid of them (the icon picker) a frame.
+    const Judged key = keyOf(drawn, ground, mode);
+    if (const QPixmap *kept = judgedPictures().object(key))
+        return *kept;
+    ++judgements;
     const QImage image = drawn.toImage().convertToFormat(QImage::Format_ARGB32);
-    if (std::all_of(ground.backgrounds.cbegin(), ground.backgrounds.cend(),
-                    [&image](const QColor &background) { return standsOut(image, background); }))
-        return drawn;
-    QPixmap shape = drawn;
-    QPainter painter(&shape);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(shape.rect(), ground.ink);
-    painter.end();
-    return shape;
+    QPixmap shown = drawn;
+    if (!std::all_of(ground.backgrounds.cbegin(), ground.backgrounds.cend(),
+                     [&image](const QColor &background) { return standsOut(image, background); })) {
+        QPainter painter(&shown);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(shown.rect(), ground.ink);
+    }
+    constexpr qsizetype bytesPerPixel = 4;
+    constexpr qsizetype kiB = 1024;
+    judgedPictures().insert(
+        key, new QPixmap(shown),
+        std::max<qsizetype>(1, qsizetype(shown.width()) * shown.height() * bytesPerPixel / kiB));
+    return shown;
+}
+
+qsizetype ReadableIconEngine::judgementsMade()
+{
+    return judgements;
 }
 
 void ReadableIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,

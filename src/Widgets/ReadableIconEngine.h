@@ -20,8 +20,10 @@ public:
     explicit ReadableIconEngine(QIcon themed);
 
     // The picture as drawn on the palette in the mode: as it is where it reads, else its shape in
-    // the mode's text colour.
+    // the mode's text colour. Each picture is judged once for the colours it is drawn on.
     static QPixmap readable(const QPixmap &drawn, const QPalette &palette, QIcon::Mode mode);
+    // How many times a picture has been judged (its pixels read) since the program started.
+    static qsizetype judgementsMade();
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;

@@ -115,6 +115,28 @@ QPalette ReadablePalette::withReadableSelections(QPalette palette)
     return palette;
 }
 
+QPalette ReadablePalette::withReadableDisabledText(QPalette palette)
+{
+    // A disabled label lies on its window's enabled colour, a disabled button on its own fill,
+    // which a style lightens (Fusion's face is up to half again as light as the button's colour).
+    constexpr int lightestFace = 150;
+    QList<QColor> backgrounds;
+    for (const QPalette::ColorGroup group : {QPalette::Disabled, QPalette::Active}) {
+        for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            backgrounds.append(palette.color(group, role));
+        backgrounds.append(palette.color(group, QPalette::Button).lighter(lightestFace));
+    }
+    const QColor window = palette.color(QPalette::Disabled, QPalette::Window);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
+        const QColor text = palette.color(QPalette::Disabled, role);
+        const QColor readable = readableOn(shownOver(text, window), backgrounds, disabledContrast);
+        if (readable != shownOver(text, window))
+            palette.setColor(QPalette::Disabled, role, readable);
+    }
+    return palette;
+}
+
 ReadablePalette::ReadablePalette(QObject *parent) : QObject(parent) {}
 
 void ReadablePalette::install()
@@ -128,8 +150,8 @@ void ReadablePalette::install()
 void ReadablePalette::keepReadable()
 {
     const QPalette current = QApplication::palette();
-    const QPalette readable =
-        withReadableSelections(withReadableLinks(withReadablePlaceholders(current)));
+    const QPalette readable = withReadableDisabledText(
+        withReadableSelections(withReadableLinks(withReadablePlaceholders(current))));
     // Setting the palette announces a change again, which then finds nothing to mend.
     if (readable != current)
         QApplication::setPalette(readable);

@@ -10,7 +10,8 @@ namespace Quorvel {
 // Colours the desktop's palette may get wrong, kept readable in every window of the program. A
 // dark scheme that names no placeholder colour leaves the light palette's there, dark on dark; a
 // scheme's link colour is often a light blue that reads at under 4:1 on its own window; Breeze
-// letters its selections white on a light blue, at under 2.5:1.
+// letters its selections white on a light blue, at under 2.5:1; disabled text is a pale grey on
+// the window (Fusion's #bebebe on #efefef reads at 1.6:1).
 class ReadablePalette : public QObject {
     Q_OBJECT
 
@@ -22,6 +23,9 @@ public:
     static constexpr qreal textContrast = 4.5;
     // The least a link stands apart from what it is drawn on: that of any text.
     static constexpr qreal linkContrast = textContrast;
+    // The least disabled text stands apart from what it is drawn on: fainter than text that can
+    // be acted on, and still read, as a placeholder is.
+    static constexpr qreal disabledContrast = placeholderContrast;
 
     // Keeps the application's palette readable from now on, through every change of it (the
     // desktop switching schemes, a palette the program sets). Once, after the QApplication is
@@ -45,6 +49,11 @@ public:
     // The palette with its active and inactive selections readable: the highlight darkened or
     // lightened, keeping its hue, until the highlighted text reads on it (readableOn).
     static QPalette withReadableSelections(QPalette palette);
+    // The palette with its disabled text (a label's, a field's, a button's, a placeholder)
+    // readable at disabledContrast on every background a disabled control is drawn on: the
+    // window, a field's base and a button, as the control's own disabled colours and as its
+    // enabled surroundings show them (readableOn).
+    static QPalette withReadableDisabledText(QPalette palette);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

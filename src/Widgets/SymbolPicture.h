@@ -17,6 +17,8 @@ public:
     // In a tone that carries meaning, the symbol's shape is filled with the tone's colour.
     void set(const QString &symbol, int side, StatusTone tone = StatusTone::none);
     QString symbol() const { return m_symbol; }
+    // The tone it is drawn in: a colour tone fills its shape with the tone's colour.
+    StatusTone tone() const { return m_tone; }
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,16 +1,22 @@
 #include "Widgets/TextFit.h"
 
+#include "Widgets/StyleLayers.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QSet>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -66,6 +72,16 @@ QString cutTextAt(const QWidget *widget, const QPoint &at)
     return {};
 }
 
+// The tip for a cut widget: its whole text, then its own tip where it has one.
+QString wholeTip(const QWidget *widget, const QString &whole)
+{
+    const QString own = widget->toolTip();
+    QString tip = TextFit::tipText(whole);
+    if (!own.isEmpty())
+        tip += Qt::mightBeRichText(own) ? own : TextFit::tipText(own);
+    return tip;
+}
+
 // The widgets that drew lines with drawLine(), whose notes each painting starts anew.
 QSet<const QObject *> &lineDrawers()
 {
@@ -79,7 +95,7 @@ TextFit::TextFit(QStyle *base) : QProxyStyle(base) {}
 
 void TextFit::install()
 {
-    if (qobject_cast<TextFit *>(QApplication::style()))
+    if (hasStyleLayer<TextFit>(QApplication::style()))
         return;
     auto *style = new TextFit(QStyleFactory::create(QApplication::style()->name()));
     QApplication::setStyle(style);
@@ -143,6 +159,52 @@ void TextFit::leaveOut(QWidget *widget)
     widget->setProperty(leftOut, true);
 }
 
+QString TextFit::tipText(const QString &plain)
+{
+    // Lines as long as a wrapping label's fit on any screen and stay whole, as Qt keeps them: a
+    // tip that may wrap is laid out narrower than its text, a title broken over four lines.
+    constexpr int wholeLine = 80;
+    const QStringList lines = plain.split(u'\n');
+    if (std::all_of(lines.cbegin(), lines.cend(),
+                    [](const QString &line) { return line.size() <= wholeLine; }))
+        return Qt::convertFromPlainText(plain);
+    // A run of letters this long gets a place to break (a zero-width space) before its next
+    // letter: a tip wraps at spaces only.
+    constexpr int longestRun = 40;
+    QString rich = QStringLiteral("<p>");
+    int run = 0;
+    bool afterSpace = false;
+    for (const QChar character : plain) {
+        if (character == u'\n') {
+            rich += QStringLiteral("<br>");
+            run = 0;
+            afterSpace = false;
+            continue;
+        }
+        if (character.isSpace()) {
+            // The first space of a run is where a line may break; the rest are kept as they are.
+            rich += afterSpace ? QString(QChar::Nbsp) : QStringLiteral(" ");
+            run = 0;
+            afterSpace = true;
+            continue;
+        }
+        afterSpace = false;
+        if (++run > longestRun && !character.isLowSurrogate() && !character.isMark()) {
+            rich += QChar(0x200B);
+            run = 1;
+        }
+        if (character == u'<')
+            rich += QStringLiteral("&lt;");
+        else if (character == u'>')
+            rich += QStringLiteral("&gt;");
+        else if (character == u'&')
+            rich += QStringLiteral("&amp;");
+        else
+            rich += character;
+    }
+    return rich + QStringLiteral("</p>");
+}
+
 void TextFit::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
                            bool enabled, const QString &text, QPalette::ColorRole textRole) const
 {
@@ -183,6 +245,24 @@ bool TextFit::eventFilter(QObject *watched, QEvent *event)
         watched->setProperty(drawnLines, QVariant());
         watched->setProperty(drawnCut, QVariant());
     }
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
+        // Reached by Tab, a cut text shows whole just under its widget, once the key is up: a
+        // tip goes at any key.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !key->isAutoRepeat()) {
+            QMetaObject::invokeMethod(
+                this,
+                [reached = QPointer<QWidget>(QApplication::focusWidget())] {
+                    if (!reached || reached != QApplication::focusWidget())
+                        return;
+                    if (const QString whole = cutText(reached); !whole.isEmpty())
+                        QToolTip::showText(reached->mapToGlobal(QPoint(0, reached->height())),
+                                           wholeTip(reached, whole), reached);
+                },
+                Qt::QueuedConnection);
+        }
+        return QProxyStyle::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
         return QProxyStyle::eventFilter(watched, event);
     auto *widget = static_cast<QWidget *>(watched);
@@ -192,11 +272,7 @@ bool TextFit::eventFilter(QObject *watched, QEvent *event)
         return QProxyStyle::eventFilter(watched, event);
     // The text comes from outside (a host's name, a title): a tip would read it as markup when
     // it can. The widget's own tip, where it has one, follows it.
-    const QString own = widget->toolTip();
-    QString tip = Qt::convertFromPlainText(whole);
-    if (!own.isEmpty())
-        tip += Qt::mightBeRichText(own) ? own : Qt::convertFromPlainText(own);
-    QToolTip::showText(help->globalPos(), tip, widget);
+    QToolTip::showText(help->globalPos(), wholeTip(widget, whole), widget);
     return true;
 }
 

@@ -9,7 +9,8 @@ namespace Quorvel {
 // just stops mid-letter, and pointing at it shows the whole text. A button's label is cut at its
 // end, so it keeps its verb ("Save to Studi…"). Installed once for the program, as the style
 // every label and button draws its text through: a window needs no code of its own for it.
-// Wrapped text is left to wrap.
+// Wrapped text is left to wrap. The keyboard reaches the whole text too: a cut widget that Tab
+// reaches shows it in a tip.
 class TextFit : public QProxyStyle {
     Q_OBJECT
 
@@ -36,6 +37,11 @@ public:
     // The widget shows its whole text some other way (a tip of its own that holds it): what it
     // cuts brings no tip from this rule.
     static void leaveOut(QWidget *widget);
+    // Text from outside as a tip: read as plain text, spaces kept, a line longer than a wrapping
+    // label's wrapped to lines a screen holds (a long word broken where it must be). Qt's own
+    // conversion keeps every line whole, and a failure's reason made a tip wider than the
+    // screen.
+    static QString tipText(const QString &plain);
 
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
                       bool enabled, const QString &text,

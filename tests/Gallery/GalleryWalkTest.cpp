@@ -1,6 +1,7 @@
 #include "Gallery/GalleryRegistry.h"
 #include "Gallery/GallerySession.h"
 
+#include "DesktopPalettes.h"
 #include "PageWalk.h"
 #include "SettleLayouts.h"
 #include "WidgetTestMain.h"
@@ -51,7 +52,41 @@ struct KnownFault {
 
 // Tagged with the item of the list of faults being mended that it is, or "not in a list" for
 // what the walk found beyond that list; each row names the first fault the check reported.
-const std::vector<KnownFault> knownFaults{};
+const std::vector<KnownFault> knownFaults{
+    // Not in a list: found once the walk drew in the palettes desktops give (Fusion's light one,
+    // Breeze Dark's colours as Qt's KDE theme reads them).
+    {"ControlCard-button", "ordinary dark", "contrast",
+     "not in a list: a chip's words in the accent on Breeze Dark's window read at 4.26:1, and the "
+     "card's \"Edit This Action as JSON…\" link at 4.49:1"},
+    {"ControlCard-switch", "ordinary dark", "contrast",
+     "not in a list: a chip's words in the accent on Breeze Dark's window read at 4.26:1"},
+    {"ControlCard-readout", "ordinary dark", "contrast",
+     "not in a list: the card's \"Edit This Action as JSON…\" link reads at 4.49:1 on its fill"},
+    {"DeckEditorView-hidden-characters", "ordinary dark", "contrast",
+     "not in a list: a chip's words in the accent on Breeze Dark's window read at 4.26:1"},
+    {"AddActionSheet-app-switch", "ordinary light", "contrast",
+     "not in a list: an app's own icon on a picked row, which the style tints in the selection's "
+     "colour, reads at 1.3:1"},
+    {"AddActionSheet-app-switch", "ordinary dark", "contrast",
+     "not in a list: an app's own icon on a picked row, which the style tints in the selection's "
+     "colour, reads at 1.8:1"},
+    {"ActionPopover-open-app", "ordinary light", "contrast",
+     "not in a list: an app's own icon on a picked row, which the style tints in the selection's "
+     "colour, reads at 1.3:1"},
+    {"ActionPopover-open-app", "ordinary dark", "contrast",
+     "not in a list: an app's own icon on a picked row, which the style tints in the selection's "
+     "colour, reads at 1.8:1"},
+    // Not in a list: found once a symbol in a tone's colour was read by the colour most of it
+    // shows; the theme's thin strokes, filled with the accent, show mostly their pale edges.
+    {"AddActionSheet-app-control", "ordinary light", "contrast",
+     "not in a list: a usable control's symbol in the accent reads mostly at 2.1:1 on white"},
+    {"AddActionSheet-app-control", "ordinary dark", "contrast",
+     "not in a list: a usable control's symbol in the accent reads mostly at 2.4:1 on the field"},
+    {"MetricSourcePopover-preset", "ordinary light", "contrast",
+     "not in a list: a symbol in the accent reads mostly at 2.6:1 on white"},
+    {"MetricSourcePopover-preset", "ordinary dark", "contrast",
+     "not in a list: a symbol in the accent reads mostly at 3.0:1 on the field"},
+};
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two
 // seconds, and the rows move as it does): their focus ring is not measured, as its pictures
@@ -76,15 +111,17 @@ const char *knownFault(const QString &page, const QString &textSet, const QStrin
 } // namespace
 
 // Every page of the gallery (every view in each of its main states), drawn with ordinary words,
-// with outside text as long as it comes and with markup in outside text, in a light and a dark
-// palette, is checked for what a user would stumble on: texts cut without "…" or without their
-// whole text to point at, texts over each other, squashed controls and parts outside the window
-// at its smallest, text and icons too faint on what they are drawn on, markup in outside text
-// read as formatting, stops the keyboard reaches without a whole ring, Tab against the reading
-// order, controls a click focuses and Tab does not, and a window that opens (or opens again) with
-// the keyboard on a control the space bar would press. A page whose state comes once it is shown
-// (parts that arrive later, a popover opened over it) is walked in that state. A page added to
-// the gallery is walked with no code of its own.
+// with outside text as long as it comes and with markup in outside text, in the light and dark
+// palettes desktops give, is checked for what a user would stumble on: texts cut without "…" or
+// without their whole text to point at (or with a tip wider than the screen), texts squeezed to
+// nothing, a failure's reason cut, texts over each other, squashed controls and parts outside the
+// window at its smallest, text (disabled text too), icons and switches' boxes too faint on what
+// they are drawn on, markup in outside text read as formatting, stops the keyboard reaches
+// without a whole ring, Tab against the reading order, a stop whose keys go elsewhere when it is
+// disabled, controls a click focuses and Tab does not, and a window that opens (or opens again)
+// with the keyboard on a control the space bar would press. A page whose state comes once it is
+// shown (parts that arrive later, a popover opened over it) is walked in that state. A page added
+// to the gallery is walked with no code of its own.
 class GalleryWalkTest : public QObject {
     Q_OBJECT
 
@@ -130,7 +167,8 @@ private slots:
         if (set != GalleryTextSet::ordinary && !m_readsText.contains(pageName))
             QSKIP("The page shows no outside text");
 
-        QApplication::setPalette(FocusMark::breezePalette(dark));
+        // The palettes desktops give, with their disabled colours.
+        QApplication::setPalette(dark ? DesktopPalettes::breezeDark() : DesktopPalettes::light());
         GallerySession session(set);
         std::unique_ptr<QWidget> window(page.make(session));
         QVERIFY2(window, "The page's state was not reached");
@@ -173,7 +211,8 @@ private slots:
         };
 
         if (set == GalleryTextSet::ordinary) {
-            check(QStringLiteral("contrast"), PageWalk::faintMarks(walked.get()));
+            check(QStringLiteral("contrast"),
+                  PageWalk::faintMarks(walked.get()) + PageWalk::faintBoxes(walked.get()));
             if (!unsteadyPages.contains(pageName))
                 check(QStringLiteral("focus"), PageWalk::openRings(walked.get()));
         }
@@ -181,13 +220,19 @@ private slots:
         if (dark)
             return;
         check(QStringLiteral("text fit"), TextWalk::faults(walked.get()));
+        check(QStringLiteral("reason"),
+              PageWalk::cutReasons(walked.get(), GalleryText::of(set).failureReason));
         check(QStringLiteral("overlap"), PageWalk::textsOverEachOther(walked.get()));
         if (set == GalleryTextSet::markup)
             check(QStringLiteral("markup"), PageWalk::markupShown(walked.get()));
-        if (set == GalleryTextSet::ordinary)
+        if (set == GalleryTextSet::ordinary) {
             check(QStringLiteral("reading order"),
                   FocusMark::stepsAgainstReading(walked.get(), false) +
                       FocusMark::stepsAgainstReading(walked.get(), true));
+            if (!unsteadyPages.contains(pageName))
+                check(QStringLiteral("busy keys"), PageWalk::busyKeyFaults(walked.get()));
+            QVERIFY2(walked, "The window closed while it was walked");
+        }
         // At its smallest.
         walked->resize(walked->minimumSize().expandedTo(walked->minimumSizeHint()));
         QVERIFY(settleLayouts());

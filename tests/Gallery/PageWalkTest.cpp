@@ -1,17 +1,23 @@
 #include "PageWalk.h"
 
 #include "Widgets/PlainLabel.h"
+#include "Widgets/ReadableIndicators.h"
 #include "Widgets/SymbolIcons.h"
+#include "Widgets/SymbolPicture.h"
 #include "Widgets/TabChain.h"
 
 #include "WidgetTestMain.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -71,6 +77,10 @@ public:
 
 } // namespace
 
+using namespace Quorvel;
+
+Q_DECLARE_METATYPE(Quorvel::StatusTone)
+
 class PageWalkTest : public QObject {
     Q_OBJECT
 
@@ -84,6 +94,10 @@ private slots:
     void linesCutAtTopOrBottomAreFound();
     void boxesThatKeepTheirHeightOverWrappedTextAreFound_data();
     void boxesThatKeepTheirHeightOverWrappedTextAreFound();
+    void aTintedSymbolIsReadByTheColourMostOfItShows_data();
+    void aTintedSymbolIsReadByTheColourMostOfItShows();
+    void faintBoxesAreFound_data();
+    void faintBoxesAreFound();
 };
 
 void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn_data()
@@ -261,6 +275,79 @@ void PageWalkTest::boxesThatKeepTheirHeightOverWrappedTextAreFound()
     } else {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+}
+
+void PageWalkTest::aTintedSymbolIsReadByTheColourMostOfItShows_data()
+{
+    QTest::addColumn<StatusTone>("tone");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a symbol in a tone's colour") << StatusTone::green << true;
+    QTest::newRow("a theme's picture, a faint fill behind a strong outline")
+        << StatusTone::none << false;
+}
+
+// A thin tinted outline shows mostly its pale edges, though a few pixels are solid: a symbol
+// filled with a tone's colour is read by the colour most of it shows. A theme's picture may be
+// mostly a faint fill on purpose, and is read by its strongest pixels.
+void PageWalkTest::aTintedSymbolIsReadByTheColourMostOfItShows()
+{
+    QFETCH(StatusTone, tone);
+    QFETCH(bool, found);
+    QWidget window;
+    window.setPalette(FocusMark::breezePalette(false));
+    window.setAutoFillBackground(true);
+    window.resize(80, 40);
+    constexpr int side = 16;
+    auto *symbol = new SymbolPicture(QStringLiteral("circle"), side, &window);
+    symbol->set(QStringLiteral("circle"), side, tone);
+    // Mostly green at a third of its strength, with a short solid stroke.
+    QPixmap drawn(side, side);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    QColor pale(0x1e, 0x7a, 0x32);
+    pale.setAlphaF(0.35F);
+    painter.fillRect(2, 2, 12, 12, pale);
+    painter.fillRect(2, 2, 12, 1, QColor(0x1e, 0x7a, 0x32));
+    painter.end();
+    symbol->setPixmap(drawn);
+    symbol->move(10, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = PageWalk::faintMarks(&window);
+    QCOMPARE(!faults.isEmpty(), found);
+    if (found)
+        QVERIFY2(faults.first().contains(QStringLiteral("mostly at")), qPrintable(faults.first()));
+}
+
+void PageWalkTest::faintBoxesAreFound_data()
+{
+    QTest::addColumn<bool>("styleOwnEdge");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("Fusion's own edge, a shade of the window") << true << true;
+    QTest::newRow("the program's style") << false << false;
+}
+
+// A check box's box is found faint where its edge stands out too little from the window, and
+// not where the program's style edges it.
+void PageWalkTest::faintBoxesAreFound()
+{
+    QFETCH(bool, styleOwnEdge);
+    QFETCH(bool, found);
+    // As the program draws its boxes; a box with a style of its own is drawn by that style.
+    ReadableIndicators::install();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+    QWidget window;
+    window.setPalette(FocusMark::breezePalette(false));
+    window.setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(&window);
+    auto *box = new QCheckBox(QStringLiteral("Keep this computer awake"), &window);
+    if (styleOwnEdge)
+        box->setStyle(fusion.get());
+    layout->addWidget(box);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList faults = PageWalk::faintBoxes(&window);
+    QVERIFY2(faults.isEmpty() != found, qPrintable(faults.join(u'\n')));
 }
 
 QUORVEL_WIDGET_TEST_MAIN(PageWalkTest)

@@ -2,14 +2,18 @@
 
 #include "Knobwire/KnobwireProvider.h"
 #include "Knobwire/Limits.h"
+#include "OtherUser.h"
+#include "Platform/Session/LoopbackPeerUser.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace Knobwire;
 using namespace KnobwireTest;
+namespace OtherUser = Quorvel::OtherUser;
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -98,13 +102,14 @@ class ProviderRig {
 public:
     explicit ProviderRig(QDBusConnection providerBus, QDBusConnection testBus,
                          KnobwireProvider::Timings timings = fastTimings,
-                         KnobwireProvider::Listen listen = {})
+                         KnobwireProvider::Listen listen = {},
+                         KnobwireProvider::PeerUser peerUser = {})
         : discovery(freshPrefix(), NotificationCenter(providerBus)), testCenter(testBus),
           announces(testCenter, discovery.announceName()),
           goodbyes(testCenter, discovery.goodbyeName()),
           provider(std::make_unique<KnobwireProvider>(providerApp, u"Mixer"_s, u"2.1"_s,
                                                       mixerControls(), discovery, timings,
-                                                      std::move(listen)))
+                                                      std::move(listen), std::move(peerUser)))
     {
         provider->onTurn = [this](const KnobwireProvider::Turn &turn) { turns.append(turn); };
         provider->onPress = [this](const KnobwireProvider::Press &press) { presses.append(press); };
@@ -179,6 +184,8 @@ private slots:
     void helloLineLimitRisesAfterHello();
     void seventeenthPendingSessionIsRefused();
     void sixtyFifthSessionIsRefused();
+    void anotherUserTakesNoConsumersPlace_data();
+    void anotherUserTakesNoConsumersPlace();
     void stopClosesSessionsAndReportsConsumers();
 
     void turns_data();
@@ -437,6 +444,65 @@ void KnobwireProviderTest::sixtyFifthSessionIsRefused()
     QTRY_VERIFY_WITH_TIMEOUT(refused.closed, waitMs);
     QVERIFY(refused.received.isEmpty());
     QCOMPARE(rig.provider->consumers().size(), 64);
+}
+
+void KnobwireProviderTest::anotherUserTakesNoConsumersPlace_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::newRow("another user, as the stand-in tells") << u"stand-in other"_s;
+    QTest::newRow("a user that can't be told, as the stand-in tells") << u"stand-in unknown"_s;
+    QTest::newRow("another user of this computer") << u"real other"_s;
+}
+
+// Connections of another user's programs that never say hello are closed as they come: however
+// many that user holds open, a consumer of this user's finds a place and is served.
+void KnobwireProviderTest::anotherUserTakesNoConsumersPlace()
+{
+    QFETCH(QString, who);
+    const bool real = who == u"real other"_s;
+    if (real && !OtherUser::available())
+        QSKIP("only root can run a program as another user");
+    // Connections from 127.0.0.2 stand for another user's, with a uid of its own or none.
+    const QHostAddress standIn(u"127.0.0.2"_s);
+    const std::optional<uid_t> standInUser =
+        who == u"stand-in other"_s ? std::optional<uid_t>(::geteuid() + 1) : std::nullopt;
+    const KnobwireProvider::PeerUser peerUser = [&](const QAbstractSocket &connection) {
+        return connection.peerAddress() == standIn ? standInUser
+                                                   : Quorvel::LoopbackPeerUser::of(connection);
+    };
+    KnobwireProvider::Timings patient = fastTimings;
+    patient.helloLimit = 60s;
+    ProviderRig rig(m_providerBus, m_testBus, patient, {}, peerUser);
+    const QString key = rig.startAndAnnounce();
+    const quint16 port = *rig.provider->port();
+
+    const std::optional<uid_t> told = real ? std::optional<uid_t>(OtherUser::nobody) : standInUser;
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        told ? qPrintable(u"Refusing connections of another user (uid %1)"_s.arg(*told))
+             : "Refusing a connection whose user can't be told (its other end "
+               "is gone)");
+    constexpr int held = Limits::maxPendingSessions + 4;
+    std::vector<std::unique_ptr<QTcpSocket>> standIns;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int index = 0; index < held; ++index) {
+        if (real) {
+            programs.push_back(OtherUser::holdingConnection(QHostAddress::LocalHost, port));
+        } else {
+            standIns.push_back(std::make_unique<QTcpSocket>());
+            standIns.back()->bind(standIn);
+            standIns.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+    }
+    // Every one of them was let in by the system and closed by the provider.
+    for (const auto &program : programs)
+        QTRY_COMPARE_WITH_TIMEOUT(program->state(), QProcess::NotRunning, waitMs);
+    for (const auto &socket : standIns)
+        QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, waitMs);
+
+    auto consumer = rig.readyConsumer(key);
+    QCOMPARE(consumer->received.size(), 2);
+    QCOMPARE(rig.provider->consumers(), QList<Hello>{withoutKey(consumerHello(key))});
 }
 
 void KnobwireProviderTest::stopClosesSessionsAndReportsConsumers()

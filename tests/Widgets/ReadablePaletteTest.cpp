@@ -4,6 +4,7 @@
 #include "Widgets/PlainTextField.h"
 
 #include "WidgetTestMain.h"
+#include "DesktopPalettes.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -53,6 +54,8 @@ private slots:
     void linksReadAsText();
     void selectionsReadAsText_data();
     void selectionsReadAsText();
+    void disabledTextReads_data();
+    void disabledTextReads();
 
 private:
     QPalette m_before;
@@ -200,6 +203,52 @@ void ReadablePaletteTest::selectionsReadAsText()
             QCOMPARE(selection, given);
         else
             QVERIFY(qAbs(selection.hslHue() - given.hslHue()) <= 2);
+    }
+}
+
+void ReadablePaletteTest::disabledTextReads_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("light, Fusion's #bebebe") << DesktopPalettes::light() << false;
+    QTest::newRow("Breeze Dark's colours, #626c76") << DesktopPalettes::breezeDark() << false;
+    QTest::newRow("qt6ct's darker, #808080") << DesktopPalettes::qt6ctDarker() << false;
+    QPalette readable = DesktopPalettes::light();
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})
+        readable.setColor(QPalette::Disabled, role, QColor(0x70, 0x70, 0x70));
+    QTest::newRow("light, readable grey") << readable << true;
+}
+
+// Disabled text (a label's, a field's, a button's and a field's hint) reads at 3:1 on everything
+// a disabled control lies on: its own disabled colours and the enabled window round it. It stays
+// fainter than the text that can be acted on.
+void ReadablePaletteTest::disabledTextReads()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(bool, kept);
+    QApplication::setPalette(palette);
+    QWidget widget;
+    const QPalette shown = widget.palette();
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText}) {
+        const QColor text = shown.color(QPalette::Disabled, role);
+        for (const QPalette::ColorGroup group : {QPalette::Disabled, QPalette::Active}) {
+            for (const QPalette::ColorRole under :
+                 {QPalette::Window, QPalette::Base, QPalette::Button}) {
+                const QColor background = shown.color(group, under);
+                const qreal ratio = ColourContrast::ratio(over(text, background), background);
+                QVERIFY2(ratio >= ReadablePalette::disabledContrast,
+                         qPrintable(QStringLiteral("%1 on %2: %3")
+                                        .arg(text.name(QColor::HexArgb), background.name())
+                                        .arg(ratio)));
+            }
+        }
+        const QColor window = shown.color(QPalette::Active, QPalette::Window);
+        QVERIFY(ColourContrast::ratio(over(text, window), window) <
+                ColourContrast::ratio(shown.color(QPalette::Active, QPalette::WindowText), window));
+        if (kept)
+            QCOMPARE(text, palette.color(QPalette::Disabled, role));
     }
 }
 

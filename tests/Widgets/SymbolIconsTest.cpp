@@ -6,6 +6,7 @@
 #include "QuorvelCore/Model/Deck.h"
 #include "Widgets/DrawnSymbols.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/ReadableIconEngine.h"
 #include "Widgets/StatusColors.h"
 #include "Widgets/SymbolPicture.h"
 
@@ -41,6 +42,7 @@ private slots:
     void picturesFollowThePalette();
     void iconsReadOnThePalette_data();
     void iconsReadOnThePalette();
+    void anIconIsJudgedOncePerPictureAndPalette();
     void circledSymbolsShowTheirCircle_data();
     void circledSymbolsShowTheirCircle();
     void statusColoursHaveADarkVariant_data();
@@ -416,6 +418,35 @@ void SymbolIconsTest::tintedKindBadgesShowTheirShape()
             inked += qAlpha(tinted.pixel(x, y)) > 128 ? 1 : 0;
     }
     QVERIFY2(inked > side && inked < side * side / 2, qPrintable(QString::number(inked)));
+}
+
+// Painted again and again (a grid of icons redrawn as it scrolls), an icon is judged once for
+// the palette it is drawn on; on another palette once more, and then no more.
+void SymbolIconsTest::anIconIsJudgedOncePerPictureAndPalette()
+{
+    const QPalette before = QApplication::palette();
+    constexpr int side = 16;
+    constexpr int paints = 20;
+    const QIcon icon = SymbolIcons::icon(QStringLiteral("speaker.wave.2"));
+    QImage canvas(side, side, QImage::Format_ARGB32_Premultiplied);
+    const auto paintMany = [&] {
+        for (int i = 0; i < paints; ++i) {
+            QPainter painter(&canvas);
+            icon.paint(&painter, canvas.rect());
+            painter.end();
+            icon.pixmap(QSize(side, side));
+        }
+    };
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(FocusMark::breezePalette(dark));
+        QPainter first(&canvas);
+        icon.paint(&first, canvas.rect());
+        first.end();
+        const qsizetype once = ReadableIconEngine::judgementsMade();
+        paintMany();
+        QCOMPARE(ReadableIconEngine::judgementsMade(), once);
+    }
+    QApplication::setPalette(before);
 }
 
 void SymbolIconsTest::circledSymbolsShowTheirCircle_data()

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -329,6 +331,63 @@ private slots:
         QVERIFY(!lines.isEmpty());
         for (const TextWalk::DrawnLine &line : lines)
             QCOMPARE(line.colour, QColor(Qt::white));
+    }
+
+    void theWholeTextIsReachedAndFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("whole");
+        QTest::addColumn<bool>("oneLine");
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("a title, pointed at") << wideName << true << false;
+        QTest::newRow("a title, reached by Tab") << wideName << true << true;
+        const QString reason =
+            QStringLiteral(
+                "the renderer wrote 3 of 12 stems and stopped: the scratch disk is full; ")
+                .repeated(8) +
+            QStringLiteral("W").repeated(200);
+        QTest::newRow("a failure's reason, pointed at") << reason << false << false;
+        QTest::newRow("a failure's reason, reached by Tab") << reason << false << true;
+    }
+
+    // A cut text's whole text shows in a tip when the pointer rests on it or Tab reaches it; a
+    // line up to a wrapping label's length stays whole in it, a longer one (a failure's reason,
+    // a word of 200 letters) wraps to lines the screen holds.
+    void theWholeTextIsReachedAndFitsTheScreen()
+    {
+        QFETCH(QString, whole);
+        QFETCH(bool, oneLine);
+        QFETCH(bool, byKeys);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Start"), &window);
+        auto *cut = new QPushButton(whole, &window);
+        cut->setMinimumWidth(narrowWidth);
+        cut->setMaximumWidth(narrowWidth);
+        layout->addWidget(before);
+        layout->addWidget(cut);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (byKeys) {
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), cut);
+        } else {
+            QHelpEvent point(QEvent::ToolTip, cut->rect().center(),
+                             cut->mapToGlobal(cut->rect().center()));
+            QApplication::sendEvent(cut, &point);
+        }
+        QTRY_VERIFY(TextWalk::shownTip());
+        QWidget *tip = TextWalk::shownTip();
+        QVERIFY2(tip->width() <= tip->screen()->availableGeometry().width(),
+                 qPrintable(QString::number(tip->width())));
+        QCOMPARE(tip->height() < 2 * tip->fontMetrics().height(), oneLine);
+        QString read = QToolTip::text();
+        QTextDocument document;
+        document.setHtml(read);
+        read = document.toPlainText().remove(QChar(0x200B));
+        QVERIFY2(read.contains(whole), qPrintable(read));
+        QToolTip::hideText();
     }
 };
 

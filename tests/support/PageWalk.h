@@ -5,18 +5,24 @@
 #include "TextWalk.h"
 
 #include "QuorvelCore/Mark/ColourContrast.h"
+#include "Widgets/SymbolPicture.h"
+#include "Widgets/WrappingCheckBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <algorithm>
+#include <limits>
 
 // The checks the walk over every page makes of a window, beside the cut texts (TextWalk), the
 // unseen focus and the reading order (FocusWalk, ReadingOrder): how far text and icons stand out
@@ -122,6 +128,19 @@ inline QRect inWindow(QWidget *widget, QWidget *window, const QRectF &area)
     return area.toAlignedRect().translated(widget->mapTo(window, QPoint(0, 0)));
 }
 
+// How opaque the widget shows through the opacity effects of it and its parents: a widget draws
+// its text in its own colours, which a faded parent shows fainter.
+inline qreal shownOpacity(const QWidget *widget)
+{
+    qreal opacity = 1;
+    for (; widget; widget = widget->parentWidget()) {
+        const auto *fade = qobject_cast<const QGraphicsOpacityEffect *>(widget->graphicsEffect());
+        if (fade && fade->isEnabled())
+            opacity *= fade->opacity();
+    }
+    return opacity;
+}
+
 // Texts and icons that stand out too little from what they are drawn on, in the window as shown.
 inline QStringList faintMarks(QWidget *window)
 {
@@ -138,7 +157,9 @@ inline QStringList faintMarks(QWidget *window)
                 !seen.intersects(box.toAlignedRect()))
                 continue;
             const QColor under = mostShown(shown, inWindow(widget, window, box));
-            const QColor ink = over(line.colour, under);
+            QColor colour = line.colour;
+            colour.setAlphaF(float(colour.alphaF() * shownOpacity(widget)));
+            const QColor ink = over(colour, under);
             const bool faintOnPurpose =
                 !widget->isEnabled() ||
                 line.colour.rgb() == palette.color(QPalette::PlaceholderText).rgb();
@@ -159,19 +180,114 @@ inline QStringList faintMarks(QWidget *window)
                 isFill(widget, area, picture.image))
                 continue;
             const QColor under = mostShownAround(shown, inWindow(widget, window, area));
+            // The colour most of the mark shows must stand out too, not a pixel or two: a thin
+            // outline, tinted, showed mostly a pale #a9c6af (1.6:1) where its few solid pixels
+            // reached 4.9:1.
+            constexpr float seen = 0.25F;
             double most = 1;
+            QHash<QRgb, int> shownColours;
             const QImage &image = picture.image;
+            const qreal opacity = shownOpacity(widget);
             for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x)
-                    most = std::max(most, ratio(over(image.pixelColor(x, y), under), under));
+                for (int x = 0; x < image.width(); ++x) {
+                    QColor pixel = image.pixelColor(x, y);
+                    pixel.setAlphaF(float(pixel.alphaF() * opacity));
+                    const QColor shownColour = over(pixel, under);
+                    most = std::max(most, ratio(shownColour, under));
+                    if (pixel.alphaF() >= seen)
+                        ++shownColours[shownColour.rgb()];
+                }
             }
+            // Judged by its colour only where it is all one colour: a symbol filled with a tone's
+            // colour, which is how it is read. A theme's picture may show most of itself faint
+            // on purpose, as a fill behind a strong outline.
+            const auto *symbol = qobject_cast<const Quorvel::SymbolPicture *>(widget);
+            const bool tinted = symbol && Quorvel::isColourTone(symbol->tone());
+            const double typical =
+                shownColours.isEmpty() || !tinted ? most : ratio(mostCounted(shownColours), under);
+            const QString place = QStringLiteral("%1,%2").arg(area.x()).arg(area.y());
             if (most < faintContrast)
-                faint.append(
-                    FocusMark::describe(widget) +
-                    QStringLiteral(": icon at %1 on %2 at %3:1")
-                        .arg(QStringLiteral("%1,%2").arg(area.x()).arg(area.y()), under.name())
-                        .arg(most, 0, 'f', 2));
+                faint.append(FocusMark::describe(widget) +
+                             QStringLiteral(": icon at %1 on %2 at %3:1")
+                                 .arg(place, under.name())
+                                 .arg(most, 0, 'f', 2));
+            else if (typical < faintContrast)
+                faint.append(FocusMark::describe(widget) +
+                             QStringLiteral(": icon at %1 on %2 mostly at %3:1, at most %4:1")
+                                 .arg(place, under.name())
+                                 .arg(typical, 0, 'f', 2)
+                                 .arg(most, 0, 'f', 2));
         }
+    }
+    return faint;
+}
+
+// Where a check box draws its box: as the style places it in the box's whole height, or beside
+// the first line of a label that wraps.
+inline QRect boxOf(const QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    int height = box->height();
+    if (qobject_cast<const Quorvel::WrappingCheckBox *>(box))
+        height = std::min(
+            height, std::max(box->fontMetrics().height(),
+                             box->style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, box)));
+    option.rect = QRect(0, 0, box->width(), height);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+}
+
+// Whether most of each side of the box's edge (its outermost two pixels, along the middle half of
+// the side) stands out from what lies round the box.
+inline double weakestSide(const QImage &shown, const QRect &box, const QColor &around)
+{
+    const auto standing = [&](int x, int y) {
+        return shown.rect().contains(x, y) ? ratio(QColor(shown.pixel(x, y)), around) : 1.0;
+    };
+    // Along each side, the strongest of the two outermost pixels; of each side, the contrast
+    // that most of its middle half reaches.
+    double weakest = std::numeric_limits<double>::max();
+    const auto side = [&](bool horizontal, int at, int inward) {
+        const int from = horizontal ? box.left() + box.width() / 4 : box.top() + box.height() / 4;
+        const int to = horizontal ? box.right() - box.width() / 4 : box.bottom() - box.height() / 4;
+        QList<double> along;
+        for (int step = from; step <= to; ++step) {
+            const double outer = horizontal ? standing(step, at) : standing(at, step);
+            const double inner =
+                horizontal ? standing(step, at + inward) : standing(at + inward, step);
+            along.append(std::max(outer, inner));
+        }
+        if (along.isEmpty())
+            return;
+        std::sort(along.begin(), along.end());
+        weakest = std::min(weakest, along.at(along.size() / 2));
+    };
+    side(true, box.top(), 1);
+    side(true, box.bottom(), -1);
+    side(false, box.left(), 1);
+    side(false, box.right(), -1);
+    return weakest;
+}
+
+// Check boxes (the switches) whose box stands out too little from what it lies on, checked or
+// not: an unchecked switch is its edge alone.
+inline QStringList faintBoxes(QWidget *window)
+{
+    const QImage shown = window->grab().toImage();
+    QStringList faint;
+    for (QWidget *widget : shownWidgets(window)) {
+        const auto *box = qobject_cast<const QCheckBox *>(widget);
+        if (!box)
+            continue;
+        const QRect area = inWindow(widget, window, boxOf(box));
+        const QColor around = mostShownAround(shown, area);
+        if (const double edge = weakestSide(shown, area, around); edge < faintContrast)
+            faint.append(
+                FocusMark::describe(widget) +
+                QStringLiteral(": %1 box's edge on %2 at %3:1")
+                    .arg(box->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked"),
+                         around.name())
+                    .arg(edge, 0, 'f', 2));
     }
     return faint;
 }
@@ -192,6 +308,31 @@ inline QStringList markupShown(QWidget *window)
             found.append(TextWalk::describe(widget, drawn));
         else if (drawn.contains(QStringLiteral("<b>B</b>")) && !drawn.contains(typed))
             found.append(TextWalk::describe(widget, drawn) + QStringLiteral(": not all of it"));
+    }
+    return found;
+}
+
+// Widgets that hold why something failed (reason, as the host's program said it) and show less
+// of it: the reason is read whole, whatever the title beside it.
+inline QStringList cutReasons(QWidget *window, const QString &reason)
+{
+    const auto letters = [](QString text) {
+        text.removeIf([](QChar character) { return character.isSpace(); });
+        return text;
+    };
+    const QString wanted = letters(reason);
+    QStringList found;
+    if (wanted.isEmpty())
+        return found;
+    for (QWidget *widget : shownWidgets(window)) {
+        if (!letters(TextWalk::heldText(widget)).contains(wanted))
+            continue;
+        QString drawn;
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(widget))
+            drawn += line.text;
+        if (!letters(drawn).contains(wanted))
+            found.append(TextWalk::describe(widget, TextWalk::heldText(widget)) +
+                         QStringLiteral(": shows \"%1\" of the reason").arg(drawn));
     }
     return found;
 }
@@ -310,6 +451,54 @@ inline QStringList openRings(QWidget *window)
         if (!open.isEmpty())
             found.append(name + QStringLiteral(": ring open at its ") +
                          open.join(QStringLiteral(", ")));
+    }
+    return found;
+}
+
+// Stops whose keys go to another control when the program disables them while they have the
+// focus (an action's row turning busy as Space runs it), or that a key then still acts on: Qt
+// hands the focus on to the next stop, where the next Space pressed it. Each stop is reached by
+// Tab, disabled, pressed with Space, and enabled again, when the keys must be back on it.
+inline QStringList busyKeyFaults(QWidget *window)
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const QList<QWidget *> chain = FocusMark::tabChain(window);
+    const QList<QPointer<QWidget>> stops(chain.cbegin(), chain.cend());
+    QStringList found;
+    for (const QPointer<QWidget> &stop : stops) {
+        if (!stop || !window->isVisible() || !stop->isVisible() || !stop->isEnabled())
+            continue;
+        const QString name = FocusMark::describe(stop);
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        stop->setFocus(Qt::TabFocusReason);
+        if (QApplication::focusWidget() != stop)
+            continue;
+        int acted = 0;
+        QList<QMetaObject::Connection> counted;
+        for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            counted.append(
+                QObject::connect(button, &QAbstractButton::pressed, [&acted] { ++acted; }));
+            counted.append(
+                QObject::connect(button, &QAbstractButton::toggled, [&acted] { ++acted; }));
+        }
+        stop->setEnabled(false);
+        // Where the keys are now: on another control (a stop of the chain), or kept.
+        QWidget *keys = QApplication::focusWidget();
+        if (keys && keys != stop && (keys->focusPolicy() & Qt::TabFocus))
+            found.append(name + QStringLiteral(": disabled, its keys went to ") +
+                         FocusMark::describe(keys));
+        QTest::keyClick(keys ? keys : window, Qt::Key_Space);
+        for (const QMetaObject::Connection &connection : std::as_const(counted))
+            QObject::disconnect(connection);
+        if (acted > 0)
+            found.append(name + QStringLiteral(": disabled, Space still pressed a control"));
+        if (!stop || !window->isVisible())
+            break;
+        stop->setEnabled(true);
+        if (QApplication::focusWidget() != stop)
+            found.append(name + QStringLiteral(": enabled again, the keys are on ") +
+                         FocusMark::describe(QApplication::focusWidget()));
     }
     return found;
 }

@@ -75,4 +75,28 @@ private:
     bool m_bound = false;
 };
 
+// Puts a file of size bytes at path that takes no room on disk (its bytes are all zero), for
+// files too large to write whole. False where any step fails.
+inline bool writeSparseFile(const QString &path, qint64 size)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
+}
+
+// The bytes this process has read so far, through any read call of any thread (the "rchar" of
+// /proc/self/io); -1 where it can't be told. What a file that was never read leaves unchanged.
+inline qint64 bytesReadByThisProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: "))
+            return line.mid(7).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 } // namespace Quorvel::TestFiles

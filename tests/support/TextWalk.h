@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextItem>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <memory>
@@ -189,9 +190,19 @@ inline QString heldText(const QWidget *widget)
     return {};
 }
 
+// The tip shown now: Qt's label for it.
+inline QWidget *shownTip()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
 // The tip that pointing at the middle of the widget shows, asked of whatever takes the pointer
-// there.
-inline QString tipOf(QWidget *widget)
+// there; and whether it was wider than the screen it showed on.
+inline QString tipOf(QWidget *widget, bool *tooWide = nullptr)
 {
     QWidget *window = widget->window();
     const QPoint at = widget->mapTo(window, widget->rect().center());
@@ -201,13 +212,19 @@ inline QString tipOf(QWidget *widget)
     QHelpEvent event(QEvent::ToolTip, under->mapFrom(window, at), window->mapToGlobal(at));
     QApplication::sendEvent(under, &event);
     const QString tip = QToolTip::text();
+    if (tooWide) {
+        const QWidget *label = shownTip();
+        const QScreen *screen = label ? label->screen() : nullptr;
+        *tooWide = screen && label->width() > screen->availableGeometry().width();
+    }
     QToolTip::hideText();
     // As the tip reads: a rich one as its text.
     if (!Qt::mightBeRichText(tip))
         return tip;
     QTextDocument read;
     read.setHtml(tip);
-    return read.toPlainText();
+    // Less the places a long word may break at, which only the tip's lines show.
+    return read.toPlainText().remove(QChar(0x200B));
 }
 
 inline QString describe(const QWidget *widget, const QString &text)
@@ -270,9 +287,40 @@ inline QString fault(QWidget *widget)
         return {};
     if (!drawn.contains(ellipsis))
         return describe(widget, held) + QStringLiteral(": shows \"%1\"").arg(drawn);
-    if (const QString tip = tipOf(widget); !tip.contains(held))
+    bool tooWide = false;
+    if (const QString tip = tipOf(widget, &tooWide); !tip.contains(held))
         return describe(widget, held) + QStringLiteral(": cut, and its tip is \"%1\"").arg(tip);
+    if (tooWide)
+        return describe(widget, held) +
+               QStringLiteral(": cut, and its tip is wider than the screen");
     return {};
+}
+
+// Fewer letters than this of a text show a widget squeezed to nothing.
+constexpr int leastLetters = 2;
+
+// What is wrong with a widget squeezed narrower than a few of its letters and "…" (a title beside
+// a long value, given nothing), or nothing. A text as short as that is left to its widget.
+inline QString squeezed(QWidget *widget)
+{
+    if (qobject_cast<const QLineEdit *>(widget))
+        return {};
+    // A tool button showing its icon alone keeps its text for those who can't see it.
+    if (const auto *tool = qobject_cast<const QToolButton *>(widget);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+        return {};
+    const QString held = heldText(widget).trimmed();
+    if (held.size() <= leastLetters)
+        return {};
+    const QFontMetrics metrics = widget->fontMetrics();
+    const int least = std::min(metrics.horizontalAdvance(held),
+                               metrics.horizontalAdvance(held.left(leastLetters) + ellipsis));
+    if (widget->width() >= least)
+        return {};
+    return describe(widget, held) + QStringLiteral(": squeezed to %1 pixels, where \"%2\" takes %3")
+                                        .arg(widget->width())
+                                        .arg(held.left(leastLetters) + ellipsis)
+                                        .arg(least);
 }
 
 // Every fault of the labels and buttons the window shows.
@@ -282,7 +330,13 @@ inline QStringList faults(QWidget *window)
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *widget : std::as_const(widgets)) {
-        if (!widget->isVisible() || widget->width() <= 0)
+        if (!widget->isVisible())
+            continue;
+        if (const QString problem = squeezed(widget); !problem.isEmpty()) {
+            found.append(problem);
+            continue;
+        }
+        if (widget->width() <= 0)
             continue;
         if (const QString problem = fault(widget); !problem.isEmpty())
             found.append(problem);

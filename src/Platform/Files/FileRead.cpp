@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quorvel {
@@ -21,7 +22,15 @@ FileRead FileRead::read(const QString &path, std::optional<qsizetype> largestByt
     // writer it reads as empty, and a regular file reads the same either way.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        return {std::nullopt, errno};
+        return {std::nullopt, errno, std::nullopt};
+    }
+    // Reading a file of hundreds of megabytes held the event loop for a minute and more; its size
+    // alone is enough to turn it away.
+    struct stat status {};
+    if (largestBytes && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size > *largestBytes) {
+        ::close(fd);
+        return {std::nullopt, EFBIG, qint64(status.st_size)};
     }
     QByteArray bytes;
     QByteArray chunk(readChunkBytes, Qt::Uninitialized);
@@ -33,7 +42,7 @@ FileRead FileRead::read(const QString &path, std::optional<qsizetype> largestByt
         if (count < 0) {
             const int error = errno;
             ::close(fd);
-            return {std::nullopt, error};
+            return {std::nullopt, error, std::nullopt};
         }
         if (count == 0) {
             break;
@@ -41,11 +50,11 @@ FileRead FileRead::read(const QString &path, std::optional<qsizetype> largestByt
         bytes.append(chunk.constData(), count);
         if (largestBytes && bytes.size() > *largestBytes) {
             ::close(fd);
-            return {std::nullopt, EFBIG};
+            return {std::nullopt, EFBIG, std::nullopt};
         }
     }
     ::close(fd);
-    return {bytes, 0};
+    return {bytes, 0, std::nullopt};
 }
 
 } // namespace Quorvel

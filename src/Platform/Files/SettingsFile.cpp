@@ -3,6 +3,7 @@
 #include "Platform/Files/IniText.h"
 #include "Platform/Files/PendingSettings.h"
 #include "Platform/Files/PrivateFile.h"
+#include "Platform/Files/SettingsWrites.h"
 #include "Platform/PlatformLogging.h"
 
 #include <QFile>
@@ -100,10 +101,13 @@ bool writeSettings(QIODevice &device, const QSettings::SettingsMap &settings)
 {
     const auto *file = qobject_cast<QFileDevice *>(&device);
     const int descriptor = file ? file->handle() : -1;
-    const int failure =
-        descriptor >= 0 ? PrivateFile::fill(descriptor, IniText::write(settings)) : EBADF;
-    if (failure == 0)
+    const QByteArray text = IniText::write(settings);
+    const int failure = descriptor >= 0 ? PrivateFile::fill(descriptor, text) : EBADF;
+    if (failure == 0) {
+        // The safe-save file's name is the settings file's own.
+        SettingsWrites::instance().tell(file->fileName(), text);
         return true;
+    }
     // An attempt to write what waits is not told again (nor counted as told).
     if (PendingSettings::isRetrying())
         return false;

@@ -32,26 +32,6 @@ QList<ActionEntity> ActionEntity::list(const std::optional<Deck> &deck)
     return entities;
 }
 
-QList<ActionEntity> ActionEntity::withIDs(const std::optional<Deck> &deck, const QStringList &ids)
-{
-    QList<ActionEntity> entities;
-    for (const ActionEntity &entity : list(deck)) {
-        if (ids.contains(entity.id))
-            entities.append(entity);
-    }
-    return entities;
-}
-
-QList<ActionEntity> ActionEntity::matching(const std::optional<Deck> &deck, const QString &text)
-{
-    QList<ActionEntity> entities;
-    for (const ActionEntity &entity : list(deck)) {
-        if (entity.title.contains(text, Qt::CaseInsensitive))
-            entities.append(entity);
-    }
-    return entities;
-}
-
 QDBusArgument &operator<<(QDBusArgument &argument, const ActionEntity &entity)
 {
     argument.beginStructure();

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -27,10 +26,6 @@ struct ActionEntity {
 
     // Every action of the deck, in deck order; none without a deck.
     static QList<ActionEntity> list(const std::optional<Deck> &deck);
-    // The deck's actions whose id is one of ids, in deck order, each once.
-    static QList<ActionEntity> withIDs(const std::optional<Deck> &deck, const QStringList &ids);
-    // The deck's actions whose title contains text in any letter case, in deck order.
-    static QList<ActionEntity> matching(const std::optional<Deck> &deck, const QString &text);
 
     friend bool operator==(const ActionEntity &, const ActionEntity &) = default;
 };

@@ -26,6 +26,14 @@ ActionIntentError ActionIntentError::noSuchAction(const QString &actionID, const
             hostName + QStringLiteral(" has no action ") + actionID + QStringLiteral(" any more.")};
 }
 
+ActionIntentError ActionIntentError::alikeOnTheBus(const QString &firstID, const QString &secondID)
+{
+    return {Case::noSuchAction,
+            QStringLiteral("Two actions, %1 and %2, have ids that a call on the bus can't tell "
+                           "apart: give one of them another id.")
+                .arg(firstID, secondID)};
+}
+
 ActionIntentError ActionIntentError::wrongKind(const QString &title, const QString &reason)
 {
     return {Case::wrongKind, title + u' ' + reason + u'.'};

@@ -20,6 +20,9 @@ struct ActionIntentError {
     static ActionIntentError notPaired(const QString &hostName,
                                        const std::optional<QString> &reason);
     static ActionIntentError noSuchAction(const QString &actionID, const QString &hostName);
+    // Two actions whose ids the bus gives alike (the ids as it gives them): a call can't say
+    // which it means.
+    static ActionIntentError alikeOnTheBus(const QString &firstID, const QString &secondID);
     static ActionIntentError wrongKind(const QString &title, const QString &reason);
     static ActionIntentError failed(const QString &title, const QString &message);
     // Why no action can have this id (it is empty, or longer than the host takes), or nothing

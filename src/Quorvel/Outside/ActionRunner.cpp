@@ -1,7 +1,10 @@
 #include "Quorvel/Outside/ActionRunner.h"
 
 #include "Platform/Text/OutsideText.h"
+#include "Quorvel/Outside/BusText.h"
 #include "QuorvelClientUI/CallerReply.h"
+
+#include <variant>
 
 namespace Quorvel {
 
@@ -9,6 +12,29 @@ namespace {
 
 const QString unknownHostName = QStringLiteral("your Quorvel host");
 const QString unnamedConnectedHost = QStringLiteral("The host");
+
+// The deck's action that id names, or why none is found (none: no action has it).
+std::variant<Control, std::optional<ActionIntentError>>
+actionNamed(const Deck &deck, const QString &id, ActionRunner::IdForm form)
+{
+    if (form == ActionRunner::IdForm::asHeld) {
+        if (std::optional<Control> control = deck.control(id))
+            return *control;
+        return std::nullopt;
+    }
+    std::optional<Control> found;
+    for (const Control &control : deck.controls) {
+        if (!BusText::names(control.id, id))
+            continue;
+        if (found)
+            return ActionIntentError::alikeOnTheBus(BusText::outgoing(found->id),
+                                                    BusText::outgoing(control.id));
+        found = control;
+    }
+    if (found)
+        return *found;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -47,9 +73,10 @@ void ActionRunner::waitForHost(QObject *context, std::function<void(bool)> onDon
 }
 
 void ActionRunner::findAction(const QString &id, QObject *context,
-                              std::function<void(Found)> onDone)
+                              std::function<void(Found)> onDone, IdForm form)
 {
-    if (const std::optional<ActionIntentError> refused = ActionIntentError::unusableID(id)) {
+    const QString meant = form == IdForm::asHeld ? id : BusText::meant(id);
+    if (const std::optional<ActionIntentError> refused = ActionIntentError::unusableID(meant)) {
         CallerReply(context, std::move(onDone))(Found{std::nullopt, std::nullopt, refused});
         return;
     }
@@ -61,7 +88,8 @@ void ActionRunner::findAction(const QString &id, QObject *context,
     }
     const QString hostName = hostNameForTexts();
     // The wait is held by the model, which may outlive this runner.
-    waitForHost(context, [self = QPointer<ActionRunner>(this), id, hostName, onDone](bool ready) {
+    waitForHost(context, [self = QPointer<ActionRunner>(this), id, form, hostName,
+                          onDone](bool ready) {
         ClientModel *model = self ? self->model() : nullptr;
         if (!ready || !model) {
             const std::optional<ActionIntentError> unpaired =
@@ -71,19 +99,21 @@ void ActionRunner::findAction(const QString &id, QObject *context,
             return;
         }
         const std::optional<Deck> &deck = model->deck();
-        const std::optional<Control> control = deck ? deck->control(id) : std::nullopt;
-        if (!control) {
-            const QString name =
-                model->hostInfo() ? model->hostInfo()->hostName : unnamedConnectedHost;
-            onDone({std::nullopt, std::nullopt, ActionIntentError::noSuchAction(id, name)});
+        const auto named = deck ? actionNamed(*deck, id, form)
+                                : std::variant<Control, std::optional<ActionIntentError>>();
+        if (const auto *control = std::get_if<Control>(&named)) {
+            onDone({*control, model->state(*control), std::nullopt});
             return;
         }
-        onDone({control, model->state(*control), std::nullopt});
+        const QString name = model->hostInfo() ? model->hostInfo()->hostName : unnamedConnectedHost;
+        onDone({std::nullopt, std::nullopt,
+                std::get<std::optional<ActionIntentError>>(named).value_or(
+                    ActionIntentError::noSuchAction(id, name))});
     });
 }
 
 void ActionRunner::runAction(const QString &id, std::optional<bool> desiredState, QObject *context,
-                             std::function<void(Ran)> onDone)
+                             std::function<void(Ran)> onDone, IdForm form)
 {
     QPointer<QObject> guard(context);
     // An action is found only while this runner lives: found, it still does.
@@ -95,7 +125,8 @@ void ActionRunner::runAction(const QString &id, std::optional<bool> desiredState
                 return;
             }
             self->runFound(*found.control, desiredState, guard.data(), onDone);
-        });
+        },
+        form);
 }
 
 void ActionRunner::runFound(const Control &control, std::optional<bool> desiredState,

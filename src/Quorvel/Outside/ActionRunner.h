@@ -24,6 +24,10 @@ public:
     // How long a caller waits for the link to the host.
     static constexpr std::chrono::milliseconds defaultConnectionWait{std::chrono::seconds(10)};
 
+    // How a caller's id names an action: as the deck holds it (links), or as a list on the bus
+    // gave it, which writes out what the bus can't carry (see BusText).
+    enum class IdForm { asHeld, asListedOnTheBus };
+
     // A found action, or why there is none.
     struct Found {
         std::optional<Control> control;
@@ -53,12 +57,14 @@ public:
     // connection wait.
     void waitForHost(QObject *context, std::function<void(bool)> onDone);
     // Finds the live deck's action with that id, with its last known state. An id that no action
-    // can have (empty, or longer than the host takes) is refused at once, without waiting.
-    void findAction(const QString &id, QObject *context, std::function<void(Found)> onDone);
+    // can have (empty, or longer than the host takes) is refused at once, without waiting. Two
+    // actions that one id names on the bus are not told apart: neither is found.
+    void findAction(const QString &id, QObject *context, std::function<void(Found)> onDone,
+                    IdForm form = IdForm::asHeld);
     // Runs the action: a button with no desired state, a switch on, off, or flipped from its last
     // known position when none is asked.
     void runAction(const QString &id, std::optional<bool> desiredState, QObject *context,
-                   std::function<void(Ran)> onDone);
+                   std::function<void(Ran)> onDone, IdForm form = IdForm::asHeld);
 
     // The text an action's value reads as: its detail, else "On" or "Off", else empty.
     static QString valueText(const std::optional<ControlState> &state);

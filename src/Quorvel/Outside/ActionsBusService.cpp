@@ -1,9 +1,12 @@
 #include "Quorvel/Outside/ActionsBusService.h"
 
 #include "Quorvel/Outside/ActionRunner.h"
+#include "Quorvel/Outside/BusText.h"
 
 #include <QDBusError>
 #include <QDBusMetaType>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -11,8 +14,22 @@ namespace {
 
 QDBusMessage errorReply(const QDBusMessage &call, const ActionIntentError &error)
 {
-    return call.createErrorReply(error.dbusName(), error.text);
+    return call.createErrorReply(error.dbusName(), BusText::outgoing(error.text));
 }
+
+// Every text of the entities as the bus carries it.
+QList<ActionEntity> forBus(QList<ActionEntity> entities)
+{
+    for (ActionEntity &entity : entities) {
+        entity.id = BusText::outgoing(entity.id);
+        entity.title = BusText::outgoing(entity.title);
+        entity.kind = BusText::outgoing(entity.kind);
+        entity.icon = BusText::outgoing(entity.icon);
+    }
+    return entities;
+}
+
+constexpr auto listedID = ActionRunner::IdForm::asListedOnTheBus;
 
 // Held by the handler of one waiting call; the call stops counting when the last copy goes.
 struct WaitingToken {
@@ -89,9 +106,12 @@ QString ActionsBusService::runLater(const QString &id, std::optional<bool> desir
     QDBusConnection bus = connection();
     // The handler holds the token: the call counts as waiting until the handler is done.
     m_runner->runAction(
-        id, desiredState, this, [call, bus, waiting](const ActionRunner::Ran &ran) mutable {
-            bus.send(ran.error ? errorReply(call, *ran.error) : call.createReply(ran.text));
-        });
+        id, desiredState, this,
+        [call, bus, waiting](const ActionRunner::Ran &ran) mutable {
+            bus.send(ran.error ? errorReply(call, *ran.error)
+                               : call.createReply(BusText::outgoing(ran.text)));
+        },
+        listedID);
     return QString();
 }
 
@@ -110,39 +130,38 @@ QString ActionsBusService::TurnOff(const QString &id)
     return runLater(id, false);
 }
 
-bool ActionsBusService::IsOn(const QString &id)
+void ActionsBusService::answerFound(
+    const QString &id,
+    std::function<QDBusMessage(const QDBusMessage &call, const ActionRunner::Found &found)> reply)
 {
     const std::shared_ptr<const void> waiting = admitCall();
     if (!waiting)
-        return false;
+        return;
     const QDBusMessage call = delayReply();
     QDBusConnection bus = connection();
-    m_runner->findAction(id, this, [call, bus, waiting](const ActionRunner::Found &found) mutable {
-        if (found.error) {
-            bus.send(errorReply(call, *found.error));
-            return;
-        }
-        bus.send(call.createReply(found.state && found.state->isOn.value_or(false)));
+    m_runner->findAction(
+        id, this,
+        [call, bus, waiting, reply](const ActionRunner::Found &found) mutable {
+            bus.send(found.error ? errorReply(call, *found.error) : reply(call, found));
+        },
+        listedID);
+}
+
+bool ActionsBusService::IsOn(const QString &id)
+{
+    answerFound(id, [](const QDBusMessage &call, const ActionRunner::Found &found) {
+        return call.createReply(found.state && found.state->isOn.value_or(false));
     });
     return false;
 }
 
 QString ActionsBusService::GetValue(const QString &id, QString &dialog)
 {
-    const std::shared_ptr<const void> waiting = admitCall();
-    if (!waiting)
-        return QString();
-    const QDBusMessage call = delayReply();
-    QDBusConnection bus = connection();
-    m_runner->findAction(id, this, [call, bus, waiting](const ActionRunner::Found &found) mutable {
-        if (found.error) {
-            bus.send(errorReply(call, *found.error));
-            return;
-        }
+    answerFound(id, [](const QDBusMessage &call, const ActionRunner::Found &found) {
         const QString value = ActionRunner::valueText(found.state);
         const QString said = ActionEntity::from(*found.control).title + QStringLiteral(": ") +
                              (value.isEmpty() ? QStringLiteral("no value yet") : value);
-        bus.send(call.createReply({value, said}));
+        return call.createReply({BusText::outgoing(value), BusText::outgoing(said)});
     });
     dialog.clear();
     return QString();
@@ -152,21 +171,33 @@ QList<ActionEntity> ActionsBusService::ListActions()
 {
     if (refusedBeforeServing())
         return {};
-    return ActionEntity::list(m_runner->model()->visibleDeck());
+    return forBus(ActionEntity::list(m_runner->model()->visibleDeck()));
 }
 
 QList<ActionEntity> ActionsBusService::ActionsByIds(const QStringList &ids)
 {
     if (refusedBeforeServing())
         return {};
-    return ActionEntity::withIDs(m_runner->model()->visibleDeck(), ids);
+    QList<ActionEntity> named;
+    for (const ActionEntity &entity : ActionEntity::list(m_runner->model()->visibleDeck())) {
+        if (std::any_of(ids.cbegin(), ids.cend(),
+                        [&entity](const QString &id) { return BusText::names(entity.id, id); }))
+            named.append(entity);
+    }
+    return forBus(named);
 }
 
 QList<ActionEntity> ActionsBusService::SearchActions(const QString &text)
 {
     if (refusedBeforeServing())
         return {};
-    return ActionEntity::matching(m_runner->model()->visibleDeck(), text);
+    QList<ActionEntity> found;
+    for (const ActionEntity &entity :
+         forBus(ActionEntity::list(m_runner->model()->visibleDeck()))) {
+        if (entity.title.contains(text, Qt::CaseInsensitive))
+            found.append(entity);
+    }
+    return found;
 }
 
 } // namespace Quorvel

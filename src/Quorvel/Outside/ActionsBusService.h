@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvel/Outside/ActionEntity.h"
+#include "Quorvel/Outside/ActionRunner.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -10,11 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Quorvel {
-
-class ActionRunner;
 
 // The host's actions for scripts, on the session bus: run, turn on or off, read, and list them.
 // Calls that reach the host answer late (they wait for the link and the host's result), so
@@ -108,6 +108,12 @@ signals:
 
 private:
     QString runLater(const QString &id, std::optional<bool> desiredState);
+    // Finds the action the current call names and answers the call with reply, later; or with
+    // the error that kept it from being found.
+    void answerFound(
+        const QString &id,
+        std::function<QDBusMessage(const QDBusMessage &call, const ActionRunner::Found &found)>
+            reply);
     // Counts the current call among the waiting ones for as long as its handler holds the token;
     // none, and the call answered with an error, when too many wait already.
     std::shared_ptr<const void> admitCall();

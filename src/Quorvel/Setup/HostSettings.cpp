@@ -11,6 +11,7 @@
 #include "QuorvelHostKit/Views/PairingCodeView.h"
 #include "Widgets/ElidedField.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/TextFit.h"
 
 #include <QDir>
 #include <QFormLayout>
@@ -115,7 +116,7 @@ void HostSettings::rebuild()
     m_savedIn = new ElidedField(
         HostSettingsWording::savedInText(host->deckURL().toLocalFile(), QDir::homePath()),
         TextStyle::body, StatusTone::secondary, Qt::ElideMiddle);
-    m_savedIn->setToolTip(Qt::convertFromPlainText(host->deckURL().toLocalFile()));
+    m_savedIn->setToolTip(TextFit::tipText(host->deckURL().toLocalFile()));
     savedRow->addWidget(m_savedIn, 1);
     m_showInFiles = new QPushButton(QStringLiteral("Show in Files"));
     connect(m_showInFiles, &QPushButton::clicked, this, [this] {

@@ -4,15 +4,15 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolLabel.h"
+#include "Widgets/WrappingCheckBox.h"
 
-#include <QCheckBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace Quorvel {
 
 KeepAwakeSwitch::KeepAwakeSwitch(HostCoordinator *host, const QString &title, QWidget *parent)
-    : QWidget(parent), m_host(host), m_box(new QCheckBox(title)),
+    : QWidget(parent), m_host(host), m_box(new WrappingCheckBox(title)),
       m_warning(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), QString(),
                                 TextStyle::caption, StatusTone::orange))
 {

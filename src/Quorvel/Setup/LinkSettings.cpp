@@ -3,6 +3,7 @@
 #include "Quorvel/Outside/LinkApprovals.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/PlainLabel.h"
+#include "Widgets/TextFit.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -57,7 +58,7 @@ void LinkSettings::rebuild()
         line->addWidget(new PlainLabel(row.answer, TextStyle::body, StatusTone::secondary));
         auto *forget = new QPushButton(QStringLiteral("Forget"));
         // A tooltip reads tags as markup: the name, which the application chose, stays text.
-        forget->setToolTip(Qt::convertFromPlainText(row.forgetToolTip));
+        forget->setToolTip(TextFit::tipText(row.forgetToolTip));
         forget->setAutoDefault(false);
         connect(forget, &QPushButton::clicked, this, [this, appID = entry.appID] {
             if (m_approvals)

@@ -23,8 +23,6 @@ constexpr int stackSpacing = 10;
 constexpr int padding = 12;
 // The surface's width, padding included.
 constexpr int surfaceWidth = 280;
-// A long notice is cut after two lines.
-constexpr int noticeLines = 2;
 
 // Pages one at a time, as tall as the page shown. Qt's stacked layout answers its sizes and its
 // height for a width with its tallest page, hidden ones included; a layout asks a widget that has
@@ -78,7 +76,8 @@ ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditD
     m_pages->addWidget(m_pairing);
     m_pages->addWidget(m_deck);
     m_pages->addWidget(m_notConnected);
-    m_notice->setWrapping(noticeLines);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setReachableWhenCut(true);
 
     layout->addWidget(m_status);
     layout->addWidget(m_statusDivider);
@@ -155,7 +154,9 @@ void ClientRootView::refresh()
     m_main->updateGeometry();
     m_noticeDivider->setVisible(m_parts.notice);
     m_notice->setVisible(m_parts.notice);
-    m_notice->setText(m_model->lastNotice().value_or(QString()));
+    const std::optional<RunNotice> &run = m_model->lastRunNotice();
+    m_notice->setWrapping(RemoteViewRules::noticeLines(run));
+    m_notice->setText(RemoteViewRules::noticeText(m_model->lastNotice().value_or(QString()), run));
     m_hostsDivider->setVisible(m_parts.hosts);
     m_hostsLabel->setVisible(m_parts.hosts);
     m_hostList->setVisible(m_parts.hosts);

@@ -3,6 +3,7 @@
 #include "Widgets/BusyIndicator.h"
 #include "Widgets/PlainLabel.h"
 #include "Widgets/SymbolPicture.h"
+#include "Widgets/TextFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,7 @@ void HostRow::setMark(const RemoteViewRules::HostMark &mark)
         m_symbol->setAccessibleName(mark.symbol);
     }
     // The failure text can carry the host's own words: shown as text, never as markup.
-    setToolTip(mark.help.isEmpty() ? QString() : Qt::convertFromPlainText(mark.help));
+    setToolTip(mark.help.isEmpty() ? QString() : TextFit::tipText(mark.help));
 }
 
 QString HostRow::name() const

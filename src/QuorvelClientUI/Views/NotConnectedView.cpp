@@ -7,7 +7,6 @@
 #include "QuorvelClientUI/Views/NetworkNotice.h"
 #include "Widgets/PlainLabel.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -16,8 +15,6 @@ namespace {
 
 constexpr int stackSpacing = 10;
 constexpr int noticeSpacing = 4;
-// The last actions are shown faded: they cannot be used until the host is back.
-constexpr qreal previewOpacity = 0.45;
 
 } // namespace
 
@@ -35,10 +32,9 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
     layout->addWidget(m_notice);
     layout->addWidget(m_looking);
 
+    // The last actions can't be used until the host is back: greyed as anything disabled is,
+    // no fainter (faded as well, their titles read at under 2:1).
     m_preview->setEnabled(false);
-    auto *fade = new QGraphicsOpacityEffect(m_preview);
-    fade->setOpacity(previewOpacity);
-    m_preview->setGraphicsEffect(fade);
     layout->addWidget(m_preview);
 
     layout->addWidget(m_otherHosts);

@@ -144,4 +144,21 @@ RootParts rootParts(const ClientConnectionStatus &status, bool hasDeck, bool has
     return parts;
 }
 
+QString noticeText(const QString &notice, const std::optional<RunNotice> &run)
+{
+    if (!run || run->ok)
+        return notice;
+    const QString reason = ShownText::withHiddenShown(run->output.trimmed());
+    const QString outcome =
+        reason.isEmpty() ? QStringLiteral("Failed") : QStringLiteral("Failed: ") + reason;
+    return outcome + QLatin1Char('\n') + ShownText::oneLineShown(run->title);
+}
+
+int noticeLines(const std::optional<RunNotice> &run)
+{
+    constexpr int lines = 2;
+    constexpr int failureLines = 6;
+    return run && !run->ok ? failureLines : lines;
+}
+
 } // namespace Quorvel::RemoteViewRules

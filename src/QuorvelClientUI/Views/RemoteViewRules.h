@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvelClientUI/ClientConnectionStatus.h"
+#include "QuorvelClientUI/RunNotice.h"
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "Widgets/StatusColors.h"
@@ -81,5 +82,13 @@ struct RootParts {
 };
 RootParts rootParts(const ClientConnectionStatus &status, bool hasDeck, bool hasNotice,
                     qsizetype hostCount, bool canEdit);
+
+// What the notice under the actions reads. A run that failed says so and why first, and which
+// action after, on a line of its own: a long title took the notice's lines, and "failed" and the
+// reason never showed. Any other notice reads as the model words it.
+QString noticeText(const QString &notice, const std::optional<RunNotice> &run);
+// How many lines the notice shows before it is cut (its whole text is in its tip): a failure's
+// reason may take a few.
+int noticeLines(const std::optional<RunNotice> &run);
 
 } // namespace Quorvel::RemoteViewRules

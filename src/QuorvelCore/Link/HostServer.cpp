@@ -147,9 +147,18 @@ bool HostServer::markAuthenticated(const QUuid &id)
 
 void HostServer::reportFailedAuthentication(const QUuid &id)
 {
+    countFailure(id);
+}
+
+void HostServer::countFailure(const QUuid &id)
+{
     const auto it = m_connections.constFind(id);
-    if (it != m_connections.cend())
-        m_penalties.recordFailure(it->source);
+    if (it == m_connections.cend() || !m_waiting.contains(id))
+        return;
+    m_penalties.recordFailure(it->source);
+    // The try has its outcome: it is no longer one under way, though its connection may take a
+    // turn of the event loop to close.
+    m_waiting.remove(id);
 }
 
 std::optional<qint64> HostServer::queuedBytes(const QUuid &id) const
@@ -336,11 +345,8 @@ void HostServer::accept(LinkListener *listener, qintptr descriptor)
             [this, socket] { m_upgrader.handleConnection(socket); });
     connect(socket, &QAbstractSocket::errorOccurred, this,
             [this, id, socket](QAbstractSocket::SocketError error) {
-                if (error == QAbstractSocket::SslHandshakeFailedError) {
-                    const auto it = m_connections.constFind(id);
-                    if (it != m_connections.cend())
-                        m_penalties.recordFailure(it->source);
-                }
+                if (error == QAbstractSocket::SslHandshakeFailedError)
+                    countFailure(id);
                 handleHandshakeEnd(id, socket->errorString());
             });
     connect(socket, &QAbstractSocket::disconnected, this, [this, id] { closeLater(id); });
@@ -355,6 +361,17 @@ bool HostServer::admit(const QHostAddress &source, const QString &endpoint)
             qCWarning(lcHostServer,
                       "Refusing a connection from %s for %lld ms more: too many failed attempts",
                       qUtf8Printable(endpoint), milliseconds(penalty));
+        }
+        return false;
+    }
+    const qsizetype underWay = m_waiting.count(source);
+    if (!m_penalties.admits(source, underWay)) {
+        if (logsInFull(source)) {
+            qCWarning(lcHostServer,
+                      "Refusing a connection from %s: %lld tries from its address are under way "
+                      "after %d failed attempts",
+                      qUtf8Printable(endpoint), static_cast<long long>(underWay),
+                      m_penalties.failures(source));
         }
         return false;
     }
@@ -498,7 +515,7 @@ void HostServer::checkHandshake(const QUuid &id)
     const auto it = m_connections.constFind(id);
     if (it == m_connections.cend() || m_authenticated.contains(id))
         return;
-    m_penalties.recordFailure(it->source);
+    countFailure(id);
     if (logsInFull(it->source)) {
         qCWarning(lcHostServer, "Closing client that never authenticated: %s",
                   qUtf8Printable(it->record.endpoint));
@@ -513,7 +530,7 @@ void HostServer::checkTransport(const QUuid &id)
     const auto it = m_connections.constFind(id);
     if (it == m_connections.cend() || it->webSocket)
         return;
-    m_penalties.recordFailure(it->source);
+    countFailure(id);
     if (logsInFull(it->source)) {
         qCWarning(lcHostServer, "Closing client %s: no TLS and WebSocket handshakes within %lld ms",
                   qUtf8Printable(it->record.endpoint), milliseconds(transportTimeout));
@@ -597,7 +614,10 @@ void HostServer::close(const QUuid &id)
     m_authenticated.remove(id);
     m_waiting.remove(id);
     cancel(connection);
-    qCInfo(lcHostServer, "Client disconnected");
+    // A connection that never became a link ended for a reason logged where it ended, through
+    // the refusal log: a line of its own for each would flood the log under a flood of them.
+    if (connection.outgoing)
+        qCInfo(lcHostServer, "Client disconnected: %s", qUtf8Printable(connection.record.endpoint));
     if (onClientDisconnected)
         onClientDisconnected(id);
 }

@@ -162,6 +162,8 @@ private:
     void checkTransport(const QUuid &id);
     void checkOutgoing();
     bool admit(const QHostAddress &source, const QString &endpoint);
+    // Counts a failure of the connection's try against its address, once, ending the try.
+    void countFailure(const QUuid &id);
     // Logs a refusal or failure of `source` in full, or counts it for the minute's summary.
     bool logsInFull(const QHostAddress &source);
     void logRefusalSummaries();

@@ -46,6 +46,14 @@ std::chrono::milliseconds SourcePenalties::remaining(const QHostAddress &source)
     return std::chrono::ceil<std::chrono::milliseconds>(it->refusedUntil - now);
 }
 
+bool SourcePenalties::admits(const QHostAddress &source, qsizetype underWay) const
+{
+    if (remaining(source).count() > 0)
+        return false;
+    const int failed = failures(source);
+    return failed == 0 || underWay == 0 || failed + underWay < m_policy.freeFailures;
+}
+
 int SourcePenalties::failures(const QHostAddress &source) const
 {
     const auto it = m_records.constFind(source);

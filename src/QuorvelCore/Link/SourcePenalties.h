@@ -12,8 +12,8 @@ namespace Quorvel {
 // Failed authentications counted per source address (a wrong code in the TLS handshake, a wrong
 // proof, no hello in time). Past a few free failures every further one shuts the address out for
 // twice as long as the one before, up to a ceiling; a quiet period without failures forgives all.
-// Guessing codes from one address thus slows to a few tries a minute, and other addresses are
-// never slowed by it.
+// Tries still under way count as failures to come (see admits). Guessing codes from one address
+// thus slows to a few tries a minute, and other addresses are never slowed by it.
 class SourcePenalties {
 public:
     struct Policy {
@@ -41,6 +41,13 @@ public:
     std::chrono::milliseconds recordFailure(const QHostAddress &source);
     // How much longer connections from `source` are refused; zero when they are welcome.
     std::chrono::milliseconds remaining(const QHostAddress &source) const;
+    // Whether a new try from `source` may start while `underWay` of its tries (connections not
+    // yet paired) are under way. Each try under way may still fail, and counts as a failure to
+    // come: once the address has failed, it may have only as many under way as its free
+    // failures leave, and past them one at a time, so that a burst of tries opened together as
+    // a penalty ends is never let in whole. An address that has not failed is limited only by
+    // its waiting places.
+    bool admits(const QHostAddress &source, qsizetype underWay) const;
     // Failures counted since the source's last quiet period.
     int failures(const QHostAddress &source) const;
 

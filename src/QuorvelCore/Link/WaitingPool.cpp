@@ -1,5 +1,7 @@
 #include "QuorvelCore/Link/WaitingPool.h"
 
+#include <algorithm>
+
 namespace Quorvel {
 
 WaitingPool::WaitingPool(Limits limits) : m_limits(limits) {}
@@ -52,6 +54,12 @@ qsizetype WaitingPool::count(const QHostAddress &source) const
 {
     return std::count_if(m_entries.cbegin(), m_entries.cend(),
                          [&source](const Entry &entry) { return entry.source == source; });
+}
+
+bool WaitingPool::contains(const QUuid &id) const
+{
+    return std::any_of(m_entries.cbegin(), m_entries.cend(),
+                       [&id](const Entry &entry) { return entry.id == id; });
 }
 
 } // namespace Quorvel

@@ -49,6 +49,7 @@ public:
 
     qsizetype size() const { return m_entries.size(); }
     qsizetype count(const QHostAddress &source) const;
+    bool contains(const QUuid &id) const;
     const Limits &limits() const { return m_limits; }
 
 private:

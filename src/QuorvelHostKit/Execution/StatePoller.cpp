@@ -9,16 +9,14 @@ StatePoller::StatePoller(StateMonitor *monitor, CheckQueue *queue, const QString
                          std::chrono::milliseconds interval)
     : QObject(monitor), m_monitor(monitor), m_queue(queue), m_id(id), m_interval(interval)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &StatePoller::poll);
+    connect(&m_timer, &SleepCountingTimer::timeout, this, &StatePoller::poll);
 }
 
 void StatePoller::start()
 {
     // The first check comes from the event loop, so that starting many pollers at once does not
     // launch all their programs inside the caller.
-    m_timer.start(0);
+    m_timer.start(std::chrono::milliseconds(0));
 }
 
 void StatePoller::poll()

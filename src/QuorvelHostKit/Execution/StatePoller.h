@@ -1,8 +1,9 @@
 #pragma once
 
+#include "QuorvelHostKit/Execution/SleepCountingTimer.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 
@@ -12,8 +13,9 @@ class CheckQueue;
 class StateMonitor;
 
 // Checks one action again and again: the first check right after start, each later one an
-// interval after the previous check finished; each check, when due, waits its turn in the queue.
-// Deleting the poller cancels it; a check already running still stores its result.
+// interval after the previous check finished, time asleep counted; each check, when due, waits
+// its turn in the queue. Deleting the poller cancels it; a check already running still stores its
+// result.
 class StatePoller : public QObject {
     Q_OBJECT
 
@@ -31,7 +33,7 @@ private:
     CheckQueue *m_queue;
     QString m_id;
     std::chrono::milliseconds m_interval;
-    QTimer m_timer;
+    SleepCountingTimer m_timer;
 };
 
 } // namespace Quorvel

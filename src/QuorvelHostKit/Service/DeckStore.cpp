@@ -218,9 +218,18 @@ QByteArray sampleDeckBytes()
 Deck load(PendingWrite &sampleFile, QString *problem)
 {
     const QString path = deckFilePath();
-    const FileRead read = FileRead::read(path);
+    const FileRead read = FileRead::read(path, largestFileBytes);
     if (!read.bytes && read.error == ENOENT) {
         writeSampleDeck(path, sampleFile);
+        return Deck::sample();
+    }
+    if (!read.bytes && read.error == EFBIG) {
+        const LoadError error = LoadError::tooLarge(read.size, largestFileBytes);
+        qCCritical(lcDeckStore, "%s Using the sample deck and leaving the file as it is.",
+                   qUtf8Printable(error.errorDescription()));
+        if (problem) {
+            *problem = error.errorDescription();
+        }
         return Deck::sample();
     }
     if (!read.bytes) {
@@ -295,7 +304,10 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
         }
         return std::nullopt;
     };
-    const FileRead previous = FileRead::read(path);
+    const FileRead previous = FileRead::read(path, largestFileBytes);
+    if (!previous.bytes && previous.error == EFBIG) {
+        return fail(LoadError::tooLarge(previous.size, largestFileBytes).errorDescription());
+    }
     if (!previous.bytes && previous.error != ENOENT) {
         // A file that exists but cannot be read gets no history copy, so replacing it would
         // lose it for good; it stays until the user sorts it out.

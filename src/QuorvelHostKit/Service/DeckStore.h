@@ -26,6 +26,12 @@ inline constexpr int historyDeviceCharacters = 40;
 // and the name, its number and its temporary file's longer name must fit a file system's limit.
 inline constexpr int historyDeviceBytes = 160;
 
+// The largest deck file that is read. The largest deck a device can be sent takes 1 MiB as a
+// message; written out with its indentation it takes a few times that at most. A larger file is
+// turned away by its size before a byte of it is read: a deck file of 222 MB read and decoded
+// whole held the program for a minute and a half and 4 GB.
+inline constexpr qsizetype largestFileBytes = 16 * 1024 * 1024;
+
 // The deck file: QUORVEL_DECK when it is set ("~" expanded, relative paths against the working
 // folder), else "Quorvel/deck.json" in the user's data folder.
 QUrl deckFileURL();
@@ -39,7 +45,8 @@ QString historyFolderPath();
 // sampleFile (which makes the folder, see PendingWrite::Folder): a sample that could not be
 // written waits there until it can, and never replaces a file that appeared meanwhile. When the
 // file exists but cannot be read, or decodes but is too large to reach a device, problem (if
-// given) receives the reason the user should see; a file that does not decode is only logged.
+// given) receives the reason the user should see, and so does a file over largestFileBytes, which
+// is not read; a file that does not decode is only logged.
 Deck load(PendingWrite &sampleFile, QString *problem = nullptr);
 // The bytes load writes for the sample deck.
 QByteArray sampleDeckBytes();
@@ -54,7 +61,8 @@ std::optional<Deck> parse(const QByteArray &bytes, LoadError *error = nullptr);
 // it was (linkHistoryCopy), also when the copy took the room the deck needed; when neither can be
 // made (anything but a real folder at the history folder's path, whose link is never followed)
 // the deck is saved without one and the log says why. A file that exists but cannot be read is
-// never replaced: the save fails with "can't read deck.json: " and the reason. Older copies are
+// never replaced: the save fails with "can't read deck.json: " and the reason, and so is one over
+// largestFileBytes, which is not read (with the reason LoadError::tooLarge gives). Older copies are
 // pruned only once the file is written. now is the clock, in the time zone the copy's name is
 // written in.
 std::optional<QByteArray> save(const Deck &deck, const QString &device, QString *error = nullptr,

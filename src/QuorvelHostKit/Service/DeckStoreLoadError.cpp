@@ -11,6 +11,18 @@ LoadError LoadError::unreadable(const QString &text)
     return LoadError(Kind::unreadable, text, {});
 }
 
+LoadError LoadError::tooLarge(std::optional<qint64> size, qint64 largest)
+{
+    const QString said = size ? QStringLiteral("deck.json is %1 bytes").arg(*size)
+                              : QStringLiteral("deck.json is over %1 bytes").arg(largest);
+    return LoadError(Kind::tooLarge,
+                     said + QStringLiteral(", larger than any deck a device can be sent (a deck "
+                                           "file holds at most %1 bytes), so it was not read. "
+                                           "Remove some actions or shorten their texts.")
+                                .arg(largest),
+                     {});
+}
+
 LoadError LoadError::invalidJSON(const QString &text)
 {
     return LoadError(Kind::invalidJSON, text, {});
@@ -26,6 +38,8 @@ QString LoadError::errorDescription() const
     switch (m_kind) {
     case Kind::unreadable:
         return QStringLiteral("can't read deck.json: ") + m_text;
+    case Kind::tooLarge:
+        return m_text;
     case Kind::invalidJSON:
         return QStringLiteral("deck.json isn't valid: ") + m_text;
     case Kind::invalidDeck:

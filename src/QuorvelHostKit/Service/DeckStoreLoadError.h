@@ -3,16 +3,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Quorvel::DeckStore {
 
 // Why deck bytes were not taken; its description is what the host shows and logs for a bad
 // deck file.
 class LoadError {
 public:
-    enum class Kind { unreadable, invalidJSON, invalidDeck };
+    enum class Kind { unreadable, tooLarge, invalidJSON, invalidDeck };
 
     // The file exists but could not be read; text is the system's reason.
     static LoadError unreadable(const QString &text);
+    // The file is larger than any deck that can reach a device, and was not read: size is its
+    // size in bytes when the system told it (none when it grew past largest while it was read).
+    static LoadError tooLarge(std::optional<qint64> size, qint64 largest);
     // The bytes do not decode as a deck; text says what and where.
     static LoadError invalidJSON(const QString &text);
     // The deck decodes but breaks the deck rules; problems in the rules' order.

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <cerrno>
+
 namespace Quorvel {
 
 DeckWatcher::DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialData,
@@ -33,6 +35,14 @@ DeckWatcher::DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialD
                          ChangeHandler onChange, QObject *parent)
     : DeckWatcher(fileURL, std::move(initialData), std::move(onChange), Timings{}, parent)
 {}
+
+void DeckWatcher::setLargestFile(qsizetype largestBytes, TooLargeHandler onTooLarge,
+                                 bool initiallyTooLarge)
+{
+    m_largestBytes = largestBytes;
+    m_onTooLarge = std::move(onTooLarge);
+    m_tooLarge = initiallyTooLarge;
+}
 
 void DeckWatcher::start()
 {
@@ -82,14 +92,33 @@ void DeckWatcher::check()
         return;
     }
     armWatches();
-    const std::optional<QByteArray> bytes = FileRead::read(m_filePath).bytes;
+    const FileRead read = FileRead::read(m_filePath, m_largestBytes);
+    const QPointer<DeckWatcher> self(this);
+    if (!read.bytes && read.error == EFBIG) {
+        if (!m_tooLarge) {
+            m_tooLarge = true;
+            // Whatever the file holds once it can be read again is news to the owner, which
+            // has been told of a file it did not take.
+            m_lastData.reset();
+            qCInfo(lcDeckWatcher, "%s changed on disk and is too large to read",
+                   qUtf8Printable(QFileInfo(m_filePath).fileName()));
+            if (m_onTooLarge) {
+                m_onTooLarge(read.size);
+            }
+        }
+        if (self) {
+            emit checked();
+        }
+        return;
+    }
+    const std::optional<QByteArray> &bytes = read.bytes;
     if (!bytes || (m_lastData && *m_lastData == *bytes)) {
         emit checked();
         return;
     }
+    m_tooLarge = false;
     m_lastData = bytes;
     qCInfo(lcDeckWatcher, "%s changed on disk", qUtf8Printable(QFileInfo(m_filePath).fileName()));
-    const QPointer<DeckWatcher> self(this);
     m_onChange(*bytes);
     if (self) {
         emit checked();

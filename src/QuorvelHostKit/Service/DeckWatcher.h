@@ -30,12 +30,20 @@ public:
     };
 
     using ChangeHandler = std::function<void(const QByteArray &)>;
+    // Hears of a file over the largest size read: its size, when the system told it.
+    using TooLargeHandler = std::function<void(std::optional<qint64> size)>;
 
     DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialData, ChangeHandler onChange,
                 Timings timings, QObject *parent = nullptr);
     DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialData, ChangeHandler onChange,
                 QObject *parent = nullptr);
 
+    // From now on a file over largestBytes is not read: onTooLarge hears of it once, when the file
+    // becomes too large (never when initiallyTooLarge says that the file was so when its owner
+    // last read it, and told it itself), and the next file that can be read is reported whatever
+    // it holds. Called before start().
+    void setLargestFile(qsizetype largestBytes, TooLargeHandler onTooLarge,
+                        bool initiallyTooLarge = false);
     // Arms the file-system watch and the poll. Called once, right after creation.
     void start();
     // The bytes the host itself has just written; a later check that reads them stays silent.
@@ -58,6 +66,10 @@ private:
     Timings m_timings;
     ChangeHandler m_onChange;
     std::optional<QByteArray> m_lastData;
+    std::optional<qsizetype> m_largestBytes;
+    TooLargeHandler m_onTooLarge;
+    // The last check found the file too large to read.
+    bool m_tooLarge = false;
     bool m_started = false;
     bool m_stopped = false;
     QFileSystemWatcher m_watch;

@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
+#include "Platform/Files/SettingsWrites.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/ServiceType.h"
 #include "QuorvelCore/ObservedField.h"
@@ -19,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -217,14 +219,30 @@ void HostCoordinator::start()
 void HostCoordinator::startDeckWatcher()
 {
     const QPointer<HostCoordinator> self(this);
+    const FileRead initial =
+        FileRead::read(DeckStore::deckFileURL().toLocalFile(), DeckStore::largestFileBytes);
     m_deckWatcher = std::make_unique<DeckWatcher>(
-        DeckStore::deckFileURL(), FileRead::read(DeckStore::deckFileURL().toLocalFile()).bytes,
+        DeckStore::deckFileURL(), initial.bytes,
         [self](const QByteArray &bytes) {
             if (self) {
                 self->later([self, bytes] { self->handleDeckFileChanged(bytes); });
             }
         },
         m_options.deckWatcher);
+    m_deckWatcher->setLargestFile(
+        DeckStore::largestFileBytes,
+        [self](std::optional<qint64> size) {
+            if (self) {
+                self->later([self, size] {
+                    if (self->m_running) {
+                        self->refuseDeckFile(
+                            DeckStore::LoadError::tooLarge(size, DeckStore::largestFileBytes)
+                                .errorDescription());
+                    }
+                });
+            }
+        },
+        initial.error == EFBIG);
     m_deckWatcher->start();
     emit deckWatcherChanged();
 }
@@ -241,6 +259,15 @@ void HostCoordinator::startSettingsWatcher()
             }
         },
         m_options.deckWatcher);
+    // The program writes its settings file for many reasons (the remote's roles, its deck,
+    // approvals): those writes are its own, not edits to take from outside.
+    DeckWatcher *watcher = m_settingsWatcher.get();
+    connect(&SettingsWrites::instance(), &SettingsWrites::written, watcher,
+            [watcher, file = QFileInfo(path)](const QString &written, const QByteArray &bytes) {
+                if (QFileInfo(written) == file) {
+                    watcher->noteSaved(bytes);
+                }
+            });
     m_settingsWatcher->start();
 }
 
@@ -543,20 +570,23 @@ void HostCoordinator::handleDeckFileChanged(const QByteArray &bytes)
     DeckStore::LoadError error = DeckStore::LoadError::invalidDeck({});
     const std::optional<Deck> deck = DeckStore::parse(bytes, &error);
     if (!deck) {
-        const QString description = error.errorDescription();
-        setDeckProblem(description);
-        addActivity(HostActivity::make(
-            thisComputer, QStringLiteral("The actions file was edited, but not applied"),
-            HostActivity::Outcome::failed, description));
-        qCCritical(lcHostCoordinator, "Ignoring invalid deck.json: %s",
-                   qUtf8Printable(description));
-        writeStatusFile();
+        refuseDeckFile(error.errorDescription());
         return;
     }
     applyDeck(*deck);
     qCInfo(lcHostCoordinator, "Reloaded deck from disk");
     addActivity(HostActivity::make(thisComputer, QStringLiteral("The actions file was edited"),
                                    HostActivity::Outcome::ok));
+}
+
+void HostCoordinator::refuseDeckFile(const QString &description)
+{
+    setDeckProblem(description);
+    addActivity(HostActivity::make(thisComputer,
+                                   QStringLiteral("The actions file was edited, but not applied"),
+                                   HostActivity::Outcome::failed, description));
+    qCCritical(lcHostCoordinator, "Ignoring invalid deck.json: %s", qUtf8Printable(description));
+    writeStatusFile();
 }
 
 void HostCoordinator::setDeck(const Deck &deck)

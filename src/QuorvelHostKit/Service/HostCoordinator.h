@@ -131,6 +131,7 @@ public:
     LocalNetworkMonitor::Status localNetwork() const { return m_localNetwork; }
     const std::optional<QString> &deckProblem() const { return m_deckProblem; }
     DeckWatcher *deckWatcher() const { return m_deckWatcher.get(); }
+    DeckWatcher *settingsWatcher() const { return m_settingsWatcher.get(); }
     bool allowDeckEditing() const { return m_allowDeckEditing; }
     bool keepsAwake() const { return m_keepsAwake; }
     bool running() const { return m_running; }
@@ -227,6 +228,8 @@ private:
     void handleLocalNetworkRecheck(qint64 attempt);
     void handleStateChanges(const QList<ControlState> &states);
     void handleDeckFileChanged(const QByteArray &bytes);
+    // An outside edit of the deck file that is not put in force, and why.
+    void refuseDeckFile(const QString &description);
     void handleClientConnected(const HostServer::Client &client);
     void handleClientDisconnected(const QUuid &client);
     void startDeckWatcher();

@@ -426,6 +426,65 @@ private slots:
                  "([('fan', 'Fan', 'Switch', '')],)");
     }
 
+    // What the bus can't carry (NUL, a lone UTF-16 half) is written out as "<U+XXXX>" in every
+    // text, never cut or guessed; an id that starts with U+FEFF, which the bus layer drops from
+    // what it receives, is listed as it is. Each id, given as the list gave it, runs its action
+    // and names it among others.
+    void textTheBusCanNotCarryIsWrittenOut()
+    {
+        Session session;
+        Deck deck = sampleDeck();
+        deck.controls[0].id = u"nul\0id"_qs;
+        deck.controls[0].title = u"\0Starts with NUL"_qs;
+        deck.controls[1].id = u"\uFEFFsafe"_qs;
+        deck.controls[1].title = u"Safe"_qs;
+        deck.controls[1].type = ControlType::button;
+        deck.controls[1].action = deck.controls[0].action;
+        deck.controls[2].id = u"half"_qs + QChar(0xD800);
+        deck.controls[2].title = u"Lone "_qs + QChar(0xDC00) + u" half"_qs;
+        session.host.setDeckQuietly(deck);
+        session.host.states = {stateOf(deck.controls[2].id, std::nullopt, u"21\0C"_qs)};
+        QVERIFY(session.connect());
+        Published published(&session.runner);
+
+        QCOMPARE(gdbusCall("ListActions", {}).output,
+                 u"([('nul<U+0000>id', '<U+0000>Starts with NUL', 'Button', ''), "
+                 u"('\\ufeffsafe', 'Safe', 'Button', ''), "
+                 u"('half<U+D800>', 'Lone <U+DC00> half', 'Readout', '')],)"_qs);
+        const QList<std::pair<QString, QString>> listed{
+            {u"nul<U+0000>id"_qs, u"Done: <U+0000>Starts with NUL."_qs},
+            {u"\uFEFFsafe"_qs, u"Done: Safe."_qs}};
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            QCOMPARE(gdbusCall("Run", {listed[i].first}).output,
+                     u"('%1',)"_qs.arg(listed[i].second));
+            QCOMPARE(session.lastTrigger()->controlID, deck.controls[size_t(i)].id);
+        }
+        QCOMPARE(gdbusCall("GetValue", {u"half<U+D800>"_qs}).output,
+                 u"('21<U+0000>C', 'Lone <U+DC00> half: 21<U+0000>C')"_qs);
+        QCOMPARE(gdbusCall("ActionsByIds", {u"['\\ufeffsafe', 'half<U+D800>']"_qs}).output,
+                 u"([('\\ufeffsafe', 'Safe', 'Button', ''), "
+                 u"('half<U+D800>', 'Lone <U+DC00> half', 'Readout', '')],)"_qs);
+        QCOMPARE(gdbusCall("SearchActions", {u"<U+0000>"_qs}).output,
+                 u"([('nul<U+0000>id', '<U+0000>Starts with NUL', 'Button', '')],)"_qs);
+    }
+
+    // Two ids that the bus gives alike (one differs only by a U+FEFF at its start, which the bus
+    // drops on the way in): a call can't say which it means, and runs neither.
+    void idsAlikeOnTheBusRunNeither()
+    {
+        Session session;
+        Deck deck = sampleDeck();
+        deck.controls[1].id = u"\uFEFFlamp"_qs;
+        session.host.setDeckQuietly(deck);
+        QVERIFY(session.connect());
+        Published published(&session.runner);
+
+        const CallResult call = gdbusCall("Run", {u"lamp"_qs});
+        QCOMPARE(call.errorName, QStringLiteral("com.vantrel.quorvel.Error.NoSuchAction"));
+        QVERIFY2(call.errorText.contains(u"can't tell apart"_qs), qPrintable(call.errorText));
+        QCOMPARE(session.triggerCount(), 0);
+    }
+
     void entitiesShowTheIdForAnEmptyTitle()
     {
         Deck deck = sampleDeck();

@@ -16,6 +16,7 @@
 #include "SetupFixture.h"
 #include "TestHost.h"
 #include "WidgetTestMain.h"
+#include "TextWalk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,6 +58,7 @@ private slots:
     void welcomeMarkStandsOutInEitherPalette();
     void returnPressesTheDefaultButton();
     void startHostingShowsTheRunningHost();
+    void theKeepAwakeSentenceWrapsInALargeFont();
     void remoteStepPairsWithATestHost();
     void codeFieldKeepsTheFocusAfterARefusedCode();
     void codeFieldTakesAClick();
@@ -228,6 +230,36 @@ void OnboardingWindowTest::startHostingShowsTheRunningHost()
     QVERIFY(app.state->host()->keepsAwake());
     for (const QString &call : app.standIn->calls())
         QVERIFY2(!call.startsWith(QLatin1String("enable")), qPrintable(call));
+}
+
+// In a desktop's larger font (12 points under qt6ct), at the window's smallest, the keep-awake
+// switch's sentence wraps onto more lines rather than ending in "(the di…".
+void OnboardingWindowTest::theKeepAwakeSentenceWrapsInALargeFont()
+{
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    constexpr int largePoints = 12;
+    QFont large = before;
+    large.setPointSize(largePoints);
+    QApplication::setFont(large);
+    SetupApp app;
+    OnboardingWindow window(*app.state, {});
+    window.show();
+    pageOf<WelcomePage>(window)->hostingChoice()->click();
+    window.primaryButton()->click();
+    pageOf<HostStepPage>(window)->startAtLogin()->setChecked(false);
+    window.primaryButton()->click();
+    QTRY_VERIFY(pageOf<HostStepPage>(window) && pageOf<HostStepPage>(window)->running());
+    window.resize(window.minimumSize().expandedTo(window.minimumSizeHint()));
+    QCoreApplication::processEvents();
+    QCheckBox *box = pageOf<HostStepPage>(window)->keepAwake()->box();
+    QVERIFY(box->isVisible());
+    QString drawn;
+    for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(box))
+        drawn += line.text;
+    QVERIFY2(!drawn.contains(TextWalk::ellipsis), qPrintable(drawn));
+    const QString fault = TextWalk::fault(box);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void OnboardingWindowTest::remoteStepPairsWithATestHost()

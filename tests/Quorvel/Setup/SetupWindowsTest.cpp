@@ -2,12 +2,16 @@
 #include "Quorvel/Outside/LinkApprovals.h"
 #include "Quorvel/Outside/Updater.h"
 #include "Quorvel/Setup/OnboardingWindow.h"
+#include "Quorvel/Setup/SettingsWindow.h"
+#include "Widgets/ViewRules.h"
 
 #include "SetupFixture.h"
 #include "WidgetTestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -54,6 +58,8 @@ private slots:
     void endingWithBothWindowsOpen();
     void windowsOpenWithNoControlFocused_data();
     void windowsOpenWithNoControlFocused();
+    void theKeysAreAlwaysInSight_data();
+    void theKeysAreAlwaysInSight();
 };
 
 void SetupWindowsTest::init()
@@ -237,6 +243,63 @@ void SetupWindowsTest::windowsOpenWithNoControlFocused()
         onboarding->flow().setWantsRemote(true);
         QTest::keyClick(focused ? focused : window, Qt::Key_Return);
         QVERIFY(onboarding->flow().step() != step);
+    }
+}
+
+void SetupWindowsTest::theKeysAreAlwaysInSight_data()
+{
+    QTest::addColumn<QString>("tag");
+    for (const QString &tag : SettingsWindow::tags)
+        QTest::newRow(qPrintable(tag)) << tag;
+}
+
+// Settings at its smallest, each tab walked round by Tab (from its last control back to its
+// first, which lay above what the view showed): wherever the keys are, the view shows them.
+void SetupWindowsTest::theKeysAreAlwaysInSight()
+{
+    QFETCH(QString, tag);
+    storeRoles(true, false, true);
+    // A desktop's larger font (qt6ct's 12 points): the tabs' pages are taller than their views.
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    constexpr int largePoints = 12;
+    QFont large = before;
+    large.setPointSize(largePoints);
+    QApplication::setFont(large);
+    SetupApp app;
+    Windows windows(*app.state);
+    app.state->showSettings();
+    SettingsWindow *window = windows.setup->settingsWindow();
+    QVERIFY(window);
+    window->selectTab(tag);
+    window->resize(window->minimumSize().expandedTo(window->minimumSizeHint()));
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const auto inSight = [](const QWidget *widget) {
+        for (const QWidget *parent = widget->parentWidget(); parent && !parent->isWindow();
+             parent = parent->parentWidget()) {
+            const auto *area = qobject_cast<const QScrollArea *>(parent);
+            const QRect place(area ? widget->mapTo(area->viewport(), QPoint(0, 0)) : QPoint(),
+                              widget->size());
+            if (area && !area->viewport()->rect().contains(place))
+                return false;
+        }
+        return true;
+    };
+    // Twice round the loop at most: more stops than the tab has.
+    constexpr int steps = 80;
+    QList<QWidget *> reached;
+    for (int step = 0; step < steps; ++step) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : window, Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        QVERIFY(now);
+        QTRY_VERIFY2(inSight(now),
+                     qPrintable(QString::fromLatin1(now->metaObject()->className()) + u' ' +
+                                now->objectName() + u' ' + now->accessibleName()));
+        if (reached.count(now) > 1)
+            break;
+        reached.append(now);
     }
 }
 

@@ -36,6 +36,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Quorvel;
@@ -347,6 +348,46 @@ private slots:
         QTest::mouseClick(popover.options()->button(1), Qt::LeftButton);
         QCOMPARE(held.value, std::optional<double>(10));
         QTRY_COMPARE(popover.options()->buttons().size(), 7);
+    }
+
+    void choosingTheShownIntervalWritesIt_data()
+    {
+        QTest::addColumn<std::optional<double>>("interval");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<std::optional<double>>("written");
+        QTest::newRow("none set, clicked")
+            << std::optional<double>() << false << std::optional<double>(5);
+        QTest::newRow("none set, Space")
+            << std::optional<double>() << true << std::optional<double>(5);
+        QTest::newRow("5 set") << std::optional<double>(5) << false << std::optional<double>();
+        QTest::newRow("not a number set")
+            << std::optional<double>(std::nan("")) << false << std::optional<double>();
+    }
+
+    // An absent interval shows "Every 5 seconds" chosen, the host's default; choosing it writes
+    // 5 all the same, by mouse or keyboard. Choosing an interval that is set as shown writes
+    // nothing.
+    void choosingTheShownIntervalWritesIt()
+    {
+        QFETCH(std::optional<double>, interval);
+        QFETCH(bool, byKeyboard);
+        QFETCH(std::optional<double>, written);
+        Held<std::optional<double>> held{interval};
+        IntervalPopover popover(held.binding());
+        popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        QAbstractButton *shown = popover.options()->checkedButton();
+        QVERIFY(shown);
+        if (byKeyboard) {
+            shown->setFocus();
+            QTest::keyClick(shown, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(shown, Qt::LeftButton);
+        }
+        QCOMPARE(held.writes, written ? 1 : 0);
+        if (written)
+            QCOMPARE(held.value, written);
+        QVERIFY(popover.options()->checkedButton());
     }
 
     void intervalBeyondWhatFitsShowsTheHostsLongest()

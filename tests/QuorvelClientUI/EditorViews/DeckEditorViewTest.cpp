@@ -16,8 +16,10 @@
 #include "QuorvelClientUI/Views/Editor/JSONEditor.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
 #include "Widgets/ElidedLabel.h"
+#include "Widgets/FocusRing.h"
 #include "Widgets/PlainTextField.h"
 #include "Widgets/ShownText.h"
+#include "Widgets/ViewRules.h"
 
 #include "WidgetTestMain.h"
 
@@ -280,6 +282,120 @@ private slots:
         // desktop gives them to when it activates the editor again (before, "Add Action").
         QTRY_VERIFY(added->isAncestorOf(editor.view.focusWidget()));
         QTRY_COMPARE(added->visibleRegion().boundingRect().height(), added->height());
+    }
+
+    // Beside a long deck title, at the editor's smallest, "Add Action" keeps its words: the title
+    // gives way ("+ Add …" read beside a whole title).
+    void addActionKeepsItsWordsBesideALongTitle()
+    {
+        Editor editor;
+        editor.connect(true,
+                       threeActions(QStringLiteral(
+                           "MMMM Everything In The Whole Wide Studio And The Workshop WMWMW")));
+        editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
+        QCoreApplication::processEvents();
+        QPushButton *add = editor.view.addButton();
+        QVERIFY2(
+            add->width() >= add->sizeHint().width(),
+            qPrintable(QStringLiteral("%1 of %2").arg(add->width()).arg(add->sizeHint().width())));
+        const QString shown = editor.view.titleButton()->shownTitle();
+        QVERIFY2(shown.endsWith(QStringLiteral("…")) && shown.size() > 2, qPrintable(shown));
+    }
+
+    void aReadoutsTitleShowsBesideALongValue_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("wholeTitle");
+        QTest::addColumn<bool>("wholeValue");
+        const QString longTitle =
+            QStringLiteral("WMWM Switch On Every Lamp In The Mighty Machine Room And Hall M");
+        const QString longValue = QStringLiteral("MW").repeated(150);
+        QTest::newRow("a 300-character value")
+            << QStringLiteral("Temperature") << longValue << true << false;
+        QTest::newRow("a long title and a long value") << longTitle << longValue << false << false;
+        QTest::newRow("a long title and a short value")
+            << longTitle << QStringLiteral("21") << false << true;
+    }
+
+    // A readout's card shows its title first, cut with "…" only where a long value leaves it less
+    // than most of the line, and as much of the value beside it as fits (a 300-character value
+    // squeezed the title to nothing).
+    void aReadoutsTitleShowsBesideALongValue()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, value);
+        QFETCH(bool, wholeTitle);
+        QFETCH(bool, wholeValue);
+        Editor editor;
+        editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
+        editor.connect(true, withTitle(threeActions(), 2, title));
+        ControlState reading;
+        reading.id = QStringLiteral("temp");
+        reading.detail = value;
+        editor.live.setState(reading);
+        ControlCard *card = editor.card(2);
+        QTRY_VERIFY(card->isBuilt() && card->isVisible());
+        QCoreApplication::processEvents();
+        auto *titleLabel = card->findChild<ElidedLabel *>(QStringLiteral("title"));
+        auto *state = card->findChild<QLabel *>(QStringLiteral("state"));
+        QVERIFY(titleLabel && state);
+        QCOMPARE(titleLabel->shownText() == title, wholeTitle);
+        // Cut, the title keeps most of the line.
+        QVERIFY2(titleLabel->width() * 3 >= (titleLabel->width() + state->width()) * 2 ||
+                     wholeTitle,
+                 qPrintable(titleLabel->shownText()));
+        QVERIFY(titleLabel->shownText().size() > 2);
+        QVERIFY(state->width() > 0);
+        QCOMPARE(state->width() >= state->sizeHint().width(), wholeValue);
+    }
+
+    // Added by keys, the new card's first stop holds them with its ring showing, as anywhere the
+    // keys go; added with the pointer, no ring shows.
+    void anActionAddedByKeysShowsItsRing_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("keys") << true;
+        QTest::newRow("pointer") << false;
+    }
+
+    void anActionAddedByKeysShowsItsRing()
+    {
+        QFETCH(bool, byKeys);
+        Editor editor;
+        editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
+        editor.connect(true, manyActions(20));
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        if (byKeys) {
+            editor.view.setAttribute(Qt::WA_KeyboardFocusChange);
+            editor.view.addButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(editor.view.addButton(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(editor.view.addButton(), Qt::LeftButton);
+        }
+        auto *presenter = editor.view.findChild<AddActionPresenter *>();
+        QTRY_VERIFY(presenter->sheet());
+        AddActionSheet *sheet = presenter->sheet();
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        sheet->flow().somethingElse();
+        sheet->flow().setName(QStringLiteral("Shell"));
+        if (byKeys) {
+            sheet->setAttribute(Qt::WA_KeyboardFocusChange);
+            sheet->addButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(sheet->addButton(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(editor.view.cards().size(), 21);
+        ControlCard *added = editor.view.cards().last();
+        QTRY_VERIFY(added->isAncestorOf(editor.view.focusWidget()));
+        // The desktop activates the editor again once the sheet has gone.
+        QTRY_VERIFY(!presenter->sheet());
+        editor.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        QTRY_VERIFY(added->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(FocusRing::isShownOn(QApplication::focusWidget()), byKeys);
     }
 
     // Discard while the host's deck changed underneath shows the host's deck: no banner, and a

@@ -7,7 +7,8 @@
 #include "QuorvelClientUI/Views/Editor/FixedLiveStates.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/IconTheme.h"
-#include "Widgets/ViewRules.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -96,11 +97,7 @@ class EditorViewportTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        IconTheme::setUp();
-        ViewRules::install();
-    }
+    void initTestCase() { IconTheme::setUp(); }
 
     void theViewStaysWhereTheUserWent_data()
     {
@@ -188,5 +185,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EditorViewportTest)
+QUORVEL_WIDGET_TEST_MAIN(EditorViewportTest)
 #include "EditorViewportTest.moc"

@@ -17,6 +17,10 @@
 #include "QuorvelCore/Model/PairingToken.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "Widgets/BorderlessButton.h"
+#include "Widgets/IconTheme.h"
+#include "Widgets/PlainLabel.h"
+#include "Widgets/TextFit.h"
+#include "Widgets/ViewRules.h"
 
 #include "ModelBuilders.h"
 #include "TextWalk.h"
@@ -32,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Quorvel;
@@ -61,6 +66,63 @@ Deck flagDeck(const QString &flag)
     return Deck{QStringLiteral("Flags"), {lamp}};
 }
 
+// What an action of busyDeck() does when run.
+enum class Busy { button, failing, switchOn };
+
+// An action that keeps running until the test lets it end (the file `go` appears), then does
+// what its kind does; and a button after it, whose run the test would see.
+Deck busyDeck(const QString &folder, Busy kind)
+{
+    const QString wait =
+        QStringLiteral("while [ ! -e '%1/go' ]; do sleep 0.05; done; ").arg(folder);
+    Control busy;
+    busy.id = QStringLiteral("busy");
+    busy.title = QStringLiteral("Render Mix");
+    switch (kind) {
+    case Busy::button:
+        busy.type = ControlType::button;
+        busy.action = shellAction(wait + QStringLiteral("true"));
+        break;
+    case Busy::failing:
+        busy.type = ControlType::button;
+        busy.action = shellAction(wait + QStringLiteral("echo 'disk full' >&2; exit 1"));
+        break;
+    case Busy::switchOn:
+        busy.type = ControlType::toggle;
+        busy.onAction = shellAction(wait + QStringLiteral("touch '%1/on'").arg(folder));
+        busy.offAction = shellAction(QStringLiteral("rm -f '%1/on'").arg(folder));
+        busy.statusCheck =
+            StatusCheck{StatusCheck::Kind::shellExitCode,
+                        QStringLiteral("test -e '%1/on'").arg(folder), std::nullopt, std::nullopt};
+        break;
+    }
+    Control next;
+    next.id = QStringLiteral("next");
+    next.title = QStringLiteral("Shut Down");
+    next.type = ControlType::button;
+    next.action = shellAction(QStringLiteral("touch '%1/next-ran'").arg(folder));
+    return Deck{QStringLiteral("Busy"), {busy, next}};
+}
+
+// A deck of one button that fails, titled and saying why as given.
+Deck failingDeck(const QString &title, const QString &reason)
+{
+    Control failing;
+    failing.id = QStringLiteral("failing");
+    failing.title = title;
+    failing.type = ControlType::button;
+    failing.action =
+        shellAction(QStringLiteral("printf '%s' ") + GalleryDecks::shellQuoted(reason) +
+                    QStringLiteral(" >&2; exit 1"));
+    return Deck{QStringLiteral("Failing"), {failing}};
+}
+
+QString lettersOf(QString text)
+{
+    text.removeIf([](QChar character) { return character.isSpace(); });
+    return text;
+}
+
 DiscoveredHost absentHost(const QString &name)
 {
     DiscoveredHost host;
@@ -72,6 +134,8 @@ DiscoveredHost absentHost(const QString &name)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Busy)
 
 class ClientViewsTest : public QObject {
     Q_OBJECT
@@ -93,6 +157,10 @@ private slots:
     void rowLabelShowsWhatItCutsWhole();
     void showingTheRootStartsTheModel();
     void laterLaunchShowsTheLastActionsGreyed();
+    void aBusyRowKeepsTheKeys_data();
+    void aBusyRowKeepsTheKeys();
+    void aFailedRunSaysWhyFirst_data();
+    void aFailedRunSaysWhyFirst();
 };
 
 void ClientViewsTest::cleanup()
@@ -530,6 +598,121 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
     // The root shows the live deck only: the cached one counts as none there.
     ClientRootView root(later);
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::notConnected);
+}
+
+void ClientViewsTest::aBusyRowKeepsTheKeys_data()
+{
+    QTest::addColumn<Busy>("kind");
+    QTest::newRow("a button") << Busy::button;
+    QTest::newRow("a button that fails") << Busy::failing;
+    QTest::newRow("a switch") << Busy::switchOn;
+}
+
+// Space runs the row the keys are on; while it runs, the row keeps the keys and further Spaces run
+// nothing (they ran the next row's action); once it is done the keys are on it again.
+void ClientViewsTest::aBusyRowKeepsTheKeys()
+{
+    QFETCH(Busy, kind);
+    QTemporaryDir folder;
+    GallerySession session;
+    GalleryHost *host = session.startHost(busyDeck(folder.path(), kind));
+    ClientModel *model = session.makeModel(QStringLiteral("Remote"));
+    QVERIFY(session.pair(model, host));
+    if (kind == Busy::switchOn)
+        QTRY_VERIFY_WITH_TIMEOUT(model->state(QStringLiteral("busy")).has_value(), answerLimitMs);
+    ClientRootView root(model);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    ControlRow *row = root.deckView()->row(QStringLiteral("busy"));
+    QVERIFY(row);
+    QAbstractButton *control = kind == Busy::switchOn
+                                   ? static_cast<QAbstractButton *>(row->switchBox())
+                                   : static_cast<QAbstractButton *>(row->pressButton());
+    root.setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(control, Qt::Key_Space);
+    QVERIFY(model->pendingControls().contains(QStringLiteral("busy")));
+    QVERIFY(!control->isEnabled());
+    for (int again = 0; again < 2; ++again) {
+        // Kept: on no other stop of the window.
+        QWidget *keys = QApplication::focusWidget();
+        QVERIFY(keys);
+        QVERIFY2(!(keys->focusPolicy() & Qt::TabFocus), keys->metaObject()->className());
+        QTest::keyClick(keys, Qt::Key_Space);
+    }
+    QVERIFY(!model->pendingControls().contains(QStringLiteral("next")));
+
+    QFile go(folder.filePath(QStringLiteral("go")));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    QTRY_VERIFY_WITH_TIMEOUT(control->isEnabled(), answerLimitMs);
+    QCOMPARE(QApplication::focusWidget(), control);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("next-ran"))));
+}
+
+void ClientViewsTest::aFailedRunSaysWhyFirst_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("whole");
+    const QString longTitle =
+        QStringLiteral("WMWM Switch On Every Lamp In The Mighty Machine Room And Hall M");
+    const QString reason = QStringLiteral("the scratch disk is full; free some space");
+    QTest::newRow("a short title") << QStringLiteral("Render Mix") << reason << true;
+    QTest::newRow("a title of 63 wide letters") << longTitle << reason << true;
+    QTest::newRow("a reason longer than the notice")
+        << longTitle
+        << QStringLiteral("the renderer wrote 3 of 12 stems and stopped; ").repeated(12) + reason
+        << false;
+}
+
+// The notice of a failed press says that it failed and why before which action it was, so a long
+// title never pushes them out; a reason too long for the notice is reached by Tab, and its tip
+// (also the pointer's) fits on the screen.
+void ClientViewsTest::aFailedRunSaysWhyFirst()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, reason);
+    QFETCH(bool, whole);
+    GallerySession session;
+    GalleryHost *host = session.startHost(failingDeck(title, reason));
+    ClientModel *model = session.makeModel(QStringLiteral("Remote"));
+    QVERIFY(session.pair(model, host));
+    model->press(model->deck()->controls.front());
+    QTRY_VERIFY_WITH_TIMEOUT(model->lastRunNotice().has_value(), answerLimitMs);
+    ClientRootView root(model);
+    root.show();
+    QApplication::setActiveWindow(&root);
+    QVERIFY(QTest::qWaitForWindowActive(&root));
+    auto *notice = root.findChild<PlainLabel *>(QStringLiteral("notice"));
+    QVERIFY(notice && notice->isVisible());
+    QString drawn;
+    for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(notice))
+        drawn += line.text;
+    QVERIFY2(drawn.startsWith(QStringLiteral("Failed: ")), qPrintable(drawn));
+    if (whole) {
+        QVERIFY2(lettersOf(drawn).contains(lettersOf(reason)), qPrintable(drawn));
+        QVERIFY(!(notice->focusPolicy() & Qt::TabFocus));
+        return;
+    }
+    QVERIFY(notice->focusPolicy() & Qt::TabFocus);
+    // Tab reaches it: from the stop before it.
+    QWidget *before = notice->previousInFocusChain();
+    while (before != notice && !(before->focusPolicy() & Qt::TabFocus && before->isVisible()))
+        before = before->previousInFocusChain();
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), notice);
+    QTRY_VERIFY(TextWalk::shownTip());
+    QWidget *tip = TextWalk::shownTip();
+    QVERIFY2(tip->width() <= tip->screen()->availableGeometry().width(),
+             qPrintable(QString::number(tip->width())));
+    QTextDocument read;
+    read.setHtml(QToolTip::text());
+    QVERIFY(lettersOf(read.toPlainText().remove(QChar(0x200B))).contains(lettersOf(reason)));
+    QToolTip::hideText();
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/DeckView.h"
 #include "QuorvelClientUI/Views/ControlRow.h"
-#include "Widgets/ViewRules.h"
+
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QHash>
@@ -101,7 +102,6 @@ class DeckViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ViewRules::install(); }
 
     void rowsOutOfViewAreNotMade()
     {
@@ -219,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DeckViewTest)
+QUORVEL_WIDGET_TEST_MAIN(DeckViewTest)
 #include "DeckViewTest.moc"

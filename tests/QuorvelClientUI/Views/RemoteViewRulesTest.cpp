@@ -13,6 +13,7 @@ Q_DECLARE_METATYPE(Quorvel::StatusTone)
 Q_DECLARE_METATYPE(Quorvel::RemoteViewRules::SearchNotice)
 Q_DECLARE_METATYPE(Quorvel::RemoteViewRules::NotConnectedCase)
 Q_DECLARE_METATYPE(Quorvel::RemoteViewRules::RootParts::Main)
+Q_DECLARE_METATYPE(std::optional<Quorvel::RunNotice>)
 
 namespace {
 
@@ -53,6 +54,8 @@ private slots:
     void notConnectedCase();
     void rootParts_data();
     void rootParts();
+    void notice_data();
+    void notice();
 };
 
 void RemoteViewRulesTest::badge_data()
@@ -327,6 +330,44 @@ void RemoteViewRulesTest::rootParts()
     QCOMPARE(parts.notice, notice);
     QCOMPARE(parts.hosts, hostsPart);
     QCOMPARE(parts.edit, edit);
+}
+
+void RemoteViewRulesTest::notice_data()
+{
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<std::optional<RunNotice>>("run");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("lines");
+    const QString title = QStringLiteral("Render Mix");
+    QTest::newRow("a failure: the reason first, the action after")
+        << QStringLiteral("Render Mix failed: disk full")
+        << std::optional(RunNotice{title, false, QStringLiteral("disk full\n")})
+        << QStringLiteral("Failed: disk full\nRender Mix") << 6;
+    QTest::newRow("a failure with no reason")
+        << QStringLiteral("Render Mix failed: ") << std::optional(RunNotice{title, false, {}})
+        << QStringLiteral("Failed\nRender Mix") << 6;
+    QTest::newRow("a title over two lines and hidden characters, on one")
+        << QStringLiteral("x")
+        << std::optional(
+               RunNotice{QStringLiteral("Render\nMix"), false, QStringLiteral("no\u202Eway")})
+        << QStringLiteral("Failed: no<U+202E>way\nRender Mix") << 6;
+    QTest::newRow("a run that worked, as the model words it")
+        << QStringLiteral("Render Mix: done")
+        << std::optional(RunNotice{title, true, QStringLiteral("done")})
+        << QStringLiteral("Render Mix: done") << 2;
+    QTest::newRow("another notice")
+        << QStringLiteral("Actions updated") << std::optional<RunNotice>()
+        << QStringLiteral("Actions updated") << 2;
+}
+
+void RemoteViewRulesTest::notice()
+{
+    QFETCH(QString, notice);
+    QFETCH(std::optional<RunNotice>, run);
+    QFETCH(QString, shown);
+    QFETCH(int, lines);
+    QCOMPARE(RemoteViewRules::noticeText(notice, run), shown);
+    QCOMPARE(RemoteViewRules::noticeLines(run), lines);
 }
 
 QTEST_GUILESS_MAIN(RemoteViewRulesTest)

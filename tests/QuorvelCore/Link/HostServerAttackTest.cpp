@@ -187,6 +187,53 @@ private slots:
         QVERIFY(serverLog.connected.size() <= 1);
     }
 
+    // Once an address's penalty runs out, a burst of wrong-code handshakes opened together
+    // makes one try: the others are turned away at the door while it is under way, not let in
+    // to be counted once they have failed. None of them, refused or failed, logs a line of its
+    // own beyond the limiter's; a link that was connected logs its end with its address.
+    void burstAfterAPenaltyMakesOneTry()
+    {
+        std::chrono::steady_clock::time_point now{};
+        ServerLog serverLog;
+        auto server = patientServer(serverLog);
+        QVERIFY(server);
+        server->setClock([&now] { return now; });
+        SourcePenalties::Policy policy;
+        policy.freeFailures = 2;
+        policy.firstPenalty = 1s;
+        policy.maxPenalty = 1s;
+        server->penalties().setPolicy(policy);
+
+        LogCapture log;
+        for (int attempt = 1; attempt <= policy.freeFailures + 1; ++attempt) {
+            RawLinkPeer guesser(source(2));
+            guesser.connectTls(*server->listeningPort(), otherCode());
+            QTRY_COMPARE(server->penalties().failures(source(2)), attempt);
+        }
+        QVERIFY(server->penalties().remaining(source(2)) > 0ms);
+        now += policy.maxPenalty;
+
+        constexpr int burst = HostServer::maxWaitingToPair;
+        std::vector<std::unique_ptr<RawLinkPeer>> guessers;
+        for (int i = 0; i < burst; ++i) {
+            guessers.push_back(std::make_unique<RawLinkPeer>(source(2)));
+            guessers.back()->connectTls(*server->listeningPort(), otherCode());
+        }
+        for (const auto &guesser : guessers)
+            QTRY_VERIFY(guesser->isDisconnected());
+        QTRY_COMPARE(server->waitingCount(), 0);
+        QCOMPARE(server->penalties().failures(source(2)), policy.freeFailures + 2);
+
+        // A device that has the code still gets in from another address, and its end is told.
+        auto device = upgradedPeer(*server, serverLog, source(3));
+        QVERIFY(device.peer);
+        const quint16 devicePort = device.peer->socket().localPort();
+        device.peer->socket().abort();
+        QTRY_VERIFY(serverLog.disconnected.contains(device.id));
+        QCOMPARE(log.lines().filter(u"Client disconnected"_qs),
+                 QStringList{u"Client disconnected: 127.0.0.3:%1"_qs.arg(devicePort)});
+    }
+
     // A flood of refused connections from one address writes one line in full, then one summary
     // line when its minute is over.
     void refusalFloodIsSummedUpOncePerMinute()

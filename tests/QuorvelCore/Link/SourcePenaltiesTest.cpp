@@ -87,6 +87,52 @@ private slots:
         QCOMPARE(box.failures(guesser), 0);
     }
 
+    void triesUnderWayCountAsFailuresToCome_data()
+    {
+        // Failures already counted (the penalty they started has run out), tries under way, and
+        // whether one more try may start.
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("underWay");
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("an address that never failed: its waiting places alone limit it")
+            << 0 << 15 << true;
+        QTest::newRow("after a failure, free failures left for each try under way")
+            << 1 << 0 << true;
+        QTest::newRow("no free failure left for one more try under way") << 1 << 1 << false;
+        QTest::newRow("past the free failures, the one try under way holds the rest off")
+            << 3 << 1 << false;
+        QTest::newRow("past the free failures, one try when none is under way") << 3 << 0 << true;
+    }
+
+    // A burst of tries opened together is let in only as far as the failures they may bring are
+    // free; past them, one try at a time: a penalty's end no longer lets a whole burst in.
+    void triesUnderWayCountAsFailuresToCome()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, underWay);
+        QFETCH(bool, admitted);
+        ManualClock time;
+        SourcePenalties box(testPolicy(), time.clock());
+        for (int i = 0; i < failures; ++i)
+            box.recordFailure(guesser);
+        time.now += testPolicy().maxPenalty;
+        QCOMPARE(box.remaining(guesser), 0ms);
+        QCOMPARE(box.admits(guesser, underWay), admitted);
+        QVERIFY(box.admits(neighbour, underWay));
+    }
+
+    // While a penalty runs no try starts, whatever is under way.
+    void noTryDuringAPenalty()
+    {
+        ManualClock time;
+        SourcePenalties box(testPolicy(), time.clock());
+        for (int i = 0; i < 3; ++i)
+            box.recordFailure(guesser);
+        QVERIFY(!box.admits(guesser, 0));
+        time.now += 1s;
+        QVERIFY(box.admits(guesser, 0));
+    }
+
     // A peer with endless addresses cannot grow the table past its size; the address whose last
     // failure is oldest is forgotten first.
     void tableStaysBounded()

@@ -3,12 +3,14 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 
 #include "ProcessAlive.h"
+#include "TimerDescriptors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <ctime>
 
 using namespace Quorvel;
 
@@ -55,6 +57,7 @@ private slots:
     void steadyStateIsReportedOnce();
     void movingReadoutIsReportedOnEachMove();
     void eachCheckUsesItsOwnInterval();
+    void waitBetweenChecksCountsTimeAsleep();
     void busyMarksAreAlwaysReported();
     void busyMarkSurvivesCheckInFlight();
     void recheckAfterRunStopsAtExpectedState();
@@ -163,6 +166,30 @@ void StateMonitorTest::eachCheckUsesItsOwnInterval()
     QTRY_VERIFY(lines("fast.count") >= 4);
     monitor->stop();
     QCOMPARE(lines("default.count"), 1);
+}
+
+// The wait for a check's next run goes on while the computer sleeps: a check of every hour
+// runs an hour after the last, whatever part of it the computer slept, not an hour of being
+// awake later. No test sleeps the computer; the wait's clock shows it.
+void StateMonitorTest::waitBetweenChecksCountsTimeAsleep()
+{
+    auto monitor = makeMonitor(deckOf(
+        {checked("hourly", StatusCheck::Kind::shellOutput, countingRead("hourly"), neverAgain)}));
+    const auto waitsOfAnHour = [] {
+        QList<TimerDescriptors::Armed> found;
+        for (const TimerDescriptors::Armed &timer : TimerDescriptors::armed()) {
+            if (timer.remaining > neverAgain - 600 && timer.remaining <= neverAgain)
+                found.append(timer);
+        }
+        return found;
+    };
+    QVERIFY(waitsOfAnHour().isEmpty());
+    monitor->startPolling([](const QList<ControlState> &) {});
+    QTRY_COMPARE(lines("hourly.count"), 1);
+    QTRY_COMPARE(waitsOfAnHour().size(), 1);
+    QCOMPARE(waitsOfAnHour().first().clock, CLOCK_BOOTTIME);
+    monitor->stop();
+    QVERIFY(waitsOfAnHour().isEmpty());
 }
 
 void StateMonitorTest::busyMarksAreAlwaysReported()

@@ -2,6 +2,8 @@
 
 #include "ModelBuilders.h"
 #include "Platform/Files/PrivateFolder.h"
+#include "QuorvelCore/Link/LinkParameters.h"
+#include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "TestFiles.h"
 
@@ -133,6 +135,8 @@ private slots:
     void describe_data();
     void describe();
     void tooLargeForOneMessageIsAProblem();
+    void fileLargerThanAnySentDeckIsNeverRead();
+    void largestDeckThatCanBeSentIsRead();
     void deckFileUnderHomeKeepsHistoryInDataFolder();
     void saveWithoutFileMakesNoCopy();
     void saveNeverReplacesUnreadableFile_data();
@@ -338,6 +342,72 @@ void DeckStoreTest::tooLargeForOneMessageIsAProblem()
     QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
     QCOMPARE(problem, *DeckStore::deckMessageProblem(big));
     QCOMPARE(readFile(defaultDeckPath()), bytes);
+}
+
+// A deck file far larger than any deck a device can be sent is turned away by its size, before
+// it is read: at load the sample deck stands in, and a save from a device leaves it as it is.
+void DeckStoreTest::fileLargerThanAnySentDeckIsNeverRead()
+{
+    // The size of a deck file that once held the program for a minute and a half.
+    constexpr qint64 size = 232794560;
+    QVERIFY(writeSparseFile(defaultDeckPath(), size));
+    const QString expected =
+        "deck.json is 232794560 bytes, larger than any deck a device can be sent (a deck file "
+        "holds at most 16777216 bytes), so it was not read. Remove some actions or shorten "
+        "their texts.";
+
+    const qint64 readBefore = bytesReadByThisProcess();
+    QTest::ignoreMessage(QtCriticalMsg,
+                         qPrintable(expected + " Using the sample deck and leaving the file as "
+                                               "it is."));
+    QString problem;
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), Deck::sample());
+    QCOMPARE(problem, expected);
+
+    QString error;
+    QVERIFY(!DeckStore::save(shellDeck("Theirs", "true"), "Phone", &error));
+    QCOMPARE(error, expected);
+    QVERIFY(bytesReadByThisProcess() - readBefore < 1024 * 1024);
+    QCOMPARE(QFileInfo(defaultDeckPath()).size(), size);
+    QVERIFY(historyNames().isEmpty());
+}
+
+// The size limit leaves room for any deck that fits in one message, as the store writes it: one
+// of many small actions, whose indentation takes more than their text.
+void DeckStoreTest::largestDeckThatCanBeSentIsRead()
+{
+    Control control;
+    control.title = "T";
+    control.type = ControlType::toggle;
+    control.icon = "i";
+    control.onAction = shellAction("a", {.timeout = 1, .control = "c", .value = "v"});
+    control.offAction = control.onAction;
+    control.statusCheck = StatusCheck{StatusCheck::Kind::shellExitCode, "s", 1, "c"};
+    Deck deck{"D", {}};
+    const auto withControls = [&](qsizetype count) {
+        deck.controls.clear();
+        for (qsizetype i = 0; i < count; ++i) {
+            control.id = QString::number(i).rightJustified(5, u'0');
+            deck.controls.push_back(control);
+        }
+        return WireCodec::encode(Message(deck)).value_or(QByteArray()).size();
+    };
+    // As many such actions as one message holds: each takes the same bytes.
+    const qsizetype one = withControls(1);
+    const qsizetype each = withControls(2) - one;
+    const qsizetype fits = 1 + (LinkParameters::maxMessageSize - one) / each;
+    QVERIFY(withControls(fits + 1) > LinkParameters::maxMessageSize);
+    QVERIFY(withControls(fits) <= LinkParameters::maxMessageSize);
+    QVERIFY(!DeckStore::deckMessageProblem(deck));
+    const QByteArray bytes = *WireCodec::prettyEncoder(true).encode(deck);
+    QVERIFY2(bytes.size() <= DeckStore::largestFileBytes,
+             qPrintable(QString::number(bytes.size())));
+
+    QVERIFY(writeFile(defaultDeckPath(), bytes));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Loaded deck 'D' with \\d+ controls"));
+    QString problem;
+    QCOMPARE(DeckStore::load(m_sampleFile, &problem), deck);
+    QVERIFY(problem.isEmpty());
 }
 
 void DeckStoreTest::deckFileUnderHomeKeepsHistoryInDataFolder()

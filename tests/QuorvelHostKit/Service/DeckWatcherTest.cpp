@@ -8,12 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+
 #include <utime.h>
 
 using namespace std::chrono_literals;
 using Quorvel::DeckWatcher;
+using Quorvel::TestFiles::bytesReadByThisProcess;
 using Quorvel::TestFiles::writeByRename;
 using Quorvel::TestFiles::writeFile;
+using Quorvel::TestFiles::writeSparseFile;
 
 namespace {
 
@@ -43,6 +47,8 @@ private slots:
     void withoutInitialBytesFirstReadIsReported();
     void pollRunsWhenFolderCannotBeWatched();
     void nothingReportedAfterStop();
+    void fileTooLargeIsToldOnceAndNeverRead_data();
+    void fileTooLargeIsToldOnceAndNeverRead();
 
 private:
     std::unique_ptr<DeckWatcher> makeWatcher(std::optional<QByteArray> initial,
@@ -178,6 +184,55 @@ void DeckWatcherTest::nothingReportedAfterStop()
     QTRY_VERIFY(witnessChecks.count() >= 3);
     QCOMPARE(checks.count(), 0);
     QVERIFY(m_reports.isEmpty());
+}
+
+void DeckWatcherTest::fileTooLargeIsToldOnceAndNeverRead_data()
+{
+    QTest::addColumn<bool>("tooLargeAtStart");
+    QTest::newRow("made too large after the start") << false;
+    QTest::newRow("too large at the start, as the owner knows") << true;
+}
+
+// A file over the size the owner reads is told as too large once, however often it is checked,
+// and never read; whatever the file holds once it can be read again is reported, also the
+// bytes it held before.
+void DeckWatcherTest::fileTooLargeIsToldOnceAndNeverRead()
+{
+    QFETCH(bool, tooLargeAtStart);
+    constexpr qint64 largest = 1000;
+    constexpr qint64 huge = qint64(1) << 30;
+    if (tooLargeAtStart)
+        QVERIFY(writeSparseFile(m_deckPath, huge));
+    else
+        QVERIFY(writeFile(m_deckPath, "one"));
+    DeckWatcher watcher(QUrl::fromLocalFile(m_deckPath),
+                        tooLargeAtStart ? std::nullopt : std::optional<QByteArray>("one"),
+                        [this](const QByteArray &bytes) { m_reports.append(bytes); },
+                        {shortDebounce, quickPoll});
+    QList<std::optional<qint64>> told;
+    watcher.setLargestFile(
+        largest, [&told](std::optional<qint64> size) { told.append(size); }, tooLargeAtStart);
+    QSignalSpy checks(&watcher, &DeckWatcher::checked);
+    const qint64 readBefore = bytesReadByThisProcess();
+    watcher.start();
+    if (!tooLargeAtStart) {
+        QTest::ignoreMessage(QtInfoMsg, "deck.json changed on disk and is too large to read");
+        // Made beside it and renamed over it, so that no check sees it half made.
+        const QString beside = m_dir->filePath("huge");
+        QVERIFY(writeSparseFile(beside, huge));
+        QCOMPARE(::rename(QFile::encodeName(beside).constData(),
+                          QFile::encodeName(m_deckPath).constData()),
+                 0);
+    }
+    QTRY_VERIFY(checks.count() >= 4);
+    QCOMPARE(told,
+             tooLargeAtStart ? QList<std::optional<qint64>>{} : QList<std::optional<qint64>>{huge});
+    QVERIFY(m_reports.isEmpty());
+    QVERIFY(bytesReadByThisProcess() - readBefore < huge / 4);
+
+    QTest::ignoreMessage(QtInfoMsg, "deck.json changed on disk");
+    QVERIFY(writeByRename(m_deckPath, "one"));
+    QTRY_COMPARE(m_reports, QList<QByteArray>{"one"});
 }
 
 QTEST_GUILESS_MAIN(DeckWatcherTest)

@@ -3,6 +3,7 @@
 #include "HostTestSupport.h"
 #include "LogCapture.h"
 #include "ModelBuilders.h"
+#include "Platform/Files/SettingsFile.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <cstdio>
 
 using namespace std::chrono_literals;
 using namespace Quorvel;
@@ -76,9 +79,12 @@ private slots:
     void listenerReportsShowInStatus();
     void editSeenAsTheHostStopsIsNotApplied();
     void unreadableDeckFileIsShownAtCreation();
+    void deckFileTooLargeToSendIsRefusedUnread_data();
+    void deckFileTooLargeToSendIsRefusedUnread();
     void deckEditingSettingFollowsOutsideChanges();
     void editingValueNotUnderstoodIsOffAndLeftAlone_data();
     void editingValueNotUnderstoodIsOffAndLeftAlone();
+    void ownSettingsWritesAreNoOutsideEdits();
     void keepAwakeWhileStoppedOnlyStores();
     void rotatingTheCodeForgetsDevices();
     void activityKeepsNewestTwoHundred();
@@ -350,6 +356,62 @@ void HostCoordinatorTest::unreadableDeckFileIsShownAtCreation()
     QVERIFY(QFileInfo(m_deckPath).isDir());
 }
 
+void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread_data()
+{
+    QTest::addColumn<bool>("atStart");
+    QTest::newRow("there at the start") << true;
+    QTest::newRow("put there while hosting") << false;
+}
+
+// A deck file far larger than any deck a device can be sent is turned away by its size, at the
+// start and when it replaces the deck while hosting: the host says why, keeps its deck and
+// never reads the file.
+void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread()
+{
+    QFETCH(bool, atStart);
+    constexpr qint64 size = 232794560;
+    const QString expected =
+        "deck.json is 232794560 bytes, larger than any deck a device can be sent (a deck file "
+        "holds at most 16777216 bytes), so it was not read. Remove some actions or shorten "
+        "their texts.";
+    const Deck first = buttonDeck("First", "one");
+    // Made beside the deck file and renamed over it, so that no check sees it half made.
+    const QString beside = m_deckDir->filePath("huge");
+    QVERIFY(TestFiles::writeSparseFile(beside, size));
+    QVERIFY(writeByRename(m_deckPath, encoded(first)));
+    const auto putInPlace = [&] {
+        return ::rename(QFile::encodeName(beside).constData(),
+                        QFile::encodeName(m_deckPath).constData()) == 0;
+    };
+    if (atStart)
+        QVERIFY(putInPlace());
+    const qint64 readBefore = TestFiles::bytesReadByThisProcess();
+
+    LogCapture log;
+    auto coordinator = startedCoordinator();
+    QTRY_VERIFY(coordinator->port().has_value());
+    if (!atStart) {
+        QCOMPARE(coordinator->deck(), first);
+        QVERIFY(putInPlace());
+    }
+    QTRY_COMPARE(coordinator->deckProblem(), std::optional<QString>(expected));
+    QCOMPARE(coordinator->deck(), atStart ? Deck::sample() : first);
+    QTRY_COMPARE(statusFile().value("deck_problem").toString(), expected);
+    if (atStart) {
+        // The start told it; the watcher, which finds the same file, tells nothing more.
+        QSignalSpy checks(coordinator->deckWatcher(), &DeckWatcher::checked);
+        QTRY_VERIFY(checks.count() >= 2);
+        QVERIFY(coordinator->activity().isEmpty());
+    } else {
+        const HostActivity entry = coordinator->activity().first();
+        QCOMPARE(entry.summary, QStringLiteral("The actions file was edited, but not applied"));
+        QCOMPARE(entry.detail, expected);
+    }
+    QCOMPARE(log.lines().filter(u"232794560"_qs).size(), 1);
+    QVERIFY(TestFiles::bytesReadByThisProcess() - readBefore < size / 4);
+    QCOMPARE(QFileInfo(m_deckPath).size(), size);
+}
+
 void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
 {
     auto coordinator = startedCoordinator();
@@ -414,6 +476,29 @@ void HostCoordinatorTest::editingValueNotUnderstoodIsOffAndLeftAlone()
     QVERIFY(log.mentions("allowRemoteDeckEditing holds \"" + QString::fromLatin1(value) + '"'));
     coordinator->reloadDeckEditingSetting();
     QCOMPARE(TestFiles::readFile(settingsPath()), text);
+}
+
+// The program writes its settings file for many reasons while it hosts (the remote's roles and
+// deck, approvals, its own switches); none of those is an edit from outside, and the watcher of
+// the file says nothing of them. An edit from outside is still seen.
+void HostCoordinatorTest::ownSettingsWritesAreNoOutsideEdits()
+{
+    QVERIFY(!QFile::exists(settingsPath()));
+    LogCapture log;
+    auto coordinator = startedCoordinator();
+    QTRY_VERIFY(coordinator->port().has_value());
+    QSignalSpy checks(coordinator->settingsWatcher(), &DeckWatcher::checked);
+    SettingsFile::open()->setValue("Quorvel.remote.example", "a value of the remote's");
+    coordinator->setAllowDeckEditing(false);
+    QTRY_VERIFY(checks.count() >= 3);
+    QVERIFY2(!log.mentions("Quorvel.ini changed on disk"), qPrintable(log.lines().join('\n')));
+
+    {
+        QSettings outside(settingsPath(), QSettings::IniFormat);
+        outside.setValue("allowRemoteDeckEditing", true);
+    }
+    QTRY_VERIFY(coordinator->allowDeckEditing());
+    QCOMPARE(log.lines().filter("Quorvel.ini changed on disk").size(), 1);
 }
 
 void HostCoordinatorTest::keepAwakeWhileStoppedOnlyStores()

@@ -14,6 +14,7 @@
 #include "QuorvelClientUI/Views/Editor/Popover.h"
 #include "QuorvelClientUI/Views/Editor/RenamePopover.h"
 #include "QuorvelClientUI/Views/Editor/TestResultLabel.h"
+#include "QuorvelClientUI/Views/Editor/TitleLineLayout.h"
 #include "QuorvelClientUI/Views/Editor/TryControl.h"
 #include "QuorvelClientUI/Views/Editor/Words.h"
 #include "Widgets/ElidedLabel.h"
@@ -22,6 +23,7 @@
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
 #include "Widgets/TabChain.h"
+#include "Widgets/TextFit.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -148,19 +150,15 @@ void ControlCard::build()
     auto *column = new QVBoxLayout;
     m_column = column;
     column->setSpacing(columnSpacing);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(titleSpacing);
+    // The title first, the state beside it as far as it fits: a long title never widens the
+    // card past the window, and a long value never squeezes the title away.
+    auto *titleRow = new TitleLineLayout(titleSpacing);
     m_title->setObjectName(QStringLiteral("title"));
-    // As wide as the title up to the card's width, cut short beyond it: a long title never
-    // widens the card past the window.
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_state->setObjectName(QStringLiteral("state"));
-    // The state (a readout's value, as long as its command printed) takes only the room the
-    // title leaves, cut with "…": asking for its whole width, it pushed the card past the window
-    // and squeezed the title out.
-    titleRow->addWidget(m_title);
-    titleRow->addWidget(m_state, 1);
     column->addLayout(titleRow);
+    titleRow->addWidget(m_title);
+    titleRow->addWidget(m_state);
     m_sentence->setObjectName(QStringLiteral("sentence"));
     applyTextStyle(m_sentence, TextStyle::large);
     m_sentence->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -426,7 +424,7 @@ void ControlCard::refreshTryControl()
     }
     m_try->setIcon(SymbolIcons::icon(symbol));
     m_try->setProperty("symbol", symbol);
-    m_try->setToolTip(Qt::convertFromPlainText(help)); // the host's name is outside text
+    m_try->setToolTip(TextFit::tipText(help)); // the host's name is outside text
     m_try->setAccessibleName(help);
     m_tryControl->refresh();
 }

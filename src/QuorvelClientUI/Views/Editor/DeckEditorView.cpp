@@ -221,6 +221,9 @@ QWidget *DeckEditorView::makeHeader()
     m_add = new ProminentButton(chromeIcon(QStringLiteral("plus")), tr("Add Action"), header);
     m_add->setObjectName(QStringLiteral("addAction"));
     m_add->setAutoDefault(false);
+    // Its words are the program's own and short: the deck's title beside it gives way ("+ Add …"
+    // read beside a long title).
+    m_add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_add, &QPushButton::clicked, this, [this] { m_model.startAdding(); });
     row->addWidget(m_add);
 
@@ -536,8 +539,7 @@ void DeckEditorView::refresh()
     m_renameAction->setEnabled(canEdit);
     m_jsonAction->setEnabled(canEdit);
     m_reloadAction->setText(ShownText::forButton(tr("Reload from %1").arg(host)));
-    m_refreshAction->setText(
-        ShownText::forButton(tr("Refresh %1's Apps and Shortcuts").arg(host)));
+    m_refreshAction->setText(ShownText::forButton(tr("Refresh %1's Apps and Shortcuts").arg(host)));
     m_refreshAction->setEnabled(canEdit);
 
     const std::optional<HostInfo> info = client.hostInfo();

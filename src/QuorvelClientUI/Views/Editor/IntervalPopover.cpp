@@ -26,13 +26,14 @@ IntervalPopover::IntervalPopover(EditBinding<std::optional<double>> interval, QW
                                      StatusTone::none, this));
     m_list->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_list);
-    // A click on the chosen option emits no toggle, so choosing it again writes nothing.
-    connect(m_options, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (!checked)
-            return;
-        const QList<CheckEditing::IntervalOption> options =
-            CheckEditing::intervalOptions(m_interval.get());
-        if (id < 0 || id >= options.size())
+    // Clicks, not toggles: an absent interval shows "Every 5 seconds" chosen already, and
+    // choosing it writes 5 all the same. An option that holds the interval as it is writes
+    // nothing.
+    connect(m_options, &QButtonGroup::idClicked, this, [this](int id) {
+        const std::optional<double> current = m_interval.get();
+        const QList<CheckEditing::IntervalOption> options = CheckEditing::intervalOptions(current);
+        if (id < 0 || id >= options.size() ||
+            (current && id == CheckEditing::chosenInterval(current)))
             return;
         m_interval.set(options.at(id).seconds);
         QMetaObject::invokeMethod(this, &IntervalPopover::rebuild, Qt::QueuedConnection);

@@ -1,0 +1,11 @@
+#include "Platform/Files/SettingsWrites.h"
+
+namespace Quorvel {
+
+SettingsWrites &SettingsWrites::instance()
+{
+    static SettingsWrites writes;
+    return writes;
+}
+
+} // namespace Quorvel
