@@ -19,6 +19,7 @@
 #include "QuorvelClientUI/Views/Editor/Words.h"
 #include "Widgets/ElidedLabel.h"
 #include "Widgets/FirstTabStop.h"
+#include "Widgets/PlainLabel.h"
 #include "Widgets/ReadablePalette.h"
 #include "Widgets/SymbolIcons.h"
 #include "Widgets/SymbolLabel.h"
@@ -122,8 +123,7 @@ void ControlCard::build()
     }
     m_badgeButton = new QToolButton(this);
     m_title = new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this);
-    m_state =
-        new ElidedLabel(QString(), TextStyle::caption, StatusTone::secondary, Qt::ElideRight, this);
+    m_state = new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, this);
     m_sentence = new SentenceBox(this);
     m_sentenceLayout = new FlowLayout(sentenceSpacing, sentenceLineSpacing, m_sentence);
     m_problems = new QWidget(this);

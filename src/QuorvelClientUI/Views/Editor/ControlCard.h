@@ -29,6 +29,7 @@ class FlowLayout;
 
 class LiveStates;
 class ElidedLabel;
+class PlainLabel;
 
 class TestResultLabel;
 class TryControl;
@@ -148,7 +149,7 @@ private:
     QToolButton *m_badgeButton = nullptr;
     ControlBadge *m_badge = nullptr;
     ElidedLabel *m_title = nullptr;
-    ElidedLabel *m_state = nullptr;
+    PlainLabel *m_state = nullptr;
     QWidget *m_sentence = nullptr;
     FlowLayout *m_sentenceLayout = nullptr;
     QVBoxLayout *m_column = nullptr;
