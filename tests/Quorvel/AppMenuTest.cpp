@@ -253,7 +253,7 @@ void AppMenuTest::scrolledRowsKeepClearOfTheScrollBar()
     app.model.connectTo(host.listing());
     DeckView *const view = app.menu->remoteView()->deckView();
     QTRY_COMPARE_WITH_TIMEOUT(view->rowCount(), 80, answerLimitMs);
-    const QScrollBar *bar = view->findChild<QScrollArea *>()->verticalScrollBar();
+    QScrollBar *bar = view->findChild<QScrollArea *>()->verticalScrollBar();
     QTRY_VERIFY(bar->isVisible());
 
     std::set<ControlType> kindsSeen;
@@ -275,7 +275,13 @@ void AppMenuTest::scrolledRowsKeepClearOfTheScrollBar()
         }
         return true;
     };
-    QTRY_VERIFY(gapsOk());
+    // Rows are made as they come into sight: the whole list is looked at a page at a time.
+    for (int value = 0;; value += bar->pageStep()) {
+        bar->setValue(value);
+        QTRY_VERIFY(gapsOk());
+        if (value >= bar->maximum())
+            break;
+    }
     QCOMPARE(kindsSeen.size(), std::size_t(3));
 }
 

@@ -178,7 +178,7 @@ void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened()
         const Deck longDeck = buttons(40);
         host.setDeckQuietly(longDeck);
         host.broadcast(Message(longDeck));
-        QTRY_COMPARE_WITH_TIMEOUT(menu->remoteView()->deckView()->rows().size(),
+        QTRY_COMPARE_WITH_TIMEOUT(menu->remoteView()->deckView()->rowCount(),
                                   qsizetype(longDeck.controls.size()), answerLimitMs);
     }
     // What it shows now has reached the window.
