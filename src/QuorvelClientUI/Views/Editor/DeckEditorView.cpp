@@ -158,6 +158,9 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
     connect(m_column, &CardColumn::laidOut, this, [this] {
         // The page and the scroll bar follow the cards' new sizes before the next frame: no frame
         // shows the cards moved and the view not yet back where it was.
+        if (m_following)
+            return;
+        const QScopedValueRollback following(m_following, true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(m_scroll, &request);

@@ -139,6 +139,10 @@ private:
     QMetaObject::Connection m_focusFollower;
     // True while the view scrolls itself: that is not where the user went.
     bool m_placing = false;
+    // Set while the page follows a new placing of the cards: the page's new size can take a
+    // scroll bar away or bring one, which gives the cards a new width and places them again
+    // inside; that placing is followed by this one, not by another nested in it.
+    bool m_following = false;
 
     QStackedWidget *m_titleStack;
     DeckTitleButton *m_titleButton;
