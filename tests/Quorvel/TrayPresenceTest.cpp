@@ -33,6 +33,7 @@
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -216,6 +217,18 @@ QStringList slackParts(const AppMenu *menu)
             slack << QStringLiteral("%1 is %2 px tall for %3 px")
                          .arg(QString::fromLatin1(page->metaObject()->className()))
                          .arg(page->height())
+                         .arg(needed);
+    }
+    // The parts above the footer scroll in a view of their own: taller than they are, that view
+    // hides the slack in a stretch below them.
+    if (const auto *parts = menu->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QWidget *inside = parts->widget();
+        const int width = parts->viewport()->width();
+        const int needed =
+            inside->hasHeightForWidth() ? inside->heightForWidth(width) : inside->sizeHint().height();
+        if (parts->viewport()->height() > needed)
+            slack << QStringLiteral("the parts above the footer are %1 px tall for %2 px")
+                         .arg(parts->viewport()->height())
                          .arg(needed);
     }
     const QPushButton *quit = menu->quitButton();

@@ -79,9 +79,11 @@ private slots:
 
         QVERIFY(model.submitPairingCode(firstCode().displayText().toLower(), host.listing()));
         QTRY_COMPARE(model.status(), Status::connected(host.listing()));
-        QCOMPARE(model.deck(), std::optional<Deck>(sampleDeck()));
+        // The host's messages are taken in one after another, each as it is decoded: the deck
+        // and the states may come a moment after the connection is made.
+        QTRY_COMPARE(model.deck(), std::optional<Deck>(sampleDeck()));
         QCOMPARE(model.hostInfo(), std::optional<HostInfo>(host.info));
-        QCOMPARE(model.state("fan"), std::optional<ControlState>(fan));
+        QTRY_COMPARE(model.state("fan"), std::optional<ControlState>(fan));
         QVERIFY(model.tlsSummary().has_value());
         QVERIFY(!model.isWatchingForPairingCode());
         QVERIFY(model.canEditDeck());
