@@ -561,7 +561,10 @@ void KnobwireConsumerTest::oldLinkClosingFirstPromotesCandidate()
 void KnobwireConsumerTest::candidateWithoutControlsIsDropped()
 {
     KnobwireConsumer::Timings timings = fastTimings;
-    timings.controlsLimit = shortControlsLimit;
+    // The first link is played by hand and must be answered within the limit on a loaded
+    // machine too (300 ms was missed beside 16 busy loops); the second never answers.
+    constexpr std::chrono::milliseconds limit = 3s;
+    timings.controlsLimit = limit;
     ConsumerRig rig(m_consumerBus, m_testBus, timings);
     FakeProvider first;
     FakeProvider second;
