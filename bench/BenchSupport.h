@@ -7,8 +7,11 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +63,97 @@ inline int reenterSandboxes(const char *sourceDir, const char *name, int argc, c
     return 1;
 }
 
+// One figure as every benchmark prints it: what was measured; beside it the floor, the same work
+// done the cheapest way there is, measured in the same run; the same figure of the build compared
+// (when one was named and it has that figure); and the goal, met or not.
+struct Figure {
+    std::string name;
+    double value = 0;
+    std::string unit = "ms";
+    // What the floor is; empty for a figure that has none.
+    std::string floorName;
+    double floor = 0;
+    std::optional<double> before;
+    // Empty for a figure that only shows where the time goes.
+    std::string goal;
+    bool met = true;
+    // Decimals shown: none for a count.
+    int decimals = 2;
+};
+
+// Whether a build to compare was named: the figures then say where it lacked one.
+inline bool &comparing()
+{
+    static bool named = false;
+    return named;
+}
+
+inline void printFigure(const Figure &figure)
+{
+    const char *unit = figure.unit.c_str();
+    std::printf("%-46s %10.*f %-5s", figure.name.c_str(), figure.decimals, figure.value, unit);
+    if (figure.floorName.empty())
+        std::printf(" | floor %-36s %10s      ", "-", "");
+    else
+        std::printf(" | floor %-36s %10.*f %-5s", figure.floorName.c_str(), figure.decimals,
+                    figure.floor, unit);
+    if (figure.before)
+        std::printf(" | before %10.*f %-5s", figure.decimals, *figure.before, unit);
+    else
+        std::printf(" | before %10s      ", comparing() ? "(none)" : "-");
+    if (!figure.goal.empty())
+        std::printf(" | goal %-12s %s", figure.goal.c_str(), figure.met ? "met" : "MISSED");
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Runs the same benchmark of the build compared, with its output passed through to this one's
+// standard error, and keeps what it printed; empty when it could not be run.
+inline QByteArray runCompared(const QString &program, const QStringList &arguments)
+{
+    comparing() = true;
+    std::fprintf(stderr, "running the build compared: %s %s\n", qPrintable(program),
+                 qPrintable(arguments.join(u' ')));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    QByteArray output;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+        process.waitForReadyRead(1000);
+        const QByteArray got = process.readAll();
+        std::fwrite(got.constData(), 1, size_t(got.size()), stderr);
+        output += got;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        std::fprintf(stderr, "the build compared failed; figures it printed are kept\n");
+    return output;
+}
+
+// The first number after label on the first line of output that starts with it (spaces before
+// either aside): a figure as the build compared printed it.
+inline std::optional<double> figureIn(const QByteArray &output, const QByteArray &label)
+{
+    for (const QByteArray &line : output.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.startsWith(label.trimmed()))
+            continue;
+        const QByteArray rest = trimmed.mid(label.trimmed().size());
+        qsizetype start = 0;
+        while (start < rest.size() && !(std::isdigit(uchar(rest[start])) ||
+                                        (rest[start] == '-' && start + 1 < rest.size() &&
+                                         std::isdigit(uchar(rest[start + 1])))))
+            ++start;
+        qsizetype end = start + 1;
+        while (end < rest.size() && (std::isdigit(uchar(rest[end])) || rest[end] == '.'))
+            ++end;
+        bool ok = false;
+        const double value = rest.mid(start, end - start).toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return std::nullopt;
+}
+
 // The shell the actions run in, and so the program the bare baseline starts.
 inline const char *const zsh = "/bin/zsh";
 
@@ -88,21 +182,6 @@ inline std::optional<double> memoryMib(qint64 pid, const QByteArray &field)
 inline double residentMiB(qint64 pid)
 {
     return memoryMib(pid, "VmRSS").value_or(0);
-}
-
-// The baseline: fork, exec and wait, with nothing collected.
-inline qint64 bareForkExec()
-{
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl(zsh, zsh, "-lc", "true", static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return timer.nsecsElapsed();
 }
 
 } // namespace Quorvel::Bench

@@ -1,14 +1,20 @@
-// Measures what running actions and polling status checks costs beyond the programs themselves:
-//  1. the median time of SystemExecutor::run for the shell action "true" next to a bare fork and
-//     exec of "/bin/zsh -lc true", and their ratio (goal: at most 1.10);
+// Measures what running actions and polling status checks costs beyond the programs themselves,
+// each figure beside its floor measured in the same run:
+//  1. the median time of SystemExecutor::run for the shell action "true", beside the same program
+//     started bare the way the host starts a program (the same clone, its outputs read to their
+//     end, its exit collected; BenchSpawn.h) in a small loop (goal: at most 1.10 times the floor);
 //  2. the same for a shell_exit_code status check of "true";
 //  3. the CPU time the state monitor spends per minute polling 100 checks of "true" every 5 s,
-//     next to the CPU time of the checks' own processes (goal: under 5 %). Beside it, at the same
-//     time and on the same schedule, a helper process starts and reaps the same programs with a
-//     bare posix_spawn and wait: the least any parent pays for them, under the same load.
-// Usage: exec_bench [runs] [monitor seconds]
+//     against the CPU time of the checks' own processes (goal: under 5 %). Beside it, at the same
+//     time, a helper process does for the same checks exactly what the monitor does, bare: each
+//     check starts the same program the same way, reads its outputs, reaps it and falls due again
+//     an interval after it ended. Its CPU time is the floor of that work.
+// Named, the exec_bench of the build to compare runs first with the same runs and window, and
+// its figures are printed beside these.
+// Usage: exec_bench [runs] [monitor seconds] [exec_bench of the build to compare]
 
 #include "BenchDeck.h"
+#include "BenchSpawn.h"
 #include "BenchSupport.h"
 #include "QuorvelHostKit/Execution/StateMonitor.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
@@ -24,6 +30,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,9 +52,13 @@ constexpr int monitoredChecks = 100;
 constexpr double pollInterval = 5.0;
 constexpr double secondsPerMinute = 60.0;
 constexpr double microsecondsPerSecond = 1e6;
-// The bare poller starts its rounds half an interval after the monitor's, so that the two bursts
-// of a hundred programs do not compete for the processors.
+// The bare poller's checks first fall due half an interval after the monitor's, so that the two
+// bursts of a hundred programs do not compete for the processors.
 constexpr auto barePhase = std::chrono::milliseconds(2500);
+// The host's goal for a program's start against the same start done bare.
+constexpr double startGoalTimes = 1.10;
+constexpr double monitorGoalPercent = 5.0;
+constexpr double percent = 100.0;
 // How often the end of the window looks whether the monitor's last checks have been reaped.
 constexpr auto settleStep = std::chrono::milliseconds(10);
 
@@ -82,15 +94,19 @@ double loadAverage()
     return load;
 }
 
-void printRatio(const char *what, const std::vector<qint64> &ours, const std::vector<qint64> &bare)
+// The floor of a program start: the same program started and collected bare.
+const char *const floorName = "bare clone-vfork run, zsh -lc true";
+
+void printStart(const char *what, const std::vector<qint64> &ours, const std::vector<qint64> &bare,
+                std::optional<double> before)
 {
     const double oursMs = median(ours);
     const double bareMs = median(bare);
-    std::printf("%-22s median %.3f ms, bare fork-exec %.3f ms, ratio %.3f (goal <= 1.10)\n", what,
-                oursMs, bareMs, oursMs / bareMs);
+    printFigure({what, oursMs, "ms", floorName, bareMs, before, "<= 1.10x floor",
+                 oursMs <= startGoalTimes * bareMs});
 }
 
-QCoro::Task<> compareRuns(SystemExecutor &executor, int runs)
+QCoro::Task<> compareRuns(SystemExecutor &executor, int runs, const QByteArray &compared)
 {
     Action action;
     action.type = Action::Kind::shell;
@@ -107,40 +123,87 @@ QCoro::Task<> compareRuns(SystemExecutor &executor, int runs)
         timer.start();
         co_await executor.status(check);
         checkTimes.push_back(timer.nsecsElapsed());
-        bareTimes.push_back(bareForkExec());
+        bareTimes.push_back(bareRun(zsh, "true"));
     }
-    printRatio("action \"true\":", actionTimes, bareTimes);
-    printRatio("status check \"true\":", checkTimes, bareTimes);
+    std::printf("exec_bench: program starts, medians of %d\n", runs);
+    printStart("action \"true\" run", actionTimes, bareTimes,
+               figureIn(compared, "action \"true\":"));
+    printStart("status check \"true\"", checkTimes, bareTimes,
+               figureIn(compared, "status check \"true\":"));
 }
 
-// The helper process: the monitor's schedule (every program started at once, the next round an
-// interval after the last program of a round ended) kept in the cheapest way there is, with
-// nothing collected. Prints its own CPU time and its programs' over the window.
+// The helper process: what the state monitor does for its checks, with nothing around it. Each
+// check starts the same program the way the host does, reads its outputs to their end, reaps it,
+// and falls due again an interval after it ended, as each of the monitor's pollers does; all of
+// them first fall due together. Prints its own CPU time and its programs' over the window.
 int barePoller(int seconds)
 {
     using Clock = std::chrono::steady_clock;
     char *arguments[] = {const_cast<char *>(zsh), const_cast<char *>("-lc"),
                          const_cast<char *>("true"), nullptr};
+    struct Check {
+        Clock::time_point due;
+        std::optional<BareChild> child;
+    };
+    const auto interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pollInterval));
     std::this_thread::sleep_for(barePhase);
     const double selfBefore = cpuSeconds(RUSAGE_SELF);
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
-    const auto interval =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(pollInterval));
-    std::array<pid_t, monitoredChecks> pids{};
+    std::vector<Check> checks(monitoredChecks, Check{Clock::now(), std::nullopt});
+    std::vector<pollfd> watched;
+    std::vector<Check *> owners;
     for (;;) {
-        for (pid_t &pid : pids) {
-            if (::posix_spawn(&pid, zsh, nullptr, nullptr, arguments, environ) != 0)
-                pid = 0;
+        const Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point> nextDue;
+        for (Check &check : checks) {
+            if (!check.child && now < end && check.due <= now) {
+                check.child = spawnBare(zsh, arguments);
+                if (!check.child)
+                    check.due = now + interval;
+            }
+            if (!check.child && check.due < end)
+                nextDue = std::min(nextDue.value_or(check.due), check.due);
         }
-        for (const pid_t pid : pids) {
-            if (pid > 0)
-                ::waitpid(pid, nullptr, 0);
+        watched.clear();
+        owners.clear();
+        for (Check &check : checks) {
+            if (!check.child)
+                continue;
+            for (const int fd : {check.child->out, check.child->err, check.child->pidfd}) {
+                if (fd >= 0) {
+                    watched.push_back({fd, POLLIN, 0});
+                    owners.push_back(&check);
+                }
+            }
         }
-        const Clock::time_point next = Clock::now() + interval;
-        if (next >= end)
+        if (watched.empty() && (now >= end || !nextDue))
             break;
-        std::this_thread::sleep_until(next);
+        const int wait = nextDue
+                             ? int(std::chrono::ceil<std::chrono::milliseconds>(
+                                       std::max(*nextDue - Clock::now(), Clock::duration::zero()))
+                                       .count())
+                             : -1;
+        if (::poll(watched.data(), watched.size(), wait) <= 0)
+            continue;
+        for (size_t i = 0; i < watched.size(); ++i) {
+            if (watched[i].revents == 0)
+                continue;
+            BareChild &child = *owners[i]->child;
+            if (watched[i].fd == child.pidfd)
+                reapBare(child);
+            else if (watched[i].fd == child.out)
+                readSome(child.out);
+            else if (watched[i].fd == child.err)
+                readSome(child.err);
+        }
+        for (Check &check : checks) {
+            if (check.child && bareDone(*check.child)) {
+                check.child.reset();
+                check.due = Clock::now() + interval;
+            }
+        }
     }
     std::printf("%.6f %.6f\n", cpuSeconds(RUSAGE_SELF) - selfBefore,
                 cpuSeconds(RUSAGE_CHILDREN) - childrenBefore);
@@ -197,10 +260,19 @@ bool hasChecksInFlight(pid_t barePoller)
     });
 }
 
-void printWindow(const char *what, const WindowCpu &cpu, double scale)
+// The monitor's figures beside the bare poller's and the build compared's.
+void printWindows(const WindowCpu &ours, const WindowCpu &bare, const QByteArray &compared,
+                  double scale)
 {
-    std::printf("%s: own CPU %.4f s/min, checks' processes %.3f s/min, own %.2f %% of theirs\n",
-                what, cpu.own * scale, cpu.children * scale, 100.0 * cpu.own / cpu.children);
+    printFigure({"state monitor's own CPU", ours.own * scale, "s/min", "bare poller's own CPU",
+                 bare.own * scale, figureIn(compared, "state monitor"), "", true});
+    const double oursShare = percent * ours.own / ours.children;
+    const double bareShare = percent * bare.own / bare.children;
+    printFigure({"  as a share of its checks' processes", oursShare, "%",
+                 "bare poller's, of its checks' processes", bareShare,
+                 figureIn(compared, "monitor: own"), "< 5 %", oursShare < monitorGoalPercent});
+    printFigure({"  checks' processes (the programs themselves)", ours.children * scale, "s/min",
+                 "the bare poller's checks", bare.children * scale, std::nullopt, "", true});
 }
 
 } // namespace
@@ -215,9 +287,13 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("Quorvel.*.debug=false"));
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
     const int monitorSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : defaultMonitorSeconds;
+    const QByteArray compared =
+        argc > 3 ? runCompared(QString::fromLocal8Bit(argv[3]),
+                               {QString::number(runs), QString::number(monitorSeconds)})
+                 : QByteArray();
 
     SystemExecutor executor;
-    QCoro::waitFor(compareRuns(executor, runs));
+    QCoro::waitFor(compareRuns(executor, runs, compared));
 
     const double loadBefore = loadAverage();
     int bareOutput = -1;
@@ -241,15 +317,10 @@ int main(int argc, char *argv[])
         const WindowCpu ours{cpuSeconds(RUSAGE_SELF) - selfBefore,
                              cpuSeconds(RUSAGE_CHILDREN) - childrenBefore};
         const WindowCpu baseline = finishBarePoller(bare, bareOutput);
-        const double scale = secondsPerMinute / monitorSeconds;
-        std::printf("%d checks of \"true\" every %.0f s for %d s, load average %.2f -> %.2f:\n",
+        std::printf("exec_bench: %d checks of \"true\" every %.0f s for %d s, load average "
+                    "%.2f -> %.2f\n",
                     monitoredChecks, pollInterval, monitorSeconds, loadBefore, loadAverage());
-        printWindow("  state monitor           ", ours, scale);
-        printWindow("  bare posix_spawn + wait ", baseline, scale);
-        std::printf("  monitor: own %.2f %% of its checks' processes (goal < 5 %%); beyond what "
-                    "the bare parent pays: %.2f %%\n",
-                    100.0 * ours.own / ours.children,
-                    100.0 * (ours.own / ours.children - baseline.own / baseline.children));
+        printWindows(ours, baseline, compared, secondsPerMinute / monitorSeconds);
         app.quit();
     });
     QTimer::singleShot(std::chrono::seconds(monitorSeconds), Qt::PreciseTimer, &app, [&] {

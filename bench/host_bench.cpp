@@ -1,9 +1,13 @@
-// Measures the host as devices see it, over loopback, with the host in a process of its own:
-//  1. the median time from sending trigger_action for the shell button "true" to receiving its
-//     action_result, next to the median of a bare fork and exec of "/bin/zsh -lc true", and
-//     their ratio (goal: at most 1.2);
-//  2. the median time for one state change to reach 50 connected devices (goal: under 20 ms);
-//  3. the host's resident memory when idle with the sample deck (goal: under 40 MiB);
+// Measures the host as devices see it, over loopback, with the host in a process of its own, each
+// figure beside its floor and, when named, the same figure of the build to compare (its
+// host_bench serves as its host):
+//  1. the host's resident memory when idle with the sample deck, beside the same host serving an
+//     empty deck (goal: under 40 MiB);
+//  2. the median time from sending trigger_action for the shell button "true" to receiving its
+//     action_result, beside the same program started bare the way the host starts a program
+//     (BenchSpawn.h) in this process (goal: at most 1.2 times the floor); the two hosts take
+//     turns;
+//  3. the median time for one state change to reach 50 connected devices (goal: under 20 ms);
 //  4. how long the host's event loop keeps a device's request waiting while 200 status checks
 //     fall due at once, every second: a device presses an action the deck lacks every 10 ms and
 //     times the refusal (goal: none over 50 ms), beside the same host with no checks (the link's
@@ -12,8 +16,9 @@
 // (host_bench --serve is the host itself: it serves QUORVEL_DECK, or the sample deck, with the
 // code in QUORVEL_TOKEN from a temporary data folder and prints "port N" once it listens.)
 
-#include "BenchHost.h"
 #include "BenchDeck.h"
+#include "BenchHost.h"
+#include "BenchSpawn.h"
 #include "BenchSupport.h"
 #include "FakeServiceNetwork.h"
 #include "QuorvelCore/Link/HostConnection.h"
@@ -33,6 +38,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -60,9 +66,13 @@ constexpr auto probeSpacing = 10ms;
 constexpr auto probeTime = 10s;
 // The longest a request may wait on the host's event loop.
 constexpr double holdGoalMs = 50.0;
+// A press's result against the same program started bare; a state change's reach to every device.
+constexpr double pressGoalTimes = 1.2;
+constexpr double fanOutGoalMs = 20.0;
+constexpr double memoryGoalMib = 40.0;
 const QString absentID = QStringLiteral("absent");
 
-Message press(int number)
+Message pressMessage(int number)
 {
     return Message(Message::TriggerAction{QString::number(number), buttonID, std::nullopt});
 }
@@ -177,100 +187,147 @@ int measureChecks(const PairingToken &code, const QString &baseline)
     return 0;
 }
 
-int measure(int runs, const QString &baseline)
-{
-    const PairingToken code = PairingToken::generate();
-
+// A host of program serving the bench deck, with one paired device to press its button.
+struct PressedHost {
+    PressedHost(const QString &deckPath, const PairingToken &code, const QString &program)
+        : host(deckPath, code, program)
     {
-        HostProcess idle(std::nullopt, code);
-        if (!idle.port()) {
-            std::fprintf(stderr, "host_bench: the host with the sample deck did not listen\n");
-            return 1;
+        if (const std::optional<quint16> listening = host.port()) {
+            port = *listening;
+            devices.push_back(std::make_unique<Device>(port, code));
         }
-        spinUntil([timer = QDeadlineTimer(settleTime)] { return timer.hasExpired(); });
-        std::printf("idle resident memory with the sample deck: %.1f MiB (goal < 40 MiB)\n",
-                    idle.residentMiB());
     }
-
-    QTemporaryDir folder;
-    const QString deckPath = folder.filePath(QStringLiteral("deck.json"));
-    if (!writeBenchDeck(deckPath)) {
-        std::fprintf(stderr, "host_bench: cannot write the bench deck\n");
-        return 1;
+    bool paired()
+    {
+        return !devices.empty() && spinUntil([this] { return devices.front()->paired; });
     }
-    HostProcess host(deckPath, code);
-    const std::optional<quint16> port = host.port();
-    if (!port) {
-        std::fprintf(stderr, "host_bench: the host did not listen\n");
-        return 1;
-    }
-
-    std::vector<std::unique_ptr<Device>> devices;
-    devices.push_back(std::make_unique<Device>(*port, code));
-    Device &presser = *devices.front();
-    if (!spinUntil([&] { return presser.paired; })) {
-        std::fprintf(stderr, "host_bench: the device did not pair\n");
-        return 1;
-    }
-    std::vector<qint64> pressTimes, bareTimes;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
+    // Nanoseconds from a press to its result; -1 when none came.
+    qint64 press(int number)
+    {
+        Device &presser = *devices.front();
         const int before = presser.results;
+        QElapsedTimer timer;
         timer.start();
-        presser.send(press(i));
-        if (!spinUntil([&] { return presser.results > before; })) {
-            std::fprintf(stderr, "host_bench: no action_result\n");
-            return 1;
-        }
-        pressTimes.push_back(timer.nsecsElapsed());
-        bareTimes.push_back(bareForkExec());
+        presser.send(pressMessage(number));
+        if (!spinUntil([&] { return presser.results > before; }))
+            return -1;
+        return timer.nsecsElapsed();
     }
-    const double pressMs = median(pressTimes);
-    const double bareMs = median(bareTimes);
-    std::printf("trigger-to-result \"true\": median %.3f ms; bare fork-exec of /bin/zsh -lc true: "
-                "median %.3f ms; ratio %.3f (goal <= 1.2)\n",
-                pressMs, bareMs, pressMs / bareMs);
 
+    HostProcess host;
+    quint16 port = 0;
+    std::vector<std::unique_ptr<Device>> devices;
+};
+
+// The median time for one state change to reach every one of fanOutDevices devices; none when
+// they did not pair or a change did not reach them all.
+std::optional<double> fanOut(PressedHost &target, const PairingToken &code, int firstPress)
+{
+    std::vector<std::unique_ptr<Device>> &devices = target.devices;
+    Device &presser = *devices.front();
     // A few at a time: the host lets only so many connections wait to pair at once.
     while (int(devices.size()) < fanOutDevices) {
-        for (int i = 0; i < pairingBatch && int(devices.size()) < fanOutDevices; ++i) {
-            devices.push_back(std::make_unique<Device>(*port, code));
-        }
+        for (int i = 0; i < pairingBatch && int(devices.size()) < fanOutDevices; ++i)
+            devices.push_back(std::make_unique<Device>(target.port, code));
         if (!spinUntil([&] {
                 return std::all_of(devices.cbegin(), devices.cend(),
                                    [](const auto &device) { return device->paired; });
-            })) {
-            std::fprintf(stderr, "host_bench: not every device paired\n");
-            return 1;
-        }
+            }))
+            return std::nullopt;
     }
     std::vector<qint64> fanOutTimes;
+    QElapsedTimer timer;
     for (int i = 0; i < fanOutChanges; ++i) {
         const int results = presser.results;
         std::vector<int> before;
-        for (const auto &device : devices) {
+        for (const auto &device : devices)
             before.push_back(device->busyMarks);
-        }
         timer.start();
-        presser.send(press(runs + i));
+        presser.send(pressMessage(firstPress + i));
         // The busy mark is the state change: it goes to every device before the run starts.
         const bool reached = spinUntil([&] {
             for (size_t d = 0; d < devices.size(); ++d) {
-                if (devices[d]->busyMarks == before[d]) {
+                if (devices[d]->busyMarks == before[d])
                     return false;
-                }
             }
             return true;
         });
         fanOutTimes.push_back(timer.nsecsElapsed());
-        if (!reached || !spinUntil([&] { return presser.results > results; })) {
-            std::fprintf(stderr, "host_bench: a state change did not reach every device\n");
-            return 1;
-        }
+        if (!reached || !spinUntil([&] { return presser.results > results; }))
+            return std::nullopt;
     }
-    std::printf("state change to %d devices: median %.3f ms over %d changes (goal < 20 ms)\n",
-                fanOutDevices, median(fanOutTimes), fanOutChanges);
-    devices.clear();
+    devices.resize(1);
+    return median(fanOutTimes);
+}
+
+// The host's resident memory once its first polls have run; none when it did not listen.
+std::optional<double> idleMemory(const std::optional<QString> &deckPath, const PairingToken &code,
+                                 const QString &program)
+{
+    HostProcess idle(deckPath, code, program);
+    if (!idle.port())
+        return std::nullopt;
+    spinUntil([timer = QDeadlineTimer(settleTime)] { return timer.hasExpired(); });
+    return idle.residentMiB();
+}
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "host_bench: %s\n", what);
+    return 1;
+}
+
+int measure(int runs, const QString &baseline)
+{
+    const PairingToken code = PairingToken::generate();
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir folder;
+    const QString deckPath = folder.filePath(QStringLiteral("deck.json"));
+    const QString emptyPath = folder.filePath(QStringLiteral("empty.json"));
+    if (!writeBenchDeck(deckPath) || !writeCheckDeck(emptyPath, 0))
+        return fail("cannot write the bench decks");
+
+    const std::optional<double> memory = idleMemory(std::nullopt, code, self);
+    const std::optional<double> emptyMemory = idleMemory(emptyPath, code, self);
+    const std::optional<double> memoryBefore =
+        baseline.isEmpty() ? std::nullopt : idleMemory(std::nullopt, code, baseline);
+    if (!memory || !emptyMemory)
+        return fail("the host did not listen");
+    printFigure({"idle resident memory, the sample deck", *memory, "MiB",
+                 "the same host serving an empty deck", *emptyMemory, memoryBefore, "< 40 MiB",
+                 *memory < memoryGoalMib});
+
+    // This build's host and the one compared take turns, each press beside a bare start of the
+    // same program, so the three see the same load.
+    PressedHost ours(deckPath, code, self);
+    std::optional<PressedHost> before;
+    if (!baseline.isEmpty())
+        before.emplace(deckPath, code, baseline);
+    if (!ours.paired() || (before && !before->paired()))
+        return fail("a device did not pair");
+    std::vector<qint64> pressTimes, bareTimes, beforeTimes;
+    for (int i = 0; i < runs; ++i) {
+        pressTimes.push_back(ours.press(i));
+        bareTimes.push_back(bareRun(zsh, "true"));
+        if (before)
+            beforeTimes.push_back(before->press(i));
+        if (pressTimes.back() < 0 || (before && beforeTimes.back() < 0))
+            return fail("no action_result");
+    }
+    const double pressMs = median(pressTimes);
+    const double bareMs = median(bareTimes);
+    std::printf("host_bench: a device's press of the shell button \"true\", medians of %d\n", runs);
+    printFigure({"trigger-to-result \"true\"", pressMs, "ms", "bare clone-vfork run, zsh -lc true",
+                 bareMs, before ? std::optional<double>(median(beforeTimes)) : std::nullopt,
+                 "<= 1.2x floor", pressMs <= pressGoalTimes * bareMs});
+
+    const std::optional<double> fanOutMs = fanOut(ours, code, runs);
+    const std::optional<double> fanOutBefore = before ? fanOut(*before, code, runs) : std::nullopt;
+    if (!fanOutMs || (before && !fanOutBefore))
+        return fail("a state change did not reach every device");
+    printFigure({"state change to 50 devices", *fanOutMs, "ms", "", 0, fanOutBefore, "< 20 ms",
+                 *fanOutMs < fanOutGoalMs});
+    before.reset();
     return measureChecks(code, baseline);
 }
 
