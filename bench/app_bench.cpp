@@ -1,13 +1,16 @@
-// The application as a user meets it, side by side with its baseline in one run, inside private
-// sandboxes (a network namespace with its own avahi-daemon, a D-Bus session with its own
-// keyring), with a real host in this process:
-//   1. `quorvel` started with both roles on until its menu shows the paired host's deck, against
-//      a bare TLS-PSK connect plus hello to the same host (goal: at most 500 ms);
+// The application as a user meets it, inside private sandboxes (a network namespace with its own
+// avahi-daemon, a D-Bus session with its own keyring), with a real host in this process; each
+// figure beside its floor measured in the same run and, when named, the same figure of the
+// program of the build to compare, which takes its turn beside this one:
+//   1. `quorvel` started with both roles on until its menu shows the paired host's deck, beside
+//      a bare Qt program showing one window until it has painted (bare_window; goal: at most
+//      500 ms);
 //   2. the program's resident memory, idle, both roles on, with one remote connected to its own
-//      host (goal: at most 80 MiB);
-//   3. the host restarted on a new port: time until the menu shows the deck again (goal: 3 s).
+//      host, beside the bare Qt program's with its window shown (goal: at most 80 MiB);
+//   3. the host restarted on a new port: time until the menu shows the deck again, beside the
+//      host's own time to come back plus a bare TLS-PSK connect and hello to it (goal: 3 s).
 //
-// Usage: app_bench [starts]   (as root, from a Release build)
+// Usage: app_bench [starts] [quorvel of the build to compare]   (as root, from a Release build)
 
 #include "BenchSupport.h"
 
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,7 +44,7 @@ using namespace Quorvel;
 namespace {
 
 constexpr int defaultStarts = 5;
-constexpr int baselineSamples = 20;
+constexpr int bareConnects = 20;
 // Beyond anything the measured steps take; a step that runs into it has failed.
 constexpr int stepLimitMs = 30000;
 // Time for the program to settle after its last connection before its memory is read.
@@ -49,6 +53,8 @@ constexpr double startGoalMs = 500;
 constexpr double memoryGoalMib = 80;
 constexpr double reconnectGoalMs = 3000;
 const QByteArray deckShownLine = "The menu shows the deck of";
+// What the bare Qt program prints once its window has painted.
+const QByteArray windowShownLine = "shown";
 
 bool waitUntil(const std::function<bool()> &done, int limitMs = stepLimitMs)
 {
@@ -101,10 +107,12 @@ private:
     bool m_hasDeck = false;
 };
 
-// The program in a home of its own, its roles both on, its log read as it comes.
+// A program in a home of its own (for Quorvel: its roles both on), its log read as it comes for
+// the line that says it has shown what is waited for.
 class Program {
 public:
-    explicit Program(const QString &binary) : m_binary(binary)
+    Program(const QString &binary, const QByteArray &shownLine)
+        : m_binary(binary), m_shownLine(shownLine)
     {
         QSettings settings(m_home.filePath(QStringLiteral(".config/Quorvel/Quorvel.ini")),
                            QSettings::IniFormat);
@@ -138,22 +146,25 @@ public:
         m_process.terminate();
         m_process.waitForFinished(stepLimitMs);
     }
-    // Waits for the menu to show a deck once more than it has.
-    bool waitForDeckShown()
+    // Waits until it has shown once more than it had.
+    bool waitForShown()
     {
         const int wanted = m_shown + 1;
-        const bool ok = waitUntil([this, wanted] {
-            m_log += m_process.readAllStandardError();
-            m_shown = int(m_log.count(deckShownLine));
-            return m_shown >= wanted;
-        });
-        return ok;
+        return waitUntil([this, wanted] { return shownCount() >= wanted; });
+    }
+    // How often it has said it has shown, its log read so far.
+    int shownCount()
+    {
+        m_log += m_process.readAllStandardError();
+        m_shown = int(m_log.count(m_shownLine));
+        return m_shown;
     }
     qint64 pid() const { return m_process.processId(); }
     QString dataFolder() const { return m_home.filePath(QStringLiteral(".local/share/Quorvel")); }
 
 private:
     QString m_binary;
+    QByteArray m_shownLine;
     QTemporaryDir m_home;
     QProcess m_process;
     QByteArray m_log;
@@ -176,6 +187,42 @@ int fail(const char *what)
     return 1;
 }
 
+// Milliseconds from its start until program has shown; none when it never did.
+std::optional<double> timeStart(Program &program)
+{
+    QElapsedTimer timer;
+    timer.start();
+    program.start();
+    if (!program.waitForShown())
+        return std::nullopt;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Connects one remote to the program's own host (so that it idles as a host with a remote does)
+// and returns it; none when the program's own host did not come up.
+std::unique_ptr<BareRemote> connectToOwnHost(const Program &program)
+{
+    QFile status(program.dataFolder() + u'/' + QLatin1String(HostStatusFile::fileName));
+    QFile token(program.dataFolder() + QStringLiteral("/pairing-token"));
+    if (!waitUntil([&] { return status.exists() && token.exists(); }) ||
+        !status.open(QIODevice::ReadOnly) || !token.open(QIODevice::ReadOnly))
+        return nullptr;
+    const int ownPort = QJsonDocument::fromJson(status.readAll()).object().value("port").toInt();
+    const std::optional<PairingToken> ownCode =
+        PairingToken::parse(QString::fromUtf8(token.readAll()).trimmed());
+    if (!ownPort || !ownCode)
+        return nullptr;
+    auto remote = std::make_unique<BareRemote>(quint16(ownPort), *ownCode);
+    if (!remote->waitForDeck())
+        return nullptr;
+    return remote;
+}
+
+std::optional<double> medianOf(const std::vector<double> &values)
+{
+    return values.empty() ? std::nullopt : std::optional<double>(median(values));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -184,6 +231,8 @@ int main(int argc, char *argv[])
         return status;
     QCoreApplication application(argc, argv);
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultStarts;
+    const QString compared = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    Bench::comparing() = !compared.isEmpty();
 
     const PairingToken code = PairingToken::generate();
     qputenv("QUORVEL_TOKEN", code.normalized().toUtf8());
@@ -198,51 +247,55 @@ int main(int argc, char *argv[])
     if (!waitUntil([&saved] { return saved; }))
         return fail("the pairing code was not saved");
 
-    std::vector<double> bare;
-    for (int i = 0; i < baselineSamples; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        BareRemote remote(*host->port(), code);
-        if (!remote.waitForDeck())
-            return fail("the bare connection got no deck");
-        bare.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-
-    Program program(QStringLiteral(QUORVEL_PROGRAM));
-    std::vector<double> startTimes;
+    // The bare window, this program and the one compared take turns, so all see the same load;
+    // each of the last starts is left running for the memory figures.
+    Program bare(QStringLiteral(QUORVEL_BARE_WINDOW), windowShownLine);
+    Program program(QStringLiteral(QUORVEL_PROGRAM), deckShownLine);
+    std::unique_ptr<Program> before;
+    if (!compared.isEmpty())
+        before = std::make_unique<Program>(compared, deckShownLine);
+    std::vector<double> bareTimes, startTimes, beforeTimes;
     for (int i = 0; i < starts; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        program.start();
-        if (!program.waitForDeckShown())
+        const bool last = i + 1 == starts;
+        const std::optional<double> bareMs = timeStart(bare);
+        if (!bareMs)
+            return fail("the bare window never showed");
+        bareTimes.push_back(*bareMs);
+        const std::optional<double> startMs = timeStart(program);
+        if (!startMs)
             return fail("the program never showed the deck");
-        startTimes.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (i + 1 < starts)
+        startTimes.push_back(*startMs);
+        if (before) {
+            if (const std::optional<double> beforeMs = timeStart(*before))
+                beforeTimes.push_back(*beforeMs);
+            else
+                std::fprintf(stderr, "app_bench: the program compared never showed the deck\n");
+        }
+        if (!last) {
+            bare.stop();
             program.stop();
+            if (before)
+                before->stop();
+        }
     }
 
-    // One remote connected to the program's own host, then idle.
-    QFile status(program.dataFolder() + u'/' + QLatin1String(HostStatusFile::fileName));
-    QFile token(program.dataFolder() + QStringLiteral("/pairing-token"));
-    if (!waitUntil([&] { return status.exists() && token.exists(); }))
-        return fail("the program's own host did not come up");
-    status.open(QIODevice::ReadOnly);
-    token.open(QIODevice::ReadOnly);
-    const int ownPort = QJsonDocument::fromJson(status.readAll()).object().value("port").toInt();
-    const std::optional<PairingToken> ownCode =
-        PairingToken::parse(QString::fromUtf8(token.readAll()).trimmed());
-    if (!ownPort || !ownCode)
-        return fail("the program's own host has no port or code");
-    BareRemote ownRemote(quint16(ownPort), *ownCode);
-    if (!ownRemote.waitForDeck())
+    std::unique_ptr<BareRemote> ownRemote = connectToOwnHost(program);
+    if (!ownRemote)
         return fail("no remote could connect to the program's own host");
+    std::unique_ptr<BareRemote> beforeRemote = before ? connectToOwnHost(*before) : nullptr;
+    if (before && !beforeRemote)
+        std::fprintf(stderr, "app_bench: no remote could connect to the compared one's host\n");
     QTimer::singleShot(idleSettleMs, &application, &QCoreApplication::quit);
     application.exec();
     const std::optional<double> memory = Bench::memoryMib(program.pid(), "VmRSS");
-    if (!memory)
-        return fail("the program's memory could not be read");
+    const std::optional<double> bareMemory = Bench::memoryMib(bare.pid(), "VmRSS");
+    const std::optional<double> beforeMemory =
+        beforeRemote ? Bench::memoryMib(before->pid(), "VmRSS") : std::nullopt;
+    if (!memory || !bareMemory)
+        return fail("the programs' memory could not be read");
+    bare.stop();
 
-    // The host goes and comes back on a new port.
+    // The host goes and comes back on a new port; both programs find it again.
     const quint16 oldPort = *host->port();
     host->stop();
     host.reset();
@@ -251,23 +304,45 @@ int main(int argc, char *argv[])
     if (!startHost(host))
         return fail("the host did not come back");
     const double hostBackMs = double(restart.nsecsElapsed()) / 1e6;
-    if (!program.waitForDeckShown())
+    const int shown = program.shownCount();
+    const int beforeShown = before ? before->shownCount() : 0;
+    std::optional<double> reconnectMs, beforeReconnectMs;
+    waitUntil([&] {
+        if (!reconnectMs && program.shownCount() > shown)
+            reconnectMs = double(restart.nsecsElapsed()) / 1e6;
+        if (before && !beforeReconnectMs && before->shownCount() > beforeShown)
+            beforeReconnectMs = double(restart.nsecsElapsed()) / 1e6;
+        return reconnectMs && (!before || beforeReconnectMs);
+    });
+    if (!reconnectMs)
         return fail("the program never showed the deck again");
-    const double reconnectMs = double(restart.nsecsElapsed()) / 1e6;
+    std::vector<double> connects;
+    for (int i = 0; i < bareConnects; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        BareRemote remote(*host->port(), code);
+        if (!remote.waitForDeck())
+            return fail("the bare connection got no deck");
+        connects.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
 
     const double startMs = median(startTimes);
-    const double bareMs = median(bare);
-    std::printf("start to deck shown: %.1f ms (median of %d; goal <= %.0f ms)\n", startMs, starts,
-                startGoalMs);
-    std::printf("bare TLS-PSK connect + hello to deck: %.1f ms (median of %d); ratio %.1fx\n",
-                bareMs, baselineSamples, startMs / bareMs);
-    std::printf("idle resident memory, both roles, one remote connected: %.1f MiB (goal <= %.0f "
-                "MiB)\n",
-                *memory, memoryGoalMib);
-    std::printf("host restarted (port %u -> %u, back after %.0f ms): deck shown again after "
-                "%.0f ms (goal <= %.0f ms)\n",
-                oldPort, *host->port(), hostBackMs, reconnectMs, reconnectGoalMs);
+    std::printf("app_bench: medians of %d starts; the bare Qt program shows one window\n", starts);
+    Bench::printFigure({"start to deck shown", startMs, "ms", "bare Qt program, window shown",
+                        median(bareTimes), medianOf(beforeTimes), "<= 500 ms",
+                        startMs <= startGoalMs});
+    Bench::printFigure({"idle resident memory, both roles, one remote", *memory, "MiB",
+                        "bare Qt program, window shown", *bareMemory, beforeMemory, "<= 80 MiB",
+                        *memory <= memoryGoalMib});
+    std::printf("host restarted (port %u -> %u), back after %.0f ms; a bare connect to it takes "
+                "%.1f ms (median of %d)\n",
+                oldPort, *host->port(), hostBackMs, median(connects), bareConnects);
+    Bench::printFigure({"host restarted: deck shown again", *reconnectMs, "ms",
+                        "host back + bare TLS-PSK connect", hostBackMs + median(connects),
+                        beforeReconnectMs, "<= 3000 ms", *reconnectMs <= reconnectGoalMs});
     program.stop();
+    if (before)
+        before->stop();
     host->stop();
     return 0;
 }
