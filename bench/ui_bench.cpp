@@ -1,16 +1,18 @@
 // Measures the remote's views in one run, each figure beside its baseline:
 //  1. the menu (ClientRootView) built and shown for a model that holds a 500-action deck, until
-//     it is laid out and painted, beside building and showing 500 plain labels (what any list of
-//     that size costs in Qt); goal: at most 50 ms; and the same for 10,000 actions (as many as
-//     one message carries), beside 10,000 plain labels; goal: at most 250 ms;
+//     it is laid out and painted, beside building and showing 500 plain labels in a scroll area
+//     of the menu's size (what any list of that size costs in Qt); goal: at most 50 ms; and the
+//     same for 10,000 actions (as many as one message carries), beside 10,000 plain labels;
+//     goal: at most 250 ms;
 //  2. a state_update that changes all 500 states, from the host's send until the model holds
 //     them and the shown view has redrawn, beside the same update with no view (link and model
 //     alone); the views' share (the difference) has the goal of one frame, 16 ms;
 //  3. how many rows are made again when one state changes (goal: none);
 //  4. opening the deck editor on 200, 500 and 1,000 actions until it is shown, beside showing
-//     as many plain labels; goal: at most 150 ms; and until every card is built and usable,
-//     which the editor does while it waits for the user; goal: within 1 s, and the same again
-//     with the window left out of the program's Tab rule, to show that rule's share;
+//     as many plain labels in a scroll area of the editor's size; goal: at most 150 ms; and until
+//     every card is built and usable, which the editor does while it waits for the user; goal:
+//     within 1 s, and the same again with the window left out of the program's Tab rule, to show
+//     that rule's share;
 //  5. typing one character into a card's title in the middle of each of those decks until every
 //     view shows it, beside typing one into a plain field; goal: one frame, 16 ms, whatever the
 //     deck's size, with no other card made again; and, scrolled to the end right after the
@@ -33,9 +35,12 @@
 // The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
 // runs itself again under scripts/sandbox-dbus.sh.
-// Usage: ui_bench [runs] [menu | editor | tab-chain]   (menu: the remote's figures alone, 1 to 3;
-// editor: only the figures of the deck editor at its sizes, which need no host and take at most
-// 7 runs; tab-chain: the Tab rule's figures alone)
+// Each figure is printed beside its floor and, when the ui_bench of the build to compare is named,
+// beside the same figure as that build measured it (it runs first, in the same sandbox).
+// Usage: ui_bench [runs] [all | menu | editor | scale | tab-chain] [ui_bench to compare]
+// (menu: the remote's figures alone, 1 to 3; editor: only the figures of the deck editor at its
+// sizes, which need no host and take at most 7 runs; scale: the editor's and the menu's figures
+// at every size; tab-chain: the Tab rule's figures alone)
 
 #include "BenchSupport.h"
 #include "TestHost.h"
@@ -144,21 +149,28 @@ qint64 timeStateUpdate(ClientTest::TestHost &host, ClientModel &model, const Dec
     return timer.nsecsElapsed();
 }
 
-qint64 timePlainLabels(int count = deckSize)
+// N plain labels in a scroll area of the given size, shown as the views are: what any list of
+// that size costs in Qt.
+qint64 timePlainLabels(int count, QSize size)
 {
     QElapsedTimer timer;
     timer.start();
-    QWidget box;
-    box.setAttribute(Qt::WA_DontShowOnScreen);
-    auto *layout = new QVBoxLayout(&box);
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.setWidgetResizable(true);
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
     for (int i = 0; i < count; ++i)
         layout->addWidget(new QLabel(QStringLiteral("Action %1").arg(i)));
-    box.show();
+    area.setWidget(content);
+    area.resize(size);
+    area.show();
     settle();
     return timer.nsecsElapsed();
 }
 
-qint64 timeRootView(ClientModel &model)
+// The menu built and shown for the model; size is what it was shown at.
+qint64 timeRootView(ClientModel &model, QSize *size)
 {
     QElapsedTimer timer;
     timer.start();
@@ -167,19 +179,37 @@ qint64 timeRootView(ClientModel &model)
     view.show();
     settle();
     const qint64 elapsed = timer.nsecsElapsed();
+    *size = view.size();
     model.stop();
     return elapsed;
 }
 
-// A figure beside its baseline and against its goal; a figure with no goal of its own (an empty
-// goal) only shows where the time goes.
-void report(const char *what, double measured, const char *baselineName, double baseline,
-            const char *goal, bool met)
+// What the ui_bench of the build compared printed, when one was named.
+QByteArray &comparedOutput()
 {
-    std::printf("%-44s %8.2f ms   %-28s %8.2f ms", what, measured, baselineName, baseline);
-    if (*goal)
-        std::printf("   goal %-10s %s", goal, met ? "met" : "MISSED");
-    std::printf("\n");
+    static QByteArray output;
+    return output;
+}
+
+// The same figure as the build compared printed it under beforeLabel; none without a label.
+std::optional<double> before(const char *beforeLabel)
+{
+    return beforeLabel ? figureIn(comparedOutput(), beforeLabel) : std::nullopt;
+}
+
+// A figure beside its baseline and against its goal; a figure with no goal of its own (an empty
+// goal) only shows where the time goes. beforeLabel: how the build compared names the same
+// figure, if it has it.
+void report(const char *what, double measured, const char *baselineName, double baseline,
+            const char *goal, bool met, const char *beforeLabel = nullptr)
+{
+    printFigure({what, measured, "ms", baselineName, baseline, before(beforeLabel), goal, met});
+}
+
+// A count against its goal of none.
+void reportCount(const char *what, int count, const char *unit, const char *beforeLabel = nullptr)
+{
+    printFigure({what, double(count), unit, "", 0, before(beforeLabel), "0", count == 0, 0});
 }
 
 // The deck editor over a link that holds the deck, as a window opens it.
@@ -209,6 +239,8 @@ bool showWhole(DeckEditorView &view)
 struct OpenTimes {
     qint64 shown = -1;
     qint64 whole = -1;
+    // The size the window was shown at, which its plain labels are shown at too.
+    QSize size;
 };
 
 // Until the editor is shown with the cards in sight, and until every card is built. With
@@ -228,6 +260,7 @@ OpenTimes timeEditorOpen(const Deck &deck, bool tabRule = true)
     settle();
     OpenTimes times;
     times.shown = timer.nsecsElapsed();
+    times.size = view.size();
     const QList<ControlCard *> cards = view.cards();
     const bool inSightBuilt = !cards.isEmpty() && cards.front()->isBuilt();
     if (size_t(cards.size()) != deck.controls.size() || !inSightBuilt)
@@ -360,10 +393,10 @@ bool editorFigures(int runs)
         std::vector<qint64> wholeWithoutTabRule;
         std::vector<qint64> labelTimes;
         for (int run = 0; run < runs; ++run) {
-            labelTimes.push_back(timePlainLabels(size));
             const OpenTimes times = timeEditorOpen(deck);
             openTimes.push_back(times.shown);
             wholeTimes.push_back(times.whole);
+            labelTimes.push_back(timePlainLabels(size, times.size));
             wholeWithoutTabRule.push_back(timeEditorOpen(deck, false).whole);
         }
         int remade = 0;
@@ -379,25 +412,26 @@ bool editorFigures(int runs)
         const double wholeMs = median(wholeTimes);
         const double typingMs = median(cardTyping);
         const double labelsMs = median(labelTimes);
-        const QByteArray labels = QStringLiteral("%1 plain labels shown").arg(size).toUtf8();
+        const QByteArray labels =
+            QStringLiteral("%1 plain labels in a scroll area").arg(size).toUtf8();
+        // The build compared measured the editor on 200 actions only.
+        const bool hasBefore = size == editorDeckSize;
+        const auto named = [hasBefore](const char *label) { return hasBefore ? label : nullptr; };
         std::printf("ui_bench: deck editor on %d actions, %d runs, medians\n", size, runs);
         report("deck editor built and shown", openMs, labels.constData(), labelsMs, "<= 150 ms",
-               openMs <= editorOpenGoalMs);
+               openMs <= editorOpenGoalMs, named("deck editor built and shown"));
         report("  every card usable (built)", wholeMs, labels.constData(), labelsMs, "<= 1000 ms",
-               wholeMs <= editorWholeGoalMs);
+               wholeMs <= editorWholeGoalMs, named("every card built, the rest while idle"));
         report("  the same, window outside the Tab rule", median(wholeWithoutTabRule),
                labels.constData(), labelsMs, "", true);
         report("one character typed into a card's title", typingMs, "one typed into a field",
-               median(plainTyping), "<= 16 ms", typingMs <= frameGoalMs);
-        std::printf("%-44s %8d cards  goal 0      %s\n", "other cards made again while typing",
-                    remade, remade == 0 ? "met" : "MISSED");
-        std::printf("%-44s %8d times  goal 0      %s\n", "scrolled to the end: scroll range moved",
-                    watch.rangeChanges, watch.rangeChanges == 0 ? "met" : "MISSED");
-        std::printf("%-44s %8d times  goal 0      %s\n",
-                    "scrolled to the end: first card seen moved", watch.firstCardChanges,
-                    watch.firstCardChanges == 0 ? "met" : "MISSED");
-        std::printf("%-44s %8s        goal yes    %s\n", "scrolled to the end: last card shown",
-                    watch.lastShown ? "yes" : "no", watch.lastShown ? "met" : "MISSED");
+               median(plainTyping), "<= 16 ms", typingMs <= frameGoalMs,
+               named("one character typed into a card's title"));
+        reportCount("other cards made again while typing", remade, "cards",
+                    named("other cards made again while typing"));
+        reportCount("scrolled to the end: scroll range moved", watch.rangeChanges, "times");
+        reportCount("scrolled to the end: first card seen moved", watch.firstCardChanges, "times");
+        reportCount("scrolled to the end: last card not shown", watch.lastShown ? 0 : 1, "cards");
         std::fflush(stdout);
     }
     return true;
@@ -513,7 +547,7 @@ bool cardChangeFigures(int runs)
     for (const auto &[name, samples] : kinds) {
         const double ms = median(cards.*samples);
         report(name, ms, "same to 200 plain labels", median(plain.*samples), "<= 50 ms",
-               ms <= cardChangeGoalMs);
+               ms <= cardChangeGoalMs, name);
     }
     std::fflush(stdout);
     return true;
@@ -640,15 +674,16 @@ bool pasteFigures(int runs)
              {"1 MiB pasted into the JSON view", &json}}) {
         const double ms = median(*samples);
         report(name, ms, "same into a QPlainTextEdit", plainMs, "<= 3x",
-               ms <= pasteGoalTimes * plainMs);
+               ms <= pasteGoalTimes * plainMs, name);
     }
     report("1 MiB of one run into the command box, once", median(commandRun),
            "same into a QPlainTextEdit", median(plainRun), "<= 3x",
-           median(commandRun) <= pasteGoalTimes * median(plainRun));
+           median(commandRun) <= pasteGoalTimes * median(plainRun),
+           "1 MiB of one run into the command box, once");
     report(turnedAway ? "10 MiB pasted into the command box, refused"
                       : "10 MiB pasted into the command box, TAKEN",
            median(refused), "same into a QPlainTextEdit", median(plainBig), "refused at once",
-           turnedAway && median(refused) <= frameGoalMs);
+           turnedAway && median(refused) <= frameGoalMs, "10 MiB pasted into the command box");
     std::fflush(stdout);
     return true;
 }
@@ -716,10 +751,9 @@ bool iconPickerFigures(int runs)
         const double readableUs = iconDrawMicroseconds(SymbolIcons::icon(symbol), side);
         const double plainUs =
             iconDrawMicroseconds(QIcon::fromTheme(SymbolIcons::themeName(symbol)), side);
-        std::printf("%-44s %8.2f us   %-28s %8.2f us   goal %-10s %s\n",
-                    qPrintable(QStringLiteral("an icon drawn again at %1 px").arg(side)),
-                    readableUs, "the theme's icon, plain", plainUs, "<= 2x",
-                    readableUs <= iconPaintGoalTimes * plainUs ? "met" : "MISSED");
+        printFigure({QStringLiteral("an icon drawn again at %1 px").arg(side).toStdString(),
+                     readableUs, "us", "the theme's icon, plain", plainUs, std::nullopt, "<= 2x",
+                     readableUs <= iconPaintGoalTimes * plainUs});
     }
     std::fflush(stdout);
     return true;
@@ -783,10 +817,9 @@ bool tabChainFigures()
         const double us = median(times) * microsecondsPerMillisecond;
         if (smallest == 0)
             smallest = us;
-        std::printf("%-44s %8.2f us   %-28s %8.2f us   goal %-10s %s\n",
-                    qPrintable(QStringLiteral("part of 3 in a window of %1 widgets").arg(widgets)),
-                    us, "in the smallest window", smallest, "<= 2x",
-                    us <= 2 * smallest ? "met" : "MISSED");
+        printFigure(
+            {QStringLiteral("part of 3 in a window of %1 widgets").arg(widgets).toStdString(), us,
+             "us", "in the smallest window", smallest, std::nullopt, "<= 2x", us <= 2 * smallest});
     }
     std::fflush(stdout);
     return true;
@@ -867,12 +900,13 @@ bool largestMenuFigure(int runs)
     std::vector<qint64> rootTimes;
     std::vector<qint64> labelTimes;
     for (int run = 0; run < runs; ++run) {
-        labelTimes.push_back(timePlainLabels(largestDeckSize));
-        rootTimes.push_back(timeRootView(paired.model));
+        QSize size;
+        rootTimes.push_back(timeRootView(paired.model, &size));
+        labelTimes.push_back(timePlainLabels(largestDeckSize, size));
     }
     const double rootMs = median(rootTimes);
-    report("menu on 10,000 actions shown", rootMs, "10,000 plain labels shown", median(labelTimes),
-           "<= 250 ms", rootMs <= largestDeckGoalMs);
+    report("menu on 10,000 actions shown", rootMs, "10,000 plain labels in a scroll area",
+           median(labelTimes), "<= 250 ms", rootMs <= largestDeckGoalMs);
     return true;
 }
 
@@ -891,8 +925,9 @@ bool remoteFigures(int runs)
     std::vector<qint64> rootTimes;
     std::vector<qint64> labelTimes;
     for (int run = 0; run < runs; ++run) {
-        labelTimes.push_back(timePlainLabels());
-        rootTimes.push_back(timeRootView(model));
+        QSize size;
+        rootTimes.push_back(timeRootView(model, &size));
+        labelTimes.push_back(timePlainLabels(deckSize, size));
     }
 
     int round = 0;
@@ -928,14 +963,15 @@ bool remoteFigures(int runs)
         const double modelMs = median(modelOnly);
         const double viewMs = median(withView);
         std::printf("ui_bench: %d actions, %d runs, medians\n", deckSize, runs);
-        report("menu on 500 actions shown", rootMs, "500 plain labels shown", median(labelTimes),
-               "<= 50 ms", rootMs <= deckGoalMs);
+        report("menu on 500 actions shown", rootMs, "500 plain labels in a scroll area",
+               median(labelTimes), "<= 50 ms", rootMs <= deckGoalMs,
+               "ClientRootView built and shown");
         report("500 state changes shown (link+model+views)", viewMs, "same update, no view",
-               modelMs, "", true);
+               modelMs, "", true, "500 state changes shown (link+model+views)");
         report("  of which the views", viewMs - modelMs, "", 0.0, "<= 16 ms",
-               viewMs - modelMs <= frameGoalMs);
-        std::printf("%-44s %8d rows   goal 0      %s\n", "rows made again for one state change",
-                    int(rebuilt), rebuilt == 0 ? "met" : "MISSED");
+               viewMs - modelMs <= frameGoalMs, "of which the views");
+        reportCount("rows made again for one state change", int(rebuilt), "rows",
+                    "rows made again for one state change");
     }
     return largestMenuFigure(std::min(runs, 5));
 }
@@ -949,14 +985,27 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("QuorvelUiBench"));
     installProgramRules();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
-    const bool editorOnly = argc > 2 && std::strcmp(argv[2], "editor") == 0;
-    if (argc > 2 && std::strcmp(argv[2], "menu") == 0)
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("all");
+    if (argc > 3) {
+        comparedOutput() = runCompared(QString::fromLocal8Bit(argv[3]),
+                                       {QString::number(runs), QString::fromLatin1(mode)});
+    }
+    const bool editorOnly = mode == "editor";
+    if (mode == "menu")
         return remoteFigures(runs) ? 0 : 1;
+    if (mode == "scale") {
+        // The figures of the editor and the menu at their sizes, and nothing else.
+        if (!editorFigures(std::min(runs, editorRuns))) {
+            std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+            return 1;
+        }
+        return remoteFigures(runs) ? 0 : 1;
+    }
     if (!tabChainFigures()) {
         std::fprintf(stderr, "ui_bench: the Tab rule left a part out of order\n");
         return 1;
     }
-    if (argc > 2 && std::strcmp(argv[2], "tab-chain") == 0)
+    if (mode == "tab-chain")
         return 0;
 
     // The editor needs no link: its figures come first, away from the host's traffic.
