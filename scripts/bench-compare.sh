@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds this tree's benchmarks for release and runs those that compare with an earlier build,
+# side by side in one run: exec_bench, host_bench, app_bench and ui_bench (the editor's and the
+# menu's figures at every size), each naming the same program of the earlier build, which runs
+# in its turn beside this tree's. The machine's load is printed before and after each.
+#   scripts/bench-compare.sh EARLIER-BUILD
+# EARLIER-BUILD: a release build folder of the earlier tree with its benchmarks and the program
+# built (cmake -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON; targets exec_bench host_bench
+# app_bench ui_bench quorvel). app_bench and ui_bench run as root (they make sandboxes).
+# QUORVEL_BENCH_RUNS (default 200), QUORVEL_MONITOR_SECONDS (60), QUORVEL_APP_STARTS (5) and
+# QUORVEL_UI_RUNS (7) set how much each measures.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
+if [[ $# -ne 1 || ! -d "$1" ]]; then
+  echo "usage: $0 EARLIER-BUILD" >&2
+  exit 2
+fi
+earlier=$(cd "$1" && pwd)
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF \
+  -DQUORVEL_BENCH=ON >/dev/null
+cmake --build "$build" --parallel "$(quorvel_jobs)" \
+  --target exec_bench host_bench app_bench ui_bench >/dev/null
+
+step() {
+  echo "== $(basename "$1") · load: $(cut -d' ' -f1-3 /proc/loadavg)"
+  "$@"
+  echo "== done · load: $(cut -d' ' -f1-3 /proc/loadavg)"
+}
+step "$build/bench/exec_bench" "${QUORVEL_BENCH_RUNS:-200}" "${QUORVEL_MONITOR_SECONDS:-60}" \
+  "$earlier/bench/exec_bench"
+step "$build/bench/host_bench" "${QUORVEL_BENCH_RUNS:-200}" "$earlier/bench/host_bench"
+# The program's folder moved with the modules' re-layout; the earlier build may have either.
+program=$(ls "$earlier"/src/QuorvelApp/quorvel "$earlier"/src/Quorvel/quorvel 2>/dev/null | head -n1)
+step "$build/bench/app_bench" "${QUORVEL_APP_STARTS:-5}" "$program"
+step "$build/bench/ui_bench" "${QUORVEL_UI_RUNS:-7}" scale "$earlier/bench/ui_bench"
