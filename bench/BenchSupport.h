@@ -130,14 +130,22 @@ inline QByteArray runCompared(const QString &program, const QStringList &argumen
 }
 
 // The first number after label on the first line of output that starts with it (spaces before
-// either aside): a figure as the build compared printed it.
-inline std::optional<double> figureIn(const QByteArray &output, const QByteArray &label)
+// either aside), or after `after` on that line when given: a figure as the build compared
+// printed it.
+inline std::optional<double> figureIn(const QByteArray &output, const QByteArray &label,
+                                      const QByteArray &after = {})
 {
     for (const QByteArray &line : output.split('\n')) {
         const QByteArray trimmed = line.trimmed();
         if (!trimmed.startsWith(label.trimmed()))
             continue;
-        const QByteArray rest = trimmed.mid(label.trimmed().size());
+        QByteArray rest = trimmed.mid(label.trimmed().size());
+        if (!after.isEmpty()) {
+            const qsizetype at = rest.indexOf(after);
+            if (at < 0)
+                return std::nullopt;
+            rest = rest.mid(at + after.size());
+        }
         qsizetype start = 0;
         while (start < rest.size() && !(std::isdigit(uchar(rest[start])) ||
                                         (rest[start] == '-' && start + 1 < rest.size() &&

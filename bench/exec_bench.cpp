@@ -272,7 +272,8 @@ void printWindows(const WindowCpu &ours, const WindowCpu &bare, const QByteArray
                  "bare poller's, of its checks' processes", bareShare,
                  figureIn(compared, "monitor: own"), "< 5 %", oursShare < monitorGoalPercent});
     printFigure({"  checks' processes (the programs themselves)", ours.children * scale, "s/min",
-                 "the bare poller's checks", bare.children * scale, std::nullopt, "", true});
+                 "the bare poller's checks", bare.children * scale,
+                 figureIn(compared, "state monitor", "checks' processes"), "", true});
 }
 
 } // namespace
