@@ -32,6 +32,7 @@ step "$build/bench/exec_bench" "${QUORVEL_BENCH_RUNS:-200}" "${QUORVEL_MONITOR_S
   "$earlier/bench/exec_bench"
 step "$build/bench/host_bench" "${QUORVEL_BENCH_RUNS:-200}" "$earlier/bench/host_bench"
 # The program's folder moved with the modules' re-layout; the earlier build may have either.
-program=$(ls "$earlier"/src/QuorvelApp/quorvel "$earlier"/src/Quorvel/quorvel 2>/dev/null | head -n1)
+program="$earlier/src/QuorvelApp/quorvel"
+[[ -x "$program" ]] || program="$earlier/src/Quorvel/quorvel"
 step "$build/bench/app_bench" "${QUORVEL_APP_STARTS:-5}" "$program"
 step "$build/bench/ui_bench" "${QUORVEL_UI_RUNS:-7}" scale "$earlier/bench/ui_bench"
