@@ -223,6 +223,43 @@ std::optional<double> medianOf(const std::vector<double> &values)
     return values.empty() ? std::nullopt : std::optional<double>(median(values));
 }
 
+// What a program left running shows: its memory, idle with one remote connected to its own host,
+// and how long it takes to show the deck again once the host comes back on a new port.
+struct Settled {
+    double memoryMib = 0;
+    double hostBackMs = 0;
+    double reconnectMs = 0;
+};
+
+// Starts the program, lets it settle, reads its memory, restarts the host and waits for the
+// program to show the deck again; stops the program. None when a step failed.
+std::optional<Settled> settle(Program &program, std::unique_ptr<HostCoordinator> &host)
+{
+    program.start();
+    if (!program.waitForShown())
+        return std::nullopt;
+    const std::unique_ptr<BareRemote> ownRemote = connectToOwnHost(program);
+    if (!ownRemote)
+        return std::nullopt;
+    QTimer::singleShot(idleSettleMs, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    const std::optional<double> memory = Bench::memoryMib(program.pid(), "VmRSS");
+    if (!memory)
+        return std::nullopt;
+    host->stop();
+    host.reset();
+    QElapsedTimer restart;
+    restart.start();
+    if (!startHost(host))
+        return std::nullopt;
+    const double hostBackMs = double(restart.nsecsElapsed()) / 1e6;
+    if (!program.waitForShown())
+        return std::nullopt;
+    const double reconnectMs = double(restart.nsecsElapsed()) / 1e6;
+    program.stop();
+    return Settled{*memory, hostBackMs, reconnectMs};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -247,8 +284,9 @@ int main(int argc, char *argv[])
     if (!waitUntil([&saved] { return saved; }))
         return fail("the pairing code was not saved");
 
-    // The bare window, this program and the one compared take turns, so all see the same load;
-    // each of the last starts is left running for the memory figures.
+    // The bare window, this program and the one compared take turns, one at a time (two copies
+    // of the program share the sandbox's session bus, where the second gives way), so all see
+    // the same load.
     Program bare(QStringLiteral(QUORVEL_BARE_WINDOW), windowShownLine);
     Program program(QStringLiteral(QUORVEL_PROGRAM), deckShownLine);
     std::unique_ptr<Program> before;
@@ -256,66 +294,40 @@ int main(int argc, char *argv[])
         before = std::make_unique<Program>(compared, deckShownLine);
     std::vector<double> bareTimes, startTimes, beforeTimes;
     for (int i = 0; i < starts; ++i) {
-        const bool last = i + 1 == starts;
         const std::optional<double> bareMs = timeStart(bare);
         if (!bareMs)
             return fail("the bare window never showed");
         bareTimes.push_back(*bareMs);
+        if (i + 1 < starts)
+            bare.stop();
         const std::optional<double> startMs = timeStart(program);
+        program.stop();
         if (!startMs)
             return fail("the program never showed the deck");
         startTimes.push_back(*startMs);
         if (before) {
-            if (const std::optional<double> beforeMs = timeStart(*before))
+            const std::optional<double> beforeMs = timeStart(*before);
+            before->stop();
+            if (beforeMs)
                 beforeTimes.push_back(*beforeMs);
             else
                 std::fprintf(stderr, "app_bench: the program compared never showed the deck\n");
         }
-        if (!last) {
-            bare.stop();
-            program.stop();
-            if (before)
-                before->stop();
-        }
     }
-
-    std::unique_ptr<BareRemote> ownRemote = connectToOwnHost(program);
-    if (!ownRemote)
-        return fail("no remote could connect to the program's own host");
-    std::unique_ptr<BareRemote> beforeRemote = before ? connectToOwnHost(*before) : nullptr;
-    if (before && !beforeRemote)
-        std::fprintf(stderr, "app_bench: no remote could connect to the compared one's host\n");
     QTimer::singleShot(idleSettleMs, &application, &QCoreApplication::quit);
     application.exec();
-    const std::optional<double> memory = Bench::memoryMib(program.pid(), "VmRSS");
     const std::optional<double> bareMemory = Bench::memoryMib(bare.pid(), "VmRSS");
-    const std::optional<double> beforeMemory =
-        beforeRemote ? Bench::memoryMib(before->pid(), "VmRSS") : std::nullopt;
-    if (!memory || !bareMemory)
-        return fail("the programs' memory could not be read");
     bare.stop();
+    if (!bareMemory)
+        return fail("the bare window's memory could not be read");
 
-    // The host goes and comes back on a new port; both programs find it again.
-    const quint16 oldPort = *host->port();
-    host->stop();
-    host.reset();
-    QElapsedTimer restart;
-    restart.start();
-    if (!startHost(host))
-        return fail("the host did not come back");
-    const double hostBackMs = double(restart.nsecsElapsed()) / 1e6;
-    const int shown = program.shownCount();
-    const int beforeShown = before ? before->shownCount() : 0;
-    std::optional<double> reconnectMs, beforeReconnectMs;
-    waitUntil([&] {
-        if (!reconnectMs && program.shownCount() > shown)
-            reconnectMs = double(restart.nsecsElapsed()) / 1e6;
-        if (before && !beforeReconnectMs && before->shownCount() > beforeShown)
-            beforeReconnectMs = double(restart.nsecsElapsed()) / 1e6;
-        return reconnectMs && (!before || beforeReconnectMs);
-    });
-    if (!reconnectMs)
-        return fail("the program never showed the deck again");
+    const quint16 firstPort = *host->port();
+    const std::optional<Settled> ours = settle(program, host);
+    if (!ours)
+        return fail("the program did not settle or never showed the deck again");
+    const std::optional<Settled> theirs = before ? settle(*before, host) : std::nullopt;
+    if (before && !theirs)
+        std::fprintf(stderr, "app_bench: the program compared did not settle\n");
     std::vector<double> connects;
     for (int i = 0; i < bareConnects; ++i) {
         QElapsedTimer timer;
@@ -327,22 +339,23 @@ int main(int argc, char *argv[])
     }
 
     const double startMs = median(startTimes);
+    const auto theirsOf = [&theirs](double Settled::*field) {
+        return theirs ? std::optional<double>((*theirs).*field) : std::nullopt;
+    };
     std::printf("app_bench: medians of %d starts; the bare Qt program shows one window\n", starts);
     Bench::printFigure({"start to deck shown", startMs, "ms", "bare Qt program, window shown",
                         median(bareTimes), medianOf(beforeTimes), "<= 500 ms",
                         startMs <= startGoalMs});
-    Bench::printFigure({"idle resident memory, both roles, one remote", *memory, "MiB",
-                        "bare Qt program, window shown", *bareMemory, beforeMemory, "<= 80 MiB",
-                        *memory <= memoryGoalMib});
+    Bench::printFigure({"idle resident memory, both roles, one remote", ours->memoryMib, "MiB",
+                        "bare Qt program, window shown", *bareMemory, theirsOf(&Settled::memoryMib),
+                        "<= 80 MiB", ours->memoryMib <= memoryGoalMib});
     std::printf("host restarted (port %u -> %u), back after %.0f ms; a bare connect to it takes "
                 "%.1f ms (median of %d)\n",
-                oldPort, *host->port(), hostBackMs, median(connects), bareConnects);
-    Bench::printFigure({"host restarted: deck shown again", *reconnectMs, "ms",
-                        "host back + bare TLS-PSK connect", hostBackMs + median(connects),
-                        beforeReconnectMs, "<= 3000 ms", *reconnectMs <= reconnectGoalMs});
-    program.stop();
-    if (before)
-        before->stop();
+                firstPort, *host->port(), ours->hostBackMs, median(connects), bareConnects);
+    Bench::printFigure({"host restarted: deck shown again", ours->reconnectMs, "ms",
+                        "host back + bare TLS-PSK connect", ours->hostBackMs + median(connects),
+                        theirsOf(&Settled::reconnectMs), "<= 3000 ms",
+                        ours->reconnectMs <= reconnectGoalMs});
     host->stop();
     return 0;
 }
