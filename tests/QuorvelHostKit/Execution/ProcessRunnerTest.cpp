@@ -343,10 +343,13 @@ void ProcessRunnerTest::theEndStopsRunsStillWaitingToStart()
     QTRY_COMPARE_WITH_TIMEOUT(processesHolding(marker), QList<qint64>(), processGoneWithinMs);
     for (QCoro::Task<ExecutionOutcome> &run : pending) {
         const ExecutionOutcome outcome = QCoro::waitFor(run);
+        // Stopped before it started, or ended by the polite stop or, past the grace, the forced
+        // one.
         if (const auto *error = std::get_if<ExecutionError>(&outcome))
             QCOMPARE(error->description(), QStringLiteral("stopped"));
         else
-            QCOMPARE(std::get<ExecutionResult>(outcome).exitCode, int(SIGTERM));
+            QVERIFY(QList<int>({SIGTERM, SIGKILL})
+                        .contains(std::get<ExecutionResult>(outcome).exitCode));
     }
     QTRY_COMPARE(zombieChildren(), QList<qint64>());
 }
