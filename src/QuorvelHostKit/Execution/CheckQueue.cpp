@@ -1,5 +1,7 @@
 #include "QuorvelHostKit/Execution/CheckQueue.h"
 
+#include "QuorvelHostKit/Execution/ProgramStarter.h"
+
 namespace Quorvel {
 
 CheckQueue::CheckQueue(QObject *parent)
@@ -23,11 +25,15 @@ void CheckQueue::takeTurn()
     do {
         Waiting next = std::move(m_waiting.front());
         m_waiting.pop_front();
-        if (next.context)
+        if (next.context) {
+            // A check asks for its program before its first wait, inside start(): behind every
+            // run's.
+            const ProgramStarter::Background background;
             next.start();
+        }
     } while (!m_waiting.empty() && m_now() - began < turnTime);
-    // The next turn waits as long as this one took: on a machine so loaded that a launch alone
-    // takes tens of milliseconds, launching checks still holds the loop at most half the time.
+    // The next turn waits as long as this one took: however long a check's setting up takes on a
+    // loaded machine, checks hold the loop at most half the time.
     if (!m_waiting.empty())
         m_turn.start(std::chrono::ceil<std::chrono::milliseconds>(m_now() - began));
 }

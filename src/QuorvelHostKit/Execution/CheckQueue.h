@@ -13,9 +13,9 @@ namespace Quorvel {
 // Starts the status checks that fall due, in the order they fell due, from the event loop and a
 // turn at a time: a turn starts checks until it has taken `turnTime`, then lets the loop serve
 // what else waits (devices' requests, bus calls) for as long as the turn took before the next.
-// Launching a program holds the loop until the program has replaced itself, which on a loaded
-// machine takes milliseconds: two hundred checks due together, started in one go, held the host
-// for seconds.
+// The programs themselves start on the `ProgramStarter`'s thread, asked for as background so
+// that a run the user waits for goes first; what a check still costs the loop (setting up its
+// run, a process check's look-up of running applications) is what the turns bound.
 class CheckQueue : public QObject {
     Q_OBJECT
 

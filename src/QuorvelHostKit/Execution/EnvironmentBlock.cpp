@@ -1,6 +1,7 @@
 #include "QuorvelHostKit/Execution/EnvironmentBlock.h"
 
 #include "QuorvelHostKit/Execution/ChildEnvironment.h"
+#include "QuorvelHostKit/Execution/ProgramEnvironment.h"
 
 #include <unistd.h>
 
@@ -16,20 +17,16 @@ bool EnvironmentBlock::isBuiltFrom(const char *const *own) const
     return i == m_source.size();
 }
 
-char *const *EnvironmentBlock::current()
+std::shared_ptr<const ProgramEnvironment> EnvironmentBlock::current()
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_pointers.empty() && isBuiltFrom(environ))
-        return m_pointers.data();
+    if (m_block && isBuiltFrom(environ))
+        return m_block;
     m_source.clear();
     for (char **entry = environ; entry && *entry; ++entry)
         m_source.push_back(*entry);
-    m_entries = childEnvironment(environ);
-    m_pointers.clear();
-    for (QByteArray &entry : m_entries)
-        m_pointers.push_back(entry.data());
-    m_pointers.push_back(nullptr);
-    return m_pointers.data();
+    m_block = std::make_shared<const ProgramEnvironment>(childEnvironment(environ));
+    return m_block;
 }
 
 } // namespace Quorvel

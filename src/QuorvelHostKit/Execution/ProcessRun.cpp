@@ -2,6 +2,7 @@
 
 #include "QuorvelHostKit/Execution/CappedPipeReader.h"
 #include "QuorvelHostKit/Execution/ChildProcess.h"
+#include "QuorvelHostKit/Execution/ProgramStarter.h"
 #include "QuorvelHostKit/Execution/TimerLimits.h"
 #include "QuorvelHostKit/Execution/Utf8Repair.h"
 
@@ -95,6 +96,9 @@ void ProcessRun::stopEveryRun(std::chrono::milliseconds grace)
         pid_t pid;
         bool group;
     };
+    // Programs still waiting to start never start; the one being started is waited for, and
+    // stopped with the rest.
+    ProgramStarter::instance().settle();
     std::vector<Stopping> stopping;
     for (ProcessRun *run : std::as_const(liveRuns())) {
         if (run->m_process->isRunning()) {
@@ -129,34 +133,63 @@ void ProcessRun::start(Done done)
 
     Pipe out;
     Pipe err;
-    QString reason;
-    bool started = false;
     if (!makeOutputPipe(out) || !makeOutputPipe(err)) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    } else {
-        m_process = std::make_unique<ChildProcess>([this](int exitCode) { exited(exitCode); });
-        started = m_process->start(m_program, m_arguments, out.write, err.write, &reason);
-    }
-    // The program holds its own copies of the writing ends; end of file comes when it and
-    // everything it started have closed them.
-    closeWritingEnd(out);
-    closeWritingEnd(err);
-    if (!started) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         closePipe(out);
         closePipe(err);
-        m_processGone = true;
-        deliver(ExecutionError::launchFailed(reason), true);
+        failToStart(ExecutionError::launchFailed(reason));
         return;
     }
-
-    m_stdout =
-        std::make_unique<CappedPipeReader>(out.read, outputCap, [this] { finishIfDrained(); });
-    m_stderr =
-        std::make_unique<CappedPipeReader>(err.read, outputCap, [this] { finishIfDrained(); });
-    m_timeoutTimer = startTimer(timerMilliseconds(m_timeoutSeconds), Qt::PreciseTimer);
+    m_process = std::make_unique<ChildProcess>([this](int exitCode) { exited(exitCode); });
+    // The start takes the writing ends: the program gets its own copies of them, and end of file
+    // comes when it and everything it started have closed those.
+    QString reason;
+    if (!m_process->start(
+            m_program, m_arguments, out.write, err.write,
+            [this, outRead = out.read, errRead = err.read](int error) {
+                started(error, outRead, errRead);
+            },
+            &reason)) {
+        ::close(out.read);
+        ::close(err.read);
+        failToStart(ExecutionError::launchFailed(reason));
+        return;
+    }
     liveRuns().append(this);
     if (m_owner)
         connect(m_owner, &QObject::destroyed, this, &ProcessRun::abandoned);
+}
+
+void ProcessRun::started(int error, int outFd, int errFd)
+{
+    if (error != 0) {
+        ::close(outFd);
+        ::close(errFd);
+        // Given up at the end, before its turn came: nobody is left to want it.
+        failToStart(error == ECANCELED ? ExecutionError::stopped()
+                                       : ExecutionError::launchFailed(
+                                             QString::fromLocal8Bit(std::strerror(error))));
+        return;
+    }
+    m_stdout = std::make_unique<CappedPipeReader>(outFd, outputCap, [this] { finishIfDrained(); });
+    m_stderr = std::make_unique<CappedPipeReader>(errFd, outputCap, [this] { finishIfDrained(); });
+    if (m_gate.outcome() == ExitGate::Outcome::abandoned) {
+        // Its owner went while it was being started: stopped as it would have been running.
+        m_stdout->close();
+        m_stderr->close();
+        stopProcessGroup();
+        return;
+    }
+    m_timeoutTimer = startTimer(timerMilliseconds(m_timeoutSeconds), Qt::PreciseTimer);
+}
+
+void ProcessRun::failToStart(ExecutionError error)
+{
+    m_processGone = true;
+    if (m_done)
+        deliver(std::move(error), true);
+    else
+        deleteWhenSettled();
 }
 
 void ProcessRun::timerEvent(QTimerEvent *event)
@@ -209,6 +242,17 @@ void ProcessRun::stopEarly(ExitGate::Outcome outcome, ExecutionError error)
 {
     if (!m_done || !m_gate.resolve(outcome))
         return;
+    if (m_process->isStarting()) {
+        // Still waiting for its turn, it is simply not started; one being started is stopped as
+        // soon as it runs.
+        if (m_process->cancelStart()) {
+            m_processGone = true;
+            deliver(std::move(error), true);
+        } else {
+            deliver(std::move(error), false);
+        }
+        return;
+    }
     stopTimer(m_timeoutTimer);
     // Output of a program stopped early is discarded, and nothing may keep the run waiting.
     m_stdout->close();

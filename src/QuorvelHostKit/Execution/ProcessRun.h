@@ -54,6 +54,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    void started(int error, int outFd, int errFd);
+    // Ends a run whose program was not started.
+    void failToStart(ExecutionError error);
     void exited(int exitCode);
     void timeoutFired();
     void abandoned();

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/ProcessRun.h"
+#include "QuorvelHostKit/Execution/ProgramStarter.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 
 #include "ProcessAlive.h"
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace Quorvel;
@@ -83,6 +85,21 @@ qsizetype openDescriptors()
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
 }
 
+// The processes whose command line holds marker, on the whole machine.
+QList<qint64> processesHolding(const QByteArray &marker)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (isNumber && commandLine.open(QIODevice::ReadOnly) &&
+            commandLine.readAll().contains(marker) && isAlive(pid))
+            found.append(pid);
+    }
+    return found;
+}
+
 QStringList environmentLines(SystemExecutor &executor)
 {
     return resultOf(run(executor, QStringLiteral("/usr/bin/env"), {}))
@@ -110,6 +127,10 @@ private slots:
     void backgroundProgramDoesNotHoldRun();
     void theEndStopsEveryRunWithoutTheEventLoop_data();
     void theEndStopsEveryRunWithoutTheEventLoop();
+    void theEndStopsRunsStillWaitingToStart();
+    void ownersGoingBeforeTheStartStopTheirPrograms();
+    void manyStartAtOnce_data();
+    void manyStartAtOnce();
     void outputOfChildrenIsReadAfterExit();
     void unlaunchableProgramFails_data();
     void unlaunchableProgramFails();
@@ -299,6 +320,101 @@ void ProcessRunnerTest::theEndStopsEveryRunWithoutTheEventLoop()
     for (const qint64 pid : pids)
         QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), processGoneWithinMs);
     QCoro::waitFor(pending);
+}
+
+// Programs are started off the event loop, one at a time: at the end most of these are still
+// waiting for their turn. None may start after it, and none that started may outlive it, nor
+// what it started.
+void ProcessRunnerTest::theEndStopsRunsStillWaitingToStart()
+{
+    // A number no other program on this machine is likely to be given.
+    const QByteArray marker = "977.31415";
+    m_executor.setTimings({.drainLimit = 2s, .killGrace = 60s});
+    std::vector<QCoro::Task<ExecutionOutcome>> pending;
+    for (int i = 0; i < 50; ++i) {
+        pending.push_back(m_executor.runProcess(
+            zsh, {QStringLiteral("-c"), QStringLiteral("sleep %1; true").arg(marker)},
+            generousTimeout));
+    }
+
+    ProcessRun::stopEveryRun(200ms);
+
+    // A killed process takes a moment to go; no stop of the runs' own comes within this wait.
+    QTRY_COMPARE_WITH_TIMEOUT(processesHolding(marker), QList<qint64>(), processGoneWithinMs);
+    for (QCoro::Task<ExecutionOutcome> &run : pending) {
+        const ExecutionOutcome outcome = QCoro::waitFor(run);
+        // Stopped before it started, or ended by the polite stop or, past the grace, the forced
+        // one.
+        if (const auto *error = std::get_if<ExecutionError>(&outcome))
+            QCOMPARE(error->description(), QStringLiteral("stopped"));
+        else
+            QVERIFY(QList<int>({SIGTERM, SIGKILL})
+                        .contains(std::get<ExecutionResult>(outcome).exitCode));
+    }
+    QTRY_COMPARE(zombieChildren(), QList<qint64>());
+}
+
+// Owners that go while their programs wait to start, or are being started: none is left running.
+void ProcessRunnerTest::ownersGoingBeforeTheStartStopTheirPrograms()
+{
+    const QByteArray marker = "977.27182";
+    m_executor.setTimings({.drainLimit = 2s, .killGrace = 200ms});
+    std::vector<std::unique_ptr<QObject>> owners;
+    std::vector<QCoro::Task<ExecutionOutcome>> pending;
+    for (int i = 0; i < 30; ++i) {
+        owners.push_back(std::make_unique<QObject>());
+        pending.push_back(m_executor.runProcess(
+            zsh, {QStringLiteral("-c"), QStringLiteral("sleep %1; true").arg(marker)},
+            generousTimeout, owners.back().get()));
+    }
+    owners.clear();
+
+    for (QCoro::Task<ExecutionOutcome> &run : pending) {
+        const ExecutionOutcome outcome = QCoro::waitFor(run);
+        const auto *error = std::get_if<ExecutionError>(&outcome);
+        QVERIFY(error);
+        QCOMPARE(error->description(), QStringLiteral("stopped"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(processesHolding(marker), QList<qint64>(), processGoneWithinMs);
+    QTRY_COMPARE(zombieChildren(), QList<qint64>());
+}
+
+void ProcessRunnerTest::manyStartAtOnce_data()
+{
+    QTest::addColumn<int>("backgroundEvery");
+    QTest::newRow("runs") << 0;
+    QTest::newRow("status checks") << 1;
+    QTest::newRow("runs among status checks") << 3;
+}
+
+// Many programs asked for at once, as many status checks falling due together: each starts and
+// its own output and status come back to it; nothing is left behind.
+void ProcessRunnerTest::manyStartAtOnce()
+{
+    QFETCH(int, backgroundEvery);
+    m_executor.setTimings({.drainLimit = 2s, .killGrace = 2s});
+    resultOf(runShell(m_executor, QStringLiteral("true")));
+    const qsizetype descriptors = openDescriptors();
+
+    constexpr int programs = 200;
+    std::vector<QCoro::Task<ExecutionOutcome>> pending;
+    for (int i = 0; i < programs; ++i) {
+        std::optional<ProgramStarter::Background> background;
+        if (backgroundEvery > 0 && i % backgroundEvery == 0)
+            background.emplace();
+        pending.push_back(m_executor.runProcess(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("echo %1; exit %2").arg(i).arg(i % 7)},
+            generousTimeout));
+    }
+    for (int i = 0; i < programs; ++i) {
+        const ExecutionResult result = resultOf(QCoro::waitFor(pending[size_t(i)]));
+        QCOMPARE(result.standardOutput, QStringLiteral("%1\n").arg(i));
+        QCOMPARE(result.exitCode, i % 7);
+    }
+
+    QTRY_COMPARE(zombieChildren(), QList<qint64>());
+    QTRY_COMPARE(openDescriptors(), descriptors);
 }
 
 void ProcessRunnerTest::backgroundProgramDoesNotHoldRun()
