@@ -1,5 +1,21 @@
-# What a build costs, kept low in one place. CI builds everything with the sanitizers, cold, on a
-# small machine; most of that time is the compiler parsing Qt's headers.
+# What a build costs, kept low in one place: the linker, the debug information of the sanitizer
+# build and precompiled headers for every target. CI builds everything with the sanitizers, cold, on
+# a small machine; most of that time is the compiler parsing Qt's headers and the linker reading
+# debug information.
+
+# lld links our sanitized programs in about half the time of the default linker (GNU ld), which
+# spends it copying debug information; scripts/setup.sh installs it, and without it the default
+# linker is used.
+find_program(QUORVEL_LLD ld.lld)
+if(QUORVEL_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+# The sanitizer build keeps only line tables and function names: its reports name every frame by
+# function, file and line, and the objects and programs are a fraction of the size to write and link.
+if(QUORVEL_SANITIZE)
+    add_compile_options(-g1)
+endif()
 
 # Precompiled Qt and standard headers for every target of the build. Nine tenths of compiling one
 # of our files is parsing the Qt headers it includes, again for each file; with these the headers
