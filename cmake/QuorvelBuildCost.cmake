@@ -31,7 +31,10 @@ endif()
 #
 # Only Qt and standard headers go in, never the project's own: which module may include which
 # stays decided by each file's own include lines (LayeringTest).
-# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them.
+# A build through a compiler cache goes without them: the cache already spares the parsing, and GCC
+# never writes the same header twice byte for byte, so every file would miss the cache whenever
+# the header is made again (in every fresh build folder). -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+# builds without them too.
 
 set(QUORVEL_PCH_Core
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
@@ -114,7 +117,7 @@ endfunction()
 # Gives every library and program defined in the given folders (and the folders below them, as
 # far as the build takes them in) a precompiled header: its own for the first of its group, the group's for the others.
 function(quorvel_precompile_headers)
-    if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR QUORVEL_FUZZ)
+    if(CMAKE_DISABLE_PRECOMPILE_HEADERS OR QUORVEL_FUZZ OR CMAKE_CXX_COMPILER_LAUNCHER)
         return()
     endif()
     set(targets)
