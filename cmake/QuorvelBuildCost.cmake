@@ -10,7 +10,7 @@ if(QUORVEL_LLD)
 endif()
 
 # The sanitizer build keeps only line tables and function names: its reports name every frame by
-# function, file and line, and the objects and programs are a fraction of the size to write and link.
+# function, file and line, and the objects and programs are about half the size to write and link.
 if(QUORVEL_SANITIZE)
     add_compile_options(-g1)
 endif()
