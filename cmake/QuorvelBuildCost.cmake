@@ -1,4 +1,5 @@
-# What a build costs, kept low in one place: the linker. CI builds everything with the sanitizers, cold, on a small machine.
+# What a build costs, kept low in one place: the linker. CI builds everything with the sanitizers,
+# cold, on a small machine.
 
 # lld links our sanitized programs in about half the time of the default linker (GNU ld), which
 # spends it copying debug information; scripts/setup.sh installs it, and without it the default
