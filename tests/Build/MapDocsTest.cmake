@@ -2,8 +2,8 @@
 #   cmake -DPROJECT=folder -P MapDocsTest.cmake
 # The module table of docs/ARCHITECTURE.md names each module of cmake/QuorvelLayers.cmake once,
 # with the modules the map lets it use and a folder that exists; docs/decisions/README.md lists
-# every decisions file and only files that exist; every decisions file ARCHITECTURE.md names
-# exists. The map is the source: a page that differs is what gets mended. Each check is first
+# every decisions file and only files that exist; every decisions file that ARCHITECTURE.md or a
+# decisions file names exists. The map is the source: a page that differs is what gets mended. Each check is first
 # shown to catch what it is for, on small pages planted with one fault each.
 cmake_minimum_required(VERSION 3.25)
 include(${PROJECT}/cmake/QuorvelLayers.cmake)
@@ -120,7 +120,8 @@ function(table_differences text layers root out)
 endfunction()
 
 # What differs between the decisions index INDEX and the decisions files FILES (their names),
-# and which decisions files the page REFERS (docs/ARCHITECTURE.md) names that are not there.
+# and which decisions files the pages in REFERS name (as decisions/NAME.md or `NAME.md`, each
+# page as a "page" followed by its name and text) that are not there.
 function(index_differences index files refers out)
     set(messages)
     string(REGEX MATCHALL "[A-Za-z0-9_-]+\\.md" listed "${index}")
@@ -136,13 +137,17 @@ function(index_differences index files refers out)
             say("docs/decisions/README.md lists ${file}, which is not there")
         endif()
     endforeach()
-    string(REGEX MATCHALL "decisions/[A-Za-z0-9_-]+\\.md" named "${refers}")
-    list(REMOVE_DUPLICATES named)
-    foreach(path IN LISTS named)
-        string(REPLACE "decisions/" "" file "${path}")
-        if(NOT file IN_LIST files AND NOT file STREQUAL "README.md")
-            say("docs/ARCHITECTURE.md names ${path}, which is not there")
-        endif()
+    foreach(page IN LISTS refers)
+        string(REGEX MATCH "^([^ ]+) " ignored "${page}")
+        set(name ${CMAKE_MATCH_1})
+        string(REGEX MATCHALL "(`|decisions/)[A-Za-z0-9_-]+\\.md" named "${page}")
+        list(REMOVE_DUPLICATES named)
+        foreach(reference IN LISTS named)
+            string(REGEX REPLACE "^(`|decisions/)" "" file "${reference}")
+            if(NOT file IN_LIST files AND NOT file STREQUAL "README.md")
+                say("${name} names ${file}, which is not there")
+            endif()
+        endforeach()
     endforeach()
     set(${out} "${messages}" PARENT_SCOPE)
 endfunction()
@@ -224,12 +229,14 @@ function(plantedIndex what files index refers expected)
 endfunction()
 
 plantedIndex("index written right" "views.md;host.md" "- [views.md](views.md)\n- `host.md`"
-             "see decisions/host.md" "")
+             "ARCHITECTURE.md see decisions/host.md;views.md as in `host.md`" "")
 plantedIndex("a file unlisted" "views.md;host.md" "- `views.md`" "" "does not list host.md")
 plantedIndex("a listed file gone" "views.md" "- `views.md`, `keys.md`" ""
              "lists keys.md, which is not there")
-plantedIndex("a named file gone" "views.md" "- `views.md`" "in decisions/keys.md"
-             "names decisions/keys.md, which is not there")
+plantedIndex("a named file gone" "views.md" "- `views.md`" "ARCHITECTURE.md in decisions/keys.md"
+             "ARCHITECTURE.md names keys.md, which is not there")
+plantedIndex("a file named by another gone" "views.md" "- `views.md`" "views.md see `keys.md`"
+             "views.md names keys.md, which is not there")
 
 # The project's own pages.
 file(READ ${PROJECT}/docs/ARCHITECTURE.md architecture)
@@ -242,8 +249,21 @@ set(index "")
 if(EXISTS ${PROJECT}/docs/decisions/README.md)
     file(READ ${PROJECT}/docs/decisions/README.md index)
 endif()
-index_differences("${index}" "${decisions}" "${architecture}" messages)
-report("docs/decisions/README.md against docs/decisions" "${messages}")
+# Each page is one item of a list, so what would split it is written out first.
+set(pages)
+foreach(page IN ITEMS ARCHITECTURE.md ${decisions})
+    if(page STREQUAL "ARCHITECTURE.md")
+        file(READ ${PROJECT}/docs/ARCHITECTURE.md text)
+    else()
+        file(READ ${PROJECT}/docs/decisions/${page} text)
+    endif()
+    string(REPLACE ";" "," text "${text}")
+    string(REPLACE "[" "(" text "${text}")
+    string(REPLACE "]" ")" text "${text}")
+    list(APPEND pages "${page} ${text}")
+endforeach()
+index_differences("${index}" "${decisions}" "${pages}" messages)
+report("docs/decisions: its index and the files the pages name" "${messages}")
 
 if(failures)
     message(FATAL_ERROR "${failures} checks differ")
