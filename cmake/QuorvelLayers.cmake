@@ -27,6 +27,15 @@ set(QUORVEL_LAYERS
     "quorvel-gallery: QuorvelGalleryPages"
 )
 
+# One entry of the map read: its module and the list of modules it uses directly.
+function(quorvel_layer_entry entry module uses)
+    string(REGEX MATCH "^([^:]+):(.*)$" matched "${entry}")
+    string(STRIP "${CMAKE_MATCH_2}" named)
+    separate_arguments(named UNIX_COMMAND "${named}")
+    set(${module} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    set(${uses} ${named} PARENT_SCOPE)
+endfunction()
+
 # The targets defined in a folder and the folders below it.
 function(quorvel_targets_below dir out)
     get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -44,10 +53,7 @@ endfunction()
 function(quorvel_check_layers output)
     set(modules)
     foreach(entry IN LISTS QUORVEL_LAYERS)
-        string(REGEX MATCH "^([^:]+):(.*)$" matched "${entry}")
-        set(module ${CMAKE_MATCH_1})
-        string(STRIP "${CMAKE_MATCH_2}" uses)
-        separate_arguments(uses UNIX_COMMAND "${uses}")
+        quorvel_layer_entry("${entry}" module uses)
         list(APPEND modules ${module})
         set(uses_${module} ${uses})
     endforeach()
