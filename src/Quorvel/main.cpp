@@ -1,3 +1,4 @@
+#include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
 #include "Quorvel/AppMenu.h"
 #include "Quorvel/AppState.h"
@@ -123,6 +124,10 @@ int main(int argc, char *argv[])
     QObject::connect(&launcher, &Launcher::runHere, &application, [&] {
         registerBuildTree();
         model = std::make_unique<ClientModel>(hostDisplayName(), KeychainTokenStore(), true);
+        // Introduced by the name the user gave this computer once it is known.
+        systemHostNameLookup().prettyName(model.get(), [&model](const QString &prettyName) {
+            model->setClientName(hostDisplayName(prettyName));
+        });
         AppState::Options options;
         options.launch = launcher.request();
         options.model = model.get();

@@ -35,9 +35,12 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <memory>
 
+using namespace std::chrono_literals;
 using namespace Quorvel;
 using namespace Quorvel::SetupTest;
 
@@ -101,6 +104,8 @@ private slots:
     void generalRolesApplyAtOnce();
     void generalSaysWhereCodesAreKept();
     void startAtLoginFollowsSystemd();
+    void startAtLoginSwitchShowsTheAnswerWhenItComes_data();
+    void startAtLoginSwitchShowsTheAnswerWhenItComes();
     void copiedShowsForAWhile();
     void linksListAndForget();
     void generalFitsALongAppName();
@@ -354,14 +359,61 @@ void SettingsTabsTest::startAtLoginFollowsSystemd()
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
 
     general.startAtLoginSwitch()->click();
+    QTRY_VERIFY(app.state->startsAtLogin());
     QCOMPARE(unit.status(), LoginAgentUnit::Status::enabled);
     QVERIFY(app.state->startsAtLogin());
     QVERIFY(general.startAtLoginSwitch()->isChecked());
 
     general.startAtLoginSwitch()->click();
+    QTRY_VERIFY(!app.state->startsAtLogin());
     QCOMPARE(unit.status(), LoginAgentUnit::Status::notFound);
     QVERIFY(!app.state->startsAtLogin());
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
+}
+
+void SettingsTabsTest::startAtLoginSwitchShowsTheAnswerWhenItComes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("turned on") << "enabled" << true;
+    QTest::newRow("refused") << "disabled" << false;
+    QTest::newRow("never") << "" << false;
+}
+
+// Moving the switch waits for nothing: it shows the user's choice while systemd works, then
+// what systemd says. One that never answers ends in the time-out's error and the switch off.
+void SettingsTabsTest::startAtLoginSwitchShowsTheAnswerWhenItComes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, shown);
+    AppTest::StandInSystemctl systemctl;
+    ClientModel model(QStringLiteral("Remote"), KeychainTokenStore(), true,
+                      ClientTest::fastTimings());
+    AppState::Options options = AppTest::standInOptions(model, systemctl);
+    options.loginAgent.commandTimeout = answer.isEmpty() ? 500ms : 60s;
+    AppState state(std::move(options));
+    GeneralSettings general(state, {});
+    QCheckBox *box = general.startAtLoginSwitch();
+    QTRY_VERIFY(!systemctl.calls().isEmpty());
+
+    systemctl.hold();
+    if (answer.isEmpty()) {
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^Couldn't turn on start at login: systemctl "
+                                                "--user enable .* did not finish in time$"));
+    }
+    box->click();
+    QVERIFY(box->isChecked());
+    if (!answer.isEmpty()) {
+        QTRY_VERIFY(
+            systemctl.calls().contains("enable " + QString::fromLatin1(LoginAgentUnit::unitName)));
+        QVERIFY(box->isChecked());
+        systemctl.setState(answer);
+        systemctl.release();
+    }
+    QTRY_COMPARE(box->isChecked(), shown);
+    QTRY_COMPARE(state.startsAtLogin(), shown);
+    systemctl.release();
 }
 
 // "Copied" shows once the report is on the clipboard, not while it is still being gathered (the
