@@ -1,3 +1,4 @@
+#include "Platform/Desktop/FileManager.h"
 #include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
 #include "Quorvel/AppMenu.h"
@@ -137,7 +138,8 @@ int main(int argc, char *argv[])
         outside = std::make_unique<OutsideAccess>(*state, outsideOptions);
         editorWindows = std::make_unique<EditorWindows>(*state);
         setupWindows = std::make_unique<SetupWindows>(
-            *state, SetupWindows::programOptions(*outside, trayWatch, state.get()));
+            *state,
+            SetupWindows::programOptions(*outside, trayWatch, sessionFileManager(), state.get()));
         QObject::connect(&launcher, &Launcher::requested, state.get(), &AppState::handle);
         // The session's end through session management quits the event loop directly; it takes
         // the same path as every other way out (a second call does nothing).

@@ -1,3 +1,4 @@
+#include "Platform/Desktop/FileManagerOnBus.h"
 #include "Platform/Files/SettingsSwitch.h"
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/Outside/LinkApprovals.h"
@@ -526,15 +527,15 @@ void SettingsTabsTest::thisComputerWarnsWhenNothingKeepsItAwake()
 void SettingsTabsTest::thisComputerShowsTheDeckInFiles()
 {
     const DeckInHome deck;
-    HostTest::DBusMock fileManager(QDBusConnection::sessionBus(), FileRevealer::service,
-                                   FileRevealer::path);
-    QVERIFY(fileManager.start({QStringLiteral("--session"), FileRevealer::service,
-                               FileRevealer::path, FileRevealer::service}));
-    QVERIFY(fileManager.addMethod(FileRevealer::service, QStringLiteral("ShowItems"),
+    HostTest::DBusMock fileManager(QDBusConnection::sessionBus(), FileManagerOnBus::service,
+                                   FileManagerOnBus::path);
+    QVERIFY(fileManager.start({QStringLiteral("--session"), FileManagerOnBus::service,
+                               FileManagerOnBus::path, FileManagerOnBus::service}));
+    QVERIFY(fileManager.addMethod(FileManagerOnBus::service, QStringLiteral("ShowItems"),
                                   QStringLiteral("ass"), QString(), QString()));
     storeRoles(false, true, true);
     SetupApp app;
-    FileRevealer revealer;
+    FileRevealer revealer(sessionFileManager());
     QSignalSpy revealed(&revealer, &FileRevealer::revealed);
     HostSettings hostTab(*app.state, [&revealer](const QString &path) { revealer.reveal(path); });
     QCOMPARE(hostTab.savedInText(), QStringLiteral("~/Quorvel Decks/deck.json"));
