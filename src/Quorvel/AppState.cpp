@@ -93,7 +93,7 @@ AppState::AppState(Options options, QObject *parent)
     m_model = options.model;
     m_makeHost = options.makeHost ? std::move(options.makeHost)
                                   : [] { return std::make_unique<HostCoordinator>(); };
-    m_startsAtLogin = m_loginAgent.status() == LoginAgentUnit::Status::enabled;
+    readStartsAtLogin(false);
     m_sharing = std::make_unique<ActionSharing>(*m_model);
     if (m_roles->wasOldHost())
         setStartsAtLogin(true);
@@ -135,8 +135,22 @@ void AppState::setStartsAtLoginStatus(bool enabled)
 
 void AppState::setStartsAtLogin(bool on)
 {
-    Quorvel::setStartsAtLogin(m_loginAgent, on);
-    setStartsAtLoginStatus(m_loginAgent.status() == LoginAgentUnit::Status::enabled);
+    Quorvel::setStartsAtLogin(m_loginAgent, on, this, [this] { readStartsAtLogin(true); });
+}
+
+void AppState::readStartsAtLogin(bool tellAnyway)
+{
+    // A reading that was on its way when a later one began may tell what systemd said before.
+    const quint64 reading = ++m_startsAtLoginReading;
+    m_loginAgent.readStatus(this, [this, reading, tellAnyway](LoginAgentUnit::Status status) {
+        if (reading != m_startsAtLoginReading)
+            return;
+        const bool enabled = status == LoginAgentUnit::Status::enabled;
+        if (tellAnyway && m_startsAtLogin == enabled)
+            emit startsAtLoginChanged();
+        else
+            setStartsAtLoginStatus(enabled);
+    });
 }
 
 void AppState::applyRoles()

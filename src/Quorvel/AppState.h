@@ -67,7 +67,9 @@ public:
     bool startsAtLogin() const { return m_startsAtLogin; }
     // Only stores the status; turning start at login on or off is setStartsAtLogin's.
     void setStartsAtLoginStatus(bool enabled);
-    // Registers or unregisters the login agent, then stores the status systemd reports.
+    // Registers or unregisters the login agent, then stores the status systemd reports; without
+    // waiting for systemd. startsAtLoginChanged follows the answer, also when nothing changed, so
+    // a switch the user moved shows what came of it.
     void setStartsAtLogin(bool on);
 
     // Makes the running services match the role flags: the remote started or stopped, the
@@ -118,7 +120,9 @@ public:
     // that its status file says stopped, lets the savers run, then ends the event loop with 0.
     void quit();
     // Quit as the user asks for it (the menu's Quit, Ctrl+Q): the check may keep the program
-    // running, when work that would be lost is kept. Signals and the session's end never ask.
+    // running, when work that would be lost is kept; one that must ask the user first answers
+    // false and calls quit() itself once the user agreed. Signals and the session's end never
+    // ask.
     void requestQuit();
     void setQuitCheck(std::function<bool()> check) { m_quitCheck = std::move(check); }
 
@@ -134,6 +138,8 @@ signals:
 private:
     void updateActive();
     void watchHost();
+    // Asks systemd whether the agent starts at login; only the latest reading is stored.
+    void readStartsAtLogin(bool tellAnyway);
     void openLocalEditorOnceListening();
 
     LoginAgentUnit m_loginAgent;
@@ -141,6 +147,7 @@ private:
     ClientModel *m_model = nullptr;
     std::unique_ptr<HostCoordinator> m_host;
     bool m_startsAtLogin = false;
+    quint64 m_startsAtLoginReading = 0;
     std::unique_ptr<ActionSharing> m_sharing;
     std::function<std::unique_ptr<HostCoordinator>()> m_makeHost;
     std::chrono::milliseconds m_deckEditorDelay;

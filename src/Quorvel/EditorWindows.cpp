@@ -6,6 +6,7 @@
 #include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
 #include "QuorvelClientUI/Views/Editor/DeckEditorWindow.h"
 
+#include <QPointer>
 #include <QShortcut>
 
 namespace Quorvel {
@@ -63,11 +64,27 @@ bool EditorWindows::mayQuit()
     }
     if (unsaved.isEmpty())
         return true;
-    const bool quit =
-        m_quitQuestion ? m_quitQuestion(unsaved) : UnsavedEditsQuestion::ask(unsaved, first);
-    if (!quit)
-        first->present();
-    return quit;
+    // The question is answered later; the program quits then, or keeps running with the editor
+    // brought forward.
+    if (m_asking)
+        return false;
+    m_asking = true;
+    const QPointer<EditorWindows> self(this);
+    const QPointer<DeckEditorWindow> editor(first);
+    auto answer = [self, editor](bool quit) {
+        if (!self)
+            return;
+        self->m_asking = false;
+        if (quit)
+            self->m_app.quit();
+        else if (editor)
+            editor->present();
+    };
+    if (m_quitQuestion)
+        m_quitQuestion(unsaved, std::move(answer));
+    else
+        UnsavedEditsQuestion::ask(unsaved, first, this, std::move(answer));
+    return false;
 }
 
 void EditorWindows::followHost()

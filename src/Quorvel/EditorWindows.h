@@ -27,8 +27,10 @@ public:
 
     LocalHostEditor &localEditor() { return m_localEditor; }
 
-    // Asks whether to quit and lose the editors' unsaved work; the alert unless replaced.
-    using QuitQuestion = std::function<bool(const QList<UnsavedEditsQuestion::Editor> &)>;
+    // Asks whether to quit and lose the editors' unsaved work, and answers later (true: quit);
+    // the alert unless replaced.
+    using QuitQuestion = std::function<void(const QList<UnsavedEditsQuestion::Editor> &,
+                                            std::function<void(bool)> answer)>;
     void setQuitQuestion(QuitQuestion question) { m_quitQuestion = std::move(question); }
 
 private:
@@ -41,6 +43,8 @@ private:
     AppState &m_app;
     LocalHostEditor m_localEditor;
     QuitQuestion m_quitQuestion;
+    // While the question is open: a second Quit waits for its answer.
+    bool m_asking = false;
 };
 
 } // namespace Quorvel

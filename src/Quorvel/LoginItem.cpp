@@ -5,15 +5,17 @@
 
 namespace Quorvel {
 
-void setStartsAtLogin(const LoginAgentUnit &unit, bool on)
+void setStartsAtLogin(const LoginAgentUnit &unit, bool on, QObject *context,
+                      std::function<void()> done)
 {
-    QString error;
-    const bool ok = on ? unit.registerAgent(&error) : unit.unregisterAgent(&error);
-    if (!ok) {
-        qCCritical(lcAppLoginItem).noquote()
-            << QStringLiteral("Couldn't %1 start at login: %2")
-                   .arg(on ? QStringLiteral("turn on") : QStringLiteral("turn off"), error);
-    }
+    unit.setRegistered(on, context, [on, done = std::move(done)](const QString &error) {
+        if (!error.isEmpty()) {
+            qCCritical(lcAppLoginItem).noquote()
+                << QStringLiteral("Couldn't %1 start at login: %2")
+                       .arg(on ? QStringLiteral("turn on") : QStringLiteral("turn off"), error);
+        }
+        done();
+    });
 }
 
 } // namespace Quorvel

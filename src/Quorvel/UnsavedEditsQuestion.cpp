@@ -2,11 +2,10 @@
 
 #include "Widgets/QuestionBox.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
-
-#include <memory>
 
 namespace Quorvel {
 
@@ -53,12 +52,18 @@ QMessageBox *UnsavedEditsQuestion::make(const QList<Editor> &editors, QWidget *p
     return box;
 }
 
-bool UnsavedEditsQuestion::ask(const QList<Editor> &editors, QWidget *parent)
+void UnsavedEditsQuestion::ask(const QList<Editor> &editors, QWidget *parent, QObject *context,
+                               std::function<void(bool)> answer)
 {
-    const std::unique_ptr<QMessageBox> box(make(editors, parent));
-    box->exec();
-    QAbstractButton *clicked = box->clickedButton();
-    return clicked && box->buttonRole(clicked) == QMessageBox::DestructiveRole;
+    // Asked without an event loop of its own: whatever runs meanwhile (links, hosts, timers) goes
+    // on, and nothing the program is doing waits inside the question.
+    QMessageBox *box = make(editors, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, context, [box, answer = std::move(answer)] {
+        QAbstractButton *clicked = box->clickedButton();
+        answer(clicked && box->buttonRole(clicked) == QMessageBox::DestructiveRole);
+    });
+    box->open();
 }
 
 } // namespace Quorvel

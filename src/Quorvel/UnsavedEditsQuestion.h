@@ -3,7 +3,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QMessageBox;
+class QObject;
 class QWidget;
 
 namespace Quorvel {
@@ -26,8 +29,11 @@ public:
 
     // The alert, not yet shown: "Cancel" is its default button.
     static QMessageBox *make(const QList<Editor> &editors, QWidget *parent);
-    // Asks over parent; true when the user chose to quit and lose the changes.
-    static bool ask(const QList<Editor> &editors, QWidget *parent);
+    // Opens the alert over parent, modal to that window only, and returns at once: `answer` gets
+    // true once the user chose to quit and lose the changes, false for any other way the alert
+    // closed; never after `context` is gone.
+    static void ask(const QList<Editor> &editors, QWidget *parent, QObject *context,
+                    std::function<void(bool)> answer);
 };
 
 } // namespace Quorvel

@@ -1,3 +1,5 @@
+#include "Platform/Desktop/FileManager.h"
+#include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
 #include "Quorvel/AppMenu.h"
 #include "Quorvel/AppState.h"
@@ -123,6 +125,10 @@ int main(int argc, char *argv[])
     QObject::connect(&launcher, &Launcher::runHere, &application, [&] {
         registerBuildTree();
         model = std::make_unique<ClientModel>(hostDisplayName(), KeychainTokenStore(), true);
+        // Introduced by the name the user gave this computer once it is known.
+        systemHostNameLookup().prettyName(model.get(), [&model](const QString &prettyName) {
+            model->setClientName(hostDisplayName(prettyName));
+        });
         AppState::Options options;
         options.launch = launcher.request();
         options.model = model.get();
@@ -132,7 +138,8 @@ int main(int argc, char *argv[])
         outside = std::make_unique<OutsideAccess>(*state, outsideOptions);
         editorWindows = std::make_unique<EditorWindows>(*state);
         setupWindows = std::make_unique<SetupWindows>(
-            *state, SetupWindows::programOptions(*outside, trayWatch, state.get()));
+            *state,
+            SetupWindows::programOptions(*outside, trayWatch, sessionFileManager(), state.get()));
         QObject::connect(&launcher, &Launcher::requested, state.get(), &AppState::handle);
         // The session's end through session management quits the event loop directly; it takes
         // the same path as every other way out (a second call does nothing).

@@ -126,6 +126,8 @@ public:
     ~ClientModel() override;
 
     const QString &clientName() const { return m_clientName; }
+    // The name the next link introduces this device by.
+    void setClientName(const QString &name) { m_clientName = name; }
     const KeychainTokenStore &tokens() const { return m_tokens; }
     bool persistent() const { return m_persistent; }
     const ClientTimings &timings() const { return m_timings; }
@@ -371,7 +373,7 @@ private:
     void stopPairingWatch();
     void checkPairingWatch();
 
-    const QString m_clientName;
+    QString m_clientName;
     const KeychainTokenStore m_tokens;
     const bool m_persistent;
     const ClientTimings m_timings;

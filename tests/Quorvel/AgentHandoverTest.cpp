@@ -1,6 +1,7 @@
 #include "Quorvel/AgentHandover.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
+#include "AppTestSupport.h"
 #include "StandInSystemctl.h"
 
 #include <QDBusConnection>
@@ -110,7 +111,7 @@ void AgentHandoverTest::startsTheAgentAndWaitsForIt()
     systemctl.setState(QStringLiteral("enabled"));
     systemctl.setAgent(agentCommand());
     const LoginAgentUnit unit(unitOptions(systemctl));
-    QVERIFY(unit.registerAgent());
+    QVERIFY(turned(unit, true).isEmpty());
     AgentHandover handover(unit, {[] { return now; }, agentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
@@ -127,7 +128,7 @@ void AgentHandoverTest::anAgentThatNeverComesUpKeepsThisCopy()
     StandInSystemctl systemctl;
     systemctl.setState(QStringLiteral("enabled"));
     const LoginAgentUnit unit(unitOptions(systemctl));
-    QVERIFY(unit.registerAgent());
+    QVERIFY(turned(unit, true).isEmpty());
     AgentHandover handover(unit, {[] { return now; }, shortAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
@@ -146,7 +147,7 @@ void AgentHandoverTest::aStartThatFailsKeepsThisCopy()
     systemctl.setState(QStringLiteral("enabled"));
     systemctl.failStart();
     const LoginAgentUnit unit(unitOptions(systemctl));
-    QVERIFY(unit.registerAgent());
+    QVERIFY(turned(unit, true).isEmpty());
     AgentHandover handover(unit, {[] { return now; }, agentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 

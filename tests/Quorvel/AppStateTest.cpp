@@ -99,6 +99,7 @@ private slots:
     void laterRequests();
     void quitStopsTheHost();
     void anEarlierHostTurnsStartAtLoginOn();
+    void startAtLoginIsReadWithoutWaiting();
     void theDataFolderBecomesPrivateAtStart();
     void leftoverTemporaryFilesGoAtStart_data();
     void leftoverTemporaryFilesGoAtStart();
@@ -413,11 +414,30 @@ void AppStateTest::anEarlierHostTurnsStartAtLoginOn()
     options.rolePaths.home = home.path();
     const AppState state(std::move(options));
 
-    QVERIFY(state.startsAtLogin());
+    QTRY_VERIFY(state.startsAtLogin());
     QVERIFY(systemctl.calls().contains("enable " + QString::fromLatin1(LoginAgentUnit::unitName)));
     QVERIFY(QFile::exists(state.loginAgent().unitPath()));
     // It hosts as the earlier program did, and the set-up is not shown.
     QVERIFY(state.host());
+}
+
+// The program comes up while systemd's user manager has not answered; its answer is taken when
+// it comes.
+void AppStateTest::startAtLoginIsReadWithoutWaiting()
+{
+    StandInSystemctl systemctl;
+    systemctl.setState(QStringLiteral("enabled"));
+    systemctl.hold();
+    ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
+    const AppState state(standInOptions(model, systemctl));
+    QSignalSpy changes(&state, &AppState::startsAtLoginChanged);
+    QVERIFY(!state.startsAtLogin());
+    QTRY_COMPARE(systemctl.calls(),
+                 QStringList{"is-enabled " + QString::fromLatin1(LoginAgentUnit::unitName)});
+    QVERIFY(!state.startsAtLogin());
+    systemctl.release();
+    QTRY_VERIFY(state.startsAtLogin());
+    QCOMPARE(changes.size(), 1);
 }
 
 void AppStateTest::theDataFolderBecomesPrivateAtStart()

@@ -3,6 +3,10 @@
 #include "Quorvel/AppRoles.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
+#include <QTest>
+
+#include <optional>
+
 namespace Quorvel::AppTest {
 
 void storeRoles(bool remote, bool hosting, bool onboarded)
@@ -12,6 +16,18 @@ void storeRoles(bool remote, bool hosting, bool onboarded)
     settings->setValue(AppRoles::hostingKey, hosting);
     settings->setValue(AppRoles::onboardedKey, onboarded);
     settings->sync();
+}
+
+QString turned(const LoginAgentUnit &unit, bool on)
+{
+    // Far beyond what systemctl takes on a quiet machine; only a fault runs into it.
+    constexpr int answerLimitMs = 30000;
+    QObject context;
+    std::optional<QString> error;
+    unit.setRegistered(on, &context, [&error](const QString &reason) { error = reason; });
+    if (!QTest::qWaitFor([&error] { return error.has_value(); }, answerLimitMs))
+        return QStringLiteral("no answer");
+    return *error;
 }
 
 AppState::Options standInOptions(ClientModel &model, const StandInSystemctl &systemctl)

@@ -15,6 +15,10 @@ namespace Quorvel::AppTest {
 // so that a program started next reads them.
 void storeRoles(bool remote, bool hosting, bool onboarded = true);
 
+// Turns the unit on or off and waits for systemd's answer: the reason of a failure, empty when
+// it worked.
+QString turned(const LoginAgentUnit &unit, bool on);
+
 // The options of an application state over the test's client model, whose start at login goes
 // to the stand-in systemctl.
 AppState::Options standInOptions(ClientModel &model, const StandInSystemctl &systemctl);

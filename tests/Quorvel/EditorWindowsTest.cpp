@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "WidgetTestMain.h"
 
+#include <QAbstractButton>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -26,6 +27,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 using namespace Quorvel;
 using namespace Quorvel::AppTest;
@@ -273,9 +277,10 @@ private slots:
             window->editorModel()->appendItem(lamp);
         }
         QList<QList<UnsavedEditsQuestion::Editor>> questions;
-        app.editors->setQuitQuestion([&](const QList<UnsavedEditsQuestion::Editor> &editors) {
+        app.editors->setQuitQuestion([&](const QList<UnsavedEditsQuestion::Editor> &editors,
+                                         const std::function<void(bool)> &answerWith) {
             questions.append(editors);
-            return answer;
+            answerWith(answer);
         });
         QSignalSpy quitting(app.state.get(), &AppState::quitting);
         if (how == QLatin1String("menu")) {
@@ -295,6 +300,96 @@ private slots:
             QCOMPARE(questions.first(), (QList<UnsavedEditsQuestion::Editor>{{host, 2}}));
         }
         QCOMPARE(window->isVisible(), asked && !answer);
+    }
+
+    // The question waits for nothing: while it is open the program runs on, a second Quit asks
+    // nothing more, and the answer, however late, is acted on; one that never comes quits
+    // nothing, while a quit the system asks for still ends the program.
+    void quitQuestionIsAnsweredLater_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("quit") << "quit";
+        QTest::newRow("keep") << "keep";
+        QTest::newRow("never") << "never";
+    }
+    void quitQuestionIsAnsweredLater()
+    {
+        QFETCH(QString, answer);
+        storeRoles(true, false);
+        App app;
+        app.state->openDeckEditor();
+        auto *window =
+            qobject_cast<DeckEditorWindow *>(app.state->windows().window(WindowTable::deckEditor));
+        QVERIFY(window);
+        Control lamp;
+        lamp.id = QStringLiteral("lamp");
+        lamp.title = QStringLiteral("Lamp");
+        window->editorModel()->appendItem(lamp);
+        window->hide();
+        int questions = 0;
+        std::function<void(bool)> pending;
+        app.editors->setQuitQuestion(
+            [&](const QList<UnsavedEditsQuestion::Editor> &, std::function<void(bool)> answerWith) {
+                ++questions;
+                pending = std::move(answerWith);
+            });
+        QSignalSpy quitting(app.state.get(), &AppState::quitting);
+
+        app.state->requestQuit();
+        QCOMPARE(questions, 1);
+        // The loop goes round while the question is open.
+        bool ticked = false;
+        QTimer::singleShot(0, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        app.state->requestQuit();
+        QCOMPARE(questions, 1);
+        QCOMPARE(quitting.size(), 0);
+
+        if (answer == QLatin1String("never")) {
+            app.state->quit();
+            QCOMPARE(quitting.size(), 1);
+            return;
+        }
+        pending(answer == QLatin1String("quit"));
+        QCOMPARE(quitting.size(), answer == QLatin1String("quit") ? 1 : 0);
+        QCOMPARE(window->isVisible(), answer == QLatin1String("keep"));
+        // Asked again once answered.
+        if (answer == QLatin1String("keep")) {
+            app.state->requestQuit();
+            QCOMPARE(questions, 2);
+        }
+    }
+
+    // The alert opens over the editor without a loop of its own: opening it returns at once,
+    // it holds only its window, and the button the user presses is the answer.
+    void quitQuestionOpensOverItsWindow_data()
+    {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("quit anyway") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void quitQuestionOpensOverItsWindow()
+    {
+        QFETCH(bool, quit);
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<bool> answer;
+        UnsavedEditsQuestion::ask({{QStringLiteral("Studio"), 2}}, &window, &window,
+                                  [&answer](bool given) { answer = given; });
+        auto *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QVERIFY(!answer.has_value());
+        QPointer<QMessageBox> alive(box);
+        for (QAbstractButton *button : box->buttons()) {
+            const bool destructive = box->buttonRole(button) == QMessageBox::DestructiveRole;
+            if (destructive == quit)
+                button->click();
+        }
+        QCOMPARE(answer, std::optional<bool>(quit));
+        QTRY_VERIFY(!alive);
     }
 
     void quitQuestionNamesEachHostAndCount()

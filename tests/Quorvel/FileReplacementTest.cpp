@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "FakeServiceNetwork.h"
 #include "HostTestSupport.h"
 #include "LogCapture.h"
@@ -407,10 +408,8 @@ private:
                 QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                 QStringLiteral("/systemd/user");
             const LoginAgentUnit unit(options);
-            return {unit.unitPath(), [unit] {
-                        QString error;
-                        return !unit.registerAgent(&error) && error.contains(unit.unitPath());
-                    }};
+            return {unit.unitPath(),
+                    [unit] { return AppTest::turned(unit, true).contains(unit.unitPath()); }};
         }
         const QString dataHome =
             QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

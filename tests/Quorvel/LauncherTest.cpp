@@ -4,6 +4,7 @@
 
 #include "TestFiles.h"
 
+#include "AppTestSupport.h"
 #include "StandInSystemctl.h"
 
 #include <QDBusConnection>
@@ -200,7 +201,7 @@ void LauncherTest::handsOverAndPassesTheRequestToTheAgent()
                                       "%2/application_template.py")
                            .arg(log, QStringLiteral(QUORVEL_APP_TEST_DIR)));
     const LoginAgentUnit unit(options(systemctl, otherConnection()).loginAgent);
-    QVERIFY(unit.registerAgent());
+    QVERIFY(turned(unit, true).isEmpty());
 
     Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")),
                       options(systemctl, otherConnection()));

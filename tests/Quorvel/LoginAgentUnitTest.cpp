@@ -1,6 +1,7 @@
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/LoginItem.h"
 
+#include "AppTestSupport.h"
 #include "StandInSystemctl.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,29 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 Q_DECLARE_METATYPE(Quorvel::LoginAgentUnit::Status)
 
+using namespace std::chrono_literals;
 using namespace Quorvel;
 using namespace Quorvel::AppTest;
+
+namespace {
+
+// Far beyond what systemctl takes on a quiet machine; only a fault runs into it.
+constexpr int answerLimitMs = 30000;
+
+// Turns start at login on or off as the program does and waits until it is done.
+bool startsAtLoginSet(const LoginAgentUnit &unit, bool on)
+{
+    QObject context;
+    bool done = false;
+    setStartsAtLogin(unit, on, &context, [&done] { done = true; });
+    return QTest::qWaitFor([&done] { return done; }, answerLimitMs);
+}
+
+} // namespace
 
 // The login agent's unit: its text, what the real systemd tools make of it in the test's own
 // XDG_CONFIG_HOME (no user manager runs here: verify and enable/is-enabled/disable work offline),
@@ -40,6 +60,8 @@ private slots:
     void startRewritesAStaleUnit();
     void startKeepsAMatchingUnit();
     void failuresAreLogged();
+    void systemctlIsNotWaitedFor_data();
+    void systemctlIsNotWaitedFor();
 };
 
 void LoginAgentUnitTest::unitText()
@@ -118,13 +140,13 @@ void LoginAgentUnitTest::realSystemdAcceptsTheUnit()
         QSKIP("systemd-analyze is not installed");
     // The unit in the test's private XDG_CONFIG_HOME, starting a program that exists.
     const LoginAgentUnit unit;
-    QVERIFY(unit.registerAgent());
+    QVERIFY(turned(unit, true).isEmpty());
     QProcess verify;
     verify.start(analyze, {QStringLiteral("--user"), QStringLiteral("verify"), unit.unitPath()});
     QVERIFY(verify.waitForFinished());
     QVERIFY2(verify.exitCode() == 0, verify.readAllStandardError().constData());
     QVERIFY2(verify.readAllStandardError().isEmpty(), "systemd-analyze warned about the unit");
-    unit.unregisterAgent();
+    turned(unit, false);
 }
 
 void LoginAgentUnitTest::unitRunsOnlyWhileItsProgramIsThere_data()
@@ -182,20 +204,19 @@ void LoginAgentUnitTest::realSystemctlRegistersAndUnregisters()
     const LoginAgentUnit unit;
     QCOMPARE(unit.status(), LoginAgentUnit::Status::notFound);
 
-    QString error;
-    QVERIFY2(unit.registerAgent(&error), qPrintable(error));
+    QString error = turned(unit, true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(unit.status(), LoginAgentUnit::Status::enabled);
     QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                           "/systemd/user/graphical-session.target.wants/" +
                           LoginAgentUnit::unitName));
 
-    QVERIFY2(unit.unregisterAgent(&error), qPrintable(error));
+    error = turned(unit, false);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(unit.status(), LoginAgentUnit::Status::notFound);
 
     // Turning off what is not on fails and says so.
-    error.clear();
-    QVERIFY(!unit.unregisterAgent(&error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!turned(unit, false).isEmpty());
 }
 
 void LoginAgentUnitTest::statusFromSystemctl_data()
@@ -238,12 +259,12 @@ void LoginAgentUnitTest::startRewritesAStaleUnit()
     options.unitFolder = systemctl.unitFolder();
     if (moved) {
         options.executable = QStringLiteral("/old/place/quorvel");
-        QVERIFY(LoginAgentUnit(options).registerAgent());
+        QVERIFY(turned(LoginAgentUnit(options), true).isEmpty());
         options.executable = QCoreApplication::applicationFilePath();
     }
     const LoginAgentUnit unit(options);
     if (!moved) {
-        QVERIFY(unit.registerAgent());
+        QVERIFY(turned(unit, true).isEmpty());
         // The unit as an earlier version wrote it, for this very program.
         QString earlier = unit.unitText();
         earlier.replace(QLatin1String(LoginAgentUnit::agentVariable),
@@ -269,7 +290,7 @@ void LoginAgentUnitTest::startKeepsAMatchingUnit()
     options.systemctl = systemctl.path();
     options.unitFolder = systemctl.unitFolder();
     const LoginAgentUnit unit(options);
-    QVERIFY(unit.registerAgent());
+    QVERIFY(turned(unit, true).isEmpty());
     QVERIFY(unit.start());
     const QString unitName = QString::fromLatin1(LoginAgentUnit::unitName);
     QCOMPARE(systemctl.calls(), (QStringList{"enable " + unitName, "start " + unitName}));
@@ -290,13 +311,70 @@ void LoginAgentUnitTest::failuresAreLogged()
 
     QTest::ignoreMessage(QtCriticalMsg,
                          "Couldn't turn off start at login: Quorvel is not set to start at login");
-    setStartsAtLogin(unit, false);
+    QVERIFY(startsAtLoginSet(unit, false));
 
     // A unit folder that cannot be made: turning on fails and says why.
     options.unitFolder = QStringLiteral("/proc/no-such-place");
     QTest::ignoreMessage(QtCriticalMsg,
                          QRegularExpression("^Couldn't turn on start at login: Could not make"));
-    setStartsAtLogin(LoginAgentUnit(options), true);
+    QVERIFY(startsAtLoginSet(LoginAgentUnit(options), true));
+}
+
+void LoginAgentUnitTest::systemctlIsNotWaitedFor_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<QString>("expected");
+    const QString unit = QString::fromLatin1(LoginAgentUnit::unitName);
+    QTest::newRow("status, late") << "status" << true << "enabled";
+    QTest::newRow("status, never") << "status" << false << "notFound";
+    QTest::newRow("on, late") << "on" << true << "";
+    QTest::newRow("on, never") << "on" << false
+                               << "systemctl --user enable " + unit + " did not finish in time";
+    QTest::newRow("off, late") << "off" << true << "";
+    QTest::newRow("off, never") << "off" << false
+                                << "systemctl --user disable " + unit + " did not finish in time";
+}
+
+// A user manager that answers late or never holds nothing up: the event loop goes on, a late
+// answer is taken, and one that never comes ends in the time-out's error.
+void LoginAgentUnitTest::systemctlIsNotWaitedFor()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, answers);
+    StandInSystemctl systemctl;
+    systemctl.setState(QStringLiteral("enabled"));
+    LoginAgentUnit::Options options;
+    options.systemctl = systemctl.path();
+    options.unitFolder = systemctl.unitFolder();
+    // Long enough for a late answer on a busy machine; never waited out by a late one.
+    options.commandTimeout = answers ? 60s : 500ms;
+    const LoginAgentUnit unit(options);
+    if (operation == QLatin1String("off"))
+        QVERIFY(turned(unit, true).isEmpty());
+    systemctl.hold();
+
+    QObject context;
+    std::optional<QString> result;
+    if (operation == QLatin1String("status")) {
+        unit.readStatus(&context, [&result](LoginAgentUnit::Status status) {
+            result = status == LoginAgentUnit::Status::enabled ? QStringLiteral("enabled")
+                                                               : QStringLiteral("notFound");
+        });
+    } else {
+        unit.setRegistered(operation == QLatin1String("on"), &context,
+                           [&result](const QString &error) { result = error; });
+    }
+    if (answers) {
+        // Asked and waiting: the loop goes round meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(systemctl.calls().size() == (operation == "off" ? 2 : 1),
+                                 answerLimitMs);
+        QVERIFY(!result.has_value());
+        systemctl.release();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), answerLimitMs);
+    QTEST(*result, "expected");
+    systemctl.release();
 }
 
 QTEST_GUILESS_MAIN(LoginAgentUnitTest)

@@ -13,6 +13,7 @@ const char script[] = R"(#!/bin/sh
 dir=$(dirname "$0")
 shift
 echo "$*" >> "$dir/calls"
+while [ -e "$dir/hold" ]; do sleep 0.02; done
 case "$1" in
 is-enabled)
     [ -s "$dir/state" ] || { echo "Failed to get unit file state for $2" >&2; exit 1; }
@@ -73,6 +74,16 @@ void StandInSystemctl::setAgent(const QString &command)
 void StandInSystemctl::failStart()
 {
     write(QStringLiteral("fail-start"), "1");
+}
+
+void StandInSystemctl::hold()
+{
+    write(QStringLiteral("hold"), "1");
+}
+
+void StandInSystemctl::release()
+{
+    QFile::remove(m_folder.filePath(QStringLiteral("hold")));
 }
 
 QStringList StandInSystemctl::calls() const

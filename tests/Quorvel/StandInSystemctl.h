@@ -24,6 +24,9 @@ public:
     void setAgent(const QString &command);
     // start fails with this status and message.
     void failStart();
+    // Every call from now on waits, recorded, until release(): a user manager that hangs.
+    void hold();
+    void release();
 
     // Each call's arguments after --user, one call per entry.
     QStringList calls() const;

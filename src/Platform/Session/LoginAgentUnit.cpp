@@ -7,8 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
 
 namespace Quorvel {
 
@@ -96,23 +100,19 @@ bool LoginAgentUnit::isRunningAsAgent()
     return false;
 }
 
-LoginAgentUnit::Result LoginAgentUnit::systemctl(const QStringList &arguments) const
+QString LoginAgentUnit::startFailure(const QString &program, const QString &reason)
 {
-    QProcess process;
-    process.start(m_options.systemctl, QStringList{QStringLiteral("--user")} + arguments);
+    return QStringLiteral("%1 could not be started: %2").arg(program, reason);
+}
+
+QString LoginAgentUnit::timeoutFailure(const QStringList &arguments)
+{
+    return QStringLiteral("systemctl --user %1 did not finish in time").arg(arguments.join(u' '));
+}
+
+LoginAgentUnit::Result LoginAgentUnit::resultOf(QProcess &process, const QStringList &arguments)
+{
     Result result;
-    if (!process.waitForStarted(int(m_options.commandTimeout.count()))) {
-        result.error = QStringLiteral("%1 could not be started: %2")
-                           .arg(m_options.systemctl, process.errorString());
-        return result;
-    }
-    if (!process.waitForFinished(int(m_options.commandTimeout.count()))) {
-        process.kill();
-        process.waitForFinished();
-        result.error =
-            QStringLiteral("systemctl --user %1 did not finish in time").arg(arguments.join(u' '));
-        return result;
-    }
     result.output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     result.error = QString::fromUtf8(process.readAllStandardError()).trimmed();
     result.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -124,9 +124,61 @@ LoginAgentUnit::Result LoginAgentUnit::systemctl(const QStringList &arguments) c
     return result;
 }
 
-LoginAgentUnit::Status LoginAgentUnit::status() const
+LoginAgentUnit::Result LoginAgentUnit::systemctl(const QStringList &arguments) const
 {
-    const Result result = systemctl({QStringLiteral("is-enabled"), QString::fromLatin1(unitName)});
+    QProcess process;
+    process.start(m_options.systemctl, QStringList{QStringLiteral("--user")} + arguments);
+    Result result;
+    if (!process.waitForStarted(int(m_options.commandTimeout.count()))) {
+        result.error = startFailure(m_options.systemctl, process.errorString());
+        return result;
+    }
+    if (!process.waitForFinished(int(m_options.commandTimeout.count()))) {
+        process.kill();
+        process.waitForFinished();
+        result.error = timeoutFailure(arguments);
+        return result;
+    }
+    return resultOf(process, arguments);
+}
+
+void LoginAgentUnit::systemctlLater(const QStringList &arguments, QObject *context,
+                                    std::function<void(Result)> done) const
+{
+    // The process belongs to the context: a caller that goes takes its systemctl with it.
+    auto *process = new QProcess(context);
+    auto *deadline = new QTimer(process);
+    deadline->setSingleShot(true);
+    // Answered once, by whichever comes first: the end, a failed start or the deadline. A process
+    // still running as its context goes ends in its destructor: that end tells nobody.
+    auto pending = std::make_shared<std::function<void(Result)>>(std::move(done));
+    const auto answer = [process, pending,
+                         guard = QPointer<QObject>(context)](const Result &result) {
+        if (!*pending || !guard)
+            return;
+        const std::function<void(Result)> reply = std::exchange(*pending, {});
+        process->disconnect();
+        process->kill();
+        process->deleteLater();
+        reply(result);
+    };
+    QObject::connect(
+        process, &QProcess::errorOccurred, process,
+        [program = m_options.systemctl, process, answer](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                answer(Result{false, {}, startFailure(program, process->errorString())});
+        });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, arguments, answer] { answer(resultOf(*process, arguments)); });
+    QObject::connect(deadline, &QTimer::timeout, process, [arguments, answer] {
+        answer(Result{false, {}, timeoutFailure(arguments)});
+    });
+    deadline->start(m_options.commandTimeout);
+    process->start(m_options.systemctl, QStringList{QStringLiteral("--user")} + arguments);
+}
+
+LoginAgentUnit::Status LoginAgentUnit::statusFrom(const Result &result)
+{
     // "enabled-runtime" is enabled until the next boot only, which does not start at login.
     if (result.output == QLatin1String("enabled"))
         return Status::enabled;
@@ -135,6 +187,22 @@ LoginAgentUnit::Status LoginAgentUnit::status() const
         return Status::notFound;
     }
     return Status::notRegistered;
+}
+
+LoginAgentUnit::Status LoginAgentUnit::status() const
+{
+    return statusFrom(systemctl(statusArguments()));
+}
+
+QStringList LoginAgentUnit::statusArguments()
+{
+    return {QStringLiteral("is-enabled"), QString::fromLatin1(unitName)};
+}
+
+void LoginAgentUnit::readStatus(QObject *context, std::function<void(Status)> done) const
+{
+    systemctlLater(statusArguments(), context,
+                   [done = std::move(done)](const Result &result) { done(statusFrom(result)); });
 }
 
 bool LoginAgentUnit::writeUnit(QString *error) const
@@ -154,33 +222,32 @@ bool LoginAgentUnit::writeUnit(QString *error) const
     return true;
 }
 
-bool LoginAgentUnit::registerAgent(QString *error) const
+void LoginAgentUnit::setRegistered(bool on, QObject *context,
+                                   std::function<void(QString)> done) const
 {
-    if (!writeUnit(error))
-        return false;
+    const auto answerLater = [context, &done](const QString &error) {
+        QTimer::singleShot(0, context, [error, done = std::move(done)] { done(error); });
+    };
+    QString error;
+    if (on && !writeUnit(&error)) {
+        answerLater(error);
+        return;
+    }
+    if (!on && !QFileInfo::exists(unitPath())) {
+        answerLater(QStringLiteral("Quorvel is not set to start at login"));
+        return;
+    }
     // `enable` also makes a running user manager reload its units.
-    const Result result = systemctl({QStringLiteral("enable"), QString::fromLatin1(unitName)});
-    if (!result.ok)
-        setError(error, result.error);
-    return result.ok;
-}
-
-bool LoginAgentUnit::unregisterAgent(QString *error) const
-{
-    if (!QFileInfo::exists(unitPath())) {
-        setError(error, QStringLiteral("Quorvel is not set to start at login"));
-        return false;
-    }
-    const Result result = systemctl({QStringLiteral("disable"), QString::fromLatin1(unitName)});
-    if (!result.ok) {
-        setError(error, result.error);
-        return false;
-    }
-    if (!QFile::remove(unitPath())) {
-        setError(error, QStringLiteral("Could not remove %1").arg(unitPath()));
-        return false;
-    }
-    return true;
+    const QString command = on ? QStringLiteral("enable") : QStringLiteral("disable");
+    systemctlLater({command, QString::fromLatin1(unitName)}, context,
+                   [path = unitPath(), on, done = std::move(done)](const Result &result) {
+                       if (!result.ok)
+                           done(result.error);
+                       else if (!on && !QFile::remove(path))
+                           done(QStringLiteral("Could not remove %1").arg(path));
+                       else
+                           done({});
+                   });
 }
 
 bool LoginAgentUnit::start(QString *error) const

@@ -4,7 +4,11 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+
+class QObject;
+class QProcess;
 
 namespace Quorvel {
 
@@ -47,13 +51,17 @@ public:
     LoginAgentUnit();
     explicit LoginAgentUnit(Options options);
 
-    // What `systemctl --user is-enabled` says of the unit.
+    // What `systemctl --user is-enabled` says of the unit. Waits for systemctl: only for the
+    // launch, before the event loop has anything to do.
     Status status() const;
-    // Writes the unit file and enables it. False with the reason in error when that failed.
-    bool registerAgent(QString *error = nullptr) const;
-    // Disables the unit and removes its file. False with the reason in error when it was not
-    // registered or systemctl refused.
-    bool unregisterAgent(QString *error = nullptr) const;
+    // The same without waiting: `done` gets it once from the event loop, never after `context`
+    // is gone.
+    void readStatus(QObject *context, std::function<void(Status)> done) const;
+    // Turns start at login on (writes the unit file and enables it) or off (disables the unit and
+    // removes its file) without waiting. `done` gets the reason once it failed (also when off
+    // was asked and it was not registered), an empty text once it worked; from the event loop,
+    // never after `context` is gone.
+    void setRegistered(bool on, QObject *context, std::function<void(QString)> done) const;
     // Starts the agent now. A unit that is not unitText() (the program was moved, or an earlier
     // version wrote it) is rewritten first and systemd is told to reload it.
     bool start(QString *error = nullptr) const;
@@ -81,7 +89,17 @@ private:
         QString output;
         QString error;
     };
+    // Waits at most commandTimeout for systemctl to end.
     Result systemctl(const QStringList &arguments) const;
+    // Runs systemctl and answers `done` once it ended, failed to start or ran out of time; the
+    // process belongs to `context`.
+    void systemctlLater(const QStringList &arguments, QObject *context,
+                        std::function<void(Result)> done) const;
+    static Result resultOf(QProcess &process, const QStringList &arguments);
+    static QString startFailure(const QString &program, const QString &reason);
+    static QString timeoutFailure(const QStringList &arguments);
+    static QStringList statusArguments();
+    static Status statusFrom(const Result &result);
     bool writeUnit(QString *error) const;
 
     Options m_options;

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QObject>
 
 namespace Quorvel {
 
-// "Show in Files": asks the desktop's file manager to open a window with the file selected
-// (org.freedesktop.FileManager1), and opens the file's folder instead when no file manager
-// answers on the bus.
+class FileManager;
+
+// "Show in Files": asks the desktop's file manager to open a window with the file selected, and
+// opens the file's folder instead when no file manager answers.
 class FileRevealer : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    static inline const QString path = QStringLiteral("/org/freedesktop/FileManager1");
-
-    explicit FileRevealer(QDBusConnection bus = QDBusConnection::sessionBus(),
-                          QObject *parent = nullptr);
+    // `fileManager` outlives the revealer.
+    explicit FileRevealer(FileManager &fileManager, QObject *parent = nullptr);
 
     void reveal(const QString &filePath);
 
@@ -25,7 +22,7 @@ signals:
     void revealed(bool byFileManager);
 
 private:
-    QDBusConnection m_bus;
+    FileManager &m_fileManager;
 };
 
 } // namespace Quorvel

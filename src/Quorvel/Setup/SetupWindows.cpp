@@ -42,9 +42,9 @@ SettingsWindow *SetupWindows::settingsWindow() const
 }
 
 SetupWindows::Options SetupWindows::programOptions(OutsideAccess &outside, const TrayWatch &tray,
-                                                   QObject *owner)
+                                                   FileManager &fileManager, QObject *owner)
 {
-    auto *revealer = new FileRevealer(QDBusConnection::sessionBus(), owner);
+    auto *revealer = new FileRevealer(fileManager, owner);
     Options options;
     options.services.general.approvals = &outside.approvals();
     options.services.general.copyReport = [&outside](std::function<void()> copied) {

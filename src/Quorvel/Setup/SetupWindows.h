@@ -10,6 +10,7 @@
 namespace Quorvel {
 
 class AppState;
+class FileManager;
 class FileRevealer;
 class OnboardingWindow;
 class OutsideAccess;
@@ -35,9 +36,10 @@ public:
     };
 
     SetupWindows(AppState &app, Options options, QObject *parent = nullptr);
-    // The program's windows: outside access's link approvals, report and updater, the session
-    // bus's file manager (with a revealer owned by owner), and the desktop's tray.
-    static Options programOptions(OutsideAccess &outside, const TrayWatch &tray, QObject *owner);
+    // The program's windows: outside access's link approvals, report and updater, the desktop's
+    // file manager (with a revealer owned by owner), and the desktop's tray.
+    static Options programOptions(OutsideAccess &outside, const TrayWatch &tray,
+                                  FileManager &fileManager, QObject *owner);
     ~SetupWindows() override;
 
     OnboardingWindow *onboardingWindow() const;

@@ -9,10 +9,8 @@ namespace Quorvel {
 StartAtLoginBox::StartAtLoginBox(AppState &app, const QString &title, QWidget *parent)
     : QCheckBox(title, parent), m_app(app)
 {
-    connect(this, &QCheckBox::toggled, this, [this](bool on) {
-        m_app.setStartsAtLogin(on);
-        refresh();
-    });
+    // The switch shows the user's choice until systemd's answer comes, then what it says.
+    connect(this, &QCheckBox::toggled, this, [this](bool on) { m_app.setStartsAtLogin(on); });
     connect(&app, &AppState::startsAtLoginChanged, this, &StartAtLoginBox::refresh);
     refresh();
 }

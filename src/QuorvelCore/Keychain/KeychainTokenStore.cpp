@@ -1,14 +1,11 @@
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
 #include "Platform/Files/PrivateFile.h"
-#include "Platform/Session/SecretItemLabel.h"
-#include "Platform/Session/SecretServicePresence.h"
+#include "Platform/Session/DesktopKeyring.h"
+#include "Platform/Session/KeyringPromptWatch.h"
 #include "Platform/Text/OutsideText.h"
-#include "QuorvelCore/Keychain/KeyringPromptWatch.h"
 #include "QuorvelCore/Logging.h"
 
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QStringDecoder>
@@ -79,22 +76,6 @@ std::optional<PairingToken> codeFromItem(const QByteArray &bytes)
     return PairingToken::parse(text);
 }
 
-// Calls then once the session bus has delivered to this process every message it had sent it
-// before: the bus daemon answers a call after all it queued for the caller earlier.
-void afterSignalsSoFar(QObject *context, std::function<void()> then)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [watcher, then = std::move(then)] {
-                         watcher->deleteLater();
-                         then();
-                     });
-}
-
 } // namespace
 
 KeychainTokenStore::KeychainTokenStore(QString service, std::chrono::milliseconds timeout,
@@ -104,7 +85,7 @@ KeychainTokenStore::KeychainTokenStore(QString service, std::chrono::millisecond
 
 bool KeychainTokenStore::keepsCodesInFile()
 {
-    return !SecretServicePresence::offeredOn(QDBusConnection::sessionBus());
+    return !sessionKeyring().offered();
 }
 
 void KeychainTokenStore::read(const QString &account, QObject *context, ReadHandler onDone) const
@@ -210,7 +191,7 @@ void KeychainTokenStore::save(const PairingToken &code, const QString &account,
     // one job at a time: the store answers for it, and once the job had the store's time-out to
     // finish after all, deletes it so that later keyring requests run.
     auto answered = std::make_shared<bool>(false);
-    QPointer<KeyringPromptWatch> watch = new KeyringPromptWatch(context);
+    QPointer<KeyringPromptWatch> watch = sessionKeyring().watchPrompts(context);
     auto finish = [answered, watch](const std::function<void()> &answer) {
         if (std::exchange(*answered, true))
             return;
@@ -259,9 +240,8 @@ void KeychainTokenStore::save(const PairingToken &code, const QString &account,
                         inKeyring(true);
                         return;
                     }
-                    SecretItemLabel::set(QDBusConnection::sessionBus(), store.service(), account,
-                                         label, context,
-                                         [inKeyring](int labelled) { inKeyring(labelled != 0); });
+                    sessionKeyring().label(store.service(), account, label, context,
+                                           [inKeyring](int labelled) { inKeyring(labelled != 0); });
                 });
                 return;
             }
@@ -271,8 +251,8 @@ void KeychainTokenStore::save(const PairingToken &code, const QString &account,
             // A dismissed question ends the job with an error too, and the keyring's word of the
             // dismissal may still be on its way: the error counts as the keyring's own once the
             // bus has passed on everything it had sent before.
-            afterSignalsSoFar(context, [store, code, account, label, onDone, finish,
-                                        error = finished->errorString()] {
+            sessionKeyring().afterWordSoFar(context, [store, code, account, label, onDone, finish,
+                                                      error = finished->errorString()] {
                 finish([store, code, account, label, onDone, error] {
                     onDone(store.saveToFile(code, account, label,
                                             error.isEmpty() ? QStringLiteral("an unknown error")

@@ -281,6 +281,13 @@ std::optional<QString> HostServer::makeListener(const PairingToken &code, int re
         dropListener();
     m_listener = listener;
     m_port = listener->serverPort();
+    advertise();
+    reportListenerState(generation, ListenerState::ready());
+    return std::nullopt;
+}
+
+void HostServer::advertise()
+{
     m_publisher->publish(ServiceDescription{
         m_serviceName,
         serviceType,
@@ -289,8 +296,15 @@ std::optional<QString> HostServer::makeListener(const PairingToken &code, int re
         {{QStringLiteral("v"), QString::number(Message::protocolVersion)},
          {QStringLiteral("id"), m_hostID}},
     });
-    reportListenerState(generation, ListenerState::ready());
-    return std::nullopt;
+}
+
+void HostServer::setServiceName(const QString &name)
+{
+    if (name == m_serviceName)
+        return;
+    m_serviceName = name;
+    if (m_listener && !m_stopped)
+        advertise();
 }
 
 void HostServer::reportListenerState(qint64 generation, const ListenerState &state)

@@ -101,6 +101,8 @@ public:
     std::optional<QString> start(const PairingToken &pairingCode);
     // Withdraws the advertisement and registers it again.
     void readvertise();
+    // The name to advertise; an advertisement made already is replaced by one under the new name.
+    void setServiceName(const QString &name);
     // Drops every client (telling onClientDisconnected) and listens anew, on the same port, for
     // `pairingCode`; ends with a ready listener or a reported failure. Ignored after stop().
     void restart(const PairingToken &pairingCode);
@@ -174,6 +176,7 @@ private:
     void closeLater(const QUuid &id);
     void cancel(const Connection &connection);
     void dropListener();
+    void advertise();
 
     QString m_serviceName;
     QString m_hostID;

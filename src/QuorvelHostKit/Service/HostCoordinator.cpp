@@ -100,6 +100,17 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     }
     m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deck, defaultPollInterval);
     installServerCallbacks();
+    // The host starts under the name it knows now and takes the one the user gave this computer
+    // when it comes.
+    m_options.hostNames->prettyName(this, [this](const QString &prettyName) {
+        const QString name = hostDisplayName(prettyName);
+        if (name == m_hostName)
+            return;
+        m_hostName = name;
+        m_server->setServiceName(name);
+        if (m_running)
+            writeStatusFile();
+    });
     connect(&m_tokenFile, &PendingWrite::retried, this, [this](int error) {
         if (error == 0) {
             assignObserved(this, m_pairingCodeSaved, true,

@@ -2,6 +2,7 @@
 
 #include "Platform/Discovery/ServiceDiscovery.h"
 #include "Platform/Files/PendingWrite.h"
+#include "Platform/Session/HostNameLookup.h"
 #include "QuorvelCore/Discovery/LocalNetworkMonitor.h"
 #include "QuorvelCore/Link/HostServer.h"
 #include "QuorvelCore/Link/ListenerState.h"
@@ -85,6 +86,8 @@ public:
         // Where the host advertises itself and looks for its own advertisement; outlives the
         // coordinator.
         ServiceDiscovery *discovery = &systemServiceDiscovery();
+        // Where the name the user gave this computer comes from; outlives the coordinator.
+        HostNameLookup *hostNames = &systemHostNameLookup();
         // Makes the ways to keep the computer awake; unset means this system's.
         std::function<std::vector<std::unique_ptr<IdleInhibitor>>()> idleInhibitors;
         // When the pairing code, host id, status and sample deck files are tried again after a

@@ -1,40 +1,13 @@
 #include "QuorvelHostKit/Service/HostDisplayName.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QSysInfo>
 #include <QTextBoundaryFinder>
 
 namespace Quorvel {
 
-namespace {
-
-// hostnamed answers at once when it runs; a slow or absent bus must not hold up the host's start.
-constexpr int hostnamedTimeoutMs = 1000;
-
-QString prettyHostName()
+QString hostDisplayName(const QString &prettyName)
 {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
-        return {};
-    }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.hostname1"), QStringLiteral("/org/freedesktop/hostname1"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    call << QStringLiteral("org.freedesktop.hostname1") << QStringLiteral("PrettyHostname");
-    const QDBusMessage reply = bus.call(call, QDBus::Block, hostnamedTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return {};
-    }
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toString().trimmed();
-}
-
-} // namespace
-
-QString hostDisplayName()
-{
-    QString name = prettyHostName();
+    QString name = prettyName.trimmed();
     if (name.isEmpty()) {
         name = QSysInfo::machineHostName().trimmed();
     }

@@ -197,7 +197,7 @@ void OnboardingFlowTest::startHostingRunsTheHost()
     QVERIFY(app.state->host()->running());
     QVERIFY(SettingsSwitch::parse(stored(AppRoles::hostingKey)) == true);
     QCOMPARE(flow.primaryTitle(), OnboardingFlow::continueTitle);
-    QCOMPARE(enableCalls(app), enables);
+    QTRY_COMPARE(enableCalls(app), enables);
     flow.pressPrimary();
     QCOMPARE(flow.step(), Step::done);
 }

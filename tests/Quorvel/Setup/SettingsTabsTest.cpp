@@ -1,3 +1,4 @@
+#include "Platform/Desktop/FileManagerOnBus.h"
 #include "Platform/Files/SettingsSwitch.h"
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/Outside/LinkApprovals.h"
@@ -35,9 +36,12 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <memory>
 
+using namespace std::chrono_literals;
 using namespace Quorvel;
 using namespace Quorvel::SetupTest;
 
@@ -101,6 +105,8 @@ private slots:
     void generalRolesApplyAtOnce();
     void generalSaysWhereCodesAreKept();
     void startAtLoginFollowsSystemd();
+    void startAtLoginSwitchShowsTheAnswerWhenItComes_data();
+    void startAtLoginSwitchShowsTheAnswerWhenItComes();
     void copiedShowsForAWhile();
     void linksListAndForget();
     void generalFitsALongAppName();
@@ -354,14 +360,61 @@ void SettingsTabsTest::startAtLoginFollowsSystemd()
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
 
     general.startAtLoginSwitch()->click();
+    QTRY_VERIFY(app.state->startsAtLogin());
     QCOMPARE(unit.status(), LoginAgentUnit::Status::enabled);
     QVERIFY(app.state->startsAtLogin());
     QVERIFY(general.startAtLoginSwitch()->isChecked());
 
     general.startAtLoginSwitch()->click();
+    QTRY_VERIFY(!app.state->startsAtLogin());
     QCOMPARE(unit.status(), LoginAgentUnit::Status::notFound);
     QVERIFY(!app.state->startsAtLogin());
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
+}
+
+void SettingsTabsTest::startAtLoginSwitchShowsTheAnswerWhenItComes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("turned on") << "enabled" << true;
+    QTest::newRow("refused") << "disabled" << false;
+    QTest::newRow("never") << "" << false;
+}
+
+// Moving the switch waits for nothing: it shows the user's choice while systemd works, then
+// what systemd says. One that never answers ends in the time-out's error and the switch off.
+void SettingsTabsTest::startAtLoginSwitchShowsTheAnswerWhenItComes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, shown);
+    AppTest::StandInSystemctl systemctl;
+    ClientModel model(QStringLiteral("Remote"), KeychainTokenStore(), true,
+                      ClientTest::fastTimings());
+    AppState::Options options = AppTest::standInOptions(model, systemctl);
+    options.loginAgent.commandTimeout = answer.isEmpty() ? 500ms : 60s;
+    AppState state(std::move(options));
+    GeneralSettings general(state, {});
+    QCheckBox *box = general.startAtLoginSwitch();
+    QTRY_VERIFY(!systemctl.calls().isEmpty());
+
+    systemctl.hold();
+    if (answer.isEmpty()) {
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression("^Couldn't turn on start at login: systemctl "
+                                                "--user enable .* did not finish in time$"));
+    }
+    box->click();
+    QVERIFY(box->isChecked());
+    if (!answer.isEmpty()) {
+        QTRY_VERIFY(
+            systemctl.calls().contains("enable " + QString::fromLatin1(LoginAgentUnit::unitName)));
+        QVERIFY(box->isChecked());
+        systemctl.setState(answer);
+        systemctl.release();
+    }
+    QTRY_COMPARE(box->isChecked(), shown);
+    QTRY_COMPARE(state.startsAtLogin(), shown);
+    systemctl.release();
 }
 
 // "Copied" shows once the report is on the clipboard, not while it is still being gathered (the
@@ -474,15 +527,15 @@ void SettingsTabsTest::thisComputerWarnsWhenNothingKeepsItAwake()
 void SettingsTabsTest::thisComputerShowsTheDeckInFiles()
 {
     const DeckInHome deck;
-    HostTest::DBusMock fileManager(QDBusConnection::sessionBus(), FileRevealer::service,
-                                   FileRevealer::path);
-    QVERIFY(fileManager.start({QStringLiteral("--session"), FileRevealer::service,
-                               FileRevealer::path, FileRevealer::service}));
-    QVERIFY(fileManager.addMethod(FileRevealer::service, QStringLiteral("ShowItems"),
+    HostTest::DBusMock fileManager(QDBusConnection::sessionBus(), FileManagerOnBus::service,
+                                   FileManagerOnBus::path);
+    QVERIFY(fileManager.start({QStringLiteral("--session"), FileManagerOnBus::service,
+                               FileManagerOnBus::path, FileManagerOnBus::service}));
+    QVERIFY(fileManager.addMethod(FileManagerOnBus::service, QStringLiteral("ShowItems"),
                                   QStringLiteral("ass"), QString(), QString()));
     storeRoles(false, true, true);
     SetupApp app;
-    FileRevealer revealer;
+    FileRevealer revealer(sessionFileManager());
     QSignalSpy revealed(&revealer, &FileRevealer::revealed);
     HostSettings hostTab(*app.state, [&revealer](const QString &path) { revealer.reveal(path); });
     QCOMPARE(hostTab.savedInText(), QStringLiteral("~/Quorvel Decks/deck.json"));

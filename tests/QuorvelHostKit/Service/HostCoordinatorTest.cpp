@@ -6,11 +6,13 @@
 #include "Platform/Files/SettingsFile.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
+#include "QuorvelHostKit/Service/HostDisplayName.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -54,6 +56,26 @@ QByteArray encoded(const Deck &deck)
     return *WireCodec::prettyEncoder(true).encode(deck);
 }
 
+// Answers the host's name lookup only when the test says so, or never.
+class HeldHostNames : public HostNameLookup {
+public:
+    void prettyName(QObject *context, std::function<void(QString)> answer) override
+    {
+        m_context = context;
+        m_answer = std::move(answer);
+    }
+    bool asked() const { return bool(m_answer); }
+    void answer(const QString &name)
+    {
+        if (m_context)
+            std::exchange(m_answer, {})(name);
+    }
+
+private:
+    QPointer<QObject> m_context;
+    std::function<void(QString)> m_answer;
+};
+
 QString settingsPath()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvel", "Quorvel").fileName();
@@ -88,6 +110,8 @@ private slots:
     void keepAwakeWhileStoppedOnlyStores();
     void rotatingTheCodeForgetsDevices();
     void activityKeepsNewestTwoHundred();
+    void hostTakesItsNameWhenItComes_data();
+    void hostTakesItsNameWhenItComes();
 
 private:
     std::unique_ptr<HostCoordinator> startedCoordinator();
@@ -115,6 +139,50 @@ void HostCoordinatorTest::cleanup()
 {
     qunsetenv("QUORVEL_DECK");
     qunsetenv("QUORVEL_TOKEN");
+}
+
+void HostCoordinatorTest::hostTakesItsNameWhenItComes_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    const QString known = hostDisplayName();
+    QTest::newRow("before the start") << "before" << QStringLiteral("Den") << "Den";
+    QTest::newRow("after the advertisement") << "after" << QStringLiteral("Den") << "Den";
+    QTest::newRow("padded") << "after" << QStringLiteral("  Den\t") << "Den";
+    QTest::newRow("none set") << "after" << QString() << known;
+    QTest::newRow("never") << "never" << QString() << known;
+}
+
+// The name the user gave this computer is looked up without waiting: the host starts under the
+// name it knows and advertises and reports the given one as soon as it comes.
+void HostCoordinatorTest::hostTakesItsNameWhenItComes()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    HeldHostNames names;
+    HostCoordinator::Options options;
+    options.discovery = &m_network;
+    options.hostNames = &names;
+    HostCoordinator coordinator(options);
+    QVERIFY(names.asked());
+    QCOMPARE(coordinator.hostName(), hostDisplayName());
+    if (when == QLatin1String("before"))
+        names.answer(given);
+    coordinator.start();
+    // The host goes on without the name: it listens and advertises what it knows meanwhile.
+    QTRY_VERIFY(coordinator.port().has_value());
+    QTRY_COMPARE(m_network.advertised().size(), 1);
+    if (when == QLatin1String("after")) {
+        QCOMPARE(m_network.advertised().constFirst().name, hostDisplayName());
+        names.answer(given);
+    }
+    QCOMPARE(coordinator.hostName(), expected);
+    QTRY_COMPARE(m_network.advertised().constFirst().name, expected);
+    QTRY_COMPARE(statusFile().value("host_name").toString(), expected);
+    QVERIFY(coordinator.diagnosticsText().contains("Name: " + expected));
+    coordinator.stop();
 }
 
 std::unique_ptr<HostCoordinator> HostCoordinatorTest::startedCoordinator()

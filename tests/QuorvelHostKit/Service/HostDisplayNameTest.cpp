@@ -11,6 +11,8 @@ private slots:
     void clip_data();
     void clip();
     void displayNameFitsServiceName();
+    void givenNameComesFirst_data();
+    void givenNameComesFirst();
 };
 
 void HostDisplayNameTest::clip_data()
@@ -54,6 +56,25 @@ void HostDisplayNameTest::displayNameFitsServiceName()
     const QString name = hostDisplayName();
     QVERIFY(!name.isEmpty());
     QVERIFY(name.toUtf8().size() <= serviceNameMaxBytes);
+}
+
+void HostDisplayNameTest::givenNameComesFirst_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("given") << "Studio"
+                           << "Studio";
+    QTest::newRow("padded") << " Studio\t"
+                            << "Studio";
+    QTest::newRow("none") << QString() << hostDisplayName();
+    QTest::newRow("blank") << "  " << hostDisplayName();
+    QTest::newRow("too long") << QString(70, u'x') << QString(serviceNameMaxBytes, u'x');
+}
+
+void HostDisplayNameTest::givenNameComesFirst()
+{
+    QFETCH(QString, given);
+    QTEST(hostDisplayName(given), "expected");
 }
 
 QTEST_GUILESS_MAIN(HostDisplayNameTest)

@@ -1,4 +1,4 @@
-#include "QuorvelCore/Keychain/KeyringPromptWatch.h"
+#include "Platform/Session/KeyringPromptWatch.h"
 
 #include <QDBusConnection>
 #include <QDBusVariant>
