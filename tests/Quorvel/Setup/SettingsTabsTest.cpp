@@ -540,9 +540,9 @@ void SettingsTabsTest::activityFollowsTheLog()
     ActivitySettings tab(*app.state);
     QVERIFY(tab.showsNothingYet());
     HostCoordinator *host = app.state->host();
-    host->addActivity(entryAt(QTime(9, 0, 0), HostActivity::Outcome::ok));
-    host->addActivity(entryAt(QTime(9, 1, 0), HostActivity::Outcome::failed, QString()));
-    host->addActivity(
+    host->activityLog().add(entryAt(QTime(9, 0, 0), HostActivity::Outcome::ok));
+    host->activityLog().add(entryAt(QTime(9, 1, 0), HostActivity::Outcome::failed, QString()));
+    host->activityLog().add(
         entryAt(QTime(9, 2, 0), HostActivity::Outcome::failed, QStringLiteral("exit 1")));
     QCOMPARE(tab.rows().size(), 3);
     // Newest first; an empty detail shows no line.
@@ -563,7 +563,7 @@ void SettingsTabsTest::activityKeepsTheReadersPlace()
     SetupApp app;
     HostCoordinator *host = app.state->host();
     for (int minute = 0; minute < 30; ++minute)
-        host->addActivity(entryAt(QTime(9, minute, 0), HostActivity::Outcome::ok));
+        host->activityLog().add(entryAt(QTime(9, minute, 0), HostActivity::Outcome::ok));
     ActivitySettings tab(*app.state);
     tab.resize(400, 300);
     tab.show();
@@ -572,7 +572,7 @@ void SettingsTabsTest::activityKeepsTheReadersPlace()
     QTRY_VERIFY(bar->maximum() > 0);
 
     // Reading at the top, the newest entry comes into sight.
-    host->addActivity(entryAt(QTime(10, 0, 0), HostActivity::Outcome::failed));
+    host->activityLog().add(entryAt(QTime(10, 0, 0), HostActivity::Outcome::failed));
     QCOMPARE(tab.rows().size(), 31);
     QCOMPARE(bar->value(), 0);
 
@@ -580,8 +580,8 @@ void SettingsTabsTest::activityKeepsTheReadersPlace()
     const QPointer<ActivityRow> reading = tab.rows().at(15);
     bar->setValue(reading->y() - 7);
     const int shownAt = reading->y() - bar->value();
-    host->addActivity(entryAt(QTime(10, 1, 0), HostActivity::Outcome::ok));
-    host->addActivity(entryAt(QTime(10, 2, 0), HostActivity::Outcome::ok));
+    host->activityLog().add(entryAt(QTime(10, 1, 0), HostActivity::Outcome::ok));
+    host->activityLog().add(entryAt(QTime(10, 2, 0), HostActivity::Outcome::ok));
     QCOMPARE(tab.rows().size(), 33);
     QVERIFY(reading);
     QCOMPARE(tab.rows().at(17), reading.data());
@@ -598,7 +598,7 @@ void SettingsTabsTest::longValuesShowWholeLines()
     for (int line = 1; line <= 10; ++line)
         words << QStringLiteral("error line %1 of the build output").arg(line);
     const QString detail = words.join(u' ');
-    host->addActivity(entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
+    host->activityLog().add(entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
     ActivitySettings tab(*app.state);
     tab.resize(500, 400);
     tab.show();
@@ -620,7 +620,8 @@ void SettingsTabsTest::activityDetailCopiesWhole()
     SetupApp app;
     const QString detail = QStringLiteral("backup disk not found on WWWWMMMM ") +
                            QStringLiteral("Might be unplugged or asleep. ").repeated(10).trimmed();
-    app.state->host()->addActivity(entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
+    app.state->host()->activityLog().add(
+        entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
     ActivitySettings tab(*app.state);
     tab.resize(500, 400);
     tab.show();

@@ -173,7 +173,7 @@ private slots:
             .read(coordinator.hostID(), &context,
                   [&stored](std::optional<PairingToken> code) { stored = code; });
         QTRY_VERIFY_WITH_TIMEOUT(stored.has_value(), answerLimitMs);
-        QCOMPARE(*stored, std::optional(coordinator.pairingToken()));
+        QCOMPARE(*stored, std::optional(coordinator.pairingCode().token()));
         editor.model().stop();
     }
 };

@@ -94,7 +94,7 @@ void HostAuthenticationTest::pairedDeviceGetsInfoDeckAndStates()
     QVERIFY(coordinator.clients().pendingNonces().isEmpty());
     QCOMPARE(coordinator.connectedClientNames(), QStringList{QStringLiteral("Kitchen iPad")});
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), 1);
-    const HostActivity entry = coordinator.activity().first();
+    const HostActivity entry = coordinator.activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Connected"));
     QCOMPARE(entry.device, QStringLiteral("Kitchen iPad"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::info);
@@ -126,7 +126,7 @@ void HostAuthenticationTest::wrongProofIsRefusedAndClosed()
                              QStringLiteral("pairing code is missing or wrong")}));
     QVERIFY(device->received<HostInfo>().isEmpty());
     QVERIFY(device->received<Deck>().isEmpty());
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused: wrong or missing pairing code"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QVERIFY(waitFor([&] { return host.coordinator().clients().pendingNonces().isEmpty(); }));
@@ -154,7 +154,7 @@ void HostAuthenticationTest::otherProtocolVersionIsRefused()
     QCOMPARE(errorOf(*device),
              (Message::Error{Message::ErrorCode::versionMismatch,
                              QStringLiteral("host speaks v2, client sent v%1").arg(version)}));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused: a different version of Quorvel"));
     QCOMPARE(entry.detail,
              QStringLiteral("This host speaks version 2, the device version %1.").arg(version));
@@ -175,7 +175,7 @@ void HostAuthenticationTest::messageBeforeHelloIsRefusedAndClosed()
     QCOMPARE(errorOf(*device), (Message::Error{Message::ErrorCode::unauthorized,
                                                QStringLiteral("pair this device first")}));
     QVERIFY(device->received<Message::ActionResult>().isEmpty());
-    QVERIFY(host.coordinator().lastLog().isEmpty());
+    QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
 }
 
 void HostAuthenticationTest::secondHelloIsRefusedAndClosed()
@@ -275,7 +275,7 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     QCOMPARE(coordinator.connectedClientNames().size(), HostServer::maxPairedLinks);
     QVERIFY(!coordinator.connectedClientNames().contains(QStringLiteral("Extra")));
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), HostServer::maxPairedLinks);
-    for (const HostActivity &entry : coordinator.activity())
+    for (const HostActivity &entry : coordinator.activityLog().entries())
         QVERIFY2(entry.device != QStringLiteral("Extra"), qPrintable(entry.summary));
 
     // A paired device leaving makes room for the next one.
@@ -287,8 +287,8 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     QVERIFY(next);
     QVERIFY(next->received<Message::Error>().isEmpty());
     QVERIFY(coordinator.connectedClientNames().contains(QStringLiteral("Next")));
-    QCOMPARE(coordinator.activity().first().device, QStringLiteral("Next"));
-    QCOMPARE(coordinator.activity().first().summary, QStringLiteral("Connected"));
+    QCOMPARE(coordinator.activityLog().entries().first().device, QStringLiteral("Next"));
+    QCOMPARE(coordinator.activityLog().entries().first().summary, QStringLiteral("Connected"));
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), HostServer::maxPairedLinks);
 }
 

@@ -163,7 +163,7 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     auto device = pairedDevice(*coordinator);
     QVERIFY(!device->disconnected());
     // The device's pairing has its own entries; the edit adds one.
-    const qsizetype pairingEntries = coordinator->activity().size();
+    const qsizetype pairingEntries = coordinator->activityLog().entries().size();
     const Deck second = buttonDeck("Second", "two");
     QSignalSpy deckChanges(coordinator.get(), &HostCoordinator::deckChanged);
     QVERIFY(writeByRename(m_deckPath, encoded(second)));
@@ -172,11 +172,11 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     QTRY_VERIFY(!device->received<Message::StateUpdate>().isEmpty());
     QCOMPARE(coordinator->deck(), second);
     QCOMPARE(deckChanges.count(), 1);
-    QCOMPARE(coordinator->activity().size(), pairingEntries + 1);
-    QCOMPARE(coordinator->activity().first().summary,
+    QCOMPARE(coordinator->activityLog().entries().size(), pairingEntries + 1);
+    QCOMPARE(coordinator->activityLog().entries().first().summary,
              QStringLiteral("The actions file was edited"));
-    QCOMPARE(coordinator->activity().first().outcome, HostActivity::Outcome::ok);
-    QCOMPARE(coordinator->activity().first().device, QStringLiteral("This Computer"));
+    QCOMPARE(coordinator->activityLog().entries().first().outcome, HostActivity::Outcome::ok);
+    QCOMPARE(coordinator->activityLog().entries().first().device, QStringLiteral("This Computer"));
     QVERIFY(coordinator->diagnosticsText().contains("Listener: " + coordinator->listenerStatus()));
 }
 
@@ -192,7 +192,7 @@ void HostCoordinatorTest::invalidEditIsShownAndNotSent()
     const QString problem = *coordinator->deckProblem();
     QCOMPARE(problem, QStringLiteral("deck.json isn't valid: missing \"controls\""));
     QCOMPARE(coordinator->deck(), buttonDeck("First", "one"));
-    const HostActivity entry = coordinator->activity().first();
+    const HostActivity entry = coordinator->activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("The actions file was edited, but not applied"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(entry.detail, problem);
@@ -233,10 +233,10 @@ void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
 {
     QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("First", "one"))));
     auto coordinator = startedCoordinator();
-    QSignalSpy checks(coordinator->deckWatcher(), &DeckWatcher::checked);
+    QSignalSpy checks(coordinator->deckFile().watcher(), &DeckWatcher::checked);
     const Deck saved = buttonDeck("Saved", "two");
     QString error;
-    const auto bytes = coordinator->saveDeck(saved, "Phone", &error);
+    const auto bytes = coordinator->deckFile().save(saved, "Phone", &error);
     QVERIFY2(bytes, qPrintable(error));
     QFile file(m_deckPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -244,7 +244,7 @@ void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
     QCOMPARE(QDir(DeckStore::historyFolderPath()).entryList(QDir::Files).size(), 1);
     // The folder event's check and two polls have all read the saved bytes by now.
     QTRY_VERIFY(checks.count() >= 3);
-    QVERIFY(coordinator->activity().isEmpty());
+    QVERIFY(coordinator->activityLog().entries().isEmpty());
     QCOMPARE(coordinator->deck(), buttonDeck("First", "one"));
 }
 
@@ -253,16 +253,16 @@ void HostCoordinatorTest::stopEndsListenerAndKeepsActivity()
     auto coordinator = startedCoordinator();
     // Its pairing is the one entry of the activity.
     auto device = pairedDevice(*coordinator);
-    QVERIFY(coordinator->deckWatcher());
+    QVERIFY(coordinator->deckFile().watcher());
     QVERIFY(coordinator->localNetworkMonitor());
 
     coordinator->stop();
     QVERIFY(!coordinator->running());
-    QVERIFY(!coordinator->deckWatcher());
+    QVERIFY(!coordinator->deckFile().watcher());
     QVERIFY(!coordinator->localNetworkMonitor());
     QCOMPARE(coordinator->listenerStatus(), QStringLiteral("stopped"));
     QCOMPARE(statusFile().value("listener").toString(), QStringLiteral("stopped"));
-    QCOMPARE(coordinator->activity().size(), 1);
+    QCOMPARE(coordinator->activityLog().entries().size(), 1);
     QTRY_VERIFY(device->disconnected());
     QVERIFY(QFile::exists(m_deckPath));
 }
@@ -331,7 +331,7 @@ void HostCoordinatorTest::editSeenAsTheHostStopsIsNotApplied()
     // Nothing checks the file between this edit and the connection below, so the first check
     // that ends after it is the one that reports the edit; hosting is turned off right then.
     QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("Second", "two"))));
-    QObject::connect(coordinator->deckWatcher(), &DeckWatcher::checked, host, [host] {
+    QObject::connect(coordinator->deckFile().watcher(), &DeckWatcher::checked, host, [host] {
         if (host->running()) {
             host->stop();
         }
@@ -340,7 +340,7 @@ void HostCoordinatorTest::editSeenAsTheHostStopsIsNotApplied()
     QCoreApplication::sendPostedEvents(host, QEvent::MetaCall);
 
     QCOMPARE(coordinator->deck(), first);
-    QVERIFY(coordinator->activity().isEmpty());
+    QVERIFY(coordinator->activityLog().entries().isEmpty());
 }
 
 void HostCoordinatorTest::unreadableDeckFileIsShownAtCreation()
@@ -399,11 +399,11 @@ void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread()
     QTRY_COMPARE(statusFile().value("deck_problem").toString(), expected);
     if (atStart) {
         // The start told it; the watcher, which finds the same file, tells nothing more.
-        QSignalSpy checks(coordinator->deckWatcher(), &DeckWatcher::checked);
+        QSignalSpy checks(coordinator->deckFile().watcher(), &DeckWatcher::checked);
         QTRY_VERIFY(checks.count() >= 2);
-        QVERIFY(coordinator->activity().isEmpty());
+        QVERIFY(coordinator->activityLog().entries().isEmpty());
     } else {
-        const HostActivity entry = coordinator->activity().first();
+        const HostActivity entry = coordinator->activityLog().entries().first();
         QCOMPARE(entry.summary, QStringLiteral("The actions file was edited, but not applied"));
         QCOMPARE(entry.detail, expected);
     }
@@ -519,35 +519,35 @@ void HostCoordinatorTest::rotatingTheCodeForgetsDevices()
     qunsetenv("QUORVEL_TOKEN");
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
-    const PairingToken oldCode = coordinator->pairingToken();
+    const PairingToken oldCode = coordinator->pairingCode().token();
     auto device = std::make_unique<Device>(*coordinator->port(), oldCode);
     QTRY_COMPARE(coordinator->clients().pendingNonces().size(), 1);
 
     coordinator->rotatePairingCode();
     QVERIFY(coordinator->clients().pendingNonces().isEmpty());
     QVERIFY(coordinator->connectedClients().isEmpty());
-    QVERIFY(!(coordinator->pairingToken() == oldCode));
-    QCOMPARE(coordinator->activity().first().summary,
+    QVERIFY(!(coordinator->pairingCode().token() == oldCode));
+    QCOMPARE(coordinator->activityLog().entries().first().summary,
              QStringLiteral("Made a new pairing code; devices pair again"));
-    QCOMPARE(coordinator->activity().first().outcome, HostActivity::Outcome::info);
+    QCOMPARE(coordinator->activityLog().entries().first().outcome, HostActivity::Outcome::info);
     QTRY_VERIFY(device->disconnected());
     QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
 
     // Only the new code opens the link now.
-    Device fresh(*coordinator->port(), coordinator->pairingToken());
+    Device fresh(*coordinator->port(), coordinator->pairingCode().token());
     QTRY_VERIFY(!fresh.received<Message::Challenge>().isEmpty());
 }
 
 void HostCoordinatorTest::activityKeepsNewestTwoHundred()
 {
     HostCoordinator coordinator;
-    for (int i = 0; i < HostCoordinator::maxActivityEntries + 1; ++i) {
-        coordinator.addActivity(
+    for (int i = 0; i < HostActivityLog::maxEntries + 1; ++i) {
+        coordinator.activityLog().add(
             HostActivity::make("Phone", QString::number(i), HostActivity::Outcome::ok));
     }
-    QCOMPARE(coordinator.activity().size(), HostCoordinator::maxActivityEntries);
-    QCOMPARE(coordinator.activity().first().summary, QStringLiteral("200"));
-    QCOMPARE(coordinator.activity().last().summary, QStringLiteral("1"));
+    QCOMPARE(coordinator.activityLog().entries().size(), HostActivityLog::maxEntries);
+    QCOMPARE(coordinator.activityLog().entries().first().summary, QStringLiteral("200"));
+    QCOMPARE(coordinator.activityLog().entries().last().summary, QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(HostCoordinatorTest)

@@ -222,7 +222,7 @@ bool writeDeckFile(const QString &path, const Deck &deck)
 
 QJsonObject statusFile()
 {
-    return QJsonDocument::fromJson(readFile(HostCoordinator::statusFilePath())).object();
+    return QJsonDocument::fromJson(readFile(HostStatusWriter::filePath())).object();
 }
 
 } // namespace Quorvel::HostTest
