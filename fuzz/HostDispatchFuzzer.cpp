@@ -222,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     HostCoordinator &coordinator = *host->coordinator;
     const bool editing = (data[0] & editingFlag) != 0;
     const bool binary = (data[0] & binaryFlag) != 0;
-    if (coordinator.allowDeckEditing() != editing) {
-        coordinator.setAllowDeckEditing(editing);
+    if (coordinator.editingSetting().allowed() != editing) {
+        coordinator.editingSetting().setAllowed(editing);
     }
     if (!isPaired()) {
         pairDevice();

@@ -52,7 +52,7 @@ QWidget *remoteMeeting(GallerySession &session, bool connected, Step step = Step
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     if (!host)
         return nullptr;
-    host->coordinator().setAllowDeckEditing(true);
+    host->coordinator().editingSetting().setAllowed(true);
     AppState *state = galleryApp(session, true, false, model);
     model->connectTo(host->listing());
     if (connected ? !session.pair(model, host) : !session.waitFor([model] {
@@ -86,7 +86,7 @@ QWidget *settings(GallerySession &session, const QString &tag, bool remote, bool
     }
     if (HostCoordinator *host = state->host()) {
         // Wished, with no lock to be had here: the warning shows.
-        host->setKeepsAwake(true);
+        host->keepAwake().setWanted(true);
         if (withActivity) {
             host->activityLog().add(HostActivity::make(
                 QStringLiteral("iPad"), QStringLiteral("Ran Lamp"), HostActivity::Outcome::ok));

@@ -67,11 +67,10 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     : QObject(parent), m_options(options), m_statusWriter(m_options.fileRetry),
       m_deckFile(m_options.fileRetry, m_options.deckWatcher),
       m_deck(m_deckFile.load(m_deckProblem)), m_listenerStatus(QStringLiteral("starting")),
-      m_pairingCode(m_options.fileRetry),
-      m_allowDeckEditing(HostSettings::stored(allowDeckEditingKey)),
-      m_keepsAwake(HostSettings::stored(keepsAwakeKey)),
-      m_sleepPreventer(m_options.idleInhibitors ? m_options.idleInhibitors()
-                                                : IdleInhibitor::forThisSystem()),
+      m_pairingCode(m_options.fileRetry), m_editingSetting(m_options.deckWatcher),
+      m_keepAwake(m_options.idleInhibitors ? m_options.idleInhibitors()
+                                           : IdleInhibitor::forThisSystem(),
+                  [this] { return m_running; }),
       m_hostID(m_options.fileRetry), m_hostName(hostDisplayName()),
       m_editorKey(PairingToken::generate())
 {
@@ -86,10 +85,13 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deck, defaultPollInterval);
     installServerCallbacks();
     installRequestHandlers();
-    connect(&m_sleepPreventer, &SleepPreventer::answerArrived, this,
-            &HostCoordinator::awakeLockProblemChanged);
-    connect(&m_sleepPreventer, &SleepPreventer::activeChanged, this, [this] {
-        emit awakeLockHeldChanged();
+    connect(&m_editingSetting, &HostEditingSetting::applied, this, [this] {
+        for (const QUuid &client : m_clients.authenticated()) {
+            m_server->send(Message(hostInfo(client)), client);
+        }
+        writeStatusFile();
+    });
+    connect(&m_keepAwake, &HostKeepAwake::heldChanged, this, [this] {
         if (m_running) {
             writeStatusFile();
         }
@@ -101,7 +103,7 @@ HostCoordinator::~HostCoordinator()
     // The parts that report to the coordinator go first, so that none reports into a coordinator
     // that is being taken apart.
     m_deckFile.stopWatching();
-    m_settingsWatcher.reset();
+    m_editingSetting.stopWatching();
     m_localNetworkMonitor.reset();
     m_monitor.reset();
     m_server.reset();
@@ -146,7 +148,7 @@ void HostCoordinator::installServerCallbacks()
 void HostCoordinator::start()
 {
     setRunning(true);
-    m_sleepPreventer.setActive(m_keepsAwake);
+    m_keepAwake.hostStarted();
 
     m_localNetworkMonitor = std::make_unique<LocalNetworkMonitor>(
         *m_options.discovery, serviceType, m_hostID.id(), m_options.localNetwork);
@@ -182,7 +184,7 @@ void HostCoordinator::start()
         }
     });
     startDeckWatcher();
-    startSettingsWatcher();
+    m_editingSetting.startWatching();
 }
 
 void HostCoordinator::startDeckWatcher()
@@ -207,44 +209,17 @@ void HostCoordinator::startDeckWatcher()
         });
 }
 
-void HostCoordinator::startSettingsWatcher()
-{
-    const QString path = HostSettings::filePath();
-    const QPointer<HostCoordinator> self(this);
-    m_settingsWatcher = std::make_unique<DeckWatcher>(
-        QUrl::fromLocalFile(path), FileRead::read(path).bytes,
-        [self](const QByteArray &) {
-            if (self) {
-                self->later([self] { self->reloadDeckEditingSetting(); });
-            }
-        },
-        m_options.deckWatcher);
-    // The program writes its settings file for many reasons (the remote's roles, its deck,
-    // approvals): those writes are its own, not edits to take from outside.
-    DeckWatcher *watcher = m_settingsWatcher.get();
-    connect(&SettingsWrites::instance(), &SettingsWrites::written, watcher,
-            [watcher, file = QFileInfo(path)](const QString &written, const QByteArray &bytes) {
-                if (QFileInfo(written) == file) {
-                    watcher->noteSaved(bytes);
-                }
-            });
-    m_settingsWatcher->start();
-}
-
 void HostCoordinator::stop()
 {
     setRunning(false);
-    m_sleepPreventer.setActive(false);
+    m_keepAwake.hostStopped();
     if (m_localNetworkMonitor) {
         m_localNetworkMonitor->stop();
         m_localNetworkMonitor.reset();
         emit localNetworkMonitorChanged();
     }
     m_deckFile.stopWatching();
-    if (m_settingsWatcher) {
-        m_settingsWatcher->stop();
-        m_settingsWatcher.reset();
-    }
+    m_editingSetting.stopWatching();
     m_server->stop();
     m_appControls->consumer().stop();
     m_monitor->stop();
@@ -269,39 +244,6 @@ bool HostCoordinator::rotatePairingCode()
     return saved;
 }
 
-void HostCoordinator::setAllowDeckEditing(bool allowed)
-{
-    HostSettings::store(allowDeckEditingKey, allowed);
-    applyDeckEditing(allowed);
-}
-
-void HostCoordinator::applyDeckEditing(bool allowed)
-{
-    assignObserved(this, m_allowDeckEditing, allowed, &HostCoordinator::allowDeckEditingChanged);
-    qCInfo(lcHostCoordinator, "Deck editing from other devices: %s", allowed ? "allowed" : "off");
-    for (const QUuid &client : m_clients.authenticated()) {
-        m_server->send(Message(hostInfo(client)), client);
-    }
-    writeStatusFile();
-}
-
-void HostCoordinator::setKeepsAwake(bool keepAwake)
-{
-    assignObserved(this, m_keepsAwake, keepAwake, &HostCoordinator::keepsAwakeChanged);
-    HostSettings::store(keepsAwakeKey, keepAwake);
-    if (m_running) {
-        m_sleepPreventer.setActive(keepAwake);
-    }
-}
-
-void HostCoordinator::reloadDeckEditingSetting()
-{
-    const bool stored = HostSettings::stored(allowDeckEditingKey);
-    if (stored != m_allowDeckEditing) {
-        applyDeckEditing(stored);
-    }
-}
-
 std::optional<quint16> HostCoordinator::port() const
 {
     return m_server->listeningPort();
@@ -322,39 +264,19 @@ QStringList HostCoordinator::diagnosticsText() const
     diagnostics.localNetwork = caseName(m_localNetwork);
     diagnostics.connectedClientNames = connectedClientNames();
     diagnostics.pairingSetByEnvironment = HostTokenStore::isSetByEnvironment();
-    diagnostics.allowDeckEditing = m_allowDeckEditing;
-    diagnostics.keepsAwake = m_keepsAwake;
-    diagnostics.keepAwakeDetail = awakeLockDetail();
+    diagnostics.allowDeckEditing = m_editingSetting.allowed();
+    diagnostics.keepsAwake = m_keepAwake.wanted();
+    diagnostics.keepAwakeDetail = m_keepAwake.detail();
     diagnostics.deck = m_deck;
     diagnostics.deckProblem = m_deckProblem;
     diagnostics.activity = m_activityLog.entries();
     return diagnostics.lines();
 }
 
-QString HostCoordinator::awakeLockProblem() const
-{
-    return m_running ? m_sleepPreventer.problem() : QString();
-}
-
-QString HostCoordinator::awakeLockDetail() const
-{
-    if (!m_running || !m_keepsAwake) {
-        return QString();
-    }
-    if (awakeLockHeld()) {
-        return QStringLiteral("lock held by ") +
-               m_sleepPreventer.heldLocks().join(QStringLiteral(", "));
-    }
-    if (m_sleepPreventer.isAsking()) {
-        return QStringLiteral("asking for a lock");
-    }
-    return QStringLiteral("no lock held: ") + m_sleepPreventer.problem();
-}
-
 HostInfo HostCoordinator::hostInfo(const QUuid &client) const
 {
     return HostInfo{m_hostName, applicationVersion(),
-                    m_allowDeckEditing || m_clients.isLocalEditor(client)};
+                    m_editingSetting.allowed() || m_clients.isLocalEditor(client)};
 }
 
 void HostCoordinator::applyDeck(const Deck &deck)
@@ -384,11 +306,11 @@ bool HostCoordinator::writeStatusFile()
     status.listener = m_listenerStatus;
     status.localNetwork = rawValue(m_localNetwork);
     status.clients = int(m_clients.authenticated().size());
-    status.deckEditingAllowed = HostSettings::stored(allowDeckEditingKey);
+    status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::settingKey);
     status.deckProblem = m_deckProblem;
-    status.keepAwake = m_keepsAwake;
-    status.awakeLockHeld = awakeLockHeld();
-    if (const QString problem = awakeLockProblem(); !problem.isEmpty()) {
+    status.keepAwake = m_keepAwake.wanted();
+    status.awakeLockHeld = m_keepAwake.held();
+    if (const QString problem = m_keepAwake.problem(); !problem.isEmpty()) {
         status.awakeLockProblem = problem;
     }
     status.updatedAt = QDateTime::currentDateTimeUtc();

@@ -14,12 +14,13 @@
 #include "QuorvelHostKit/Service/HostActivityLog.h"
 #include "QuorvelHostKit/Service/HostClientTable.h"
 #include "QuorvelHostKit/Service/HostDeckFile.h"
+#include "QuorvelHostKit/Service/HostEditingSetting.h"
 #include "QuorvelHostKit/Service/HostIdFile.h"
+#include "QuorvelHostKit/Service/HostKeepAwake.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
 #include "QuorvelHostKit/Service/HostRequestTable.h"
 #include "QuorvelHostKit/Service/HostStatusWriter.h"
 #include "QuorvelHostKit/Service/RequestsInFlight.h"
-#include "QuorvelHostKit/Service/SleepPreventer.h"
 
 #include <QHash>
 #include <QList>
@@ -56,16 +57,9 @@ class HostCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(Quorvel::Deck deck READ deck NOTIFY deckChanged)
     Q_PROPERTY(QString listenerStatus READ listenerStatus NOTIFY listenerStatusChanged)
-    Q_PROPERTY(bool allowDeckEditing READ allowDeckEditing WRITE setAllowDeckEditing NOTIFY
-                   allowDeckEditingChanged)
-    Q_PROPERTY(bool keepsAwake READ keepsAwake WRITE setKeepsAwake NOTIFY keepsAwakeChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
-    Q_PROPERTY(bool awakeLockHeld READ awakeLockHeld NOTIFY awakeLockHeldChanged)
 
 public:
-    // The user-settings keys, as scripts and the settings window know them.
-    static constexpr char allowDeckEditingKey[] = "allowRemoteDeckEditing";
-    static constexpr char keepsAwakeKey[] = "keepAwake";
     // Seconds between checks of a status check that sets no interval of its own.
     static constexpr double defaultPollInterval = 5.0;
     // Runs at once on devices' requests, tests included: more would let devices pile up work
@@ -107,16 +101,14 @@ public:
     // A new pairing code: every device is forgotten and must pair again. Answers whether the code
     // was saved; one that was not is tried again until it is, and lasts only this run until then.
     bool rotatePairingCode();
-    // Re-reads the remote-editing setting, so a value written from outside takes effect. Runs by
-    // itself while the host runs, whenever the settings file changes. The file is left as it is:
-    // a value that is not understood counts as off without being written over.
-    void reloadDeckEditingSetting();
-
-    // Every assignment stores the setting, logs, tells every paired device its new rights and
-    // writes the status file, also when the value is unchanged.
-    void setAllowDeckEditing(bool allowed);
-    // Every assignment stores the setting and, while running, switches the keep-awake lock.
-    void setKeepsAwake(bool keepAwake);
+    // Whether devices may change the deck. Every time it is put in force (each assignment, and a
+    // change written from outside) every paired device hears its new rights and the status file
+    // is written.
+    HostEditingSetting &editingSetting() { return m_editingSetting; }
+    const HostEditingSetting &editingSetting() const { return m_editingSetting; }
+    // The wish to keep the computer awake and the lock that does it while the host runs.
+    HostKeepAwake &keepAwake() { return m_keepAwake; }
+    const HostKeepAwake &keepAwake() const { return m_keepAwake; }
 
     const Deck &deck() const { return m_deck; }
     const QString &listenerStatus() const { return m_listenerStatus; }
@@ -131,14 +123,7 @@ public:
     const std::optional<QString> &deckProblem() const { return m_deckProblem; }
     // The deck file, its saves and its watcher.
     HostDeckFile &deckFile() { return m_deckFile; }
-    DeckWatcher *settingsWatcher() const { return m_settingsWatcher.get(); }
-    bool allowDeckEditing() const { return m_allowDeckEditing; }
-    bool keepsAwake() const { return m_keepsAwake; }
     bool running() const { return m_running; }
-    // Whether a keep-awake lock is really held now (the wish alone is keepsAwake).
-    bool awakeLockHeld() const { return m_sleepPreventer.isActive(); }
-    // Why no keep-awake lock is held although the running host wishes one; empty otherwise.
-    QString awakeLockProblem() const;
     LocalNetworkMonitor *localNetworkMonitor() const { return m_localNetworkMonitor.get(); }
     const QString &hostID() const { return m_hostID.id(); }
     const QString &hostName() const { return m_hostName; }
@@ -186,12 +171,7 @@ signals:
     void latestStatesChanged();
     void localNetworkChanged();
     void deckProblemChanged();
-    void allowDeckEditingChanged();
-    void keepsAwakeChanged();
     void runningChanged();
-    void awakeLockHeldChanged();
-    // The reason no keep-awake lock is held may have changed.
-    void awakeLockProblemChanged();
     void localNetworkMonitorChanged();
     void authenticatedClientsChanged();
     void localEditorsChanged();
@@ -201,11 +181,6 @@ signals:
     void appControlOffersChanged();
 
 private:
-    // Puts the remote-editing setting in force: logs, tells every paired device its new rights
-    // and writes the status file. Stores nothing.
-    void applyDeckEditing(bool allowed);
-    // How the keep-awake lock stands, for the diagnostic report; empty while it says nothing more.
-    QString awakeLockDetail() const;
     void installServerCallbacks();
     // Fills the request table: which handler serves each kind of message.
     void installRequestHandlers();
@@ -222,7 +197,6 @@ private:
     void handleClientConnected(const HostServer::Client &client);
     void handleClientDisconnected(const QUuid &client);
     void startDeckWatcher();
-    void startSettingsWatcher();
 
     void handleHello(const QUuid &client, const Message::Hello &hello);
     void refuseHello(const QUuid &client, const HostActivity &entry, const Message::Error &error);
@@ -263,12 +237,8 @@ private:
     HostActivityLog m_activityLog;
     HostPairingCode m_pairingCode;
     LocalNetworkMonitor::Status m_localNetwork = LocalNetworkMonitor::Status::checking;
-    // The settings file watched as the deck file is, so that remote editing turned on or off by
-    // hand (or by a script) reaches the devices while they stay connected.
-    std::unique_ptr<DeckWatcher> m_settingsWatcher;
-    bool m_allowDeckEditing = false;
-    bool m_keepsAwake = false;
-    SleepPreventer m_sleepPreventer;
+    HostEditingSetting m_editingSetting;
+    HostKeepAwake m_keepAwake;
     bool m_running = false;
     std::unique_ptr<LocalNetworkMonitor> m_localNetworkMonitor;
     HostIdFile m_hostID;

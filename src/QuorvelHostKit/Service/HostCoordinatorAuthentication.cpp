@@ -136,7 +136,7 @@ void HostCoordinator::handleHello(const QUuid &client, const Message::Hello &hel
     m_activityLog.add(HostActivity::make(hello.clientName, QStringLiteral("Connected"),
                                          HostActivity::Outcome::info));
 
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     m_server->send(Message(hostInfo(client)), client);
     m_server->send(Message(m_deck), client);
     sendStates(client);

@@ -30,12 +30,12 @@ Message testResult(const QString &requestID, bool ok, const std::optional<QStrin
 
 bool HostCoordinator::mayEdit(const QUuid &client) const
 {
-    return m_allowDeckEditing || m_clients.isLocalEditor(client);
+    return m_editingSetting.allowed() || m_clients.isLocalEditor(client);
 }
 
 bool HostCoordinator::checkEditingAllowed(const QUuid &client)
 {
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     if (mayEdit(client)) {
         return true;
     }
@@ -48,7 +48,7 @@ bool HostCoordinator::checkEditingAllowed(const QUuid &client)
 QCoro::Task<> HostCoordinator::testAction(QString requestID, std::optional<Action> action,
                                           std::optional<StatusCheck> statusCheck, QUuid client)
 {
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     if (!mayEdit(client)) {
         m_activityLog.add(HostActivity::make(
             deviceName(client), QStringLiteral("Refused a test: editing from other devices is off"),
@@ -126,7 +126,7 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
     const auto answer = [this, requestID, client](bool ok, const QStringList &problems) {
         m_server->send(Message(Message::DeckUpdateResult{requestID, ok, problems}), client);
     };
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     const QString device = deviceName(client);
     if (!mayEdit(client)) {
         qCInfo(lcHostCoordinator, "Refused deck update from %s: editing from other devices is off",

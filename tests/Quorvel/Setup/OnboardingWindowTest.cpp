@@ -227,7 +227,7 @@ void OnboardingWindowTest::startHostingShowsTheRunningHost()
     QCOMPARE(code->shownCode(), app.state->host()->pairingCode().token().displayText());
     // The switch writes the coordinator's wish.
     running->keepAwake()->box()->setChecked(true);
-    QVERIFY(app.state->host()->keepsAwake());
+    QVERIFY(app.state->host()->keepAwake().wanted());
     for (const QString &call : app.standIn->calls())
         QVERIFY2(!call.startsWith(QLatin1String("enable")), qPrintable(call));
 }

@@ -459,15 +459,15 @@ void SettingsTabsTest::thisComputerWarnsWhenNothingKeepsItAwake()
     QCOMPARE(keepAwake->warningText(), QString());
 
     keepAwake->box()->click();
-    QVERIFY(app.state->host()->keepsAwake());
-    QVERIFY(SettingsSwitch::parse(stored(HostCoordinator::keepsAwakeKey)) == true);
+    QVERIFY(app.state->host()->keepAwake().wanted());
+    QVERIFY(SettingsSwitch::parse(stored(HostKeepAwake::settingKey)) == true);
     // The switch shows the wish; the warning says it is not met.
     QVERIFY(keepAwake->box()->isChecked());
     QTRY_VERIFY(!keepAwake->warningText().isEmpty());
-    QVERIFY(!app.state->host()->awakeLockHeld());
+    QVERIFY(!app.state->host()->keepAwake().held());
 
     keepAwake->box()->click();
-    QVERIFY(SettingsSwitch::parse(stored(HostCoordinator::keepsAwakeKey)) == false);
+    QVERIFY(SettingsSwitch::parse(stored(HostKeepAwake::settingKey)) == false);
     QCOMPARE(keepAwake->warningText(), QString());
 }
 

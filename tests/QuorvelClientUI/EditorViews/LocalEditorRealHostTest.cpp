@@ -92,7 +92,7 @@ private slots:
         LocalHost host(Deck{QStringLiteral("Desk"), {echoButton()}});
         QVERIFY(host.written());
         HostCoordinator &coordinator = host.coordinator();
-        QVERIFY(!coordinator.allowDeckEditing());
+        QVERIFY(!coordinator.editingSetting().allowed());
         LocalHostEditor editor(KeychainTokenStore(KeychainTokenStore::localEditorService),
                                fastTimings());
         // Not listening yet: nothing opens, and the reason is the listener's.

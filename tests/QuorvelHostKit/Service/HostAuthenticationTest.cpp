@@ -216,7 +216,7 @@ void HostAuthenticationTest::editorProofMakesLocalEditor()
     QCOMPARE(info->deckEditingAllowed, rightKey);
     QCOMPARE(host.coordinator().localEditors().size(), rightKey ? 1 : 0);
     QCOMPARE(host.coordinator().authenticatedClients().size(), 1);
-    QVERIFY(!host.coordinator().allowDeckEditing());
+    QVERIFY(!host.coordinator().editingSetting().allowed());
     QVERIFY(device->received<Message::Error>().isEmpty());
 }
 
@@ -364,7 +364,7 @@ void HostAuthenticationTest::catalogNeedsEditingRights()
     TestHost::writeEditingSetting(true);
     device->send(Message(Message::RequestCatalog{}));
     QVERIFY(device->waitForMessage<HostCatalog>());
-    QVERIFY(host.coordinator().allowDeckEditing());
+    QVERIFY(host.coordinator().editingSetting().allowed());
     QCOMPARE(device->received<Message::Error>().size(), 1);
 }
 
@@ -378,13 +378,13 @@ void HostAuthenticationTest::editingSettingTellsEachDeviceItsRights()
     HostCoordinator &coordinator = host.coordinator();
 
     // The same value again still tells every paired device.
-    coordinator.setAllowDeckEditing(false);
+    coordinator.editingSetting().setAllowed(false);
     QVERIFY(waitFor([&] { return device->received<HostInfo>().size() == 2; }));
     QVERIFY(!device->received<HostInfo>().last().deckEditingAllowed);
     QVERIFY(waitFor([&] { return editor->received<HostInfo>().size() == 2; }));
     QVERIFY(editor->received<HostInfo>().last().deckEditingAllowed);
 
-    coordinator.setAllowDeckEditing(true);
+    coordinator.editingSetting().setAllowed(true);
     QVERIFY(waitFor([&] { return device->received<HostInfo>().size() == 3; }));
     QVERIFY(device->received<HostInfo>().last().deckEditingAllowed);
     // A device that has not paired hears nothing; its next message is its refusal.
@@ -401,7 +401,7 @@ void HostAuthenticationTest::editingSettingChangedOnDiskReachesTheDevices()
     TestHost host(testDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
-    QVERIFY(!host.coordinator().allowDeckEditing());
+    QVERIFY(!host.coordinator().editingSetting().allowed());
     const auto toldAllowed = [&device](bool allowed) {
         const QList<HostInfo> told = device->received<HostInfo>();
         return !told.isEmpty() && told.last().deckEditingAllowed == allowed;
@@ -409,10 +409,10 @@ void HostAuthenticationTest::editingSettingChangedOnDiskReachesTheDevices()
     QVERIFY(toldAllowed(false));
     TestHost::writeEditingSetting(true);
     QVERIFY(waitFor([&] { return toldAllowed(true); }));
-    QVERIFY(host.coordinator().allowDeckEditing());
+    QVERIFY(host.coordinator().editingSetting().allowed());
     TestHost::writeEditingSetting(false);
     QVERIFY(waitFor([&] { return toldAllowed(false); }));
-    QVERIFY(!host.coordinator().allowDeckEditing());
+    QVERIFY(!host.coordinator().editingSetting().allowed());
 }
 
 void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()

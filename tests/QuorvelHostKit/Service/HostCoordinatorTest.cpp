@@ -415,10 +415,10 @@ void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread()
 void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
 {
     auto coordinator = startedCoordinator();
-    QVERIFY(!coordinator->allowDeckEditing());
-    QSignalSpy changes(coordinator.get(), &HostCoordinator::allowDeckEditingChanged);
+    QVERIFY(!coordinator->editingSetting().allowed());
+    QSignalSpy changes(&coordinator->editingSetting(), &HostEditingSetting::allowedChanged);
 
-    coordinator->setAllowDeckEditing(true);
+    coordinator->editingSetting().setAllowed(true);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(
         QSettings(settingsPath(), QSettings::IniFormat).value("allowRemoteDeckEditing").toBool(),
@@ -428,7 +428,7 @@ void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
 
     // Assigning the same value notifies no one but still writes the status file.
     QFile::remove(HostTokenStore::folderPath() + "/status.json");
-    coordinator->setAllowDeckEditing(true);
+    coordinator->editingSetting().setAllowed(true);
     QCOMPARE(changes.count(), 1);
     QVERIFY(statusFile().contains("deck_editing_allowed"));
 
@@ -438,11 +438,11 @@ void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
     }
     coordinator->writeStatusFile();
     QCOMPARE(statusFile().value("deck_editing_allowed").toBool(), false);
-    QVERIFY(coordinator->allowDeckEditing());
-    coordinator->reloadDeckEditingSetting();
-    QVERIFY(!coordinator->allowDeckEditing());
+    QVERIFY(coordinator->editingSetting().allowed());
+    coordinator->editingSetting().reload();
+    QVERIFY(!coordinator->editingSetting().allowed());
     QCOMPARE(changes.count(), 2);
-    coordinator->reloadDeckEditingSetting();
+    coordinator->editingSetting().reload();
     QCOMPARE(changes.count(), 2);
 }
 
@@ -462,19 +462,19 @@ void HostCoordinatorTest::editingValueNotUnderstoodIsOffAndLeftAlone()
     QFETCH(bool, allowedBefore);
     QFETCH(QByteArray, value);
     auto coordinator = startedCoordinator();
-    coordinator->setAllowDeckEditing(allowedBefore);
-    QSignalSpy changes(coordinator.get(), &HostCoordinator::allowDeckEditingChanged);
+    coordinator->editingSetting().setAllowed(allowedBefore);
+    QSignalSpy changes(&coordinator->editingSetting(), &HostEditingSetting::allowedChanged);
 
     const QByteArray text = "[General]\nallowRemoteDeckEditing=" + value + "\n";
     QVERIFY(writeByRename(settingsPath(), text));
     LogCapture log;
-    coordinator->reloadDeckEditingSetting();
-    QVERIFY(!coordinator->allowDeckEditing());
+    coordinator->editingSetting().reload();
+    QVERIFY(!coordinator->editingSetting().allowed());
     QCOMPARE(changes.count(), allowedBefore ? 1 : 0);
     QVERIFY(!coordinator->hostInfo(QUuid::createUuid()).deckEditingAllowed);
     QCOMPARE(statusFile().value("deck_editing_allowed").toBool(), false);
     QVERIFY(log.mentions("allowRemoteDeckEditing holds \"" + QString::fromLatin1(value) + '"'));
-    coordinator->reloadDeckEditingSetting();
+    coordinator->editingSetting().reload();
     QCOMPARE(TestFiles::readFile(settingsPath()), text);
 }
 
@@ -487,9 +487,9 @@ void HostCoordinatorTest::ownSettingsWritesAreNoOutsideEdits()
     LogCapture log;
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
-    QSignalSpy checks(coordinator->settingsWatcher(), &DeckWatcher::checked);
+    QSignalSpy checks(coordinator->editingSetting().watcher(), &DeckWatcher::checked);
     SettingsFile::open()->setValue("Quorvel.remote.example", "a value of the remote's");
-    coordinator->setAllowDeckEditing(false);
+    coordinator->editingSetting().setAllowed(false);
     QTRY_VERIFY(checks.count() >= 3);
     QVERIFY2(!log.mentions("Quorvel.ini changed on disk"), qPrintable(log.lines().join('\n')));
 
@@ -497,20 +497,20 @@ void HostCoordinatorTest::ownSettingsWritesAreNoOutsideEdits()
         QSettings outside(settingsPath(), QSettings::IniFormat);
         outside.setValue("allowRemoteDeckEditing", true);
     }
-    QTRY_VERIFY(coordinator->allowDeckEditing());
+    QTRY_VERIFY(coordinator->editingSetting().allowed());
     QCOMPARE(log.lines().filter("Quorvel.ini changed on disk").size(), 1);
 }
 
 void HostCoordinatorTest::keepAwakeWhileStoppedOnlyStores()
 {
     HostCoordinator coordinator;
-    QSignalSpy changes(&coordinator, &HostCoordinator::keepsAwakeChanged);
-    coordinator.setKeepsAwake(true);
-    QVERIFY(coordinator.keepsAwake());
+    QSignalSpy changes(&coordinator.keepAwake(), &HostKeepAwake::wantedChanged);
+    coordinator.keepAwake().setWanted(true);
+    QVERIFY(coordinator.keepAwake().wanted());
     QCOMPARE(changes.count(), 1);
     QCOMPARE(QSettings(settingsPath(), QSettings::IniFormat).value("keepAwake").toBool(), true);
     HostCoordinator next;
-    QVERIFY(next.keepsAwake());
+    QVERIFY(next.keepAwake().wanted());
     QVERIFY(next.diagnosticsText().contains("Keep awake: on"));
 }
 

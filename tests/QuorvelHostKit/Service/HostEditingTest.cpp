@@ -103,7 +103,7 @@ void HostEditingTest::testIsRefusedWithoutEditingRights()
     const auto allowed = waitForTestResult(*device, "t2");
     QVERIFY(allowed);
     QCOMPARE(allowed->output, QStringLiteral("tried"));
-    QVERIFY(host.coordinator().allowDeckEditing());
+    QVERIFY(host.coordinator().editingSetting().allowed());
 }
 
 void HostEditingTest::localEditorMayTestWithEditingOff()
@@ -116,7 +116,7 @@ void HostEditingTest::localEditorMayTestWithEditingOff()
     const auto result = waitForTestResult(*editor, "t1");
     QVERIFY(result);
     QCOMPARE(*result, (Message::TestResult{"t1", true, QStringLiteral("local"), std::nullopt}));
-    QVERIFY(!host.coordinator().allowDeckEditing());
+    QVERIFY(!host.coordinator().editingSetting().allowed());
     const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Tried an action in the editor"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::ok);

@@ -184,19 +184,19 @@ void HostMenuViewTest::editingSwitchWritesTheSettingAndRereadsIt()
     view.show();
     QVERIFY(!view.editingSwitch()->isChecked());
     QTest::mouseClick(view.editingSwitch(), Qt::LeftButton);
-    QVERIFY(host->coordinator().allowDeckEditing());
+    QVERIFY(host->coordinator().editingSetting().allowed());
     QCOMPARE(view.explanation(),
              QStringLiteral("Paired devices can change what this computer runs."));
     {
         QSettings stored(HostSettings::filePath(), QSettings::IniFormat);
-        QCOMPARE(stored.value(QLatin1String(HostCoordinator::allowDeckEditingKey)).toBool(), true);
+        QCOMPARE(stored.value(QLatin1String(HostEditingSetting::settingKey)).toBool(), true);
         // A user turns it off from outside the application.
-        stored.setValue(QLatin1String(HostCoordinator::allowDeckEditingKey), false);
+        stored.setValue(QLatin1String(HostEditingSetting::settingKey), false);
     }
     view.hide();
     view.show();
     QVERIFY(!view.editingSwitch()->isChecked());
-    QVERIFY(!host->coordinator().allowDeckEditing());
+    QVERIFY(!host->coordinator().editingSetting().allowed());
     QCOMPARE(view.explanation(),
              QStringLiteral("Only edits made on this computer (deck.json) apply."));
 }
