@@ -1,8 +1,5 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
-#include "Platform/Files/FileRead.h"
-#include "Platform/Files/PrivateFile.h"
-#include "Platform/Files/SettingsWrites.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/ServiceType.h"
 #include "QuorvelCore/ObservedField.h"
@@ -20,12 +17,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
 
-#include <cerrno>
 
 namespace Quorvel {
 
