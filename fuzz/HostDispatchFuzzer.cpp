@@ -153,7 +153,7 @@ void pairDevice()
 void restoreDeck()
 {
     const std::optional<QByteArray> bytes =
-        host->coordinator->saveDeck(host->deck, QStringLiteral("Fuzzer"));
+        host->coordinator->deckFile().save(host->deck, QStringLiteral("Fuzzer"));
     require(bytes.has_value());
     host->deckBytes = *bytes;
     host->coordinator->applyDeck(host->deck);
@@ -222,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     HostCoordinator &coordinator = *host->coordinator;
     const bool editing = (data[0] & editingFlag) != 0;
     const bool binary = (data[0] & binaryFlag) != 0;
-    if (coordinator.allowDeckEditing() != editing) {
-        coordinator.setAllowDeckEditing(editing);
+    if (coordinator.editingSetting().allowed() != editing) {
+        coordinator.editingSetting().setAllowed(editing);
     }
     if (!isPaired()) {
         pairDevice();
@@ -255,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     settle();
     host->handled += device.answered(last) ? 1 : 0;
 
-    require(coordinator.activity().size() <= HostCoordinator::maxActivityEntries);
+    require(coordinator.activityLog().entries().size() <= HostActivityLog::maxEntries);
     const QByteArray file = TestFiles::readFile(host->deckPath);
     if (!editing) {
         require(coordinator.deck() == host->deck);

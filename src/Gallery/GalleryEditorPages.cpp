@@ -117,7 +117,7 @@ QWidget *connectedEditor(GallerySession &session)
     GalleryHost *host = session.startHost(GalleryDecks::studio(session.text()));
     if (!host)
         return nullptr;
-    host->coordinator().setAllowDeckEditing(true);
+    host->coordinator().editingSetting().setAllowed(true);
     ClientModel *model = session.makeModel(QStringLiteral("Remote"), true);
     if (!session.pair(model, host))
         return nullptr;

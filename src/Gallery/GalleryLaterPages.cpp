@@ -171,7 +171,7 @@ const GalleryRegistry::Registration pages{
             return settings(session, parts, QStringLiteral("activity"), true);
         },
         [](GallerySession &, Parts &parts) {
-            parts.state->host()->addActivity(HostActivity::make(
+            parts.state->host()->activityLog().add(HostActivity::make(
                 QStringLiteral("iPad"), QStringLiteral("Ran Lamp"), HostActivity::Outcome::ok));
             return true;
         }),

@@ -46,7 +46,8 @@ bool GallerySession::pair(ClientModel *model, GalleryHost *host)
 {
     if (!model || !host)
         return false;
-    model->submitPairingCode(host->coordinator().pairingToken().displayText(), host->listing());
+    model->submitPairingCode(host->coordinator().pairingCode().token().displayText(),
+                             host->listing());
     return waitFor([model] { return model->isConnected() && model->deck().has_value(); });
 }
 

@@ -52,7 +52,7 @@ QWidget *remoteMeeting(GallerySession &session, bool connected, Step step = Step
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     if (!host)
         return nullptr;
-    host->coordinator().setAllowDeckEditing(true);
+    host->coordinator().editingSetting().setAllowed(true);
     AppState *state = galleryApp(session, true, false, model);
     model->connectTo(host->listing());
     if (connected ? !session.pair(model, host) : !session.waitFor([model] {
@@ -86,11 +86,11 @@ QWidget *settings(GallerySession &session, const QString &tag, bool remote, bool
     }
     if (HostCoordinator *host = state->host()) {
         // Wished, with no lock to be had here: the warning shows.
-        host->setKeepsAwake(true);
+        host->keepAwake().setWanted(true);
         if (withActivity) {
-            host->addActivity(HostActivity::make(QStringLiteral("iPad"), QStringLiteral("Ran Lamp"),
-                                                 HostActivity::Outcome::ok));
-            host->addActivity(HostActivity::make(
+            host->activityLog().add(HostActivity::make(
+                QStringLiteral("iPad"), QStringLiteral("Ran Lamp"), HostActivity::Outcome::ok));
+            host->activityLog().add(HostActivity::make(
                 QStringLiteral("Mac mini"), QStringLiteral("Ran Build"),
                 HostActivity::Outcome::failed,
                 // Longer than the three lines a detail shows.
@@ -101,9 +101,9 @@ QWidget *settings(GallerySession &session, const QString &tag, bool remote, bool
                                "make: *** [Makefile:12: main.o] Error 1\n"
                                "make: *** Waiting for unfinished jobs....\n"
                                "make: Leaving directory '/home/someone/src/build'\nStop.")));
-            host->addActivity(HostActivity::make(QStringLiteral("iPhone"),
-                                                 QStringLiteral("Connected"),
-                                                 HostActivity::Outcome::info));
+            host->activityLog().add(HostActivity::make(QStringLiteral("iPhone"),
+                                                       QStringLiteral("Connected"),
+                                                       HostActivity::Outcome::info));
         }
     }
     auto *updater = session.keep(std::make_unique<Updater>(unservedFeed, QStringLiteral("1.4")));

@@ -56,7 +56,7 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
     // refusal), not that the host is away.
     client.codeWaitsForKeyring(host);
     m_tokens.save(
-        coordinator.pairingToken(), coordinator.hostID(), keyringLabel, this,
+        coordinator.pairingCode().token(), coordinator.hostID(), keyringLabel, this,
         [this, host](const KeychainTokenStore::SaveResult &result) {
             ClientModel &client = model();
             const auto kind = client.status().kind();

@@ -346,7 +346,7 @@ private slots:
         const DiscoveredHost found = *model.status().host();
 
         host.coordinator().rotatePairingCode();
-        const PairingToken rotated = host.coordinator().pairingToken();
+        const PairingToken rotated = host.coordinator().pairingCode().token();
         QVERIFY(rotated != code);
         QTRY_COMPARE_WITH_TIMEOUT(model.status(),
                                   Status::needsPairing(found, differentCodeText(found)),

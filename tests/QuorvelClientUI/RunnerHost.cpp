@@ -98,7 +98,7 @@ void RunnerHost::turnEditingOff() const
 {
     QSettings settings(home() + QStringLiteral("/config/Quorvel/Quorvel.ini"),
                        QSettings::IniFormat);
-    settings.setValue(QLatin1String(HostCoordinator::allowDeckEditingKey), false);
+    settings.setValue(QLatin1String(HostEditingSetting::settingKey), false);
     settings.sync();
 }
 

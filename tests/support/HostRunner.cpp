@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
         return usageError;
     }
     if (arguments.contains(allowEditing)) {
-        HostSettings::store(HostCoordinator::allowDeckEditingKey, true);
+        HostSettings::store(HostEditingSetting::settingKey, true);
     }
 
     HostCoordinator coordinator;

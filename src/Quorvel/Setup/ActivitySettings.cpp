@@ -46,16 +46,16 @@ void ActivitySettings::rebuild()
     m_anchor = nullptr;
     if (m_host != m_app.host()) {
         if (m_host)
-            disconnect(m_host, nullptr, this, nullptr);
+            disconnect(&m_host->activityLog(), nullptr, this, nullptr);
         m_host = m_app.host();
         if (m_host)
-            connect(m_host, &HostCoordinator::activityChanged, this,
+            connect(&m_host->activityLog(), &HostActivityLog::changed, this,
                     &ActivitySettings::activityChanged);
     }
     if (!m_host) {
         m_notHosting = new NotHosting(m_app);
         m_content = m_notHosting;
-    } else if (m_host->activity().isEmpty()) {
+    } else if (m_host->activityLog().entries().isEmpty()) {
         m_nothingYet = true;
         m_content = nothingYet();
     } else {
@@ -80,7 +80,7 @@ void ActivitySettings::rebuild()
 void ActivitySettings::activityChanged()
 {
     const bool showsList = m_rowsLayout != nullptr;
-    if (showsList != (m_host && !m_host->activity().isEmpty())) {
+    if (showsList != (m_host && !m_host->activityLog().entries().isEmpty())) {
         rebuild();
         return;
     }
@@ -106,7 +106,7 @@ void ActivitySettings::updateRows()
     for (ActivityRow *row : std::as_const(m_rows))
         kept.insert(row->entryID(), row);
     QList<ActivityRow *> rows;
-    for (const HostActivity &entry : m_host->activity()) {
+    for (const HostActivity &entry : m_host->activityLog().entries()) {
         ActivityRow *row = kept.take(entry.id);
         rows.append(row ? row : new ActivityRow(entry));
     }

@@ -114,15 +114,15 @@ void HostSettings::rebuild()
     auto *savedRow = new QHBoxLayout;
     savedRow->addWidget(new PlainLabel(QStringLiteral("Saved in"), TextStyle::body));
     m_savedIn = new ElidedField(
-        HostSettingsWording::savedInText(host->deckURL().toLocalFile(), QDir::homePath()),
+        HostSettingsWording::savedInText(HostDeckFile::url().toLocalFile(), QDir::homePath()),
         TextStyle::body, StatusTone::secondary, Qt::ElideMiddle);
-    m_savedIn->setToolTip(TextFit::tipText(host->deckURL().toLocalFile()));
+    m_savedIn->setToolTip(TextFit::tipText(HostDeckFile::url().toLocalFile()));
     savedRow->addWidget(m_savedIn, 1);
     m_showInFiles = new QPushButton(QStringLiteral("Show in Files"));
     connect(m_showInFiles, &QPushButton::clicked, this, [this] {
         // Read again: the deck file's place is the host's to know.
         if (m_host && m_showInFilesAction)
-            m_showInFilesAction(m_host->deckURL().toLocalFile());
+            m_showInFilesAction(HostDeckFile::url().toLocalFile());
     });
     savedRow->addWidget(m_showInFiles);
     actionsLayout->addLayout(savedRow);

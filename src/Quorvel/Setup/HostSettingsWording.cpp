@@ -63,8 +63,8 @@ QString HostSettingsWording::editUnavailableReason(const HostCoordinator &host)
 
 QString HostSettingsWording::keepAwakeWarning(const HostCoordinator &host)
 {
-    return keepAwakeWarning(host.keepsAwake(), host.running(), host.awakeLockHeld(),
-                            host.awakeLockProblem());
+    return keepAwakeWarning(host.keepAwake().wanted(), host.running(), host.keepAwake().held(),
+                            host.keepAwake().problem());
 }
 
 } // namespace Quorvel

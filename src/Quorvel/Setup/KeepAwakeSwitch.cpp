@@ -23,12 +23,12 @@ KeepAwakeSwitch::KeepAwakeSwitch(HostCoordinator *host, const QString &title, QW
     layout->addWidget(m_warning);
     connect(m_box, &QCheckBox::toggled, this, [this](bool on) {
         if (m_host)
-            m_host->setKeepsAwake(on);
+            m_host->keepAwake().setWanted(on);
     });
-    connect(host, &HostCoordinator::keepsAwakeChanged, this, &KeepAwakeSwitch::refresh);
-    connect(host, &HostCoordinator::awakeLockHeldChanged, this, &KeepAwakeSwitch::refresh);
+    connect(&host->keepAwake(), &HostKeepAwake::wantedChanged, this, &KeepAwakeSwitch::refresh);
+    connect(&host->keepAwake(), &HostKeepAwake::heldChanged, this, &KeepAwakeSwitch::refresh);
     connect(host, &HostCoordinator::runningChanged, this, &KeepAwakeSwitch::refresh);
-    connect(host, &HostCoordinator::awakeLockProblemChanged, this, &KeepAwakeSwitch::refresh);
+    connect(&host->keepAwake(), &HostKeepAwake::problemChanged, this, &KeepAwakeSwitch::refresh);
     refresh();
 }
 
@@ -42,7 +42,7 @@ void KeepAwakeSwitch::refresh()
     if (!m_host)
         return;
     const QSignalBlocker blocker(m_box);
-    m_box->setChecked(m_host->keepsAwake());
+    m_box->setChecked(m_host->keepAwake().wanted());
     const QString warning = HostSettingsWording::keepAwakeWarning(*m_host);
     m_warning->set(m_warning->symbol(), warning, StatusTone::orange);
     m_warning->setHidden(warning.isEmpty());

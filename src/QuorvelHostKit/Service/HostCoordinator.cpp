@@ -1,8 +1,5 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
-#include "Platform/Files/FileRead.h"
-#include "Platform/Files/PrivateFile.h"
-#include "Platform/Files/SettingsWrites.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/ServiceType.h"
 #include "QuorvelCore/ObservedField.h"
@@ -20,12 +17,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
-
-#include <cerrno>
 
 namespace Quorvel {
 
@@ -36,16 +30,6 @@ constexpr quint16 anyPort = 0;
 
 // Who acts in the log for the host's own events.
 const QString thisComputer = QStringLiteral("This Computer");
-
-Deck loadDeck(PendingWrite &sampleFile, std::optional<QString> &problem)
-{
-    QString text;
-    Deck deck = DeckStore::load(sampleFile, &text);
-    if (!text.isEmpty()) {
-        problem = text;
-    }
-    return deck;
-}
 
 QString applicationVersion()
 {
@@ -74,24 +58,18 @@ QString caseName(LocalNetworkMonitor::Status status)
 HostCoordinator::HostCoordinator(QObject *parent) : HostCoordinator(Options{}, parent) {}
 
 HostCoordinator::HostCoordinator(Options options, QObject *parent)
-    : QObject(parent), m_options(options),
-      m_tokenFile(PendingWrite::Folder::make, m_options.fileRetry),
-      m_hostIDFile(PendingWrite::Folder::make, m_options.fileRetry),
-      m_statusFile(PendingWrite::Folder::mustExist, m_options.fileRetry),
-      m_sampleDeckFile(PendingWrite::Folder::make, m_options.fileRetry),
-      m_deck(loadDeck(m_sampleDeckFile, m_deckProblem)),
-      m_listenerStatus(QStringLiteral("starting")),
-      m_pairingToken(HostTokenStore::loadOrCreate(m_tokenFile)),
-      m_pairingCodeSaved(!m_tokenFile.isPending()),
-      m_allowDeckEditing(HostSettings::stored(allowDeckEditingKey)),
-      m_keepsAwake(HostSettings::stored(keepsAwakeKey)),
-      m_sleepPreventer(m_options.idleInhibitors ? m_options.idleInhibitors()
-                                                : IdleInhibitor::forThisSystem()),
-      m_hostID(HostTokenStore::hostID(m_hostIDFile)), m_hostName(hostDisplayName()),
+    : QObject(parent), m_options(options), m_statusWriter(m_options.fileRetry),
+      m_deckFile(m_options.fileRetry, m_options.deckWatcher),
+      m_deck(m_deckFile.load(m_deckProblem)), m_listenerStatus(QStringLiteral("starting")),
+      m_pairingCode(m_options.fileRetry), m_editingSetting(m_options.deckWatcher),
+      m_keepAwake(m_options.idleInhibitors ? m_options.idleInhibitors()
+                                           : IdleInhibitor::forThisSystem(),
+                  [this] { return m_running; }),
+      m_hostID(m_options.fileRetry), m_hostName(hostDisplayName()),
       m_editorKey(PairingToken::generate())
 {
     m_server = std::make_unique<HostServer>(
-        m_hostName, m_hostID, anyPort,
+        m_hostName, m_hostID.id(), anyPort,
         std::unique_ptr<ServicePublisher>(m_options.discovery->makePublisher(nullptr)));
     m_appControls = std::make_unique<AppControls>();
     m_executor = std::make_unique<SystemExecutor>(m_appControls.get());
@@ -111,27 +89,14 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
         if (m_running)
             writeStatusFile();
     });
-    connect(&m_tokenFile, &PendingWrite::retried, this, [this](int error) {
-        if (error == 0) {
-            assignObserved(this, m_pairingCodeSaved, true,
-                           &HostCoordinator::pairingCodeSavedChanged);
+    installRequestHandlers();
+    connect(&m_editingSetting, &HostEditingSetting::applied, this, [this] {
+        for (const QUuid &client : m_clients.authenticated()) {
+            m_server->send(Message(hostInfo(client)), client);
         }
+        writeStatusFile();
     });
-    connect(&m_statusFile, &PendingWrite::retried, this, [this](int error) {
-        if (error == 0) {
-            m_statusFileError.clear();
-        }
-    });
-    // The sample deck reaching the disk late is the host's own write, not an edit to apply.
-    connect(&m_sampleDeckFile, &PendingWrite::retried, this, [this](int error) {
-        if (error == 0 && m_deckWatcher) {
-            m_deckWatcher->noteSaved(DeckStore::sampleDeckBytes());
-        }
-    });
-    connect(&m_sleepPreventer, &SleepPreventer::answerArrived, this,
-            &HostCoordinator::awakeLockProblemChanged);
-    connect(&m_sleepPreventer, &SleepPreventer::activeChanged, this, [this] {
-        emit awakeLockHeldChanged();
+    connect(&m_keepAwake, &HostKeepAwake::heldChanged, this, [this] {
         if (m_running) {
             writeStatusFile();
         }
@@ -142,8 +107,8 @@ HostCoordinator::~HostCoordinator()
 {
     // The parts that report to the coordinator go first, so that none reports into a coordinator
     // that is being taken apart.
-    m_deckWatcher.reset();
-    m_settingsWatcher.reset();
+    m_deckFile.stopWatching();
+    m_editingSetting.stopWatching();
     m_localNetworkMonitor.reset();
     m_monitor.reset();
     m_server.reset();
@@ -188,10 +153,10 @@ void HostCoordinator::installServerCallbacks()
 void HostCoordinator::start()
 {
     setRunning(true);
-    m_sleepPreventer.setActive(m_keepsAwake);
+    m_keepAwake.hostStarted();
 
-    m_localNetworkMonitor = std::make_unique<LocalNetworkMonitor>(*m_options.discovery, serviceType,
-                                                                  m_hostID, m_options.localNetwork);
+    m_localNetworkMonitor = std::make_unique<LocalNetworkMonitor>(
+        *m_options.discovery, serviceType, m_hostID.id(), m_options.localNetwork);
     connect(m_localNetworkMonitor.get(), &LocalNetworkMonitor::statusChanged, this,
             [this](LocalNetworkMonitor::Status status) {
                 later([this, status] { handleLocalNetworkStatus(status); });
@@ -202,7 +167,7 @@ void HostCoordinator::start()
     m_localNetworkMonitor->start();
     emit localNetworkMonitorChanged();
 
-    if (const std::optional<QString> error = m_server->start(m_pairingToken)) {
+    if (const std::optional<QString> error = m_server->start(m_pairingCode.token())) {
         setListenerStatus(QStringLiteral("failed: ") + *error);
         qCCritical(lcHostCoordinator, "Could not start listener: %s", qUtf8Printable(*error));
         return;
@@ -224,24 +189,18 @@ void HostCoordinator::start()
         }
     });
     startDeckWatcher();
-    startSettingsWatcher();
+    m_editingSetting.startWatching();
 }
 
 void HostCoordinator::startDeckWatcher()
 {
     const QPointer<HostCoordinator> self(this);
-    const FileRead initial =
-        FileRead::read(DeckStore::deckFileURL().toLocalFile(), DeckStore::largestFileBytes);
-    m_deckWatcher = std::make_unique<DeckWatcher>(
-        DeckStore::deckFileURL(), initial.bytes,
+    m_deckFile.startWatching(
         [self](const QByteArray &bytes) {
             if (self) {
                 self->later([self, bytes] { self->handleDeckFileChanged(bytes); });
             }
         },
-        m_options.deckWatcher);
-    m_deckWatcher->setLargestFile(
-        DeckStore::largestFileBytes,
         [self](std::optional<qint64> size) {
             if (self) {
                 self->later([self, size] {
@@ -252,54 +211,20 @@ void HostCoordinator::startDeckWatcher()
                     }
                 });
             }
-        },
-        initial.error == EFBIG);
-    m_deckWatcher->start();
-    emit deckWatcherChanged();
-}
-
-void HostCoordinator::startSettingsWatcher()
-{
-    const QString path = HostSettings::filePath();
-    const QPointer<HostCoordinator> self(this);
-    m_settingsWatcher = std::make_unique<DeckWatcher>(
-        QUrl::fromLocalFile(path), FileRead::read(path).bytes,
-        [self](const QByteArray &) {
-            if (self) {
-                self->later([self] { self->reloadDeckEditingSetting(); });
-            }
-        },
-        m_options.deckWatcher);
-    // The program writes its settings file for many reasons (the remote's roles, its deck,
-    // approvals): those writes are its own, not edits to take from outside.
-    DeckWatcher *watcher = m_settingsWatcher.get();
-    connect(&SettingsWrites::instance(), &SettingsWrites::written, watcher,
-            [watcher, file = QFileInfo(path)](const QString &written, const QByteArray &bytes) {
-                if (QFileInfo(written) == file) {
-                    watcher->noteSaved(bytes);
-                }
-            });
-    m_settingsWatcher->start();
+        });
 }
 
 void HostCoordinator::stop()
 {
     setRunning(false);
-    m_sleepPreventer.setActive(false);
+    m_keepAwake.hostStopped();
     if (m_localNetworkMonitor) {
         m_localNetworkMonitor->stop();
         m_localNetworkMonitor.reset();
         emit localNetworkMonitorChanged();
     }
-    if (m_deckWatcher) {
-        m_deckWatcher->stop();
-        m_deckWatcher.reset();
-        emit deckWatcherChanged();
-    }
-    if (m_settingsWatcher) {
-        m_settingsWatcher->stop();
-        m_settingsWatcher.reset();
-    }
+    m_deckFile.stopWatching();
+    m_editingSetting.stopWatching();
     m_server->stop();
     m_appControls->consumer().stop();
     m_monitor->stop();
@@ -309,64 +234,19 @@ void HostCoordinator::stop()
         // Its last copy says that the host listens: a script, or the report of the next start,
         // would believe in a host that is gone, also once this program has ended and the
         // "stopped" that waits for room with it. A removal needs no room.
-        const QString path = statusFilePath();
-        const int failure = PrivateFile::removeFile(path);
-        if (failure == 0)
-            qCWarning(lcHostCoordinator,
-                      "Removed %s so that it claims no listener: the host stopped and the file "
-                      "could not be rewritten",
-                      qUtf8Printable(path));
-        else if (failure != ENOENT)
-            qCWarning(lcHostCoordinator,
-                      "Could not remove %s, which may still say that the host listens: %s",
-                      qUtf8Printable(path), qUtf8Printable(PrivateFile::errorText(failure)));
+        m_statusWriter.removeStale();
     }
 }
 
 bool HostCoordinator::rotatePairingCode()
 {
-    bool saved = false;
-    setPairingToken(HostTokenStore::createAndSave(m_tokenFile, &saved));
-    assignObserved(this, m_pairingCodeSaved, saved, &HostCoordinator::pairingCodeSavedChanged);
-    addActivity(HostActivity::make(thisComputer,
-                                   QStringLiteral("Made a new pairing code; devices pair again"),
-                                   HostActivity::Outcome::info));
+    const bool saved = m_pairingCode.renew();
+    m_activityLog.add(HostActivity::make(
+        thisComputer, QStringLiteral("Made a new pairing code; devices pair again"),
+        HostActivity::Outcome::info));
     setClients({});
-    m_server->restart(m_pairingToken);
+    m_server->restart(m_pairingCode.token());
     return saved;
-}
-
-void HostCoordinator::setAllowDeckEditing(bool allowed)
-{
-    HostSettings::store(allowDeckEditingKey, allowed);
-    applyDeckEditing(allowed);
-}
-
-void HostCoordinator::applyDeckEditing(bool allowed)
-{
-    assignObserved(this, m_allowDeckEditing, allowed, &HostCoordinator::allowDeckEditingChanged);
-    qCInfo(lcHostCoordinator, "Deck editing from other devices: %s", allowed ? "allowed" : "off");
-    for (const QUuid &client : m_clients.authenticated()) {
-        m_server->send(Message(hostInfo(client)), client);
-    }
-    writeStatusFile();
-}
-
-void HostCoordinator::setKeepsAwake(bool keepAwake)
-{
-    assignObserved(this, m_keepsAwake, keepAwake, &HostCoordinator::keepsAwakeChanged);
-    HostSettings::store(keepsAwakeKey, keepAwake);
-    if (m_running) {
-        m_sleepPreventer.setActive(keepAwake);
-    }
-}
-
-void HostCoordinator::reloadDeckEditingSetting()
-{
-    const bool stored = HostSettings::stored(allowDeckEditingKey);
-    if (stored != m_allowDeckEditing) {
-        applyDeckEditing(stored);
-    }
 }
 
 std::optional<quint16> HostCoordinator::port() const
@@ -381,11 +261,6 @@ QStringList HostCoordinator::connectedClientNames() const
     return names;
 }
 
-QUrl HostCoordinator::deckURL() const
-{
-    return DeckStore::deckFileURL();
-}
-
 QStringList HostCoordinator::diagnosticsText() const
 {
     HostDiagnostics diagnostics;
@@ -394,48 +269,19 @@ QStringList HostCoordinator::diagnosticsText() const
     diagnostics.localNetwork = caseName(m_localNetwork);
     diagnostics.connectedClientNames = connectedClientNames();
     diagnostics.pairingSetByEnvironment = HostTokenStore::isSetByEnvironment();
-    diagnostics.allowDeckEditing = m_allowDeckEditing;
-    diagnostics.keepsAwake = m_keepsAwake;
-    diagnostics.keepAwakeDetail = awakeLockDetail();
+    diagnostics.allowDeckEditing = m_editingSetting.allowed();
+    diagnostics.keepsAwake = m_keepAwake.wanted();
+    diagnostics.keepAwakeDetail = m_keepAwake.detail();
     diagnostics.deck = m_deck;
     diagnostics.deckProblem = m_deckProblem;
-    diagnostics.activity = m_activity;
+    diagnostics.activity = m_activityLog.entries();
     return diagnostics.lines();
-}
-
-QString HostCoordinator::awakeLockProblem() const
-{
-    return m_running ? m_sleepPreventer.problem() : QString();
-}
-
-QString HostCoordinator::awakeLockDetail() const
-{
-    if (!m_running || !m_keepsAwake) {
-        return QString();
-    }
-    if (awakeLockHeld()) {
-        return QStringLiteral("lock held by ") +
-               m_sleepPreventer.heldLocks().join(QStringLiteral(", "));
-    }
-    if (m_sleepPreventer.isAsking()) {
-        return QStringLiteral("asking for a lock");
-    }
-    return QStringLiteral("no lock held: ") + m_sleepPreventer.problem();
-}
-
-void HostCoordinator::addActivity(const HostActivity &entry)
-{
-    m_activity.prepend(entry);
-    if (m_activity.size() > maxActivityEntries) {
-        m_activity.resize(maxActivityEntries);
-    }
-    emit activityChanged();
 }
 
 HostInfo HostCoordinator::hostInfo(const QUuid &client) const
 {
     return HostInfo{m_hostName, applicationVersion(),
-                    m_allowDeckEditing || m_clients.isLocalEditor(client)};
+                    m_editingSetting.allowed() || m_clients.isLocalEditor(client)};
 }
 
 void HostCoordinator::applyDeck(const Deck &deck)
@@ -456,26 +302,6 @@ void HostCoordinator::applyDeck(const Deck &deck)
     writeStatusFile();
 }
 
-std::optional<QByteArray> HostCoordinator::saveDeck(const Deck &deck, const QString &device,
-                                                    QString *error)
-{
-    std::optional<QByteArray> bytes = DeckStore::save(deck, device, error);
-    if (bytes) {
-        // The device's deck takes the place the sample was waiting for.
-        m_sampleDeckFile.cancel();
-    }
-    if (bytes && m_deckWatcher) {
-        m_deckWatcher->noteSaved(*bytes);
-    }
-    return bytes;
-}
-
-QString HostCoordinator::statusFilePath()
-{
-    return HostTokenStore::folderPath() + QLatin1Char('/') +
-           QLatin1String(HostStatusFile::fileName);
-}
-
 bool HostCoordinator::writeStatusFile()
 {
     HostStatusFile status;
@@ -485,33 +311,15 @@ bool HostCoordinator::writeStatusFile()
     status.listener = m_listenerStatus;
     status.localNetwork = rawValue(m_localNetwork);
     status.clients = int(m_clients.authenticated().size());
-    status.deckEditingAllowed = HostSettings::stored(allowDeckEditingKey);
+    status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::settingKey);
     status.deckProblem = m_deckProblem;
-    status.keepAwake = m_keepsAwake;
-    status.awakeLockHeld = awakeLockHeld();
-    if (const QString problem = awakeLockProblem(); !problem.isEmpty()) {
+    status.keepAwake = m_keepAwake.wanted();
+    status.awakeLockHeld = m_keepAwake.held();
+    if (const QString problem = m_keepAwake.problem(); !problem.isEmpty()) {
         status.awakeLockProblem = problem;
     }
     status.updatedAt = QDateTime::currentDateTimeUtc();
-    const QString path = statusFilePath();
-    QString error;
-    if (const std::optional<QByteArray> bytes = status.encoded(&error)) {
-        if (const int failure = m_statusFile.write(path, *bytes)) {
-            error = PrivateFile::errorText(failure);
-        }
-    } else {
-        // What waits from an earlier write no longer tells the host's state.
-        m_statusFile.cancel();
-    }
-    if (error.isEmpty()) {
-        m_statusFileError.clear();
-    } else if (error != m_statusFileError) {
-        // Said once per reason: the file is written at every change of what the host shows.
-        m_statusFileError = error;
-        qCWarning(lcHostCoordinator, "Could not write %s: %s", qUtf8Printable(path),
-                  qUtf8Printable(error));
-    }
-    return error.isEmpty();
+    return m_statusWriter.write(status);
 }
 
 void HostCoordinator::handleListenerState(const ListenerState &state)
@@ -549,7 +357,7 @@ void HostCoordinator::handleLocalNetworkRecheck(qint64 attempt)
     if (recheckStep(attempt, m_clients.authenticated().size()) == RecheckStep::restartListener) {
         qCInfo(lcHostCoordinator, "Still not discoverable; restarting listener (attempt %lld)",
                attempt);
-        m_server->restart(m_pairingToken);
+        m_server->restart(m_pairingCode.token());
         return;
     }
     if (restartDue) {
@@ -586,16 +394,16 @@ void HostCoordinator::handleDeckFileChanged(const QByteArray &bytes)
     }
     applyDeck(*deck);
     qCInfo(lcHostCoordinator, "Reloaded deck from disk");
-    addActivity(HostActivity::make(thisComputer, QStringLiteral("The actions file was edited"),
-                                   HostActivity::Outcome::ok));
+    m_activityLog.add(HostActivity::make(
+        thisComputer, QStringLiteral("The actions file was edited"), HostActivity::Outcome::ok));
 }
 
 void HostCoordinator::refuseDeckFile(const QString &description)
 {
     setDeckProblem(description);
-    addActivity(HostActivity::make(thisComputer,
-                                   QStringLiteral("The actions file was edited, but not applied"),
-                                   HostActivity::Outcome::failed, description));
+    m_activityLog.add(HostActivity::make(
+        thisComputer, QStringLiteral("The actions file was edited, but not applied"),
+        HostActivity::Outcome::failed, description));
     qCCritical(lcHostCoordinator, "Ignoring invalid deck.json: %s", qUtf8Printable(description));
     writeStatusFile();
 }
@@ -613,16 +421,6 @@ void HostCoordinator::setListenerStatus(const QString &status)
 void HostCoordinator::setLatestStates(const QHash<QString, ControlState> &states)
 {
     assignObserved(this, m_latestStates, states, &HostCoordinator::latestStatesChanged);
-}
-
-void HostCoordinator::setLastLog(const QString &log)
-{
-    assignObserved(this, m_lastLog, log, &HostCoordinator::lastLogChanged);
-}
-
-void HostCoordinator::setPairingToken(const PairingToken &token)
-{
-    assignObserved(this, m_pairingToken, token, &HostCoordinator::pairingTokenChanged);
 }
 
 void HostCoordinator::setLocalNetwork(LocalNetworkMonitor::Status status)

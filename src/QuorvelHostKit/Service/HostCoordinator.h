@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Platform/Discovery/ServiceDiscovery.h"
-#include "Platform/Files/PendingWrite.h"
 #include "Platform/Session/HostNameLookup.h"
 #include "QuorvelCore/Discovery/LocalNetworkMonitor.h"
 #include "QuorvelCore/Link/HostServer.h"
@@ -13,10 +12,16 @@
 #include "QuorvelCore/Model/PairingToken.h"
 #include "QuorvelHostKit/Execution/ExecutorTools.h"
 #include "QuorvelHostKit/Service/DeckWatcher.h"
-#include "QuorvelHostKit/Service/HostActivity.h"
+#include "QuorvelHostKit/Service/HostActivityLog.h"
 #include "QuorvelHostKit/Service/HostClientTable.h"
+#include "QuorvelHostKit/Service/HostDeckFile.h"
+#include "QuorvelHostKit/Service/HostEditingSetting.h"
+#include "QuorvelHostKit/Service/HostIdFile.h"
+#include "QuorvelHostKit/Service/HostKeepAwake.h"
+#include "QuorvelHostKit/Service/HostPairingCode.h"
+#include "QuorvelHostKit/Service/HostRequestTable.h"
+#include "QuorvelHostKit/Service/HostStatusWriter.h"
 #include "QuorvelHostKit/Service/RequestsInFlight.h"
-#include "QuorvelHostKit/Service/SleepPreventer.h"
 
 #include <QHash>
 #include <QList>
@@ -53,20 +58,9 @@ class HostCoordinator : public QObject {
     Q_OBJECT
     Q_PROPERTY(Quorvel::Deck deck READ deck NOTIFY deckChanged)
     Q_PROPERTY(QString listenerStatus READ listenerStatus NOTIFY listenerStatusChanged)
-    Q_PROPERTY(QString lastLog READ lastLog NOTIFY lastLogChanged)
-    Q_PROPERTY(bool pairingCodeSaved READ pairingCodeSaved NOTIFY pairingCodeSavedChanged)
-    Q_PROPERTY(bool allowDeckEditing READ allowDeckEditing WRITE setAllowDeckEditing NOTIFY
-                   allowDeckEditingChanged)
-    Q_PROPERTY(bool keepsAwake READ keepsAwake WRITE setKeepsAwake NOTIFY keepsAwakeChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
-    Q_PROPERTY(bool awakeLockHeld READ awakeLockHeld NOTIFY awakeLockHeldChanged)
 
 public:
-    // The user-settings keys, as scripts and the settings window know them.
-    static constexpr char allowDeckEditingKey[] = "allowRemoteDeckEditing";
-    static constexpr char keepsAwakeKey[] = "keepAwake";
-    // The activity log keeps the newest entries only.
-    static constexpr int maxActivityEntries = 200;
     // Seconds between checks of a status check that sets no interval of its own.
     static constexpr double defaultPollInterval = 5.0;
     // Runs at once on devices' requests, tests included: more would let devices pile up work
@@ -110,40 +104,31 @@ public:
     // A new pairing code: every device is forgotten and must pair again. Answers whether the code
     // was saved; one that was not is tried again until it is, and lasts only this run until then.
     bool rotatePairingCode();
-    // Re-reads the remote-editing setting, so a value written from outside takes effect. Runs by
-    // itself while the host runs, whenever the settings file changes. The file is left as it is:
-    // a value that is not understood counts as off without being written over.
-    void reloadDeckEditingSetting();
-
-    // Every assignment stores the setting, logs, tells every paired device its new rights and
-    // writes the status file, also when the value is unchanged.
-    void setAllowDeckEditing(bool allowed);
-    // Every assignment stores the setting and, while running, switches the keep-awake lock.
-    void setKeepsAwake(bool keepAwake);
+    // Whether devices may change the deck. Every time it is put in force (each assignment, and a
+    // change written from outside) every paired device hears its new rights and the status file
+    // is written.
+    HostEditingSetting &editingSetting() { return m_editingSetting; }
+    const HostEditingSetting &editingSetting() const { return m_editingSetting; }
+    // The wish to keep the computer awake and the lock that does it while the host runs.
+    HostKeepAwake &keepAwake() { return m_keepAwake; }
+    const HostKeepAwake &keepAwake() const { return m_keepAwake; }
 
     const Deck &deck() const { return m_deck; }
     const QString &listenerStatus() const { return m_listenerStatus; }
     const QHash<QUuid, QString> &connectedClients() const { return m_clients.names(); }
     const QHash<QString, ControlState> &latestStates() const { return m_latestStates; }
-    const QString &lastLog() const { return m_lastLog; }
-    // Newest first.
-    const QList<HostActivity> &activity() const { return m_activity; }
-    const PairingToken &pairingToken() const { return m_pairingToken; }
-    // False while the code in use is not saved yet: a start now would make yet another code.
-    bool pairingCodeSaved() const { return m_pairingCodeSaved; }
+    // What the host did and was asked, and the last run or change.
+    HostActivityLog &activityLog() { return m_activityLog; }
+    const HostActivityLog &activityLog() const { return m_activityLog; }
+    // The code devices pair with, and its file.
+    const HostPairingCode &pairingCode() const { return m_pairingCode; }
     LocalNetworkMonitor::Status localNetwork() const { return m_localNetwork; }
     const std::optional<QString> &deckProblem() const { return m_deckProblem; }
-    DeckWatcher *deckWatcher() const { return m_deckWatcher.get(); }
-    DeckWatcher *settingsWatcher() const { return m_settingsWatcher.get(); }
-    bool allowDeckEditing() const { return m_allowDeckEditing; }
-    bool keepsAwake() const { return m_keepsAwake; }
+    // The deck file, its saves and its watcher.
+    HostDeckFile &deckFile() { return m_deckFile; }
     bool running() const { return m_running; }
-    // Whether a keep-awake lock is really held now (the wish alone is keepsAwake).
-    bool awakeLockHeld() const { return m_sleepPreventer.isActive(); }
-    // Why no keep-awake lock is held although the running host wishes one; empty otherwise.
-    QString awakeLockProblem() const;
     LocalNetworkMonitor *localNetworkMonitor() const { return m_localNetworkMonitor.get(); }
-    const QString &hostID() const { return m_hostID; }
+    const QString &hostID() const { return m_hostID.id(); }
     const QString &hostName() const { return m_hostName; }
     // The table of connected clients, and its parts as the views observe them.
     const HostClientTable &clients() const { return m_clients; }
@@ -161,32 +146,24 @@ public:
     std::optional<quint16> port() const;
     // The names of the connected devices, sorted.
     QStringList connectedClientNames() const;
-    QUrl deckURL() const;
     // The host section of the diagnostic report, one text per line.
     QStringList diagnosticsText() const;
 
     // For the request handlers.
 
-    // Puts the entry first; the oldest beyond maxActivityEntries go.
-    void addActivity(const HostActivity &entry);
     // What this client is told about the host, its editing rights included.
     HostInfo hostInfo(const QUuid &client) const;
     // Puts the deck in force and sends it, with the states, to every paired device.
     void applyDeck(const Deck &deck);
-    // Saves a device's deck to the deck file (with a history copy) and tells the deck watcher the
-    // bytes in the same step, so the host's own write is never taken for an outside edit. Returns
-    // the bytes written, or none with the reason in error; the deck in force is not changed.
-    std::optional<QByteArray> saveDeck(const Deck &deck, const QString &device,
-                                       QString *error = nullptr);
-    static QString statusFilePath();
     // True when the file now tells the host's state.
     bool writeStatusFile();
     // The editing gate: whether the client may try actions, change the deck and see the
     // catalog. A refusal is sent to the client as an error; its connection stays open.
     bool checkEditingAllowed(const QUuid &client);
 
-    // The dispatcher: hands one message of one client to its handler, as the server's message
-    // callback does. The task ends when the handling has, a run's re-check included; nobody
+    // The dispatcher: hands one message of one client to its handler in the request table, past
+    // the authentication gate and the client's limit of requests in flight, as the server's
+    // message callback does. The task ends when the handling has, a run's re-check included; nobody
     // needs to wait for it.
     QCoro::Task<> handle(Message message, QUuid client);
 
@@ -195,19 +172,9 @@ signals:
     void listenerStatusChanged();
     void connectedClientsChanged();
     void latestStatesChanged();
-    void lastLogChanged();
-    void activityChanged();
-    void pairingTokenChanged();
-    void pairingCodeSavedChanged();
     void localNetworkChanged();
     void deckProblemChanged();
-    void deckWatcherChanged();
-    void allowDeckEditingChanged();
-    void keepsAwakeChanged();
     void runningChanged();
-    void awakeLockHeldChanged();
-    // The reason no keep-awake lock is held may have changed.
-    void awakeLockProblemChanged();
     void localNetworkMonitorChanged();
     void authenticatedClientsChanged();
     void localEditorsChanged();
@@ -217,12 +184,9 @@ signals:
     void appControlOffersChanged();
 
 private:
-    // Puts the remote-editing setting in force: logs, tells every paired device its new rights
-    // and writes the status file. Stores nothing.
-    void applyDeckEditing(bool allowed);
-    // How the keep-awake lock stands, for the diagnostic report; empty while it says nothing more.
-    QString awakeLockDetail() const;
     void installServerCallbacks();
+    // Fills the request table: which handler serves each kind of message.
+    void installRequestHandlers();
     // Runs work on the next turn of the event loop, only while the coordinator still exists.
     template<typename Work> void later(Work work);
 
@@ -236,7 +200,6 @@ private:
     void handleClientConnected(const HostServer::Client &client);
     void handleClientDisconnected(const QUuid &client);
     void startDeckWatcher();
-    void startSettingsWatcher();
 
     void handleHello(const QUuid &client, const Message::Hello &hello);
     void refuseHello(const QUuid &client, const HostActivity &entry, const Message::Error &error);
@@ -257,8 +220,6 @@ private:
     void setDeck(const Deck &deck);
     void setListenerStatus(const QString &status);
     void setLatestStates(const QHash<QString, ControlState> &states);
-    void setLastLog(const QString &log);
-    void setPairingToken(const PairingToken &token);
     void setLocalNetwork(LocalNetworkMonitor::Status status);
     void setDeckProblem(const std::optional<QString> &problem);
     void setRunning(bool running);
@@ -266,35 +227,24 @@ private:
     void setClients(const HostClientTable &clients);
 
     Options m_options;
-    // Before the code and the id: each write that failed waits in these until it succeeds, so
-    // what is on disk catches up with the code, id and state this run uses.
-    PendingWrite m_tokenFile;
-    PendingWrite m_hostIDFile;
-    PendingWrite m_statusFile;
-    // The sample deck of a first start, made (never replacing a file) once there is room.
-    PendingWrite m_sampleDeckFile;
+    // Each write that failed waits in the host's files until it succeeds, so what is on disk
+    // catches up with the code, id, deck and state this run uses. They load in the order they
+    // stand here: the deck, the code, the id.
+    HostStatusWriter m_statusWriter;
+    HostDeckFile m_deckFile;
     // Before the deck: loading the deck may report a problem with the file.
     std::optional<QString> m_deckProblem;
     Deck m_deck;
     QString m_listenerStatus;
     QHash<QString, ControlState> m_latestStates;
-    QString m_lastLog;
-    QList<HostActivity> m_activity;
-    PairingToken m_pairingToken;
-    bool m_pairingCodeSaved = true;
-    // Why the status file could not be written the last time, empty after a good write.
-    QString m_statusFileError;
+    HostActivityLog m_activityLog;
+    HostPairingCode m_pairingCode;
     LocalNetworkMonitor::Status m_localNetwork = LocalNetworkMonitor::Status::checking;
-    std::unique_ptr<DeckWatcher> m_deckWatcher;
-    // The settings file watched as the deck file is, so that remote editing turned on or off by
-    // hand (or by a script) reaches the devices while they stay connected.
-    std::unique_ptr<DeckWatcher> m_settingsWatcher;
-    bool m_allowDeckEditing = false;
-    bool m_keepsAwake = false;
-    SleepPreventer m_sleepPreventer;
+    HostEditingSetting m_editingSetting;
+    HostKeepAwake m_keepAwake;
     bool m_running = false;
     std::unique_ptr<LocalNetworkMonitor> m_localNetworkMonitor;
-    QString m_hostID;
+    HostIdFile m_hostID;
     QString m_hostName;
     HostClientTable m_clients;
     QSet<QString> m_runningControls;
@@ -302,6 +252,7 @@ private:
     int m_runningTests = 0;
     PairingToken m_editorKey;
     RequestsInFlight m_requestsInFlight;
+    HostRequestTable m_requests;
     std::unique_ptr<HostServer> m_server;
     std::unique_ptr<AppControls> m_appControls;
     std::unique_ptr<SystemExecutor> m_executor;

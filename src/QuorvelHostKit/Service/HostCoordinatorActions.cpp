@@ -73,8 +73,8 @@ QCoro::Task<> HostCoordinator::triggerAction(QString requestID, QString controlI
 
     m_monitor->setBusy(true, control->id);
     const Action &action = *choice.action;
-    setLastLog(control->title + QStringLiteral(": ") + rawValue(action.type) + QLatin1Char(' ') +
-               action.target);
+    m_activityLog.setLastLog(control->title + QStringLiteral(": ") + rawValue(action.type) +
+                             QLatin1Char(' ') + action.target);
     const ExecutionOutcome outcome = co_await m_executor->run(action);
     if (!self) {
         co_return;
@@ -87,7 +87,7 @@ QCoro::Task<> HostCoordinator::triggerAction(QString requestID, QString controlI
         qCInfo(lcHostCoordinator, "%s → %s: %s",
                qUtf8Printable(OutsideText::forLog(control->title)), result->ok() ? "ok" : "failed",
                qUtf8Printable(OutsideText::forLog(text)));
-        addActivity(HostActivity::make(
+        m_activityLog.add(HostActivity::make(
             deviceName(client), summary,
             result->ok() ? HostActivity::Outcome::ok : HostActivity::Outcome::failed, text));
         answer(result->ok(), text);
@@ -99,7 +99,7 @@ QCoro::Task<> HostCoordinator::triggerAction(QString requestID, QString controlI
         qCInfo(lcHostCoordinator, "%s → failed: %s",
                qUtf8Printable(OutsideText::forLog(control->title)),
                qUtf8Printable(OutsideText::forLog(text)));
-        addActivity(
+        m_activityLog.add(
             HostActivity::make(deviceName(client), summary, HostActivity::Outcome::failed, text));
         answer(false, text);
     }

@@ -1,5 +1,6 @@
-// The host's door: the challenge for every new connection, the hello check, the dispatch of an
-// authenticated client's requests and the forgetting of a client whose connection has gone.
+// The host's door: the challenge for every new connection, the hello check, the table that routes
+// each request to its handler behind the authentication gate, and the forgetting of a client whose
+// connection has gone.
 
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
@@ -26,12 +27,43 @@ void HostCoordinator::handleClientDisconnected(const QUuid &client)
     writeStatusFile();
 }
 
+void HostCoordinator::installRequestHandlers()
+{
+    using Door = HostRequestTable::Door;
+    // Hello is how a client gets authenticated, so it passes the door; a second hello from an
+    // authenticated one is checked (and refused) like any other.
+    m_requests.add(Message::Kind::hello, Door::open,
+                   HostRequestTable::immediate([this](const Message &message, const QUuid &client) {
+                       handleHello(client, *message.as<Message::Hello>());
+                   }));
+    m_requests.add(Message::Kind::triggerAction, Door::paired,
+                   [this](const Message &message, const QUuid &client) {
+                       const auto &trigger = *message.as<Message::TriggerAction>();
+                       return triggerAction(trigger.requestID, trigger.controlID,
+                                            trigger.desiredState, client);
+                   });
+    m_requests.add(Message::Kind::updateDeck, Door::paired,
+                   HostRequestTable::immediate([this](const Message &message, const QUuid &client) {
+                       const auto &update = *message.as<Message::UpdateDeck>();
+                       updateDeck(update.requestID, update.deck, client);
+                   }));
+    m_requests.add(Message::Kind::test, Door::paired,
+                   [this](const Message &message, const QUuid &client) {
+                       const auto &test = *message.as<Message::Test>();
+                       return testAction(test.requestID, test.action, test.statusCheck, client);
+                   });
+    m_requests.add(Message::Kind::requestState, Door::paired,
+                   HostRequestTable::immediate(
+                       [this](const Message &, const QUuid &client) { sendStates(client); }));
+    m_requests.add(Message::Kind::requestCatalog, Door::paired,
+                   [this](const Message &, const QUuid &client) { return sendCatalog(client); });
+}
+
 QCoro::Task<> HostCoordinator::handle(Message message, QUuid client)
 {
-    // Before the authentication test: hello is how a client gets authenticated, and a second
-    // hello from an authenticated one is checked (and refused) like any other.
-    if (const auto *hello = message.as<Message::Hello>()) {
-        handleHello(client, *hello);
+    const HostRequestTable::Entry *entry = m_requests.find(message.kind());
+    if (entry && entry->door == HostRequestTable::Door::open) {
+        co_await entry->handler(message, client);
         co_return;
     }
     if (!m_clients.isAuthenticated(client)) {
@@ -49,19 +81,10 @@ QCoro::Task<> HostCoordinator::handle(Message message, QUuid client)
                        client);
         co_return;
     }
-    if (const auto *trigger = message.as<Message::TriggerAction>()) {
-        co_await triggerAction(trigger->requestID, trigger->controlID, trigger->desiredState,
-                               client);
-    } else if (const auto *update = message.as<Message::UpdateDeck>()) {
-        updateDeck(update->requestID, update->deck, client);
-    } else if (const auto *test = message.as<Message::Test>()) {
-        co_await testAction(test->requestID, test->action, test->statusCheck, client);
-    } else if (message.as<Message::RequestState>()) {
-        sendStates(client);
-    } else if (message.as<Message::RequestCatalog>()) {
-        co_await sendCatalog(client);
+    // Every type without a handler is one the host sends, never receives: dropped without a word.
+    if (entry) {
+        co_await entry->handler(message, client);
     }
-    // Every other type is one the host sends, never receives: dropped without a word.
 }
 
 void HostCoordinator::handleHello(const QUuid &client, const Message::Hello &hello)
@@ -87,7 +110,7 @@ void HostCoordinator::handleHello(const QUuid &client, const Message::Hello &hel
     const auto [withoutNonce, nonce] = m_clients.takingNonce(client);
     setClients(withoutNonce);
 
-    if (!nonce || !hello.auth || !m_pairingToken.verify(*hello.auth, *nonce)) {
+    if (!nonce || !hello.auth || !m_pairingCode.token().verify(*hello.auth, *nonce)) {
         qCInfo(lcHostCoordinator, "Rejected client '%s': bad or missing pairing response",
                qUtf8Printable(OutsideText::forLog(hello.clientName)));
         m_server->reportFailedAuthentication(client);
@@ -110,10 +133,10 @@ void HostCoordinator::handleHello(const QUuid &client, const Message::Hello &hel
     writeStatusFile();
     qCInfo(lcHostCoordinator, "Client '%s' authenticated",
            qUtf8Printable(OutsideText::forLog(hello.clientName)));
-    addActivity(HostActivity::make(hello.clientName, QStringLiteral("Connected"),
-                                   HostActivity::Outcome::info));
+    m_activityLog.add(HostActivity::make(hello.clientName, QStringLiteral("Connected"),
+                                         HostActivity::Outcome::info));
 
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     m_server->send(Message(hostInfo(client)), client);
     m_server->send(Message(m_deck), client);
     sendStates(client);
@@ -122,7 +145,7 @@ void HostCoordinator::handleHello(const QUuid &client, const Message::Hello &hel
 void HostCoordinator::refuseHello(const QUuid &client, const HostActivity &entry,
                                   const Message::Error &error)
 {
-    addActivity(entry);
+    m_activityLog.add(entry);
     m_server->sendAndClose(Message(error), client);
 }
 

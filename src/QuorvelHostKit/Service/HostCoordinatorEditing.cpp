@@ -30,12 +30,12 @@ Message testResult(const QString &requestID, bool ok, const std::optional<QStrin
 
 bool HostCoordinator::mayEdit(const QUuid &client) const
 {
-    return m_allowDeckEditing || m_clients.isLocalEditor(client);
+    return m_editingSetting.allowed() || m_clients.isLocalEditor(client);
 }
 
 bool HostCoordinator::checkEditingAllowed(const QUuid &client)
 {
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     if (mayEdit(client)) {
         return true;
     }
@@ -48,9 +48,9 @@ bool HostCoordinator::checkEditingAllowed(const QUuid &client)
 QCoro::Task<> HostCoordinator::testAction(QString requestID, std::optional<Action> action,
                                           std::optional<StatusCheck> statusCheck, QUuid client)
 {
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     if (!mayEdit(client)) {
-        addActivity(HostActivity::make(
+        m_activityLog.add(HostActivity::make(
             deviceName(client), QStringLiteral("Refused a test: editing from other devices is off"),
             HostActivity::Outcome::failed));
         m_server->send(testResult(requestID, false, HostRefusals::editingOff(m_hostName)), client);
@@ -80,9 +80,9 @@ QCoro::Task<> HostCoordinator::runTest(QString requestID, Action action, QUuid c
     DeckValidator::checkAction(action, QStringLiteral("action"), testedActionLabel, problems);
     if (!problems.isEmpty()) {
         const QString text = problems.join(QStringLiteral("; "));
-        addActivity(HostActivity::make(deviceName(client),
-                                       QStringLiteral("Refused a test: the action isn't valid"),
-                                       HostActivity::Outcome::failed, text));
+        m_activityLog.add(HostActivity::make(
+            deviceName(client), QStringLiteral("Refused a test: the action isn't valid"),
+            HostActivity::Outcome::failed, text));
         m_server->send(testResult(requestID, false, text), client);
         co_return;
     }
@@ -96,8 +96,8 @@ QCoro::Task<> HostCoordinator::runTest(QString requestID, Action action, QUuid c
     const QString kind = rawValue(action.type);
     qCInfo(lcHostCoordinator, "Test run for %s: %s %s", qUtf8Printable(OutsideText::forLog(device)),
            qUtf8Printable(kind), qUtf8Printable(OutsideText::forLog(action.target)));
-    setLastLog(QStringLiteral("Test from ") + device + QStringLiteral(": ") + kind +
-               QLatin1Char(' ') + action.target);
+    m_activityLog.setLastLog(QStringLiteral("Test from ") + device + QStringLiteral(": ") + kind +
+                             QLatin1Char(' ') + action.target);
     ++m_runningTests;
     const QPointer<HostCoordinator> self(this);
     const ExecutionOutcome outcome = co_await m_executor->run(action);
@@ -110,13 +110,13 @@ QCoro::Task<> HostCoordinator::runTest(QString requestID, Action action, QUuid c
     const QString summary = QStringLiteral("Tried an action in the editor");
     if (const auto *result = std::get_if<ExecutionResult>(&outcome)) {
         const QString text = result->summary();
-        addActivity(HostActivity::make(
+        m_activityLog.add(HostActivity::make(
             device, summary,
             result->ok() ? HostActivity::Outcome::ok : HostActivity::Outcome::failed, text));
         m_server->send(testResult(requestID, result->ok(), text), client);
     } else {
         const QString text = std::get<ExecutionError>(outcome).description();
-        addActivity(HostActivity::make(device, summary, HostActivity::Outcome::failed, text));
+        m_activityLog.add(HostActivity::make(device, summary, HostActivity::Outcome::failed, text));
         m_server->send(testResult(requestID, false, text), client);
     }
 }
@@ -126,12 +126,12 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
     const auto answer = [this, requestID, client](bool ok, const QStringList &problems) {
         m_server->send(Message(Message::DeckUpdateResult{requestID, ok, problems}), client);
     };
-    reloadDeckEditingSetting();
+    m_editingSetting.reload();
     const QString device = deviceName(client);
     if (!mayEdit(client)) {
         qCInfo(lcHostCoordinator, "Refused deck update from %s: editing from other devices is off",
                qUtf8Printable(OutsideText::forLog(device)));
-        addActivity(HostActivity::make(
+        m_activityLog.add(HostActivity::make(
             device,
             QStringLiteral("Refused changes to the actions: editing from other devices is off"),
             HostActivity::Outcome::failed));
@@ -146,26 +146,26 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
         problems.append(*tooLarge);
     }
     if (!problems.isEmpty()) {
-        addActivity(HostActivity::make(device, QStringLiteral("Refused changes to the actions"),
-                                       HostActivity::Outcome::failed,
-                                       problems.join(QLatin1Char(' '))));
+        m_activityLog.add(
+            HostActivity::make(device, QStringLiteral("Refused changes to the actions"),
+                               HostActivity::Outcome::failed, problems.join(QLatin1Char(' '))));
         answer(false, problems);
         return;
     }
 
     QString error;
-    if (!saveDeck(deck, device, &error)) {
+    if (!m_deckFile.save(deck, device, &error)) {
         qCWarning(lcHostCoordinator, "Couldn't save the actions from %s: %s",
                   qUtf8Printable(OutsideText::forLog(device)), qUtf8Printable(error));
-        addActivity(HostActivity::make(device, QStringLiteral("Couldn't save the actions"),
-                                       HostActivity::Outcome::failed, error));
+        m_activityLog.add(HostActivity::make(device, QStringLiteral("Couldn't save the actions"),
+                                             HostActivity::Outcome::failed, error));
         answer(false, {QStringLiteral("Couldn't save the actions: ") + error});
         return;
     }
     qCInfo(lcHostCoordinator, "Deck replaced by %s", qUtf8Printable(OutsideText::forLog(device)));
-    setLastLog(QStringLiteral("Actions updated by ") + device);
-    addActivity(HostActivity::make(device, QStringLiteral("Changed the actions"),
-                                   HostActivity::Outcome::ok));
+    m_activityLog.setLastLog(QStringLiteral("Actions updated by ") + device);
+    m_activityLog.add(HostActivity::make(device, QStringLiteral("Changed the actions"),
+                                         HostActivity::Outcome::ok));
     answer(true, {});
     applyDeck(deck);
 }

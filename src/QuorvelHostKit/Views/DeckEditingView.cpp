@@ -36,12 +36,12 @@ DeckEditingView::DeckEditingView(HostCoordinator *coordinator, QWidget *parent)
 
     connect(m_switch, &QCheckBox::clicked, this, [this](bool checked) {
         if (m_coordinator) {
-            m_coordinator->setAllowDeckEditing(checked);
+            m_coordinator->editingSetting().setAllowed(checked);
         }
         refresh();
     });
     if (m_coordinator) {
-        connect(m_coordinator, &HostCoordinator::allowDeckEditingChanged, this,
+        connect(&m_coordinator->editingSetting(), &HostEditingSetting::allowedChanged, this,
                 &DeckEditingView::refresh);
         connect(m_coordinator, &HostCoordinator::deckProblemChanged, this,
                 &DeckEditingView::refresh);
@@ -62,7 +62,7 @@ QString DeckEditingView::problemText() const
 void DeckEditingView::showEvent(QShowEvent *event)
 {
     if (m_coordinator) {
-        m_coordinator->reloadDeckEditingSetting();
+        m_coordinator->editingSetting().reload();
     }
     refresh();
     QWidget::showEvent(event);
@@ -73,7 +73,7 @@ void DeckEditingView::refresh()
     if (!m_coordinator) {
         return;
     }
-    const bool allowed = m_coordinator->allowDeckEditing();
+    const bool allowed = m_coordinator->editingSetting().allowed();
     m_switch->setChecked(allowed);
     m_explanation->setText(HostViewRules::deckEditingExplanation(allowed));
     const std::optional<QString> &problem = m_coordinator->deckProblem();

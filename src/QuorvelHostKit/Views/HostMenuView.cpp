@@ -85,11 +85,12 @@ HostMenuView::HostMenuView(HostCoordinator *coordinator, bool showsQuit, QWidget
         connect(m_coordinator, &HostCoordinator::deckChanged, this, &HostMenuView::rebuildRows);
         connect(m_coordinator, &HostCoordinator::latestStatesChanged, this,
                 &HostMenuView::refreshStates);
-        for (auto signal :
-             {&HostCoordinator::deckChanged, &HostCoordinator::listenerStatusChanged,
-              &HostCoordinator::connectedClientsChanged, &HostCoordinator::lastLogChanged}) {
+        for (auto signal : {&HostCoordinator::deckChanged, &HostCoordinator::listenerStatusChanged,
+                            &HostCoordinator::connectedClientsChanged}) {
             connect(m_coordinator, signal, this, &HostMenuView::refreshHeader);
         }
+        connect(&m_coordinator->activityLog(), &HostActivityLog::lastLogChanged, this,
+                &HostMenuView::refreshHeader);
     }
     rebuildRows();
     refreshHeader();
@@ -161,10 +162,10 @@ void HostMenuView::refreshHeader()
                     ShownText::oneLineShown(m_coordinator->deck().deckName), StatusTone::none);
     m_listener->setText(m_coordinator->listenerStatus());
     m_clients->setText(HostViewRules::clientCountText(m_coordinator->connectedClients().size()));
-    const bool hasLog = !m_coordinator->lastLog().isEmpty();
+    const bool hasLog = !m_coordinator->activityLog().lastLog().isEmpty();
     m_logDivider->setVisible(hasLog);
     m_lastLog->setVisible(hasLog);
-    m_lastLog->setText(m_coordinator->lastLog());
+    m_lastLog->setText(m_coordinator->activityLog().lastLog());
     m_actionsFile->setText(QStringLiteral("Actions file: ") +
                            DeckStore::deckFileURL().toLocalFile());
 }

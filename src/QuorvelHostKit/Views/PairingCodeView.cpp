@@ -84,9 +84,9 @@ PairingCodeView::PairingCodeView(HostCoordinator *coordinator, QWidget *parent)
     connect(cancel, &QToolButton::clicked, this, &PairingCodeView::cancelRotate);
     connect(newCode, &QToolButton::clicked, this, &PairingCodeView::rotate);
     if (m_coordinator) {
-        connect(m_coordinator, &HostCoordinator::pairingTokenChanged, this,
+        connect(&m_coordinator->pairingCode(), &HostPairingCode::tokenChanged, this,
                 &PairingCodeView::refresh);
-        connect(m_coordinator, &HostCoordinator::pairingCodeSavedChanged, this,
+        connect(&m_coordinator->pairingCode(), &HostPairingCode::savedChanged, this,
                 &PairingCodeView::refresh);
     }
     refresh();
@@ -126,7 +126,7 @@ void PairingCodeView::toggleRevealed()
 void PairingCodeView::copy()
 {
     if (m_coordinator) {
-        QGuiApplication::clipboard()->setText(m_coordinator->pairingToken().displayText());
+        QGuiApplication::clipboard()->setText(m_coordinator->pairingCode().token().displayText());
     }
 }
 
@@ -196,7 +196,7 @@ void PairingCodeView::refresh()
     if (!m_coordinator) {
         return;
     }
-    const PairingToken &code = m_coordinator->pairingToken();
+    const PairingToken &code = m_coordinator->pairingCode().token();
     m_code->setText(HostViewRules::codeText(code, m_revealed));
     m_show->setText(m_revealed ? QStringLiteral("Hide") : QStringLiteral("Show"));
     const HostViewRules::NewCodeLine line =
@@ -204,7 +204,7 @@ void PairingCodeView::refresh()
     m_setByEnvironment->setHidden(line != HostViewRules::NewCodeLine::setByEnvironment);
     m_confirmRow->setHidden(line != HostViewRules::NewCodeLine::confirm);
     m_offer->setHidden(line != HostViewRules::NewCodeLine::offer);
-    m_unsaved->setHidden(m_coordinator->pairingCodeSaved());
+    m_unsaved->setHidden(m_coordinator->pairingCode().saved());
     fitCode();
 }
 

@@ -15,8 +15,8 @@
 
 #include "SetupFixture.h"
 #include "TestHost.h"
-#include "WidgetTestMain.h"
 #include "TextWalk.h"
+#include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -224,10 +224,10 @@ void OnboardingWindowTest::startHostingShowsTheRunningHost()
     auto *code = running->findChild<PairingCodeView *>();
     QVERIFY(code);
     code->toggleRevealed();
-    QCOMPARE(code->shownCode(), app.state->host()->pairingToken().displayText());
+    QCOMPARE(code->shownCode(), app.state->host()->pairingCode().token().displayText());
     // The switch writes the coordinator's wish.
     running->keepAwake()->box()->setChecked(true);
-    QVERIFY(app.state->host()->keepsAwake());
+    QVERIFY(app.state->host()->keepAwake().wanted());
     for (const QString &call : app.standIn->calls())
         QVERIFY2(!call.startsWith(QLatin1String("enable")), qPrintable(call));
 }

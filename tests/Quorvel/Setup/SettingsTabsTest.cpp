@@ -512,15 +512,15 @@ void SettingsTabsTest::thisComputerWarnsWhenNothingKeepsItAwake()
     QCOMPARE(keepAwake->warningText(), QString());
 
     keepAwake->box()->click();
-    QVERIFY(app.state->host()->keepsAwake());
-    QVERIFY(SettingsSwitch::parse(stored(HostCoordinator::keepsAwakeKey)) == true);
+    QVERIFY(app.state->host()->keepAwake().wanted());
+    QVERIFY(SettingsSwitch::parse(stored(HostKeepAwake::settingKey)) == true);
     // The switch shows the wish; the warning says it is not met.
     QVERIFY(keepAwake->box()->isChecked());
     QTRY_VERIFY(!keepAwake->warningText().isEmpty());
-    QVERIFY(!app.state->host()->awakeLockHeld());
+    QVERIFY(!app.state->host()->keepAwake().held());
 
     keepAwake->box()->click();
-    QVERIFY(SettingsSwitch::parse(stored(HostCoordinator::keepsAwakeKey)) == false);
+    QVERIFY(SettingsSwitch::parse(stored(HostKeepAwake::settingKey)) == false);
     QCOMPARE(keepAwake->warningText(), QString());
 }
 
@@ -593,9 +593,9 @@ void SettingsTabsTest::activityFollowsTheLog()
     ActivitySettings tab(*app.state);
     QVERIFY(tab.showsNothingYet());
     HostCoordinator *host = app.state->host();
-    host->addActivity(entryAt(QTime(9, 0, 0), HostActivity::Outcome::ok));
-    host->addActivity(entryAt(QTime(9, 1, 0), HostActivity::Outcome::failed, QString()));
-    host->addActivity(
+    host->activityLog().add(entryAt(QTime(9, 0, 0), HostActivity::Outcome::ok));
+    host->activityLog().add(entryAt(QTime(9, 1, 0), HostActivity::Outcome::failed, QString()));
+    host->activityLog().add(
         entryAt(QTime(9, 2, 0), HostActivity::Outcome::failed, QStringLiteral("exit 1")));
     QCOMPARE(tab.rows().size(), 3);
     // Newest first; an empty detail shows no line.
@@ -616,7 +616,7 @@ void SettingsTabsTest::activityKeepsTheReadersPlace()
     SetupApp app;
     HostCoordinator *host = app.state->host();
     for (int minute = 0; minute < 30; ++minute)
-        host->addActivity(entryAt(QTime(9, minute, 0), HostActivity::Outcome::ok));
+        host->activityLog().add(entryAt(QTime(9, minute, 0), HostActivity::Outcome::ok));
     ActivitySettings tab(*app.state);
     tab.resize(400, 300);
     tab.show();
@@ -625,7 +625,7 @@ void SettingsTabsTest::activityKeepsTheReadersPlace()
     QTRY_VERIFY(bar->maximum() > 0);
 
     // Reading at the top, the newest entry comes into sight.
-    host->addActivity(entryAt(QTime(10, 0, 0), HostActivity::Outcome::failed));
+    host->activityLog().add(entryAt(QTime(10, 0, 0), HostActivity::Outcome::failed));
     QCOMPARE(tab.rows().size(), 31);
     QCOMPARE(bar->value(), 0);
 
@@ -633,8 +633,8 @@ void SettingsTabsTest::activityKeepsTheReadersPlace()
     const QPointer<ActivityRow> reading = tab.rows().at(15);
     bar->setValue(reading->y() - 7);
     const int shownAt = reading->y() - bar->value();
-    host->addActivity(entryAt(QTime(10, 1, 0), HostActivity::Outcome::ok));
-    host->addActivity(entryAt(QTime(10, 2, 0), HostActivity::Outcome::ok));
+    host->activityLog().add(entryAt(QTime(10, 1, 0), HostActivity::Outcome::ok));
+    host->activityLog().add(entryAt(QTime(10, 2, 0), HostActivity::Outcome::ok));
     QCOMPARE(tab.rows().size(), 33);
     QVERIFY(reading);
     QCOMPARE(tab.rows().at(17), reading.data());
@@ -651,7 +651,7 @@ void SettingsTabsTest::longValuesShowWholeLines()
     for (int line = 1; line <= 10; ++line)
         words << QStringLiteral("error line %1 of the build output").arg(line);
     const QString detail = words.join(u' ');
-    host->addActivity(entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
+    host->activityLog().add(entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
     ActivitySettings tab(*app.state);
     tab.resize(500, 400);
     tab.show();
@@ -673,7 +673,8 @@ void SettingsTabsTest::activityDetailCopiesWhole()
     SetupApp app;
     const QString detail = QStringLiteral("backup disk not found on WWWWMMMM ") +
                            QStringLiteral("Might be unplugged or asleep. ").repeated(10).trimmed();
-    app.state->host()->addActivity(entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
+    app.state->host()->activityLog().add(
+        entryAt(QTime(9, 0, 0), HostActivity::Outcome::failed, detail));
     ActivitySettings tab(*app.state);
     tab.resize(500, 400);
     tab.show();

@@ -92,7 +92,7 @@ private slots:
         LocalHost host(Deck{QStringLiteral("Desk"), {echoButton()}});
         QVERIFY(host.written());
         HostCoordinator &coordinator = host.coordinator();
-        QVERIFY(!coordinator.allowDeckEditing());
+        QVERIFY(!coordinator.editingSetting().allowed());
         LocalHostEditor editor(KeychainTokenStore(KeychainTokenStore::localEditorService),
                                fastTimings());
         // Not listening yet: nothing opens, and the reason is the listener's.
@@ -173,7 +173,7 @@ private slots:
             .read(coordinator.hostID(), &context,
                   [&stored](std::optional<PairingToken> code) { stored = code; });
         QTRY_VERIFY_WITH_TIMEOUT(stored.has_value(), answerLimitMs);
-        QCOMPARE(*stored, std::optional(coordinator.pairingToken()));
+        QCOMPARE(*stored, std::optional(coordinator.pairingCode().token()));
         editor.model().stop();
     }
 };

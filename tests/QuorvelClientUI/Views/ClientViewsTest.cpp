@@ -256,7 +256,7 @@ void ClientViewsTest::pairsWithTheRightCodeFromTheField()
     QCOMPARE(model->status().kind(), Kind::needsPairing);
 
     pairing->field()->clear();
-    const QString typed = host->coordinator().pairingToken().displayText().toLower();
+    const QString typed = host->coordinator().pairingCode().token().displayText().toLower();
     QTest::keyClicks(pairing->field(), typed);
     QVERIFY(pairing->pairButton()->isEnabled());
     QTest::keyClick(pairing->field(), Qt::Key_Return);
@@ -304,7 +304,8 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::pairing);
     QCOMPARE(QApplication::focusWidget(), pairing->field());
 
-    QTest::keyClicks(QApplication::focusWidget(), host->coordinator().pairingToken().displayText());
+    QTest::keyClicks(QApplication::focusWidget(),
+                     host->coordinator().pairingCode().token().displayText());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(model->isConnected() && model->deck(), answerLimitMs);
     // Paired: the keys go on to the host's first action, and its ring shows.

@@ -90,7 +90,7 @@ void HostActionsTest::buttonRunsAndAnswers()
     QCOMPARE(*result, (Message::ActionResult{"r1", "hello", true, QStringLiteral("hi")}));
 
     HostCoordinator &coordinator = host.coordinator();
-    const HostActivity entry = coordinator.activity().first();
+    const HostActivity entry = coordinator.activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Ran Button hello"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::ok);
     QCOMPARE(entry.detail, QStringLiteral("hi"));
@@ -99,7 +99,7 @@ void HostActionsTest::buttonRunsAndAnswers()
     QCOMPARE(entry.device, HostActivity::clip(keptName, HostActivity::deviceLimit));
     QVERIFY(entry.device != longName);
     QCOMPARE(coordinator.connectedClients().values(), QStringList{keptName});
-    QCOMPARE(coordinator.lastLog(), QStringLiteral("Button hello: shell echo hi"));
+    QCOMPARE(coordinator.activityLog().lastLog(), QStringLiteral("Button hello: shell echo hi"));
     QVERIFY(waitFor([&] { return hasState(*device, "hello", std::nullopt, false); }));
     QVERIFY(hasState(*device, "hello", std::nullopt, true));
     QVERIFY(coordinator.runningControls().isEmpty());
@@ -116,7 +116,7 @@ void HostActionsTest::failedRunAnswersItsSummary()
     const auto result = device->waitForResult("r1");
     QVERIFY(result);
     QCOMPARE(*result, (Message::ActionResult{"r1", "fail", false, QStringLiteral("oops")}));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Ran Button fail"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(entry.detail, QStringLiteral("oops"));
@@ -158,7 +158,7 @@ void HostActionsTest::switchGoesToTheWantedState()
     QVERIFY(result);
     QVERIFY(result->ok);
     QCOMPARE(QFile::exists(lampFile), endsOn);
-    QCOMPARE(host.coordinator().activity().first().summary, summary);
+    QCOMPARE(host.coordinator().activityLog().entries().first().summary, summary);
     // The re-check brings the new state to the device, and the control is free again.
     QVERIFY(waitFor([&] { return hasState(*device, "lamp", endsOn, false); }));
     QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
@@ -239,7 +239,8 @@ void HostActionsTest::ninthRunIsRefusedWhileEightRun()
     const auto afterwards = device->waitForResult("h3");
     QVERIFY(afterwards && afterwards->ok);
     // Refusals leave no trace in the activity: 8 blocking runs and 2 of hello.
-    QCOMPARE(coordinator.activity().size(), 1 + HostCoordinator::maxRunningActions + 2);
+    QCOMPARE(coordinator.activityLog().entries().size(),
+             1 + HostCoordinator::maxRunningActions + 2);
 }
 
 void HostActionsTest::controlIsRunningUntilItsRecheckEnds()
@@ -285,7 +286,7 @@ void HostActionsTest::answerOfDepartedDeviceIsDropped()
     QVERIFY(waitFor([&] { return host.coordinator().connectedClients().isEmpty(); }));
     gate.release();
     QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.device, QStringLiteral("a paired device"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::ok);
 }
@@ -306,8 +307,9 @@ void HostActionsTest::runOutlivesStop()
     gate.release();
     // The run ends as it would have, recorded and released; its answer has nowhere to go.
     QVERIFY(waitFor([&] { return coordinator.runningControls().isEmpty(); }));
-    QCOMPARE(coordinator.activity().first().summary, QStringLiteral("Ran Button wait"));
-    QCOMPARE(coordinator.activity().first().outcome, HostActivity::Outcome::ok);
+    QCOMPARE(coordinator.activityLog().entries().first().summary,
+             QStringLiteral("Ran Button wait"));
+    QCOMPARE(coordinator.activityLog().entries().first().outcome, HostActivity::Outcome::ok);
     QVERIFY(!coordinator.latestStates().value("wait").isBusy);
     QVERIFY(device->received<Message::ActionResult>().isEmpty());
 }
@@ -342,7 +344,7 @@ void HostActionsTest::requestOnItsWayAtStopIsNotServed()
     QVERIFY(device);
     HostCoordinator &coordinator = host.coordinator();
     const QUuid client = *coordinator.authenticatedClients().cbegin();
-    const qsizetype entries = coordinator.activity().size();
+    const qsizetype entries = coordinator.activityLog().entries().size();
 
     // The server hands the request over just before hosting is turned off; the coordinator
     // hears of it only afterwards.
@@ -350,8 +352,8 @@ void HostActionsTest::requestOnItsWayAtStopIsNotServed()
     coordinator.stop();
     QCoreApplication::sendPostedEvents(&coordinator, QEvent::MetaCall);
     QVERIFY(coordinator.runningControls().isEmpty());
-    QVERIFY(coordinator.lastLog().isEmpty());
-    QCOMPARE(coordinator.activity().size(), entries);
+    QVERIFY(coordinator.activityLog().lastLog().isEmpty());
+    QCOMPARE(coordinator.activityLog().entries().size(), entries);
 }
 
 void HostActionsTest::deckReplacedDuringRun()
@@ -392,7 +394,7 @@ void HostActionsTest::unknownControlIsAnError()
     TestHost host(Deck{hostedControls, {shellButton("hello", "echo hi")}});
     auto device = host.pairedDevice();
     QVERIFY(device);
-    const qsizetype entries = host.coordinator().activity().size();
+    const qsizetype entries = host.coordinator().activityLog().entries().size();
 
     device->send(trigger("r1", "missing"));
     const auto error = device->waitForMessage<Message::Error>();
@@ -401,7 +403,7 @@ void HostActionsTest::unknownControlIsAnError()
     device->send(trigger("r2", "hello"));
     QVERIFY(device->waitForResult("r2"));
     QVERIFY(!device->disconnected());
-    QCOMPARE(host.coordinator().activity().size(), entries + 1);
+    QCOMPARE(host.coordinator().activityLog().entries().size(), entries + 1);
 }
 
 void HostActionsTest::nothingToRun_data()
@@ -420,7 +422,7 @@ void HostActionsTest::nothingToRun()
         Deck{hostedControls, {readout(), shellToggle("half", "true", std::nullopt, "true")}});
     auto device = host.pairedDevice();
     QVERIFY(device);
-    const qsizetype entries = host.coordinator().activity().size();
+    const qsizetype entries = host.coordinator().activityLog().entries().size();
 
     device->send(trigger("r1", control, desired < 0 ? std::nullopt : std::optional(desired == 1)));
     const auto result = device->waitForResult("r1");
@@ -428,8 +430,8 @@ void HostActionsTest::nothingToRun()
     QCOMPARE(*result,
              (Message::ActionResult{"r1", control, false, QStringLiteral("nothing to run")}));
     QVERIFY(host.coordinator().runningControls().isEmpty());
-    QCOMPARE(host.coordinator().activity().size(), entries);
-    QVERIFY(host.coordinator().lastLog().isEmpty());
+    QCOMPARE(host.coordinator().activityLog().entries().size(), entries);
+    QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(HostActionsTest)

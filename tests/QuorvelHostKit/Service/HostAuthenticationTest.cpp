@@ -94,7 +94,7 @@ void HostAuthenticationTest::pairedDeviceGetsInfoDeckAndStates()
     QVERIFY(coordinator.clients().pendingNonces().isEmpty());
     QCOMPARE(coordinator.connectedClientNames(), QStringList{QStringLiteral("Kitchen iPad")});
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), 1);
-    const HostActivity entry = coordinator.activity().first();
+    const HostActivity entry = coordinator.activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Connected"));
     QCOMPARE(entry.device, QStringLiteral("Kitchen iPad"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::info);
@@ -126,7 +126,7 @@ void HostAuthenticationTest::wrongProofIsRefusedAndClosed()
                              QStringLiteral("pairing code is missing or wrong")}));
     QVERIFY(device->received<HostInfo>().isEmpty());
     QVERIFY(device->received<Deck>().isEmpty());
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused: wrong or missing pairing code"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QVERIFY(waitFor([&] { return host.coordinator().clients().pendingNonces().isEmpty(); }));
@@ -154,7 +154,7 @@ void HostAuthenticationTest::otherProtocolVersionIsRefused()
     QCOMPARE(errorOf(*device),
              (Message::Error{Message::ErrorCode::versionMismatch,
                              QStringLiteral("host speaks v2, client sent v%1").arg(version)}));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused: a different version of Quorvel"));
     QCOMPARE(entry.detail,
              QStringLiteral("This host speaks version 2, the device version %1.").arg(version));
@@ -175,7 +175,7 @@ void HostAuthenticationTest::messageBeforeHelloIsRefusedAndClosed()
     QCOMPARE(errorOf(*device), (Message::Error{Message::ErrorCode::unauthorized,
                                                QStringLiteral("pair this device first")}));
     QVERIFY(device->received<Message::ActionResult>().isEmpty());
-    QVERIFY(host.coordinator().lastLog().isEmpty());
+    QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
 }
 
 void HostAuthenticationTest::secondHelloIsRefusedAndClosed()
@@ -216,7 +216,7 @@ void HostAuthenticationTest::editorProofMakesLocalEditor()
     QCOMPARE(info->deckEditingAllowed, rightKey);
     QCOMPARE(host.coordinator().localEditors().size(), rightKey ? 1 : 0);
     QCOMPARE(host.coordinator().authenticatedClients().size(), 1);
-    QVERIFY(!host.coordinator().allowDeckEditing());
+    QVERIFY(!host.coordinator().editingSetting().allowed());
     QVERIFY(device->received<Message::Error>().isEmpty());
 }
 
@@ -275,7 +275,7 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     QCOMPARE(coordinator.connectedClientNames().size(), HostServer::maxPairedLinks);
     QVERIFY(!coordinator.connectedClientNames().contains(QStringLiteral("Extra")));
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), HostServer::maxPairedLinks);
-    for (const HostActivity &entry : coordinator.activity())
+    for (const HostActivity &entry : coordinator.activityLog().entries())
         QVERIFY2(entry.device != QStringLiteral("Extra"), qPrintable(entry.summary));
 
     // A paired device leaving makes room for the next one.
@@ -287,8 +287,8 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     QVERIFY(next);
     QVERIFY(next->received<Message::Error>().isEmpty());
     QVERIFY(coordinator.connectedClientNames().contains(QStringLiteral("Next")));
-    QCOMPARE(coordinator.activity().first().device, QStringLiteral("Next"));
-    QCOMPARE(coordinator.activity().first().summary, QStringLiteral("Connected"));
+    QCOMPARE(coordinator.activityLog().entries().first().device, QStringLiteral("Next"));
+    QCOMPARE(coordinator.activityLog().entries().first().summary, QStringLiteral("Connected"));
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), HostServer::maxPairedLinks);
 }
 
@@ -364,7 +364,7 @@ void HostAuthenticationTest::catalogNeedsEditingRights()
     TestHost::writeEditingSetting(true);
     device->send(Message(Message::RequestCatalog{}));
     QVERIFY(device->waitForMessage<HostCatalog>());
-    QVERIFY(host.coordinator().allowDeckEditing());
+    QVERIFY(host.coordinator().editingSetting().allowed());
     QCOMPARE(device->received<Message::Error>().size(), 1);
 }
 
@@ -378,13 +378,13 @@ void HostAuthenticationTest::editingSettingTellsEachDeviceItsRights()
     HostCoordinator &coordinator = host.coordinator();
 
     // The same value again still tells every paired device.
-    coordinator.setAllowDeckEditing(false);
+    coordinator.editingSetting().setAllowed(false);
     QVERIFY(waitFor([&] { return device->received<HostInfo>().size() == 2; }));
     QVERIFY(!device->received<HostInfo>().last().deckEditingAllowed);
     QVERIFY(waitFor([&] { return editor->received<HostInfo>().size() == 2; }));
     QVERIFY(editor->received<HostInfo>().last().deckEditingAllowed);
 
-    coordinator.setAllowDeckEditing(true);
+    coordinator.editingSetting().setAllowed(true);
     QVERIFY(waitFor([&] { return device->received<HostInfo>().size() == 3; }));
     QVERIFY(device->received<HostInfo>().last().deckEditingAllowed);
     // A device that has not paired hears nothing; its next message is its refusal.
@@ -401,7 +401,7 @@ void HostAuthenticationTest::editingSettingChangedOnDiskReachesTheDevices()
     TestHost host(testDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
-    QVERIFY(!host.coordinator().allowDeckEditing());
+    QVERIFY(!host.coordinator().editingSetting().allowed());
     const auto toldAllowed = [&device](bool allowed) {
         const QList<HostInfo> told = device->received<HostInfo>();
         return !told.isEmpty() && told.last().deckEditingAllowed == allowed;
@@ -409,10 +409,10 @@ void HostAuthenticationTest::editingSettingChangedOnDiskReachesTheDevices()
     QVERIFY(toldAllowed(false));
     TestHost::writeEditingSetting(true);
     QVERIFY(waitFor([&] { return toldAllowed(true); }));
-    QVERIFY(host.coordinator().allowDeckEditing());
+    QVERIFY(host.coordinator().editingSetting().allowed());
     TestHost::writeEditingSetting(false);
     QVERIFY(waitFor([&] { return toldAllowed(false); }));
-    QVERIFY(!host.coordinator().allowDeckEditing());
+    QVERIFY(!host.coordinator().editingSetting().allowed());
 }
 
 void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()

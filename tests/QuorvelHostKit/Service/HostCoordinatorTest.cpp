@@ -231,7 +231,7 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     auto device = pairedDevice(*coordinator);
     QVERIFY(!device->disconnected());
     // The device's pairing has its own entries; the edit adds one.
-    const qsizetype pairingEntries = coordinator->activity().size();
+    const qsizetype pairingEntries = coordinator->activityLog().entries().size();
     const Deck second = buttonDeck("Second", "two");
     QSignalSpy deckChanges(coordinator.get(), &HostCoordinator::deckChanged);
     QVERIFY(writeByRename(m_deckPath, encoded(second)));
@@ -240,11 +240,11 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     QTRY_VERIFY(!device->received<Message::StateUpdate>().isEmpty());
     QCOMPARE(coordinator->deck(), second);
     QCOMPARE(deckChanges.count(), 1);
-    QCOMPARE(coordinator->activity().size(), pairingEntries + 1);
-    QCOMPARE(coordinator->activity().first().summary,
+    QCOMPARE(coordinator->activityLog().entries().size(), pairingEntries + 1);
+    QCOMPARE(coordinator->activityLog().entries().first().summary,
              QStringLiteral("The actions file was edited"));
-    QCOMPARE(coordinator->activity().first().outcome, HostActivity::Outcome::ok);
-    QCOMPARE(coordinator->activity().first().device, QStringLiteral("This Computer"));
+    QCOMPARE(coordinator->activityLog().entries().first().outcome, HostActivity::Outcome::ok);
+    QCOMPARE(coordinator->activityLog().entries().first().device, QStringLiteral("This Computer"));
     QVERIFY(coordinator->diagnosticsText().contains("Listener: " + coordinator->listenerStatus()));
 }
 
@@ -260,7 +260,7 @@ void HostCoordinatorTest::invalidEditIsShownAndNotSent()
     const QString problem = *coordinator->deckProblem();
     QCOMPARE(problem, QStringLiteral("deck.json isn't valid: missing \"controls\""));
     QCOMPARE(coordinator->deck(), buttonDeck("First", "one"));
-    const HostActivity entry = coordinator->activity().first();
+    const HostActivity entry = coordinator->activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("The actions file was edited, but not applied"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(entry.detail, problem);
@@ -301,10 +301,10 @@ void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
 {
     QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("First", "one"))));
     auto coordinator = startedCoordinator();
-    QSignalSpy checks(coordinator->deckWatcher(), &DeckWatcher::checked);
+    QSignalSpy checks(coordinator->deckFile().watcher(), &DeckWatcher::checked);
     const Deck saved = buttonDeck("Saved", "two");
     QString error;
-    const auto bytes = coordinator->saveDeck(saved, "Phone", &error);
+    const auto bytes = coordinator->deckFile().save(saved, "Phone", &error);
     QVERIFY2(bytes, qPrintable(error));
     QFile file(m_deckPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -312,7 +312,7 @@ void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
     QCOMPARE(QDir(DeckStore::historyFolderPath()).entryList(QDir::Files).size(), 1);
     // The folder event's check and two polls have all read the saved bytes by now.
     QTRY_VERIFY(checks.count() >= 3);
-    QVERIFY(coordinator->activity().isEmpty());
+    QVERIFY(coordinator->activityLog().entries().isEmpty());
     QCOMPARE(coordinator->deck(), buttonDeck("First", "one"));
 }
 
@@ -321,16 +321,16 @@ void HostCoordinatorTest::stopEndsListenerAndKeepsActivity()
     auto coordinator = startedCoordinator();
     // Its pairing is the one entry of the activity.
     auto device = pairedDevice(*coordinator);
-    QVERIFY(coordinator->deckWatcher());
+    QVERIFY(coordinator->deckFile().watcher());
     QVERIFY(coordinator->localNetworkMonitor());
 
     coordinator->stop();
     QVERIFY(!coordinator->running());
-    QVERIFY(!coordinator->deckWatcher());
+    QVERIFY(!coordinator->deckFile().watcher());
     QVERIFY(!coordinator->localNetworkMonitor());
     QCOMPARE(coordinator->listenerStatus(), QStringLiteral("stopped"));
     QCOMPARE(statusFile().value("listener").toString(), QStringLiteral("stopped"));
-    QCOMPARE(coordinator->activity().size(), 1);
+    QCOMPARE(coordinator->activityLog().entries().size(), 1);
     QTRY_VERIFY(device->disconnected());
     QVERIFY(QFile::exists(m_deckPath));
 }
@@ -399,7 +399,7 @@ void HostCoordinatorTest::editSeenAsTheHostStopsIsNotApplied()
     // Nothing checks the file between this edit and the connection below, so the first check
     // that ends after it is the one that reports the edit; hosting is turned off right then.
     QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("Second", "two"))));
-    QObject::connect(coordinator->deckWatcher(), &DeckWatcher::checked, host, [host] {
+    QObject::connect(coordinator->deckFile().watcher(), &DeckWatcher::checked, host, [host] {
         if (host->running()) {
             host->stop();
         }
@@ -408,7 +408,7 @@ void HostCoordinatorTest::editSeenAsTheHostStopsIsNotApplied()
     QCoreApplication::sendPostedEvents(host, QEvent::MetaCall);
 
     QCOMPARE(coordinator->deck(), first);
-    QVERIFY(coordinator->activity().isEmpty());
+    QVERIFY(coordinator->activityLog().entries().isEmpty());
 }
 
 void HostCoordinatorTest::unreadableDeckFileIsShownAtCreation()
@@ -467,11 +467,11 @@ void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread()
     QTRY_COMPARE(statusFile().value("deck_problem").toString(), expected);
     if (atStart) {
         // The start told it; the watcher, which finds the same file, tells nothing more.
-        QSignalSpy checks(coordinator->deckWatcher(), &DeckWatcher::checked);
+        QSignalSpy checks(coordinator->deckFile().watcher(), &DeckWatcher::checked);
         QTRY_VERIFY(checks.count() >= 2);
-        QVERIFY(coordinator->activity().isEmpty());
+        QVERIFY(coordinator->activityLog().entries().isEmpty());
     } else {
-        const HostActivity entry = coordinator->activity().first();
+        const HostActivity entry = coordinator->activityLog().entries().first();
         QCOMPARE(entry.summary, QStringLiteral("The actions file was edited, but not applied"));
         QCOMPARE(entry.detail, expected);
     }
@@ -483,10 +483,10 @@ void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread()
 void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
 {
     auto coordinator = startedCoordinator();
-    QVERIFY(!coordinator->allowDeckEditing());
-    QSignalSpy changes(coordinator.get(), &HostCoordinator::allowDeckEditingChanged);
+    QVERIFY(!coordinator->editingSetting().allowed());
+    QSignalSpy changes(&coordinator->editingSetting(), &HostEditingSetting::allowedChanged);
 
-    coordinator->setAllowDeckEditing(true);
+    coordinator->editingSetting().setAllowed(true);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(
         QSettings(settingsPath(), QSettings::IniFormat).value("allowRemoteDeckEditing").toBool(),
@@ -496,7 +496,7 @@ void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
 
     // Assigning the same value notifies no one but still writes the status file.
     QFile::remove(HostTokenStore::folderPath() + "/status.json");
-    coordinator->setAllowDeckEditing(true);
+    coordinator->editingSetting().setAllowed(true);
     QCOMPARE(changes.count(), 1);
     QVERIFY(statusFile().contains("deck_editing_allowed"));
 
@@ -506,11 +506,11 @@ void HostCoordinatorTest::deckEditingSettingFollowsOutsideChanges()
     }
     coordinator->writeStatusFile();
     QCOMPARE(statusFile().value("deck_editing_allowed").toBool(), false);
-    QVERIFY(coordinator->allowDeckEditing());
-    coordinator->reloadDeckEditingSetting();
-    QVERIFY(!coordinator->allowDeckEditing());
+    QVERIFY(coordinator->editingSetting().allowed());
+    coordinator->editingSetting().reload();
+    QVERIFY(!coordinator->editingSetting().allowed());
     QCOMPARE(changes.count(), 2);
-    coordinator->reloadDeckEditingSetting();
+    coordinator->editingSetting().reload();
     QCOMPARE(changes.count(), 2);
 }
 
@@ -530,19 +530,19 @@ void HostCoordinatorTest::editingValueNotUnderstoodIsOffAndLeftAlone()
     QFETCH(bool, allowedBefore);
     QFETCH(QByteArray, value);
     auto coordinator = startedCoordinator();
-    coordinator->setAllowDeckEditing(allowedBefore);
-    QSignalSpy changes(coordinator.get(), &HostCoordinator::allowDeckEditingChanged);
+    coordinator->editingSetting().setAllowed(allowedBefore);
+    QSignalSpy changes(&coordinator->editingSetting(), &HostEditingSetting::allowedChanged);
 
     const QByteArray text = "[General]\nallowRemoteDeckEditing=" + value + "\n";
     QVERIFY(writeByRename(settingsPath(), text));
     LogCapture log;
-    coordinator->reloadDeckEditingSetting();
-    QVERIFY(!coordinator->allowDeckEditing());
+    coordinator->editingSetting().reload();
+    QVERIFY(!coordinator->editingSetting().allowed());
     QCOMPARE(changes.count(), allowedBefore ? 1 : 0);
     QVERIFY(!coordinator->hostInfo(QUuid::createUuid()).deckEditingAllowed);
     QCOMPARE(statusFile().value("deck_editing_allowed").toBool(), false);
     QVERIFY(log.mentions("allowRemoteDeckEditing holds \"" + QString::fromLatin1(value) + '"'));
-    coordinator->reloadDeckEditingSetting();
+    coordinator->editingSetting().reload();
     QCOMPARE(TestFiles::readFile(settingsPath()), text);
 }
 
@@ -555,9 +555,9 @@ void HostCoordinatorTest::ownSettingsWritesAreNoOutsideEdits()
     LogCapture log;
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
-    QSignalSpy checks(coordinator->settingsWatcher(), &DeckWatcher::checked);
+    QSignalSpy checks(coordinator->editingSetting().watcher(), &DeckWatcher::checked);
     SettingsFile::open()->setValue("Quorvel.remote.example", "a value of the remote's");
-    coordinator->setAllowDeckEditing(false);
+    coordinator->editingSetting().setAllowed(false);
     QTRY_VERIFY(checks.count() >= 3);
     QVERIFY2(!log.mentions("Quorvel.ini changed on disk"), qPrintable(log.lines().join('\n')));
 
@@ -565,20 +565,20 @@ void HostCoordinatorTest::ownSettingsWritesAreNoOutsideEdits()
         QSettings outside(settingsPath(), QSettings::IniFormat);
         outside.setValue("allowRemoteDeckEditing", true);
     }
-    QTRY_VERIFY(coordinator->allowDeckEditing());
+    QTRY_VERIFY(coordinator->editingSetting().allowed());
     QCOMPARE(log.lines().filter("Quorvel.ini changed on disk").size(), 1);
 }
 
 void HostCoordinatorTest::keepAwakeWhileStoppedOnlyStores()
 {
     HostCoordinator coordinator;
-    QSignalSpy changes(&coordinator, &HostCoordinator::keepsAwakeChanged);
-    coordinator.setKeepsAwake(true);
-    QVERIFY(coordinator.keepsAwake());
+    QSignalSpy changes(&coordinator.keepAwake(), &HostKeepAwake::wantedChanged);
+    coordinator.keepAwake().setWanted(true);
+    QVERIFY(coordinator.keepAwake().wanted());
     QCOMPARE(changes.count(), 1);
     QCOMPARE(QSettings(settingsPath(), QSettings::IniFormat).value("keepAwake").toBool(), true);
     HostCoordinator next;
-    QVERIFY(next.keepsAwake());
+    QVERIFY(next.keepAwake().wanted());
     QVERIFY(next.diagnosticsText().contains("Keep awake: on"));
 }
 
@@ -587,35 +587,35 @@ void HostCoordinatorTest::rotatingTheCodeForgetsDevices()
     qunsetenv("QUORVEL_TOKEN");
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
-    const PairingToken oldCode = coordinator->pairingToken();
+    const PairingToken oldCode = coordinator->pairingCode().token();
     auto device = std::make_unique<Device>(*coordinator->port(), oldCode);
     QTRY_COMPARE(coordinator->clients().pendingNonces().size(), 1);
 
     coordinator->rotatePairingCode();
     QVERIFY(coordinator->clients().pendingNonces().isEmpty());
     QVERIFY(coordinator->connectedClients().isEmpty());
-    QVERIFY(!(coordinator->pairingToken() == oldCode));
-    QCOMPARE(coordinator->activity().first().summary,
+    QVERIFY(!(coordinator->pairingCode().token() == oldCode));
+    QCOMPARE(coordinator->activityLog().entries().first().summary,
              QStringLiteral("Made a new pairing code; devices pair again"));
-    QCOMPARE(coordinator->activity().first().outcome, HostActivity::Outcome::info);
+    QCOMPARE(coordinator->activityLog().entries().first().outcome, HostActivity::Outcome::info);
     QTRY_VERIFY(device->disconnected());
     QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
 
     // Only the new code opens the link now.
-    Device fresh(*coordinator->port(), coordinator->pairingToken());
+    Device fresh(*coordinator->port(), coordinator->pairingCode().token());
     QTRY_VERIFY(!fresh.received<Message::Challenge>().isEmpty());
 }
 
 void HostCoordinatorTest::activityKeepsNewestTwoHundred()
 {
     HostCoordinator coordinator;
-    for (int i = 0; i < HostCoordinator::maxActivityEntries + 1; ++i) {
-        coordinator.addActivity(
+    for (int i = 0; i < HostActivityLog::maxEntries + 1; ++i) {
+        coordinator.activityLog().add(
             HostActivity::make("Phone", QString::number(i), HostActivity::Outcome::ok));
     }
-    QCOMPARE(coordinator.activity().size(), HostCoordinator::maxActivityEntries);
-    QCOMPARE(coordinator.activity().first().summary, QStringLiteral("200"));
-    QCOMPARE(coordinator.activity().last().summary, QStringLiteral("1"));
+    QCOMPARE(coordinator.activityLog().entries().size(), HostActivityLog::maxEntries);
+    QCOMPARE(coordinator.activityLog().entries().first().summary, QStringLiteral("200"));
+    QCOMPARE(coordinator.activityLog().entries().last().summary, QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(HostCoordinatorTest)

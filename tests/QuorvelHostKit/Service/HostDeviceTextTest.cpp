@@ -40,7 +40,7 @@ private slots:
         QVERIFY(device);
 
         QCOMPARE(host.coordinator().connectedClientNames(), QStringList{kept});
-        QCOMPARE(host.coordinator().activity().first().device, kept);
+        QCOMPARE(host.coordinator().activityLog().entries().first().device, kept);
         const QStringList authenticated = log.lines().filter(u"authenticated"_qs);
         QCOMPARE(authenticated, QStringList{u"Client '"_qs + kept + u"' authenticated"_qs});
         for (const QString &line : log.lines())

@@ -91,10 +91,10 @@ void HostEditingTest::testIsRefusedWithoutEditingRights()
                           QStringLiteral("Editing actions from other devices is turned off on %1.")
                               .arg(host.coordinator().hostName()),
                           std::nullopt}));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused a test: editing from other devices is off"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
-    QVERIFY(host.coordinator().lastLog().isEmpty());
+    QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
     QVERIFY(device->received<Message::Error>().isEmpty());
 
     // Allowed from outside the application: counts at the next test.
@@ -103,7 +103,7 @@ void HostEditingTest::testIsRefusedWithoutEditingRights()
     const auto allowed = waitForTestResult(*device, "t2");
     QVERIFY(allowed);
     QCOMPARE(allowed->output, QStringLiteral("tried"));
-    QVERIFY(host.coordinator().allowDeckEditing());
+    QVERIFY(host.coordinator().editingSetting().allowed());
 }
 
 void HostEditingTest::localEditorMayTestWithEditingOff()
@@ -116,12 +116,12 @@ void HostEditingTest::localEditorMayTestWithEditingOff()
     const auto result = waitForTestResult(*editor, "t1");
     QVERIFY(result);
     QCOMPARE(*result, (Message::TestResult{"t1", true, QStringLiteral("local"), std::nullopt}));
-    QVERIFY(!host.coordinator().allowDeckEditing());
-    const HostActivity entry = host.coordinator().activity().first();
+    QVERIFY(!host.coordinator().editingSetting().allowed());
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Tried an action in the editor"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::ok);
     QCOMPARE(entry.detail, QStringLiteral("local"));
-    QCOMPARE(host.coordinator().lastLog(),
+    QCOMPARE(host.coordinator().activityLog().lastLog(),
              QStringLiteral("Test from This computer: shell echo local"));
 }
 
@@ -157,7 +157,7 @@ void HostEditingTest::failedTestAnswersItsSummary()
     QVERIFY(result);
     QCOMPARE(*result, (Message::TestResult{"t1", false, QStringLiteral("timed out after 0s"),
                                            std::nullopt}));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Tried an action in the editor"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(entry.detail, QStringLiteral("timed out after 0s"));
@@ -169,7 +169,7 @@ void HostEditingTest::statusCheckTestAnswersItsFindings()
     TestHost::writeEditingSetting(true);
     auto device = host.pairedDevice();
     QVERIFY(device);
-    const qsizetype entries = host.coordinator().activity().size();
+    const qsizetype entries = host.coordinator().activityLog().entries().size();
 
     device->send(
         test("t1", std::nullopt,
@@ -184,8 +184,8 @@ void HostEditingTest::statusCheckTestAnswersItsFindings()
     const auto told = waitForTestResult(*device, "t2");
     QVERIFY(told);
     QCOMPARE(*told, (Message::TestResult{"t2", true, QStringLiteral("21%"), std::nullopt}));
-    QCOMPARE(host.coordinator().activity().size(), entries);
-    QVERIFY(host.coordinator().lastLog().isEmpty());
+    QCOMPARE(host.coordinator().activityLog().entries().size(), entries);
+    QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
 }
 
 void HostEditingTest::emptyTestHasNothingToTest()
@@ -193,14 +193,14 @@ void HostEditingTest::emptyTestHasNothingToTest()
     TestHost host(firstDeck());
     auto editor = host.pairedDevice("This computer", true);
     QVERIFY(editor);
-    const qsizetype entries = host.coordinator().activity().size();
+    const qsizetype entries = host.coordinator().activityLog().entries().size();
 
     editor->send(test("t1", std::nullopt));
     const auto result = waitForTestResult(*editor, "t1");
     QVERIFY(result);
     QCOMPARE(*result,
              (Message::TestResult{"t1", false, QStringLiteral("Nothing to test."), std::nullopt}));
-    QCOMPARE(host.coordinator().activity().size(), entries);
+    QCOMPARE(host.coordinator().activityLog().entries().size(), entries);
 }
 
 void HostEditingTest::invalidTestActionIsRefusedWithItsProblems_data()
@@ -232,11 +232,11 @@ void HostEditingTest::invalidTestActionIsRefusedWithItsProblems()
     const auto result = waitForTestResult(*editor, "t1");
     QVERIFY(result);
     QCOMPARE(*result, (Message::TestResult{"t1", false, problems, std::nullopt}));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(entry.detail, problems);
     // Nothing ran.
-    QVERIFY(host.coordinator().lastLog().isEmpty());
+    QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
 }
 
 void HostEditingTest::testRunsCountAgainstTheLimit()
@@ -298,10 +298,10 @@ void HostEditingTest::testOfDepartedEditorNamesIt()
     gate.release();
     // The entry names the device that asked, as it was known when the test began.
     QVERIFY(waitFor([&] {
-        return host.coordinator().activity().first().summary ==
+        return host.coordinator().activityLog().entries().first().summary ==
                QStringLiteral("Tried an action in the editor");
     }));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.device, QStringLiteral("This computer"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::ok);
 }
@@ -324,7 +324,7 @@ void HostEditingTest::updateWithoutEditingRightsLeavesTheFile()
                                         "Turn it on in Quorvel's settings there, or set "
                                         "allowRemoteDeckEditing=true in %2.")
                              .arg(host.coordinator().hostName(), HostSettings::filePath())});
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary,
              QStringLiteral("Refused changes to the actions: editing from other devices is off"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
@@ -350,7 +350,7 @@ void HostEditingTest::invalidUpdateAnswersEveryProblem()
     const QStringList problems{QStringLiteral("the title is empty"),
                                QStringLiteral("\"hello\": id is used more than once")};
     QCOMPARE(*result, (Message::DeckUpdateResult{"u1", false, problems}));
-    const HostActivity entry = host.coordinator().activity().first();
+    const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused changes to the actions"));
     QCOMPARE(entry.detail, problems.join(QLatin1Char(' ')));
     QCOMPARE(readFile(host.deckPath()), before);
@@ -383,12 +383,14 @@ void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
     QCOMPARE(copies.size(), 1);
     QVERIFY(copies.first().contains("Sender"));
     QCOMPARE(readFile(QDir(DeckStore::historyFolderPath()).filePath(copies.first())), before);
-    QCOMPARE(coordinator.lastLog(), QStringLiteral("Actions updated by Sender"));
-    QCOMPARE(coordinator.activity().first().summary, QStringLiteral("Changed the actions"));
+    QCOMPARE(coordinator.activityLog().lastLog(), QStringLiteral("Actions updated by Sender"));
+    QCOMPARE(coordinator.activityLog().entries().first().summary,
+             QStringLiteral("Changed the actions"));
     // The host's own save is not taken for an edit made outside.
-    QSignalSpy checks(coordinator.deckWatcher(), &DeckWatcher::checked);
+    QSignalSpy checks(coordinator.deckFile().watcher(), &DeckWatcher::checked);
     QVERIFY(waitFor([&] { return checks.count() >= 1; }));
-    QCOMPARE(coordinator.activity().first().summary, QStringLiteral("Changed the actions"));
+    QCOMPARE(coordinator.activityLog().entries().first().summary,
+             QStringLiteral("Changed the actions"));
 }
 
 QTEST_GUILESS_MAIN(HostEditingTest)

@@ -72,24 +72,25 @@ private slots:
         QVERIFY(!QFile::exists(HostTokenStore::tokenFilePath()));
         QVERIFY(!QFile::exists(folderFile(HostTokenStore::hostIDFileName)));
         QCOMPARE(statusFile().value("listener").toString(), QStringLiteral("stopped"));
-        QVERIFY(!host->pairingCodeSaved());
+        QVERIFY(!host->pairingCode().saved());
 
         filler.reset();
         const QString listening = QStringLiteral("listening on :%1").arg(*host->port());
         QTRY_COMPARE_WITH_TIMEOUT(readFile(HostTokenStore::tokenFilePath()),
-                                  host->pairingToken().normalized().toUtf8(), waitMilliseconds);
+                                  host->pairingCode().token().normalized().toUtf8(),
+                                  waitMilliseconds);
         QTRY_COMPARE_WITH_TIMEOUT(readFile(folderFile(HostTokenStore::hostIDFileName)),
                                   host->hostID().toUtf8(), waitMilliseconds);
         QTRY_COMPARE_WITH_TIMEOUT(statusFile().value("listener").toString(), listening,
                                   waitMilliseconds);
         QCOMPARE(statusFile().value("port").toInt(), int(*host->port()));
-        QVERIFY(host->pairingCodeSaved());
+        QVERIFY(host->pairingCode().saved());
 
-        const PairingToken code = host->pairingToken();
+        const PairingToken code = host->pairingCode().token();
         const QString id = host->hostID();
         host.reset();
         const auto next = startHost();
-        QCOMPARE(next->pairingToken(), code);
+        QCOMPARE(next->pairingCode().token(), code);
         QCOMPARE(next->hostID(), id);
     }
 
@@ -99,18 +100,19 @@ private slots:
         auto host = startHost();
         QVERIFY(waitFor([&] { return host->port().has_value(); }));
         const QByteArray before = readFile(HostTokenStore::tokenFilePath());
-        QCOMPARE(before, host->pairingToken().normalized().toUtf8());
+        QCOMPARE(before, host->pairingCode().token().normalized().toUtf8());
 
         std::optional<SmallDiskFiller> filler(std::in_place, 0);
         QVERIFY(filler->filled());
         QVERIFY(!host->rotatePairingCode());
-        QVERIFY(!host->pairingCodeSaved());
+        QVERIFY(!host->pairingCode().saved());
         QCOMPARE(readFile(HostTokenStore::tokenFilePath()), before);
 
         filler.reset();
         QTRY_COMPARE_WITH_TIMEOUT(readFile(HostTokenStore::tokenFilePath()),
-                                  host->pairingToken().normalized().toUtf8(), waitMilliseconds);
-        QVERIFY(host->pairingCodeSaved());
+                                  host->pairingCode().token().normalized().toUtf8(),
+                                  waitMilliseconds);
+        QVERIFY(host->pairingCode().saved());
     }
 
     // A host stopped while the disk is full can't write "stopped": the status file must not go
@@ -149,14 +151,14 @@ private slots:
         QVERIFY(filler->filled());
         LogCapture log;
         auto host = startHost();
-        QVERIFY(waitFor([&] { return host->deckWatcher() != nullptr; }));
+        QVERIFY(waitFor([&] { return host->deckFile().watcher() != nullptr; }));
         QCOMPARE(host->deck(), Deck::sample());
         QVERIFY(!host->deckProblem());
         QVERIFY2(log.mentions(QStringLiteral("Could not write sample deck")),
                  qPrintable(log.lines().join(u'\n')));
         QVERIFY(!QFile::exists(samplePath));
 
-        QSignalSpy checked(host->deckWatcher(), &DeckWatcher::checked);
+        QSignalSpy checked(host->deckFile().watcher(), &DeckWatcher::checked);
         filler.reset();
         QTRY_COMPARE_WITH_TIMEOUT(readFile(samplePath), DeckStore::sampleDeckBytes(),
                                   waitMilliseconds);
@@ -167,10 +169,11 @@ private slots:
         QVERIFY2(!log.mentions(QStringLiteral("changed on disk")) &&
                      !log.mentions(QStringLiteral("Reloaded deck from disk")),
                  qPrintable(log.lines().join(u'\n')));
-        QVERIFY(std::none_of(
-            host->activity().cbegin(), host->activity().cend(), [](const HostActivity &entry) {
-                return entry.summary.startsWith(QStringLiteral("The actions file"));
-            }));
+        QVERIFY(std::none_of(host->activityLog().entries().cbegin(),
+                             host->activityLog().entries().cend(), [](const HostActivity &entry) {
+                                 return entry.summary.startsWith(
+                                     QStringLiteral("The actions file"));
+                             }));
         QCOMPARE(host->deck(), Deck::sample());
     }
 

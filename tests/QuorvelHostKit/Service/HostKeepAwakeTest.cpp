@@ -45,7 +45,7 @@ void HostKeepAwakeTest::init()
     QDir(HostTokenStore::folderPath()).removeRecursively();
     qputenv("QUORVEL_DECK", m_deckDir.filePath("deck.json").toUtf8());
     qputenv("QUORVEL_TOKEN", hostCode.toUtf8());
-    HostSettings::store(HostCoordinator::keepsAwakeKey, true);
+    HostSettings::store(HostKeepAwake::settingKey, true);
 }
 
 void HostKeepAwakeTest::cleanup()
@@ -64,28 +64,28 @@ void HostKeepAwakeTest::heldLockIsShownAndFollowsTheSwitch()
         return inhibitors;
     };
     HostCoordinator coordinator(options);
-    QSignalSpy held(&coordinator, &HostCoordinator::awakeLockHeldChanged);
-    QVERIFY(!coordinator.awakeLockHeld());
+    QSignalSpy held(&coordinator.keepAwake(), &HostKeepAwake::heldChanged);
+    QVERIFY(!coordinator.keepAwake().held());
 
     coordinator.start();
-    QTRY_VERIFY(coordinator.awakeLockHeld());
+    QTRY_VERIFY(coordinator.keepAwake().held());
     QCOMPARE(held.count(), 1);
-    QCOMPARE(coordinator.awakeLockProblem(), QString());
+    QCOMPARE(coordinator.keepAwake().problem(), QString());
     QVERIFY(coordinator.diagnosticsText().contains("Keep awake: on (lock held by fake)"));
     QTRY_COMPARE(statusFile().value("awake_lock_held"), QJsonValue(true));
     QCOMPARE(statusFile().value("keep_awake"), QJsonValue(true));
 
-    coordinator.setKeepsAwake(false);
-    QVERIFY(!coordinator.awakeLockHeld());
+    coordinator.keepAwake().setWanted(false);
+    QVERIFY(!coordinator.keepAwake().held());
     QCOMPARE(held.count(), 2);
     QCOMPARE(script->released, 1);
     QCOMPARE(statusFile().value("awake_lock_held"), QJsonValue(false));
     QVERIFY(coordinator.diagnosticsText().contains("Keep awake: off"));
 
-    coordinator.setKeepsAwake(true);
-    QTRY_VERIFY(coordinator.awakeLockHeld());
+    coordinator.keepAwake().setWanted(true);
+    QTRY_VERIFY(coordinator.keepAwake().held());
     coordinator.stop();
-    QVERIFY(!coordinator.awakeLockHeld());
+    QVERIFY(!coordinator.keepAwake().held());
     QCOMPARE(script->released, 2);
     QCOMPARE(statusFile().value("awake_lock_held"), QJsonValue(false));
 }
@@ -99,11 +99,11 @@ void HostKeepAwakeTest::withNeitherServiceNoLockIsHeld()
                          QRegularExpression("Keep awake is on, but no lock is held: logind: .*; "
                                             "GNOME session: no session bus"));
     coordinator.start();
-    QTRY_VERIFY(!coordinator.awakeLockProblem().isEmpty());
-    QVERIFY(coordinator.keepsAwake());
-    QVERIFY(!coordinator.awakeLockHeld());
+    QTRY_VERIFY(!coordinator.keepAwake().problem().isEmpty());
+    QVERIFY(coordinator.keepAwake().wanted());
+    QVERIFY(!coordinator.keepAwake().held());
 
-    const QString problem = coordinator.awakeLockProblem();
+    const QString problem = coordinator.keepAwake().problem();
     QVERIFY(
         coordinator.diagnosticsText().contains("Keep awake: on (no lock held: " + problem + ")"));
     coordinator.writeStatusFile();

@@ -185,7 +185,7 @@ std::unique_ptr<Device> TestHost::pairedDevice(const QString &name, bool localEd
 void TestHost::writeEditingSetting(bool allowed)
 {
     QSettings settings(HostSettings::filePath(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(HostCoordinator::allowDeckEditingKey), allowed);
+    settings.setValue(QLatin1String(HostEditingSetting::settingKey), allowed);
 }
 
 Control shellButton(const QString &id, const QString &command)
@@ -222,7 +222,7 @@ bool writeDeckFile(const QString &path, const Deck &deck)
 
 QJsonObject statusFile()
 {
-    return QJsonDocument::fromJson(readFile(HostCoordinator::statusFilePath())).object();
+    return QJsonDocument::fromJson(readFile(HostStatusWriter::filePath())).object();
 }
 
 } // namespace Quorvel::HostTest

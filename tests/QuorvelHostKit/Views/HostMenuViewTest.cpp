@@ -68,7 +68,7 @@ void HostMenuViewTest::copyWhileHiddenGivesTheDashedCode()
     QVERIFY(!view.revealed());
     QCOMPARE(view.shownCode(), QString(14, QChar(0x2022)));
     view.copy();
-    const QString display = host->coordinator().pairingToken().displayText();
+    const QString display = host->coordinator().pairingCode().token().displayText();
     QVERIFY(display.contains(QLatin1Char('-')));
     QCOMPARE(QGuiApplication::clipboard()->text(), display);
     QVERIFY(!view.revealed());
@@ -136,21 +136,21 @@ void HostMenuViewTest::newCodeShowsAtOnce()
     GallerySession session;
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     QVERIFY(host);
-    const PairingToken before = host->coordinator().pairingToken();
+    const PairingToken before = host->coordinator().pairingCode().token();
     PairingCodeView view(&host->coordinator());
     view.askToRotate();
     QVERIFY(view.showsConfirmation());
     QVERIFY(!view.offersNewCode());
     view.cancelRotate();
     QVERIFY(!view.showsConfirmation());
-    QCOMPARE(host->coordinator().pairingToken(), before);
+    QCOMPARE(host->coordinator().pairingCode().token(), before);
 
     view.askToRotate();
     view.rotate();
-    QVERIFY(host->coordinator().pairingToken() != before);
+    QVERIFY(host->coordinator().pairingCode().token() != before);
     QVERIFY(view.revealed());
     QVERIFY(!view.showsConfirmation());
-    QCOMPARE(view.shownCode(), host->coordinator().pairingToken().displayText());
+    QCOMPARE(view.shownCode(), host->coordinator().pairingCode().token().displayText());
     QVERIFY(!view.showsUnsavedWarning());
 }
 
@@ -165,12 +165,12 @@ void HostMenuViewTest::newCodeThatCouldNotBeSavedSaysSo()
         UnwritableDataFolder unwritable;
         QVERIFY(!host->coordinator().rotatePairingCode());
     }
-    QVERIFY(!host->coordinator().pairingCodeSaved());
+    QVERIFY(!host->coordinator().pairingCode().saved());
     QVERIFY(view.showsUnsavedWarning());
     // The next code that reaches the file is lasting again.
     view.askToRotate();
     view.rotate();
-    QVERIFY(host->coordinator().pairingCodeSaved());
+    QVERIFY(host->coordinator().pairingCode().saved());
     QVERIFY(!view.showsUnsavedWarning());
 }
 
@@ -184,19 +184,19 @@ void HostMenuViewTest::editingSwitchWritesTheSettingAndRereadsIt()
     view.show();
     QVERIFY(!view.editingSwitch()->isChecked());
     QTest::mouseClick(view.editingSwitch(), Qt::LeftButton);
-    QVERIFY(host->coordinator().allowDeckEditing());
+    QVERIFY(host->coordinator().editingSetting().allowed());
     QCOMPARE(view.explanation(),
              QStringLiteral("Paired devices can change what this computer runs."));
     {
         QSettings stored(HostSettings::filePath(), QSettings::IniFormat);
-        QCOMPARE(stored.value(QLatin1String(HostCoordinator::allowDeckEditingKey)).toBool(), true);
+        QCOMPARE(stored.value(QLatin1String(HostEditingSetting::settingKey)).toBool(), true);
         // A user turns it off from outside the application.
-        stored.setValue(QLatin1String(HostCoordinator::allowDeckEditingKey), false);
+        stored.setValue(QLatin1String(HostEditingSetting::settingKey), false);
     }
     view.hide();
     view.show();
     QVERIFY(!view.editingSwitch()->isChecked());
-    QVERIFY(!host->coordinator().allowDeckEditing());
+    QVERIFY(!host->coordinator().editingSetting().allowed());
     QCOMPARE(view.explanation(),
              QStringLiteral("Only edits made on this computer (deck.json) apply."));
 }
