@@ -143,7 +143,7 @@ qint64 timeStateUpdate(ClientTest::TestHost &host, ClientModel &model, const Dec
     QElapsedTimer timer;
     timer.start();
     host.broadcast(Message(Message::StateUpdate{states}));
-    if (!spinUntil([&] { return model.state(last.id) == last; }))
+    if (!spinUntil([&] { return model.hostStates().state(last.id) == last; }))
         return -1;
     settle();
     return timer.nsecsElapsed();
@@ -947,7 +947,7 @@ bool remoteFigures(int runs)
         const QList<ControlRow *> rowsBefore = view.findChildren<ControlRow *>();
         std::vector<ControlState> one{statesForRound(deck, ++round).front()};
         host.broadcast(Message(Message::StateUpdate{one}));
-        spinUntil([&] { return model.state(one.front().id) == one.front(); });
+        spinUntil([&] { return model.hostStates().state(one.front().id) == one.front(); });
         settle();
         const QList<ControlRow *> rowsAfter = view.findChildren<ControlRow *>();
         const auto rebuilt =

@@ -122,7 +122,7 @@ QWidget *menuNeedingTheCode(GallerySession &session, bool popup)
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     if (!host)
         return nullptr;
-    model->receiveHosts({host->listing()});
+    model->finder().receiveHosts({host->listing()});
     if (!session.waitFor([model] {
             return model->status().kind() == ClientConnectionStatus::Kind::needsPairing;
         }))

@@ -8,6 +8,7 @@
 #include "Platform/Files/PrivateFile.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientTimings.h"
+#include "QuorvelClientUI/HostStates.h"
 #include "QuorvelClientUI/Views/ClientRootView.h"
 #include "QuorvelClientUI/Views/HostListView.h"
 #include "QuorvelClientUI/Views/StatusBadge.h"
@@ -57,7 +58,7 @@ ClientModel *connected(GallerySession &session, GalleryHost **hostOut = nullptr,
         return nullptr;
     const bool settled = session.waitFor([model] {
         for (const Control &control : model->deck()->controls) {
-            if (control.statusCheck && !model->state(control.id))
+            if (control.statusCheck && !model->hostStates().state(control.id))
                 return false;
         }
         return true;
@@ -92,23 +93,25 @@ QWidget *takingLong(GallerySession &session)
 {
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     model->start();
-    return session.waitFor([model] { return model->searchIsTakingLong(); }) ? hostListOf(model)
-                                                                            : nullptr;
+    return session.waitFor([model] { return model->finder().searchIsTakingLong(); })
+               ? hostListOf(model)
+               : nullptr;
 }
 
 QWidget *blocked(GallerySession &session)
 {
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     model->start();
-    return session.waitFor([model] { return model->localNetworkBlocked(); }) ? hostListOf(model)
-                                                                             : nullptr;
+    return session.waitFor([model] { return model->finder().localNetworkBlocked(); })
+               ? hostListOf(model)
+               : nullptr;
 }
 
 QWidget *offline(GallerySession &session)
 {
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     model->start();
-    return session.waitFor([model] { return model->isOffline(); }) ? root(model) : nullptr;
+    return session.waitFor([model] { return model->finder().isOffline(); }) ? root(model) : nullptr;
 }
 
 // The host listed under its own name, or under the name given.
@@ -121,7 +124,7 @@ QWidget *needsPairing(GallerySession &session, bool withReason,
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     DiscoveredHost listing = host->listing();
     listing.name = name.value_or(listing.name);
-    model->receiveHosts({listing});
+    model->finder().receiveHosts({listing});
     if (!session.waitFor([model] { return model->status().kind() == Kind::needsPairing; }))
         return nullptr;
     if (withReason) {
@@ -154,8 +157,8 @@ QWidget *busyRows(GallerySession &session)
     ClientModel *model = connected(session);
     if (!model)
         return nullptr;
-    model->press(QLatin1String(GalleryDecks::slowButtonID));
-    model->setSwitch(QLatin1String(GalleryDecks::offSwitchID), true);
+    model->runControl(QLatin1String(GalleryDecks::slowButtonID), std::nullopt);
+    model->runControl(QLatin1String(GalleryDecks::offSwitchID), true);
     return root(model);
 }
 
@@ -171,7 +174,7 @@ QWidget *withNotice(GallerySession &session)
     ClientModel *model = connected(session, nullptr, deck);
     if (!model)
         return nullptr;
-    model->press(record);
+    model->runControl(record, std::nullopt);
     if (!session.waitFor([model] { return model->lastRunNotice().has_value(); }))
         return nullptr;
     return root(model);
@@ -187,8 +190,9 @@ QWidget *hostList(GallerySession &session, bool connect)
     // The model connects by itself to the first listed host when it has none.
     const DiscoveredHost kitchen = absentHost(QStringLiteral("Kitchen"), 1);
     const DiscoveredHost workshop = absentHost(QStringLiteral("Workshop <i>2</i>"), 2);
-    model->receiveHosts(connect ? QList<DiscoveredHost>{host->listing(), kitchen, workshop}
-                                : QList<DiscoveredHost>{kitchen, workshop, host->listing()});
+    model->finder().receiveHosts(connect
+                                     ? QList<DiscoveredHost>{host->listing(), kitchen, workshop}
+                                     : QList<DiscoveredHost>{kitchen, workshop, host->listing()});
     if (!connect) {
         // No code was ever stored for that host, so the model asks for one.
         if (!session.waitFor([model] { return model->status().kind() == Kind::needsPairing; }))
@@ -203,7 +207,7 @@ QWidget *failed(GallerySession &session)
     ClientModel *model = connected(session, &host);
     if (!model)
         return nullptr;
-    model->receiveHosts({host->listing(), absentHost(QStringLiteral("Kitchen"), 1)});
+    model->finder().receiveHosts({host->listing(), absentHost(QStringLiteral("Kitchen"), 1)});
     host->coordinator().stop();
     if (!session.waitFor([model] { return model->status().kind() == Kind::failed; }))
         return nullptr;

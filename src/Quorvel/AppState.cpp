@@ -173,7 +173,8 @@ void AppState::applyRoles()
         m_host.reset();
         emit hostChanged();
     }
-    m_model->setExcludedHostID(m_host ? std::optional<QString>(m_host->hostID()) : std::nullopt);
+    m_model->finder().setExcludedHostID(m_host ? std::optional<QString>(m_host->hostID())
+                                               : std::nullopt);
 }
 
 bool AppState::activeFor(bool remote, bool connected, bool hosting, bool hostExists,

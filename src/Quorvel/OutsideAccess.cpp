@@ -6,6 +6,7 @@
 #include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppLogging.h"
 #include "Quorvel/AppState.h"
+#include "QuorvelClientUI/ClientDiagnostics.h"
 #include "QuorvelClientUI/ClientModel.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ void OutsideAccess::diagnosticReport(QObject *context, std::function<void(QStrin
         onDone(report.text());
         return;
     }
-    m_state.model().diagnosticSummary(context, [report, onDone](const QStringList &lines) mutable {
+    diagnosticSummary(m_state.model(), context, [report, onDone](const QStringList &lines) mutable {
         report.remoteLines = lines;
         onDone(report.text());
     });

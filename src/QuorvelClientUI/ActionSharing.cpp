@@ -4,6 +4,7 @@
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/ClientUILogging.h"
+#include "QuorvelClientUI/HostStates.h"
 #include "QuorvelClientUI/SharedControls.h"
 
 #include <QCoreApplication>
@@ -33,9 +34,11 @@ ActionSharing::ActionSharing(ClientModel &model, Knobwire::Discovery discovery, 
     : QObject(parent), m_model(model), m_discovery(std::move(discovery)), m_app(std::move(app)),
       m_isEnabled(storedChoice())
 {
-    for (auto signal : {&ClientModel::deckChanged, &ClientModel::statesChanged,
-                        &ClientModel::statusChanged, &ClientModel::hostInfoChanged})
+    for (auto signal :
+         {&ClientModel::deckChanged, &ClientModel::statusChanged, &ClientModel::hostInfoChanged})
         connect(&m_model, signal, this, &ActionSharing::scheduleRepublish);
+    connect(&m_model.hostStates(), &HostStates::statesChanged, this,
+            &ActionSharing::scheduleRepublish);
     if (m_isEnabled)
         startOffering();
 }
@@ -73,7 +76,7 @@ QList<Knobwire::Control> ActionSharing::currentControls() const
     const std::optional<HostInfo> &info = m_model.hostInfo();
     const std::optional<QString> hostName =
         info ? std::optional<QString>(info->hostName) : m_model.rememberedHostName();
-    return offeredControls(m_model.visibleDeck(), m_model.states(), m_model.isConnected(),
+    return offeredControls(m_model.visibleDeck(), m_model.hostStates().all(), m_model.isConnected(),
                            hostName);
 }
 
@@ -146,12 +149,12 @@ void ActionSharing::handlePress(const Knobwire::KnobwireProvider::Press &press)
         return;
     switch (action->type) {
     case ControlType::button:
-        m_model.press(action->id);
+        m_model.runControl(action->id, std::nullopt);
         return;
     case ControlType::toggle: {
-        const std::optional<ControlState> state = m_model.state(action->id);
+        const std::optional<ControlState> state = m_model.hostStates().state(action->id);
         const bool isOn = state && state->isOn.value_or(false);
-        m_model.setSwitch(action->id, !isOn);
+        m_model.runControl(action->id, !isOn);
         return;
     }
     case ControlType::metric:

@@ -4,9 +4,6 @@
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/ClientUILogging.h"
 #include "QuorvelClientUI/DeckCache.h"
-#include "QuorvelClientUI/NetworkPathMonitor.h"
-#include "QuorvelCore/Discovery/HostBrowser.h"
-#include "QuorvelCore/ObservedField.h"
 
 #include <QUuid>
 
@@ -26,8 +23,14 @@ ClientModel::ClientModel(QString clientName, KeychainTokenStore tokens, bool per
 
 ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, KeychainTokenStore tokens,
                          bool persistent, ClientTimings timings, QObject *parent)
-    : QObject(parent), m_clientName(std::move(clientName)), m_tokens(std::move(tokens)),
-      m_persistent(persistent), m_timings(timings), m_discovery(discovery)
+    : QObject(parent), m_clientName(std::move(clientName)), m_persistent(persistent),
+      m_timings(timings), m_finder(discovery, timings.searchTakingLong),
+      m_requests(
+          [this](const Message &message) { return m_connection && m_connection->send(message); }),
+      m_codes(std::move(tokens)),
+      m_pairingWatch(m_codes, timings.pairingWatchInterval, [this](const DiscoveredHost &host) {
+          return m_status.kind() == ConnectionStatus::Kind::needsPairing && m_status.host() == host;
+      })
 {
     m_rememberedHostName = readSettingText(lastHostNameKey);
     m_preferredHostKey = readSettingText(preferredHostKeySetting);
@@ -41,12 +44,10 @@ ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, Keycha
 
     // Qt lets a timer of 2 s or more fire up to 5 % early to batch wake-ups; every wait here is a
     // promise to the user ("no answer after 90 s", "reconnects after 2 s") and must not be cut.
-    for (QTimer *timer : {&m_searchTimer, &m_reconnectTimer, &m_pairingWatch})
-        timer->setTimerType(Qt::PreciseTimer);
+    m_reconnectTimer.setTimerType(Qt::PreciseTimer);
 
-    m_searchTimer.setSingleShot(true);
-    m_searchTimer.setInterval(m_timings.searchTakingLong);
-    QObject::connect(&m_searchTimer, &QTimer::timeout, this, &ClientModel::checkSearchTakingLong);
+    QObject::connect(&m_finder, &HostFinder::hostsReceived, this,
+                     &ClientModel::applyAutomaticConnection);
 
     m_reconnectTimer.setSingleShot(true);
     m_reconnectTimer.setInterval(m_timings.reconnectDelay);
@@ -54,97 +55,30 @@ ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, Keycha
         if (m_autoReconnect && m_status.kind() == ConnectionStatus::Kind::failed)
             applyAutomaticConnection();
     });
-
-    m_pairingWatch.setInterval(m_timings.pairingWatchInterval);
-    QObject::connect(&m_pairingWatch, &QTimer::timeout, this, &ClientModel::checkPairingWatch);
+    QObject::connect(&m_pairingWatch, &PairingWatch::codeAppeared, this, &ClientModel::connectTo);
 }
 
 ClientModel::~ClientModel()
 {
     m_reconnectTimer.stop();
     m_pairingWatch.stop();
-    failPendingReplies();
+    m_requests.failAll();
     if (m_connection) {
         QObject::disconnect(m_connection, nullptr, this, nullptr);
         delete m_connection.data();
     }
 }
 
-// Discovery.
+// Finding hosts.
 
 void ClientModel::start()
 {
-    if (m_browser)
-        return;
-    m_browser = new HostBrowser(m_discovery, HostBrowser::RetryDelays{}, this);
-    QObject::connect(m_browser, &HostBrowser::localNetworkBlocked, this,
-                     &ClientModel::setLocalNetworkBlocked);
-    QObject::connect(m_browser, &HostBrowser::hostsChanged, this, &ClientModel::receiveHosts);
-    emit browsingChanged();
-    setSearchIsTakingLong(false);
-    if (!m_pathMonitor) {
-        m_pathMonitor =
-            new NetworkPathMonitor(NetworkPathMonitor::Source::automatic, currentInterfaces,
-                                   NetworkPathMonitor::defaultPollInterval, this);
-        QObject::connect(m_pathMonitor, &NetworkPathMonitor::pathChanged, this,
-                         &ClientModel::setOffline);
-        m_pathMonitor->start();
-    }
-    m_browser->start();
-    m_searchTimer.start();
+    m_finder.start();
 }
 
 void ClientModel::stop()
 {
-    m_searchTimer.stop();
-    if (m_browser) {
-        m_browser->stop();
-        QObject::disconnect(m_browser, nullptr, this, nullptr);
-        m_browser->deleteLater();
-        m_browser = nullptr;
-    }
-    // Like the connection, the browser tells its observers of every assignment, even of none.
-    emit browsingChanged();
-    if (m_pathMonitor) {
-        m_pathMonitor->stop();
-        m_pathMonitor->deleteLater();
-        m_pathMonitor = nullptr;
-    }
-}
-
-void ClientModel::checkSearchTakingLong()
-{
-    if (m_browser && m_hosts.isEmpty())
-        setSearchIsTakingLong(true);
-}
-
-void ClientModel::receiveHosts(const QList<DiscoveredHost> &hosts)
-{
-    setFoundHosts(hosts);
-    refilterHosts();
-    if (!m_hosts.isEmpty())
-        setSearchIsTakingLong(false);
-    if (!hosts.isEmpty())
-        setLocalNetworkBlocked(false);
-    applyAutomaticConnection();
-}
-
-void ClientModel::refilterHosts()
-{
-    QList<DiscoveredHost> visible;
-    for (const DiscoveredHost &host : std::as_const(m_foundHosts)) {
-        const bool isOwnHost = host.hostID && m_excludedHostID && *host.hostID == *m_excludedHostID;
-        if (!isOwnHost)
-            visible.append(host);
-    }
-    setHosts(visible);
-}
-
-bool ClientModel::isListed(const DiscoveredHost &host) const
-{
-    return std::any_of(m_hosts.cbegin(), m_hosts.cend(), [&host](const DiscoveredHost &listed) {
-        return listed.stableKey() == host.stableKey();
-    });
+    m_finder.stop();
 }
 
 void ClientModel::applyAutomaticConnection()
@@ -154,7 +88,7 @@ void ClientModel::applyAutomaticConnection()
         return;
     if (m_preferredHostKey) {
         // Only the usual host: another one is never chosen in its place.
-        for (const DiscoveredHost &host : std::as_const(m_hosts)) {
+        for (const DiscoveredHost &host : m_finder.hosts()) {
             if (host.stableKey() == *m_preferredHostKey) {
                 connectTo(host);
                 return;
@@ -162,8 +96,8 @@ void ClientModel::applyAutomaticConnection()
         }
         return;
     }
-    if (!m_hosts.isEmpty())
-        connectTo(m_hosts.first());
+    if (!m_finder.hosts().isEmpty())
+        connectTo(m_finder.hosts().first());
 }
 
 // Connecting.
@@ -185,7 +119,7 @@ void ClientModel::connectTo(const DiscoveredHost &chosen)
     }
     setPreferredHostKey(host.stableKey());
     const quint64 epoch = m_linkEpoch;
-    storedCode(host, [this, epoch, host](std::optional<PairingToken> code) {
+    m_codes.stored(host, [this, epoch, host](std::optional<PairingToken> code) {
         if (epoch != m_linkEpoch)
             return;
         if (!code) {
@@ -200,7 +134,8 @@ void ClientModel::connectTo(const DiscoveredHost &chosen)
 
 void ClientModel::openConnection(const DiscoveredHost &host, const PairingToken &code)
 {
-    auto *connection = new HostConnection(m_discovery, host.endpoint, m_clientName, code, this);
+    auto *connection =
+        new HostConnection(m_finder.discovery(), host.endpoint, m_clientName, code, this);
     m_connection = connection;
     emit connectionChanged();
     const quint64 epoch = m_linkEpoch;
@@ -222,7 +157,7 @@ void ClientModel::dropConnection()
         connection->deleteLater();
     }
     m_connection = nullptr;
-    assignObserved(this, m_statesArrived, false, &ClientModel::statesArrivedChanged);
+    m_states.setArrived(false);
     emit connectionChanged();
 }
 
@@ -231,12 +166,12 @@ void ClientModel::disconnectFromHost()
     setAutoReconnect(false);
     setHostInfo(std::nullopt);
     setCatalog(std::nullopt);
-    failPendingReplies();
-    stopPairingWatch();
+    m_requests.failAll();
+    m_pairingWatch.stop();
     setTlsSummary(std::nullopt);
     dropConnection();
     setDeck(std::nullopt);
-    setStates({});
+    m_states.clear();
     setPendingControls({});
     setStatus(ConnectionStatus::idle());
 }
@@ -290,11 +225,11 @@ void ClientModel::handleDisconnected(const std::optional<QString> &reason,
                                      const DiscoveredHost &host)
 {
     setPendingControls({});
-    failPendingReplies();
+    m_requests.failAll();
     if (m_status.kind() == ConnectionStatus::Kind::needsPairing || m_refusedForVersion)
         return;
     setStatus(ConnectionStatus::failed(reason.value_or(QStringLiteral("disconnected"))));
-    if (!m_autoReconnect || !isListed(host))
+    if (!m_autoReconnect || !m_finder.isListed(host))
         return;
     reconnectAfterDelay();
 }
@@ -312,25 +247,6 @@ bool ClientModel::send(const Message &message)
         return true;
     setLastNotice(notConnectedNotice);
     return false;
-}
-
-void ClientModel::sendTrigger(const QString &controlID, std::optional<bool> desiredState)
-{
-    const Message message(Message::TriggerAction{Message::newRequestID(), controlID, desiredState});
-    // A control waits for its result only when the request went out; otherwise nothing would
-    // ever answer it and it would stay disabled.
-    if (send(message))
-        insertPendingControl(controlID);
-}
-
-void ClientModel::press(const QString &controlID)
-{
-    sendTrigger(controlID, std::nullopt);
-}
-
-void ClientModel::setSwitch(const QString &controlID, bool on)
-{
-    sendTrigger(controlID, on);
 }
 
 void ClientModel::requestState()

@@ -1,7 +1,6 @@
 #include "QuorvelClientUI/ClientModel.h"
 
 #include "QuorvelClientUI/DeckCache.h"
-#include "QuorvelCore/ObservedField.h"
 
 #include "Platform/Text/OutsideText.h"
 #include "QuorvelClientUI/ClientUILogging.h"
@@ -39,8 +38,8 @@ void ClientModel::handleMessage(const Message &message, const DiscoveredHost &ho
         return;
     }
     case Kind::stateUpdate:
-        mergeStates(message.as<Message::StateUpdate>()->states);
-        assignObserved(this, m_statesArrived, true, &ClientModel::statesArrivedChanged);
+        m_states.merge(message.as<Message::StateUpdate>()->states);
+        m_states.setArrived(true);
         return;
     case Kind::catalog:
         setCatalog(*message.as<HostCatalog>());
@@ -52,7 +51,7 @@ void ClientModel::handleMessage(const Message &message, const DiscoveredHost &ho
         handleDeckUpdateResult(message);
         return;
     case Kind::testResult:
-        resumeReply(message.as<Message::TestResult>()->requestID, message);
+        m_requests.resume(message.as<Message::TestResult>()->requestID, message);
         return;
     case Kind::error:
         handleError(*message.as<Message::Error>(), host, code);
@@ -85,8 +84,8 @@ void ClientModel::handleActionResult(const Message &message)
 {
     const Message::ActionResult &result = *message.as<Message::ActionResult>();
     removePendingControl(result.controlID);
-    if (m_pendingReplies.count(result.requestID) != 0) {
-        resumeReply(result.requestID, message);
+    if (m_requests.isWaiting(result.requestID)) {
+        m_requests.resume(result.requestID, message);
         return;
     }
     QString name = result.controlID;
@@ -106,8 +105,8 @@ void ClientModel::handleActionResult(const Message &message)
 void ClientModel::handleDeckUpdateResult(const Message &message)
 {
     const Message::DeckUpdateResult &result = *message.as<Message::DeckUpdateResult>();
-    if (m_pendingReplies.count(result.requestID) != 0) {
-        resumeReply(result.requestID, message);
+    if (m_requests.isWaiting(result.requestID)) {
+        m_requests.resume(result.requestID, message);
         return;
     }
     if (result.ok)
@@ -150,7 +149,7 @@ void ClientModel::handleError(const Message::Error &error, const DiscoveredHost 
         // waiting; a run waiting for it ends now with the refusal.
         if (m_pendingControls.contains(error.message))
             removePendingControl(error.message);
-        if (endRunsOfUnknownControl(error.message, Message(error)))
+        if (m_requests.endRunsOf(error.message, Message(error)))
             return;
     }
     setLastNotice(error.code + QStringLiteral(": ") + error.message);

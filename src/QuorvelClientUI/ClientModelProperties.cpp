@@ -11,38 +11,6 @@ namespace Quorvel {
 
 // Observable setters.
 
-void ClientModel::setHosts(const QList<DiscoveredHost> &hosts)
-{
-    assignObserved(this, m_hosts, hosts, &ClientModel::hostsChanged);
-}
-
-void ClientModel::setFoundHosts(const QList<DiscoveredHost> &hosts)
-{
-    assignObserved(this, m_foundHosts, hosts, &ClientModel::foundHostsChanged);
-}
-
-void ClientModel::setExcludedHostID(const std::optional<QString> &id)
-{
-    if (!assignObserved(this, m_excludedHostID, id, &ClientModel::excludedHostIDChanged))
-        return;
-    refilterHosts();
-}
-
-void ClientModel::setLocalNetworkBlocked(bool blocked)
-{
-    assignObserved(this, m_localNetworkBlocked, blocked, &ClientModel::localNetworkBlockedChanged);
-}
-
-void ClientModel::setSearchIsTakingLong(bool taking)
-{
-    assignObserved(this, m_searchIsTakingLong, taking, &ClientModel::searchIsTakingLongChanged);
-}
-
-void ClientModel::setOffline(bool offline)
-{
-    assignObserved(this, m_isOffline, offline, &ClientModel::isOfflineChanged);
-}
-
 void ClientModel::setRememberedHostName(const std::optional<QString> &name)
 {
     if (m_persistent)
@@ -58,12 +26,7 @@ void ClientModel::setStatus(const ConnectionStatus &status)
 void ClientModel::setDeck(const std::optional<Deck> &deck)
 {
     if (assignObserved(this, m_deck, deck, &ClientModel::deckChanged))
-        keepStatesOfTheDeck();
-}
-
-void ClientModel::setStates(const StateTable &states)
-{
-    assignObserved(this, m_states, states, &ClientModel::statesChanged);
+        m_states.keepTheDeck(m_deck);
 }
 
 void ClientModel::setLastNotice(const std::optional<QString> &notice)
@@ -147,7 +110,8 @@ bool ClientModel::preferredHostIsMissing() const
 {
     if (!m_preferredHostKey || isConnected())
         return false;
-    return std::none_of(m_hosts.cbegin(), m_hosts.cend(), [this](const DiscoveredHost &host) {
+    const QList<DiscoveredHost> &hosts = m_finder.hosts();
+    return std::none_of(hosts.cbegin(), hosts.cend(), [this](const DiscoveredHost &host) {
         return host.stableKey() == *m_preferredHostKey;
     });
 }
@@ -155,14 +119,6 @@ bool ClientModel::preferredHostIsMissing() const
 bool ClientModel::canEditDeck() const
 {
     return isConnected() && m_hostInfo && m_hostInfo->deckEditingAllowed;
-}
-
-std::optional<ControlState> ClientModel::state(const QString &controlID) const
-{
-    const auto found = m_states.constFind(controlID);
-    if (found == m_states.cend())
-        return std::nullopt;
-    return *found;
 }
 
 } // namespace Quorvel

@@ -55,65 +55,6 @@ QString tooLargeToSend(qint64 size, qint64 limit)
 
 } // namespace
 
-QStringList ClientModel::pendingRequestIDs() const
-{
-    QStringList ids;
-    for (const auto &entry : m_pendingReplies)
-        ids.append(entry.first);
-    return ids;
-}
-
-void ClientModel::request(const std::function<Message(const QString &requestID)> &build,
-                          std::chrono::milliseconds timeout, ReplyHandler onReply,
-                          const std::optional<QString> &runControlID)
-{
-    const QString requestID = Message::newRequestID();
-    // Without a link that takes the request nothing can answer it: no reply, at once.
-    if (!m_connection || !m_connection->send(build(requestID))) {
-        onReply(std::nullopt);
-        return;
-    }
-    m_pendingReplies.emplace(requestID, PendingReply{std::move(onReply), runControlID});
-    emit pendingRepliesChanged();
-    // Precise: a coarse timer of this length may fire a few seconds before the promised time.
-    QTimer::singleShot(timeout, Qt::PreciseTimer, this,
-                       [this, requestID] { resumeReply(requestID, std::nullopt); });
-}
-
-void ClientModel::resumeReply(const QString &requestID, const std::optional<Message> &reply)
-{
-    const auto found = m_pendingReplies.find(requestID);
-    if (found == m_pendingReplies.end())
-        return;
-    const ReplyHandler handler = std::move(found->second.handler);
-    m_pendingReplies.erase(found);
-    emit pendingRepliesChanged();
-    handler(reply);
-}
-
-void ClientModel::failPendingReplies()
-{
-    if (m_pendingReplies.empty())
-        return;
-    std::map<QString, PendingReply> taken;
-    taken.swap(m_pendingReplies);
-    emit pendingRepliesChanged();
-    for (auto &entry : taken)
-        entry.second.handler(std::nullopt);
-}
-
-bool ClientModel::endRunsOfUnknownControl(const QString &controlID, const Message &refusal)
-{
-    QStringList ended;
-    for (const auto &entry : m_pendingReplies) {
-        if (entry.second.runControlID == controlID)
-            ended.append(entry.first);
-    }
-    for (const QString &requestID : std::as_const(ended))
-        resumeReply(requestID, refusal);
-    return !ended.isEmpty();
-}
-
 QString ClientModel::hostNameForNotices() const
 {
     return m_hostInfo ? m_hostInfo->hostName : QStringLiteral("the host");
@@ -122,6 +63,17 @@ QString ClientModel::hostNameForNotices() const
 void ClientModel::runControl(const QString &controlID, std::optional<bool> desiredState,
                              QObject *context, std::function<void(RunOutcome)> onDone)
 {
+    const auto build = [controlID, desiredState](const QString &requestID) {
+        return Message(Message::TriggerAction{requestID, controlID, desiredState});
+    };
+    if (!onDone) {
+        // Nobody waits: the host's result shows as the notice, whenever it comes. A control
+        // waits for its result only when the request went out; otherwise nothing would ever
+        // answer it and it would stay disabled.
+        if (send(build(Message::newRequestID())))
+            insertPendingControl(controlID);
+        return;
+    }
     const CallerReply answer(context, std::move(onDone));
     const QString unknownAction = QStringLiteral("There's no action ") + controlID +
                                   QStringLiteral(" on ") + hostNameForNotices() +
@@ -133,10 +85,7 @@ void ClientModel::runControl(const QString &controlID, std::optional<bool> desir
         return;
     }
     insertPendingControl(controlID);
-    const auto build = [controlID, desiredState](const QString &requestID) {
-        return Message(Message::TriggerAction{requestID, controlID, desiredState});
-    };
-    request(
+    m_requests.request(
         build, m_timings.runTimeout,
         [this, controlID, unknownAction, answer](const std::optional<Message> &reply) {
             RunOutcome outcome{false, unexpectedReply};
@@ -163,9 +112,11 @@ void ClientModel::test(const Action &action, QObject *context,
     const auto build = [action](const QString &requestID) {
         return Message(Message::Test{requestID, action, std::nullopt});
     };
-    request(build, testTimeout(action, m_timings),
-            [answer = CallerReply(context, std::move(onDone))](
-                const std::optional<Message> &reply) { answer(testOutcome(reply, false)); });
+    m_requests.request(
+        build, testTimeout(action, m_timings),
+        [answer = CallerReply(context, std::move(onDone))](const std::optional<Message> &reply) {
+            answer(testOutcome(reply, false));
+        });
 }
 
 void ClientModel::check(const StatusCheck &statusCheck, QObject *context,
@@ -174,9 +125,11 @@ void ClientModel::check(const StatusCheck &statusCheck, QObject *context,
     const auto build = [statusCheck](const QString &requestID) {
         return Message(Message::Test{requestID, std::nullopt, statusCheck});
     };
-    request(build, m_timings.checkTimeout,
-            [answer = CallerReply(context, std::move(onDone))](
-                const std::optional<Message> &reply) { answer(testOutcome(reply, true)); });
+    m_requests.request(
+        build, m_timings.checkTimeout,
+        [answer = CallerReply(context, std::move(onDone))](const std::optional<Message> &reply) {
+            answer(testOutcome(reply, true));
+        });
 }
 
 void ClientModel::updateDeck(const Deck &deck, QObject *context,
@@ -193,20 +146,21 @@ void ClientModel::updateDeck(const Deck &deck, QObject *context,
         answer(QStringList{tooLargeToSend(bytes->size(), LinkParameters::maxMessageSize)});
         return;
     }
-    request(build, m_timings.deckUpdateTimeout, [answer](const std::optional<Message> &reply) {
-        QStringList problems{unexpectedReply};
-        if (!reply) {
-            problems = {noAnswerFromTheHost};
-        } else if (const auto *result = reply->as<Message::DeckUpdateResult>()) {
-            if (result->ok)
-                problems.clear();
-            else if (!result->problems.isEmpty())
-                problems = result->problems;
-            else
-                problems = {QStringLiteral("The host refused the changes.")};
-        }
-        answer(problems);
-    });
+    m_requests.request(build, m_timings.deckUpdateTimeout,
+                       [answer](const std::optional<Message> &reply) {
+                           QStringList problems{unexpectedReply};
+                           if (!reply) {
+                               problems = {noAnswerFromTheHost};
+                           } else if (const auto *result = reply->as<Message::DeckUpdateResult>()) {
+                               if (result->ok)
+                                   problems.clear();
+                               else if (!result->problems.isEmpty())
+                                   problems = result->problems;
+                               else
+                                   problems = {QStringLiteral("The host refused the changes.")};
+                           }
+                           answer(problems);
+                       });
 }
 
 void ClientModel::waitUntilConnected(std::chrono::milliseconds timeout, QObject *context,
@@ -227,12 +181,12 @@ void ClientModel::waitUntilReady(std::chrono::milliseconds timeout, QObject *con
 {
     start();
     auto *wait = new ConnectionWait(
-        [this] { return isConnected() && m_deck.has_value() && m_statesArrived; },
+        [this] { return isConnected() && m_deck.has_value() && m_states.arrived(); },
         [this] { return m_status.kind() == ConnectionStatus::Kind::needsPairing; }, timeout,
         context, std::move(onDone), this);
     QObject::connect(this, &ClientModel::statusChanged, wait, &ConnectionWait::recheck);
     QObject::connect(this, &ClientModel::deckChanged, wait, &ConnectionWait::recheck);
-    QObject::connect(this, &ClientModel::statesArrivedChanged, wait, &ConnectionWait::recheck);
+    QObject::connect(&m_states, &HostStates::arrivedChanged, wait, &ConnectionWait::recheck);
     wait->begin();
 }
 

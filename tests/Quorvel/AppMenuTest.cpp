@@ -310,7 +310,7 @@ struct RowsShown : App {
         kitchen.name = QStringLiteral("Kitchen");
         kitchen.id = QStringLiteral("Kitchen._quorvel._tcp.local.");
         kitchen.hostID = QStringLiteral("KITCHEN");
-        model.receiveHosts({host.listing(), kitchen});
+        model.finder().receiveHosts({host.listing(), kitchen});
     }
 
     QAbstractButton *control(Row row) const

@@ -132,14 +132,15 @@ void AppStateTest::applyRoles()
     App app;
     AppState &state = *app.state;
 
-    QCOMPARE(app.model.isBrowsing(), remote);
+    QCOMPARE(app.model.finder().isBrowsing(), remote);
     QCOMPARE(state.sharing().isEnabled(), remote);
     QCOMPARE(state.host() != nullptr, hosting);
     if (hosting) {
         QVERIFY(state.host()->running());
-        QCOMPARE(app.model.excludedHostID(), std::optional<QString>(state.host()->hostID()));
+        QCOMPARE(app.model.finder().excludedHostID(),
+                 std::optional<QString>(state.host()->hostID()));
     } else {
-        QCOMPARE(app.model.excludedHostID(), std::nullopt);
+        QCOMPARE(app.model.finder().excludedHostID(), std::nullopt);
     }
     if (!remote && !hosting)
         QVERIFY(!state.isActive());
@@ -155,10 +156,10 @@ void AppStateTest::applyRoles()
     state.roles().setRemote(!remote);
     state.roles().setHosting(!hosting);
     state.applyRoles();
-    QCOMPARE(app.model.isBrowsing(), !remote);
+    QCOMPARE(app.model.finder().isBrowsing(), !remote);
     QCOMPARE(state.host() != nullptr, !hosting);
     QCOMPARE(hostChanges.size(), 1);
-    QCOMPARE(app.model.excludedHostID().has_value(), !hosting);
+    QCOMPARE(app.model.finder().excludedHostID().has_value(), !hosting);
 }
 
 void AppStateTest::sharingStaysOffAfterTheRemoteWasOff()

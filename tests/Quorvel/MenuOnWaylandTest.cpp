@@ -165,7 +165,7 @@ void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened()
         kitchen.name = QStringLiteral("Kitchen");
         kitchen.id = QStringLiteral("Kitchen._quorvel._tcp.local.");
         kitchen.hostID = QStringLiteral("KITCHEN");
-        app.model.receiveHosts({host.listing(), kitchen});
+        app.model.finder().receiveHosts({host.listing(), kitchen});
         host.refuseHelloAsUnauthorized = QStringLiteral("pairing code is missing or wrong");
         host.stop();
         QVERIFY(host.start());

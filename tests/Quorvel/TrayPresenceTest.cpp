@@ -30,10 +30,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
-#include <QScrollArea>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -224,8 +224,8 @@ QStringList slackParts(const AppMenu *menu)
     if (const auto *parts = menu->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly)) {
         const QWidget *inside = parts->widget();
         const int width = parts->viewport()->width();
-        const int needed =
-            inside->hasHeightForWidth() ? inside->heightForWidth(width) : inside->sizeHint().height();
+        const int needed = inside->hasHeightForWidth() ? inside->heightForWidth(width)
+                                                       : inside->sizeHint().height();
         if (parts->viewport()->height() > needed)
             slack << QStringLiteral("the parts above the footer are %1 px tall for %2 px")
                          .arg(parts->viewport()->height())
@@ -671,7 +671,7 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
         kitchen.name = QStringLiteral("Kitchen");
         kitchen.id = QStringLiteral("Kitchen._quorvel._tcp.local.");
         kitchen.hostID = QStringLiteral("KITCHEN");
-        app.model.receiveHosts({host.listing(), kitchen});
+        app.model.finder().receiveHosts({host.listing(), kitchen});
         break;
     }
     case Change::deckToPairing:

@@ -15,7 +15,7 @@ constexpr int discoveryLimitMs = 20000;
 
 std::optional<DiscoveredHost> found(const ClientModel &model, const QString &name)
 {
-    for (const DiscoveredHost &host : model.foundHosts()) {
+    for (const DiscoveredHost &host : model.finder().foundHosts()) {
         if (host.name == name)
             return host;
     }
@@ -43,8 +43,8 @@ private slots:
         QCOMPARE(listed.hostID, std::optional<QString>(host.hostID()));
         QCOMPARE(listed.protocolVersion, std::optional<qint64>(2));
         QVERIFY(std::holds_alternative<ServiceEndpoint>(listed.endpoint));
-        QVERIFY(!model.localNetworkBlocked());
-        QVERIFY(!model.searchIsTakingLong());
+        QVERIFY(!model.finder().localNetworkBlocked());
+        QVERIFY(!model.finder().searchIsTakingLong());
 
         QTRY_COMPARE_WITH_TIMEOUT(model.status(), Status::needsPairing(listed, std::nullopt),
                                   discoveryLimitMs);
@@ -54,9 +54,9 @@ private slots:
         QCOMPARE(Keyring().read(host.hostID()), std::optional<PairingToken>(firstCode()));
 
         // Once this machine hosts it itself, the host is no longer offered.
-        model.setExcludedHostID(host.hostID());
-        QVERIFY(model.hosts().isEmpty());
-        QCOMPARE(model.foundHosts().size(), 1);
+        model.finder().setExcludedHostID(host.hostID());
+        QVERIFY(model.finder().hosts().isEmpty());
+        QCOMPARE(model.finder().foundHosts().size(), 1);
         model.disconnectFromHost();
         model.stop();
     }

@@ -69,7 +69,7 @@ private slots:
 
         model.connectTo(host.listing());
         QTRY_COMPARE(model.status(), Status::needsPairing(host.listing(), std::nullopt));
-        QVERIFY(model.isWatchingForPairingCode());
+        QVERIFY(model.pairingWatch().isActive());
         QCOMPARE(host.connectionCount, 0);
 
         QVERIFY(!model.submitPairingCode("ABC-123", host.listing()));
@@ -83,9 +83,9 @@ private slots:
         // and the states may come a moment after the connection is made.
         QTRY_COMPARE(model.deck(), std::optional<Deck>(sampleDeck()));
         QCOMPARE(model.hostInfo(), std::optional<HostInfo>(host.info));
-        QTRY_COMPARE(model.state("fan"), std::optional<ControlState>(fan));
+        QTRY_COMPARE(model.hostStates().state("fan"), std::optional<ControlState>(fan));
         QVERIFY(model.tlsSummary().has_value());
-        QVERIFY(!model.isWatchingForPairingCode());
+        QVERIFY(!model.pairingWatch().isActive());
         QVERIFY(model.canEditDeck());
         QCOMPARE(model.rememberedHostName(), std::optional<QString>(host.info.hostName));
         QCOMPARE(openClientSettings()->value(ClientModel::lastHostNameKey).toString(),
@@ -141,7 +141,7 @@ private slots:
     void browserAndConnectionAlwaysNotify()
     {
         ClientModel model("Remote", KeychainTokenStore(), false, fastTimings());
-        QSignalSpy browsing(&model, &ClientModel::browsingChanged);
+        QSignalSpy browsing(&model.finder(), &HostFinder::browsingChanged);
         QSignalSpy connection(&model, &ClientModel::connectionChanged);
         QSignalSpy status(&model, &ClientModel::statusChanged);
         model.stop();
@@ -194,7 +194,7 @@ private slots:
         Keyring keyring;
         QVERIFY(keyring.save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        model.receiveHosts({host.listing()});
+        model.finder().receiveHosts({host.listing()});
 
         const QString name = host.listing().name;
         QTRY_COMPARE(model.status(),
@@ -203,7 +203,7 @@ private slots:
                                               " didn't accept the code. Check it in Quorvel's "
                                               "settings on " +
                                               name + " (This Computer → Pairing)."));
-        QVERIFY(model.isWatchingForPairingCode());
+        QVERIFY(model.pairingWatch().isActive());
         // The watch reads the same, refused code again and again without reconnecting.
         QVERIFY(!QTest::qWaitFor([&] { return host.connectionCount > 1; }, 400));
         QCOMPARE(model.status().kind(), Status::Kind::needsPairing);
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(Keyring().save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         StatusLog log(model);
-        model.receiveHosts({host.listing()});
+        model.finder().receiveHosts({host.listing()});
 
         QTRY_VERIFY(host.connectionCount >= 2);
         QVERIFY(log.any(Status::Kind::failed));
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(host.start());
         QVERIFY(Keyring().save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        model.receiveHosts({host.listing()});
+        model.finder().receiveHosts({host.listing()});
         QTRY_VERIFY(model.isConnected());
 
         host.stop();
@@ -264,7 +264,7 @@ private slots:
         QTRY_COMPARE(model.status(), Status::failed("disconnected"));
         QVERIFY(!QTest::qWaitFor([&] { return host.connectionCount > 1; }, 300));
 
-        model.receiveHosts({host.listing()});
+        model.finder().receiveHosts({host.listing()});
         QTRY_VERIFY(model.isConnected());
     }
 
@@ -275,7 +275,7 @@ private slots:
         Keyring keyring;
         QVERIFY(keyring.save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        model.receiveHosts({host.listing()});
+        model.finder().receiveHosts({host.listing()});
         QTRY_VERIFY(model.isConnected());
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed handshake"));
@@ -306,7 +306,7 @@ private slots:
                                          QStringLiteral("Quorvel: the old code")),
                  0);
         ClientModel model("Remote", tokens, true, fastTimings());
-        QCOMPARE(model.codeFileNotice(),
+        QCOMPARE(model.codes().fileNotice(),
                  QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
                                 "there are in a file only you can read: "
                                 "~/.local/share/Quorvel/pairing-codes"));
@@ -315,7 +315,7 @@ private slots:
         QTRY_VERIFY(model.isConnected());
         QCOMPARE(tokens.codeFile().read(tokens.service(), host.hostID()), std::nullopt);
         QCOMPARE(Keyring().read(host.hostID()), std::optional(firstCode()));
-        QCOMPARE(model.codeFileNotice(), std::nullopt);
+        QCOMPARE(model.codes().fileNotice(), std::nullopt);
     }
 
     // The code of host A forgotten, and unpaired host B chosen: B is the host waited for, so
@@ -338,7 +338,7 @@ private slots:
             QTRY_COMPARE(model.status(), Status::needsPairing(b, std::nullopt));
         }
         ClientModel later("Remote", KeychainTokenStore(), true, fastTimings());
-        later.receiveHosts({a.listing()});
+        later.finder().receiveHosts({a.listing()});
         QCOMPARE(later.preferredHostKey(), b.hostID);
         QVERIFY(later.isWaitingForRememberedHost());
         QCOMPARE(later.rememberedHostName(), std::optional(b.name));
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(host.start());
         QVERIFY(Keyring().save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        model.receiveHosts({host.listing()});
+        model.finder().receiveHosts({host.listing()});
 
         const QString text = host.listing().name +
                              " runs a different version of Quorvel. Update both to the "
@@ -431,18 +431,18 @@ private slots:
         const DiscoveredHost a = fakeHost("A", newID());
         const DiscoveredHost own = fakeHost("Own", ownID);
         const DiscoveredHost plain = fakeHost("Plain", std::nullopt);
-        model.setExcludedHostID(ownID);
-        model.receiveHosts({a, own, plain});
-        QCOMPARE(model.foundHosts(), QList<DiscoveredHost>({a, own, plain}));
-        QCOMPARE(model.hosts(), QList<DiscoveredHost>({a, plain}));
+        model.finder().setExcludedHostID(ownID);
+        model.finder().receiveHosts({a, own, plain});
+        QCOMPARE(model.finder().foundHosts(), QList<DiscoveredHost>({a, own, plain}));
+        QCOMPARE(model.finder().hosts(), QList<DiscoveredHost>({a, plain}));
 
-        QSignalSpy changes(&model, &ClientModel::hostsChanged);
-        model.setExcludedHostID(a.hostID);
-        QCOMPARE(model.hosts(), QList<DiscoveredHost>({own, plain}));
-        model.setExcludedHostID(a.hostID);
+        QSignalSpy changes(&model.finder(), &HostFinder::hostsChanged);
+        model.finder().setExcludedHostID(a.hostID);
+        QCOMPARE(model.finder().hosts(), QList<DiscoveredHost>({own, plain}));
+        model.finder().setExcludedHostID(a.hostID);
         QCOMPARE(changes.size(), 1);
-        model.setExcludedHostID(std::nullopt);
-        QCOMPARE(model.hosts(), model.foundHosts());
+        model.finder().setExcludedHostID(std::nullopt);
+        QCOMPARE(model.finder().hosts(), model.finder().foundHosts());
     }
 
     void firstListedHostIsChosenWithoutAPreferredOne()
@@ -450,7 +450,7 @@ private slots:
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         const DiscoveredHost a = fakeHost(uniqueHostName() + " A", newID());
         const DiscoveredHost b = fakeHost(uniqueHostName() + " B", newID());
-        model.receiveHosts({a, b});
+        model.finder().receiveHosts({a, b});
         QTRY_COMPARE(model.status(), Status::needsPairing(a, std::nullopt));
         QCOMPARE(model.preferredHostKey(), a.hostID);
     }
@@ -460,13 +460,13 @@ private slots:
         openClientSettings()->setValue(ClientModel::preferredHostKeySetting, "ELSEWHERE");
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         QSignalSpy statuses(&model, &ClientModel::statusChanged);
-        model.receiveHosts({fakeHost("A", newID()), fakeHost("B", std::nullopt)});
+        model.finder().receiveHosts({fakeHost("A", newID()), fakeHost("B", std::nullopt)});
         QVERIFY(model.preferredHostIsMissing());
         QVERIFY(!QTest::qWaitFor([&] { return !statuses.isEmpty(); }, 200));
         QCOMPARE(model.status(), Status::idle());
 
         const DiscoveredHost usual = fakeHost("ELSEWHERE", std::nullopt);
-        model.receiveHosts({usual});
+        model.finder().receiveHosts({usual});
         QVERIFY(!model.preferredHostIsMissing());
         QTRY_COMPARE(model.status(), Status::needsPairing(usual, std::nullopt));
     }
@@ -475,13 +475,13 @@ private slots:
     {
         ClientModel model("Remote", KeychainTokenStore(), false, fastTimings());
         model.start();
-        QVERIFY(model.isBrowsing());
-        QVERIFY(!model.searchIsTakingLong());
-        QTRY_VERIFY(model.searchIsTakingLong());
-        model.receiveHosts({fakeHost("A", newID())});
-        QVERIFY(!model.searchIsTakingLong());
+        QVERIFY(model.finder().isBrowsing());
+        QVERIFY(!model.finder().searchIsTakingLong());
+        QTRY_VERIFY(model.finder().searchIsTakingLong());
+        model.finder().receiveHosts({fakeHost("A", newID())});
+        QVERIFY(!model.finder().searchIsTakingLong());
         model.stop();
-        QVERIFY(!model.isBrowsing());
+        QVERIFY(!model.finder().isBrowsing());
     }
 };
 

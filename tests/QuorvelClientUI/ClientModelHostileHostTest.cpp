@@ -40,8 +40,8 @@ struct Paired {
         if (!host.start() || !Keyring().save(firstCode(), host.hostID()))
             return false;
         model.connectTo(host.listing());
-        return QTest::qWaitFor([this] { return model.isConnected() && model.statesArrived(); },
-                               answerLimitMs);
+        return QTest::qWaitFor(
+            [this] { return model.isConnected() && model.hostStates().arrived(); }, answerLimitMs);
     }
 
     // Sends the states, then one of "temp" that tells when they all arrived.
@@ -50,7 +50,8 @@ struct Paired {
         const ControlState marker = stateOf(QStringLiteral("temp"), QUuid::createUuid().toString());
         states.push_back(marker);
         host.broadcast(Message(Message::StateUpdate{states}));
-        return QTest::qWaitFor([&] { return model.state(marker.id) == marker; }, answerLimitMs);
+        return QTest::qWaitFor([&] { return model.hostStates().state(marker.id) == marker; },
+                               answerLimitMs);
     }
 
     TestHost host;
@@ -76,7 +77,8 @@ private slots:
                 flood.push_back(stateOf(QStringLiteral("ghost-%1-%2").arg(round).arg(index)));
             QVERIFY(paired.sendStates(flood));
         }
-        QCOMPARE(QSet<QString>(paired.model.states().keyBegin(), paired.model.states().keyEnd()),
+        QCOMPARE(QSet<QString>(paired.model.hostStates().all().keyBegin(),
+                               paired.model.hostStates().all().keyEnd()),
                  QSet<QString>({"fan", "temp"}));
     }
 
@@ -85,12 +87,13 @@ private slots:
         Paired paired(sampleDeck());
         QVERIFY(paired.connect());
         QVERIFY(paired.sendStates({stateOf("lamp"), stateOf("fan")}));
-        QSignalSpy states(&paired.model, &ClientModel::statesChanged);
+        QSignalSpy states(&paired.model.hostStates(), &HostStates::statesChanged);
         Deck smaller = sampleDeck();
         smaller.controls.erase(smaller.controls.begin() + 1);
         paired.host.broadcast(Message(smaller));
         QTRY_COMPARE_WITH_TIMEOUT(paired.model.deck(), std::optional<Deck>(smaller), answerLimitMs);
-        QCOMPARE(QSet<QString>(paired.model.states().keyBegin(), paired.model.states().keyEnd()),
+        QCOMPARE(QSet<QString>(paired.model.hostStates().all().keyBegin(),
+                               paired.model.hostStates().all().keyEnd()),
                  QSet<QString>({"lamp", "temp"}));
         QVERIFY(!states.isEmpty());
     }
@@ -103,14 +106,14 @@ private slots:
         const QString pair = QStringLiteral("\U0001F600");
         QTest::newRow("short, small deck") << 3 << QString(1000, u'a') << qsizetype(1000);
         QTest::newRow("longer than a check reports")
-            << 3 << QString(70000, u'a') << ClientModel::longestDetail;
+            << 3 << QString(70000, u'a') << HostStates::longestDetail;
         QTest::newRow("a pair across the cut stays whole")
-            << 3 << QString(ClientModel::longestDetail - 2, u'a') + pair + QString(10, u'a')
-            << ClientModel::longestDetail - 1;
+            << 3 << QString(HostStates::longestDetail - 2, u'a') + pair + QString(10, u'a')
+            << HostStates::longestDetail - 1;
         QTest::newRow("large deck")
-            << 10000 << QString(1000, u'a') << ClientModel::detailBudget / 10000;
+            << 10000 << QString(1000, u'a') << HostStates::detailBudget / 10000;
         QTest::newRow("deck of many more")
-            << 20000 << QString(1000, u'a') << ClientModel::shortestDetailLimit;
+            << 20000 << QString(1000, u'a') << HostStates::shortestDetailLimit;
     }
 
     void detailsKeepTheirShareOfTheBudget()
@@ -121,7 +124,7 @@ private slots:
         Paired paired(deckOf(actions));
         QVERIFY(paired.connect());
         QVERIFY(paired.sendStates({stateOf("fan", detail)}));
-        const QString shown = paired.model.state("fan")->detail.value();
+        const QString shown = paired.model.hostStates().state("fan")->detail.value();
         QCOMPARE(shown.size(), kept);
         if (kept < detail.size()) {
             QVERIFY(shown.endsWith(u'\u2026'));
@@ -138,10 +141,10 @@ private slots:
         Paired paired(sampleDeck());
         QVERIFY(paired.connect());
         QVERIFY(paired.sendStates({stateOf("fan", QString(5000, u'a'))}));
-        QCOMPARE(paired.model.state("fan")->detail->size(), 5000);
+        QCOMPARE(paired.model.hostStates().state("fan")->detail->size(), 5000);
         paired.host.broadcast(Message(deckOf(10000)));
-        QTRY_COMPARE_WITH_TIMEOUT(paired.model.state("fan")->detail->size(),
-                                  ClientModel::detailBudget / 10000, answerLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(paired.model.hostStates().state("fan")->detail->size(),
+                                  HostStates::detailBudget / 10000, answerLimitMs);
     }
 };
 

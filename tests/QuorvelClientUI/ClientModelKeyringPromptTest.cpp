@@ -76,13 +76,13 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
 
     // The code has left the field: the view says where it went at once, not only once the
     // keyring has been slow for a while, and it says so for as long as the question is open.
-    const Status waiting = Status::needsPairing(host, ClientModel::keyringWaitText);
+    const Status waiting = Status::needsPairing(host, PairingCodes::keyringWaitText);
     QCOMPARE(model.status(), waiting);
     QVERIFY(pairing->field()->text().isEmpty());
-    QCOMPARE(pairing->reasonText(), ClientModel::keyringWaitText);
+    QCOMPARE(pairing->reasonText(), PairingCodes::keyringWaitText);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     QCOMPARE(model.status(), waiting);
-    QCOMPARE(pairing->reasonText(), ClientModel::keyringWaitText);
+    QCOMPARE(pairing->reasonText(), PairingCodes::keyringWaitText);
 
     if (dismissed)
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));

@@ -93,7 +93,7 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
     pairing->field()->setText(code.displayText());
     pairing->submit();
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(Status::connecting(host)), answerLimitMs);
-    QVERIFY(!statuses.contains(Status::needsPairing(host, ClientModel::keyringRefusedText)));
+    QVERIFY(!statuses.contains(Status::needsPairing(host, PairingCodes::keyringRefusedText)));
     const QJsonObject entry = entryOf(*host.hostID);
     QCOMPARE(entry.value(QStringLiteral("code")).toString(), code.normalized());
     QCOMPARE(entry.value(QStringLiteral("label")).toString(), QStringLiteral("Quorvel: Studio"));

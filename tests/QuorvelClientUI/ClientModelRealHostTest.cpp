@@ -125,7 +125,7 @@ private:
 
 std::optional<DiscoveredHost> listed(const ClientModel &model, const QString &hostID)
 {
-    for (const DiscoveredHost &host : model.hosts()) {
+    for (const DiscoveredHost &host : model.finder().hosts()) {
         if (host.hostID == hostID)
             return host;
     }
@@ -134,7 +134,7 @@ std::optional<DiscoveredHost> listed(const ClientModel &model, const QString &ho
 
 std::optional<bool> isOn(const ClientModel &model, const QString &controlID)
 {
-    const std::optional<ControlState> state = model.state(controlID);
+    const std::optional<ControlState> state = model.hostStates().state(controlID);
     return state ? state->isOn : std::nullopt;
 }
 
@@ -225,13 +225,13 @@ private slots:
         QCOMPARE(hello.count(), 1);
 
         // A press waits for nobody: its result shows as the notice and frees the button.
-        model.press(QStringLiteral("nothing"));
+        model.runControl(QStringLiteral("nothing"), std::nullopt);
         QVERIFY(model.pendingControls().contains(QStringLiteral("nothing")));
         QTRY_COMPARE(model.lastNotice(), std::optional<QString>(QStringLiteral("Nothing: ok")));
         QVERIFY(model.pendingControls().isEmpty());
 
         // The host's re-check after the switch reaches the model as the switch's new state.
-        model.setSwitch(QStringLiteral("lamp"), true);
+        model.runControl(QStringLiteral("lamp"), true);
         QTRY_COMPARE(isOn(model, QStringLiteral("lamp")), std::optional<bool>(true));
         QVERIFY(QFile::exists(flag));
         QTRY_VERIFY(model.pendingControls().isEmpty());

@@ -1,5 +1,6 @@
 #include "ClientTestSupport.h"
 #include "ModelBuilders.h"
+#include "QuorvelClientUI/ClientDiagnostics.h"
 #include "QuorvelClientUI/DeckCache.h"
 
 #include <QUuid>
@@ -109,12 +110,12 @@ private slots:
     {
         Session session;
         QVERIFY(session.connect());
-        session.model.press("lamp");
+        session.model.runControl("lamp", std::nullopt);
         QVERIFY(session.model.pendingControls().contains("lamp"));
         QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("Desk Lamp: done"));
         QVERIFY(session.model.pendingControls().isEmpty());
 
-        session.model.setSwitch("fan", false);
+        session.model.runControl("fan", false);
         QTRY_VERIFY(session.lastTrigger() && session.lastTrigger()->controlID == "fan");
         QCOMPARE(session.lastTrigger()->desiredState, std::optional<bool>(false));
         QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("Fan: done"));
@@ -126,7 +127,7 @@ private slots:
     {
         Session session;
         QVERIFY(session.connect());
-        session.model.press("lamp");
+        session.model.runControl("lamp", std::nullopt);
         Answer<RunOutcome> run;
         session.model.runControl("lamp", std::nullopt, run.context(), run.handler());
         Answer<Outcome> tried;
@@ -152,10 +153,10 @@ private slots:
     void pressWithoutALinkSaysNotConnectedAndLeavesNothingPending()
     {
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        model.press("lamp");
+        model.runControl("lamp", std::nullopt);
         QCOMPARE(model.lastNotice(), std::optional<QString>("Not connected"));
         QVERIFY(model.pendingControls().isEmpty());
-        model.setSwitch("fan", true);
+        model.runControl("fan", true);
         QVERIFY(model.pendingControls().isEmpty());
     }
 
@@ -199,11 +200,11 @@ private slots:
         const QString expected = "There's no action lamp on " + session.host.info.hostName + ".";
         QCOMPARE(run.wait(2000), std::optional<RunOutcome>({false, expected}));
         QVERIFY(session.model.pendingControls().isEmpty());
-        QVERIFY(session.model.pendingRequestIDs().isEmpty());
+        QVERIFY(session.model.requests().ids().isEmpty());
         QCOMPARE(session.model.lastNotice(), std::nullopt);
 
         // A press of it is not waited on; the refusal still ends its pending mark.
-        session.model.press("lamp");
+        session.model.runControl("lamp", std::nullopt);
         QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("unknown_control: lamp"));
         QVERIFY(session.model.pendingControls().isEmpty());
     }
@@ -228,7 +229,7 @@ private slots:
                            tried.handler());
         session.model.check(shellCheck(), checked.context(), checked.handler());
         session.model.updateDeck(sampleDeck(), updated.context(), updated.handler());
-        QCOMPARE(session.model.pendingRequestIDs().size(), 4);
+        QCOMPARE(session.model.requests().ids().size(), 4);
 
         const QString noAnswer = "No answer from the host.";
         QCOMPARE(run.wait(), std::optional<RunOutcome>(
@@ -237,7 +238,7 @@ private slots:
         QCOMPARE(checked.wait(), std::optional<Outcome>(Outcome::failed(noAnswer)));
         QCOMPARE(updated.wait(), std::optional<QStringList>(QStringList{noAnswer}));
         QVERIFY(session.model.pendingControls().isEmpty());
-        QVERIFY(session.model.pendingRequestIDs().isEmpty());
+        QVERIFY(session.model.requests().ids().isEmpty());
     }
 
     void triesWaitTheActionsOwnTimePlusTheMargin_data()
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(first.wait()->ok, false);
         QCOMPARE(tried.wait(), std::optional<Outcome>(Outcome::failed("No answer from the host.")));
         QVERIFY(session.model.pendingControls().isEmpty());
-        QVERIFY(session.model.pendingRequestIDs().isEmpty());
+        QVERIFY(session.model.requests().ids().isEmpty());
     }
 
     void disconnectAnswersWaitingRequests()
@@ -355,8 +356,8 @@ private slots:
         Answer<QStringList> summary;
         session->model.runControl("lamp", std::nullopt, run.context(), run.handler());
         session->model.waitUntilConnected(60s, waited.context(), waited.handler());
-        session->model.receiveHosts({session->host.listing()});
-        session->model.diagnosticSummary(summary.context(), summary.handler());
+        session->model.finder().receiveHosts({session->host.listing()});
+        Quorvel::diagnosticSummary(session->model, summary.context(), summary.handler());
         session.reset();
         QCOMPARE(run.wait(1000)->ok, false);
         QCOMPARE(waited.wait(1000), std::optional<bool>(false));
@@ -447,7 +448,7 @@ private slots:
         const auto staysAnswers = std::make_shared<int>(0);
         startRequest(session->model, kind, went.get(), wentAnswers);
         startRequest(session->model, kind, &stays, staysAnswers);
-        QCOMPARE(session->model.pendingRequestIDs().size(), 2);
+        QCOMPARE(session->model.requests().ids().size(), 2);
         QTRY_COMPARE(session->host.received.size(), size_t(3));
         went.reset();
 
@@ -459,7 +460,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(*wentAnswers, 0);
         if (session)
-            QVERIFY(session->model.pendingRequestIDs().isEmpty());
+            QVERIFY(session->model.requests().ids().isEmpty());
     }
 
     void replyAfterTheTimeOutBecomesANotice()
@@ -521,13 +522,14 @@ private slots:
         Session session;
         session.host.states = {state("fan", true), state("temp", false)};
         QVERIFY(session.connect());
-        QTRY_COMPARE(session.model.states().size(), 2);
-        QSignalSpy changes(&session.model, &ClientModel::statesChanged);
+        QTRY_COMPARE(session.model.hostStates().all().size(), 2);
+        QSignalSpy changes(&session.model.hostStates(), &HostStates::statesChanged);
 
         session.host.broadcast(Message(Message::StateUpdate{{}}));
         session.host.broadcast(Message(Message::StateUpdate{{state("fan", false)}}));
-        QTRY_COMPARE(session.model.state("fan")->isOn, std::optional<bool>(false));
-        QCOMPARE(session.model.state("temp"), std::optional<ControlState>(state("temp", false)));
+        QTRY_COMPARE(session.model.hostStates().state("fan")->isOn, std::optional<bool>(false));
+        QCOMPARE(session.model.hostStates().state("temp"),
+                 std::optional<ControlState>(state("temp", false)));
         QCOMPARE(changes.size(), 1);
     }
 
@@ -537,7 +539,7 @@ private slots:
         Answer<bool> now;
         idle.waitUntilConnected(0ms, now.context(), now.handler());
         QCOMPARE(now.wait(1000), std::optional<bool>(false));
-        QVERIFY(idle.isBrowsing());
+        QVERIFY(idle.finder().isBrowsing());
 
         Session session;
         session.host.withholdDeck = true;
@@ -559,9 +561,9 @@ private slots:
     {
         Session session;
         QVERIFY(session.connect());
-        session.model.receiveHosts({session.host.listing()});
+        session.model.finder().receiveHosts({session.host.listing()});
         Answer<QStringList> summary;
-        session.model.diagnosticSummary(summary.context(), summary.handler());
+        Quorvel::diagnosticSummary(session.model, summary.context(), summary.handler());
         const QString name = session.host.listing().name;
         const QStringList lines = *summary.wait();
         QCOMPARE(lines.size(), 8);
@@ -578,7 +580,7 @@ private slots:
 
         session.model.disconnectFromHost();
         Answer<QStringList> later;
-        session.model.diagnosticSummary(later.context(), later.handler());
+        Quorvel::diagnosticSummary(session.model, later.context(), later.handler());
         QVERIFY(later.wait()->contains("Actions: 3 (remembered)"));
         QCOMPARE(later.wait()->first(), "Status: not connected");
     }

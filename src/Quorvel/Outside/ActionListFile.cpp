@@ -4,6 +4,7 @@
 #include "Quorvel/Outside/OutsideLogging.h"
 #include "QuorvelClientUI/ActionLink.h"
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostStates.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,10 +46,11 @@ ActionListFile::ActionListFile(ClientModel *model, QString path,
 
 void ActionListFile::startObserving()
 {
-    for (auto signal :
-         {&ClientModel::deckChanged, &ClientModel::statesChanged, &ClientModel::statusChanged,
-          &ClientModel::hostInfoChanged, &ClientModel::rememberedHostNameChanged})
+    for (auto signal : {&ClientModel::deckChanged, &ClientModel::statusChanged,
+                        &ClientModel::hostInfoChanged, &ClientModel::rememberedHostNameChanged})
         connect(m_model, signal, this, &ActionListFile::scheduleWrite);
+    connect(&m_model->hostStates(), &HostStates::statesChanged, this,
+            &ActionListFile::scheduleWrite);
     scheduleWrite();
 }
 
@@ -79,7 +81,7 @@ bool ActionListFile::writeDocument(bool connected)
     if (const std::optional<Deck> &deck = m_model->visibleDeck()) {
         for (const Control &control : deck->controls) {
             const std::optional<ControlState> state =
-                connected ? m_model->state(control) : std::nullopt;
+                connected ? m_model->hostStates().state(control) : std::nullopt;
             actions.append(entry(control, state));
         }
     }

@@ -3,6 +3,7 @@
 #include "Platform/Text/OutsideText.h"
 #include "Quorvel/Outside/BusText.h"
 #include "QuorvelClientUI/CallerReply.h"
+#include "QuorvelClientUI/HostStates.h"
 
 #include <variant>
 
@@ -102,7 +103,7 @@ void ActionRunner::findAction(const QString &id, QObject *context,
         const auto named = deck ? actionNamed(*deck, id, form)
                                 : std::variant<Control, std::optional<ActionIntentError>>();
         if (const auto *control = std::get_if<Control>(&named)) {
-            onDone({*control, model->state(*control), std::nullopt});
+            onDone({*control, model->hostStates().state(*control), std::nullopt});
             return;
         }
         const QString name = model->hostInfo() ? model->hostInfo()->hostName : unnamedConnectedHost;
@@ -147,7 +148,7 @@ void ActionRunner::runFound(const Control &control, std::optional<bool> desiredS
         break;
     case ControlType::toggle:
         if (!wanted) {
-            const std::optional<ControlState> state = m_model->state(control);
+            const std::optional<ControlState> state = m_model->hostStates().state(control);
             wanted = !(state && state->isOn.value_or(false));
         }
         break;

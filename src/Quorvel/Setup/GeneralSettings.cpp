@@ -6,6 +6,7 @@
 #include "Quorvel/Setup/WelcomePage.h"
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/PairingCodes.h"
 #include "Widgets/PlainLabel.h"
 
 #include <QCheckBox>
@@ -167,7 +168,7 @@ void GeneralSettings::refresh()
     m_sharingStatus->setText(m_app.sharing().statusText());
     const bool remote = m_app.roles().remote();
     m_sharingRow->setHidden(!remote);
-    const std::optional<QString> codeFile = m_app.model().codeFileNotice();
+    const std::optional<QString> codeFile = m_app.model().codes().fileNotice();
     m_codeFile->setText(codeFile.value_or(QString()));
     m_codeFile->setHidden(!remote || !codeFile);
     if (m_links)

@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/ClientRootView.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostFinder.h"
 #include "QuorvelClientUI/Views/ConnectionStatusLabel.h"
 #include "QuorvelClientUI/Views/DeckView.h"
 #include "QuorvelClientUI/Views/HostListView.h"
@@ -97,9 +98,10 @@ ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditD
     });
     if (m_model) {
         for (auto signal : {&ClientModel::statusChanged, &ClientModel::deckChanged,
-                            &ClientModel::lastNoticeChanged, &ClientModel::hostsChanged}) {
+                            &ClientModel::lastNoticeChanged}) {
             connect(m_model, signal, this, &ClientRootView::refresh);
         }
+        connect(&m_model->finder(), &HostFinder::hostsChanged, this, &ClientRootView::refresh);
     }
     refresh();
 }
@@ -133,8 +135,8 @@ void ClientRootView::refresh()
     }
     const ClientConnectionStatus &status = m_model->status();
     m_parts = RemoteViewRules::rootParts(status, m_model->deck().has_value(),
-                                         m_model->lastNotice().has_value(), m_model->hosts().size(),
-                                         bool(m_onEditDeck));
+                                         m_model->lastNotice().has_value(),
+                                         m_model->finder().hosts().size(), bool(m_onEditDeck));
     using Main = RemoteViewRules::RootParts::Main;
     // The code typed in was right: the keys go on to the host's first action once it shows.
     const QWidget *focused = QApplication::focusWidget();

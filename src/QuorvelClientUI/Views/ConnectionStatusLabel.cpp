@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/ConnectionStatusLabel.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostFinder.h"
 #include "Widgets/SymbolLabel.h"
 
 #include <QVBoxLayout>
@@ -16,11 +17,13 @@ ConnectionStatusLabel::ConnectionStatusLabel(ClientModel *model, QWidget *parent
     layout->addWidget(m_label);
     m_label->textLabel()->setWrapping();
     if (m_model) {
-        for (auto signal :
-             {&ClientModel::statusChanged, &ClientModel::isOfflineChanged,
-              &ClientModel::searchIsTakingLongChanged, &ClientModel::rememberedHostNameChanged,
-              &ClientModel::hostsChanged, &ClientModel::preferredHostKeyChanged}) {
+        for (auto signal : {&ClientModel::statusChanged, &ClientModel::rememberedHostNameChanged,
+                            &ClientModel::preferredHostKeyChanged}) {
             connect(m_model, signal, this, &ConnectionStatusLabel::refresh);
+        }
+        for (auto signal : {&HostFinder::isOfflineChanged, &HostFinder::searchIsTakingLongChanged,
+                            &HostFinder::hostsChanged}) {
+            connect(&m_model->finder(), signal, this, &ConnectionStatusLabel::refresh);
         }
     }
     refresh();
@@ -30,9 +33,9 @@ RemoteViewRules::StatusInputs ConnectionStatusLabel::inputsOf(const ClientModel 
 {
     RemoteViewRules::StatusInputs inputs;
     inputs.status = model.status();
-    inputs.isOffline = model.isOffline();
+    inputs.isOffline = model.finder().isOffline();
     inputs.isWaitingForRememberedHost = model.isWaitingForRememberedHost();
-    inputs.searchIsTakingLong = model.searchIsTakingLong();
+    inputs.searchIsTakingLong = model.finder().searchIsTakingLong();
     inputs.rememberedHostName = model.rememberedHostName();
     return inputs;
 }

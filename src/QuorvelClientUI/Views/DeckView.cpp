@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/DeckView.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostStates.h"
 #include "QuorvelClientUI/Views/ControlRow.h"
 #include "QuorvelClientUI/Views/DeckRowsLayout.h"
 #include "Widgets/SymbolLabel.h"
@@ -75,9 +76,9 @@ DeckView::DeckView(ClientModel *model, QWidget *parent, Source source)
                 refreshAll();
             m_singleChangeHandled = false;
         };
-        connect(m_model, &ClientModel::stateChanged, this, single);
+        connect(&m_model->hostStates(), &HostStates::stateChanged, this, single);
         connect(m_model, &ClientModel::pendingControlChanged, this, single);
-        connect(m_model, &ClientModel::statesChanged, this, whole);
+        connect(&m_model->hostStates(), &HostStates::statesChanged, this, whole);
         connect(m_model, &ClientModel::pendingControlsChanged, this, whole);
     }
     if (source == Source::model)

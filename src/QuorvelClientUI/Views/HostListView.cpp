@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/HostListView.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostFinder.h"
 #include "QuorvelClientUI/Views/BusyLine.h"
 #include "QuorvelClientUI/Views/HostRow.h"
 #include "QuorvelClientUI/Views/NetworkNotice.h"
@@ -37,11 +38,12 @@ HostListView::HostListView(ClientModel *model, QWidget *parent)
     layout->addWidget(m_rowsBox);
 
     if (m_model) {
-        connect(m_model, &ClientModel::hostsChanged, this, &HostListView::syncHosts);
+        const HostFinder *finder = &m_model->finder();
+        connect(finder, &HostFinder::hostsChanged, this, &HostListView::syncHosts);
         connect(m_model, &ClientModel::statusChanged, this, &HostListView::refreshMarks);
-        for (auto signal : {&ClientModel::hostsChanged, &ClientModel::localNetworkBlockedChanged,
-                            &ClientModel::searchIsTakingLongChanged}) {
-            connect(m_model, signal, this, &HostListView::refreshNotice);
+        for (auto signal : {&HostFinder::hostsChanged, &HostFinder::localNetworkBlockedChanged,
+                            &HostFinder::searchIsTakingLongChanged}) {
+            connect(finder, signal, this, &HostListView::refreshNotice);
         }
     }
     syncHosts();
@@ -76,7 +78,7 @@ void HostListView::syncHosts()
     if (!m_model) {
         return;
     }
-    const QList<DiscoveredHost> &hosts = m_model->hosts();
+    const QList<DiscoveredHost> &hosts = m_model->finder().hosts();
     bool same = hosts.size() == m_rows.size();
     for (qsizetype i = 0; same && i < hosts.size(); ++i)
         same = m_rows[i]->host() == hosts[i];
@@ -115,8 +117,9 @@ void HostListView::refreshNotice()
         return;
     }
     using Notice = RemoteViewRules::SearchNotice;
-    const Notice notice = RemoteViewRules::searchNotice(
-        m_model->hosts().isEmpty(), m_model->localNetworkBlocked(), m_model->searchIsTakingLong());
+    const Notice notice = RemoteViewRules::searchNotice(m_model->finder().hosts().isEmpty(),
+                                                        m_model->finder().localNetworkBlocked(),
+                                                        m_model->finder().searchIsTakingLong());
     m_searching->setVisible(notice == Notice::searching);
     m_notice->setVisible(notice == Notice::blocked || notice == Notice::takingLong);
     if (notice == Notice::blocked) {

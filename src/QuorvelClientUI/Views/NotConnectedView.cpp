@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/NotConnectedView.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostFinder.h"
 #include "QuorvelClientUI/Views/BusyLine.h"
 #include "QuorvelClientUI/Views/DeckView.h"
 #include "QuorvelClientUI/Views/HostListView.h"
@@ -42,12 +43,13 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
     layout->addStretch();
 
     if (m_model) {
-        for (auto signal :
-             {&ClientModel::isOfflineChanged, &ClientModel::localNetworkBlockedChanged,
-              &ClientModel::searchIsTakingLongChanged, &ClientModel::rememberedHostNameChanged,
-              &ClientModel::hostsChanged, &ClientModel::statusChanged,
-              &ClientModel::preferredHostKeyChanged, &ClientModel::deckChanged}) {
+        for (auto signal : {&ClientModel::rememberedHostNameChanged, &ClientModel::statusChanged,
+                            &ClientModel::preferredHostKeyChanged, &ClientModel::deckChanged}) {
             connect(m_model, signal, this, &NotConnectedView::refresh);
+        }
+        for (auto signal : {&HostFinder::isOfflineChanged, &HostFinder::localNetworkBlockedChanged,
+                            &HostFinder::searchIsTakingLongChanged, &HostFinder::hostsChanged}) {
+            connect(&m_model->finder(), signal, this, &NotConnectedView::refresh);
         }
     }
     refresh();
@@ -84,9 +86,10 @@ void NotConnectedView::refresh()
         return;
     }
     using Case = RemoteViewRules::NotConnectedCase;
-    m_case = RemoteViewRules::notConnectedCase(m_model->isOffline(), m_model->localNetworkBlocked(),
-                                               m_model->isWaitingForRememberedHost(),
-                                               m_model->searchIsTakingLong(), m_showsHostList);
+    m_case = RemoteViewRules::notConnectedCase(
+        m_model->finder().isOffline(), m_model->finder().localNetworkBlocked(),
+        m_model->isWaitingForRememberedHost(), m_model->finder().searchIsTakingLong(),
+        m_showsHostList);
     const QString name = RemoteViewRules::rememberedName(m_model->rememberedHostName());
 
     m_notice->setVisible(m_case == Case::offline || m_case == Case::cantReach);
@@ -115,7 +118,7 @@ void NotConnectedView::refresh()
         m_preview->showDeck(std::nullopt);
     m_preview->setVisible(remembered && m_preview->rowCount() > 0);
     const bool waiting = m_case == Case::cantReach || m_case == Case::lookingFor;
-    const bool otherHosts = waiting && m_showsHostList && !m_model->hosts().isEmpty();
+    const bool otherHosts = waiting && m_showsHostList && !m_model->finder().hosts().isEmpty();
     m_otherHosts->setVisible(otherHosts);
     m_hostList->setVisible(otherHosts || m_case == Case::hostList);
 }

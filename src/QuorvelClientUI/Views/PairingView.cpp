@@ -1,6 +1,7 @@
 #include "QuorvelClientUI/Views/PairingView.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/PairingCodes.h"
 #include "QuorvelCore/Model/PairingToken.h"
 #include "Widgets/LineField.h"
 #include "Widgets/OpeningFocus.h"
@@ -73,13 +74,13 @@ void PairingView::followStatus()
     // The code could not be saved (the keyring's question cancelled, a full disk): it goes back
     // into the field, selected, so that Pair can be pressed again. Any other answer ends the
     // code's journey.
-    if (status.reason() && status.reason() == m_model->unsavedCodeReason() &&
+    if (status.reason() && status.reason() == m_model->codes().unsavedCodeReason() &&
         m_field->text().isEmpty()) {
         m_field->setText(*m_submitted);
         m_field->setFocus(Qt::OtherFocusReason);
         m_field->selectAll();
     }
-    if (status.reason() != ClientModel::keyringWaitText)
+    if (status.reason() != PairingCodes::keyringWaitText)
         m_submitted.reset();
 }
 
@@ -97,7 +98,7 @@ void PairingView::setHost(const DiscoveredHost &host, const std::optional<QStrin
                            host.name + QLatin1Char('.'));
     m_reason->setVisible(reason.has_value());
     m_reason->setText(reason.value_or(QString()));
-    const std::optional<QString> codeFile = m_model ? m_model->codeFileNotice() : std::nullopt;
+    const std::optional<QString> codeFile = m_model ? m_model->codes().fileNotice() : std::nullopt;
     m_codeFile->setVisible(codeFile.has_value());
     m_codeFile->setText(codeFile.value_or(QString()));
 }

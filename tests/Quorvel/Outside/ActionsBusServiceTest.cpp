@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(result.errorText, errorText);
         QVERIFY2(elapsed.elapsed() < ActionRunner::defaultConnectionWait.count() / 2,
                  "the call waited for a host");
-        QVERIFY(!session.model.isBrowsing());
+        QVERIFY(!session.model.finder().isBrowsing());
     }
 
     // A host that is found but whose code this computer doesn't have is named as the cause, at

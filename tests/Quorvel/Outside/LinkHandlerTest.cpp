@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(links.notices.notices,
                  (QList<Notice>{{"Links from Editor are turned off",
                                  "Allow them in Quorvel's settings (General → Links)."}}));
-        QVERIFY(!links.session.model.isBrowsing());
+        QVERIFY(!links.session.model.finder().isBrowsing());
     }
 
     void saidNoEndsSilently()
@@ -213,7 +213,7 @@ private slots:
                  (Notice{"Couldn't run lamp", unreachable("your Quorvel host")}));
         QVERIFY(links.asker.questions.isEmpty());
         // The link started the search for the host.
-        QVERIFY(links.session.model.isBrowsing());
+        QVERIFY(links.session.model.finder().isBrowsing());
     }
 
     // A host that is found but whose code this computer doesn't have: the notice says so.
@@ -277,7 +277,7 @@ private slots:
             session.reset();
         } else {
             session->host.releaseReplies();
-            QTRY_VERIFY(session->model.pendingRequestIDs().isEmpty());
+            QTRY_VERIFY(session->model.requests().ids().isEmpty());
         }
         QCoreApplication::sendPostedEvents();
         QVERIFY(notices.notices.isEmpty());

@@ -118,7 +118,7 @@ private slots:
         App app;
         app.state->openLink(QUrl("quorvel://run/lamp"), std::nullopt);
         QTRY_COMPARE(notices.count(), 1);
-        QVERIFY(app.model.isBrowsing());
+        QVERIFY(app.model.finder().isBrowsing());
     }
 
     // Scripts and links look for the host and wait for it whatever the remote role; the role
@@ -128,7 +128,7 @@ private slots:
         AppTest::storeRoles(false, false);
         App app(ActionRunner::defaultConnectionWait);
         QVERIFY(app.startHost());
-        QVERIFY(!app.model.isBrowsing());
+        QVERIFY(!app.model.finder().isBrowsing());
 
         // The call starts the search and waits; the host is then found (here: named to the model
         // as the search would find it).
@@ -136,7 +136,7 @@ private slots:
         script.start("gdbus", {"call", "--session", "--timeout", "110", "--dest", serviceName,
                                "--object-path", ActionsBusService::objectPath, "--method",
                                ActionsBusService::interfaceName + ".Run", "lamp"});
-        QTRY_VERIFY(app.model.isBrowsing());
+        QTRY_VERIFY(app.model.finder().isBrowsing());
         app.model.connectTo(app.host.listing());
         QTRY_COMPARE_WITH_TIMEOUT(script.state(), QProcess::NotRunning, linkLimitMs);
         QCOMPARE(script.readAllStandardOutput().trimmed(), "('Done: Desk Lamp.',)");

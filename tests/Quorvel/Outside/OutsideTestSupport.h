@@ -68,8 +68,7 @@ inline ControlState stateOf(const QString &id, std::optional<bool> isOn,
 struct Session {
     explicit Session(std::chrono::milliseconds connectionWait = ActionRunner::defaultConnectionWait)
         : host(firstCode(), sampleDeck(), uniqueHostName()),
-          model("Remote", KeychainTokenStore(), true, fastTimings()),
-          runner(&model, connectionWait)
+          model("Remote", KeychainTokenStore(), true, fastTimings()), runner(&model, connectionWait)
     {}
 
     bool startHost() { return host.start() && Keyring().save(firstCode(), host.hostID()); }
@@ -79,8 +78,8 @@ struct Session {
         if (!startHost())
             return false;
         model.connectTo(host.listing());
-        return QTest::qWaitFor([this] { return model.isConnected() && model.statesArrived(); },
-                               answerLimitMs);
+        return QTest::qWaitFor(
+            [this] { return model.isConnected() && model.hostStates().arrived(); }, answerLimitMs);
     }
 
     std::optional<Message::TriggerAction> lastTrigger() const

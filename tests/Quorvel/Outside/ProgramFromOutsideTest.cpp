@@ -141,7 +141,7 @@ bool pairWithListedHost(const RealHost &host)
     ClientModel browser("Browser", KeychainTokenStore(), false, fastTimings());
     browser.start();
     const auto listed = [&browser, &host] {
-        const QList<DiscoveredHost> hosts = browser.hosts();
+        const QList<DiscoveredHost> hosts = browser.finder().hosts();
         return std::any_of(hosts.cbegin(), hosts.cend(), [&host](const DiscoveredHost &found) {
             return found.hostID == host.id();
         });

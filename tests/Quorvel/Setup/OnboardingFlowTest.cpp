@@ -156,12 +156,12 @@ void OnboardingFlowTest::continueSwitchesOffUnwantedRoles()
     flow.setWantsRemote(keepRemote);
     // Unticking alone changes nothing.
     QVERIFY(app.state->host());
-    QVERIFY(app.model.isBrowsing());
+    QVERIFY(app.model.finder().isBrowsing());
 
     flow.pressPrimary();
     QCOMPARE(flow.step(), next);
     QCOMPARE(app.state->host() != nullptr, keepHosting);
-    QCOMPARE(app.model.isBrowsing(), keepRemote);
+    QCOMPARE(app.model.finder().isBrowsing(), keepRemote);
     QCOMPARE(SettingsSwitch::parse(stored(AppRoles::hostingKey)), std::optional(keepHosting));
     QCOMPARE(SettingsSwitch::parse(stored(AppRoles::remoteKey)), std::optional(keepRemote));
 }
@@ -225,10 +225,10 @@ void OnboardingFlowTest::startLookingStartsTheRemote()
     flow.pressPrimary();
     QCOMPARE(flow.step(), Step::remote);
     QCOMPARE(flow.primaryTitle(), OnboardingFlow::startLookingTitle);
-    QVERIFY(!app.model.isBrowsing());
+    QVERIFY(!app.model.finder().isBrowsing());
     flow.pressPrimary();
     QCOMPARE(flow.step(), Step::remote);
-    QVERIFY(app.model.isBrowsing());
+    QVERIFY(app.model.finder().isBrowsing());
     QVERIFY(SettingsSwitch::parse(stored(AppRoles::remoteKey)) == true);
     QCOMPARE(flow.primaryTitle(), OnboardingFlow::continueTitle);
 }

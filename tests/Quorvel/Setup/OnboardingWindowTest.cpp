@@ -274,7 +274,7 @@ void OnboardingWindowTest::remoteStepPairsWithATestHost()
     window.primaryButton()->click();
     QCOMPARE(window.primaryButton()->text(), OnboardingFlow::startLookingTitle);
     window.primaryButton()->click();
-    QVERIFY(app.model.isBrowsing());
+    QVERIFY(app.model.finder().isBrowsing());
     QCOMPARE(window.primaryButton()->text(), OnboardingFlow::continueTitle);
     QVERIFY(pageOf<RemoteStepPage>(window));
     QVERIFY(!pageOf<RemoteStepPage>(window)->pairingView());
@@ -319,7 +319,7 @@ void OnboardingWindowTest::codeFieldKeepsTheFocusAfterARefusedCode()
         auto *page = pageOf<RemoteStepPage>(window);
         PairingView *pairing = page ? page->pairingView() : nullptr;
         const bool shown = pairing && pairing->isVisible() && !pairing->reasonText().isEmpty() &&
-                           pairing->reasonText() != ClientModel::keyringWaitText;
+                           pairing->reasonText() != PairingCodes::keyringWaitText;
         return shown ? pairing : nullptr;
     };
     QTRY_VERIFY(refused());

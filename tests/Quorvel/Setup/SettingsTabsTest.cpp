@@ -302,7 +302,7 @@ void SettingsTabsTest::generalRolesApplyAtOnce()
     SetupApp app;
     GeneralSettings general(*app.state, {});
     general.remoteSwitch()->click();
-    QVERIFY(app.model.isBrowsing());
+    QVERIFY(app.model.finder().isBrowsing());
     QVERIFY(SettingsSwitch::parse(stored(AppRoles::remoteKey)) == true);
     general.hostingSwitch()->click();
     QVERIFY(app.state->host());

@@ -86,20 +86,20 @@ void SetupKeyringPromptTest::pairingStepSaysWhatTheKeyringDoes()
         QTest::keyClick(field, Qt::Key_Return);
     };
     enterCode();
-    QCOMPARE(pairingOf(window)->reasonText(), ClientModel::keyringWaitText);
+    QCOMPARE(pairingOf(window)->reasonText(), PairingCodes::keyringWaitText);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
-    QCOMPARE(pairingOf(window)->reasonText(), ClientModel::keyringWaitText);
+    QCOMPARE(pairingOf(window)->reasonText(), PairingCodes::keyringWaitText);
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));
     m_keyring.answer(true);
     QTRY_COMPARE_WITH_TIMEOUT(app.model.status(),
-                              Status::needsPairing(host, ClientModel::keyringRefusedText),
+                              Status::needsPairing(host, PairingCodes::keyringRefusedText),
                               answerLimitMs);
-    QCOMPARE(pairingOf(window)->reasonText(), ClientModel::keyringRefusedText);
+    QCOMPARE(pairingOf(window)->reasonText(), PairingCodes::keyringRefusedText);
 
     // Trying again asks the keyring again; answered, the code is saved and used.
     enterCode();
-    QCOMPARE(pairingOf(window)->reasonText(), ClientModel::keyringWaitText);
+    QCOMPARE(pairingOf(window)->reasonText(), PairingCodes::keyringWaitText);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     m_keyring.answer(false);
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(Status::connecting(host)), answerLimitMs);
@@ -127,7 +127,7 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
     // While the keyring's question waits, the editor says so, by the host's name, and says
     // nothing of the host's actions, which it hasn't seen yet.
     const QString waiting = QStringLiteral("Not connected to ") + host->hostName() +
-                            QStringLiteral(". ") + ClientModel::keyringWaitText;
+                            QStringLiteral(". ") + PairingCodes::keyringWaitText;
     QCOMPARE(view->notConnectedText(), waiting);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     QCOMPARE(view->notConnectedText(), waiting);
@@ -135,9 +135,9 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));
     m_keyring.answer(true);
     QTRY_COMPARE_WITH_TIMEOUT(model.status().reason(),
-                              std::optional(ClientModel::keyringRefusedText), answerLimitMs);
+                              std::optional(PairingCodes::keyringRefusedText), answerLimitMs);
     QCOMPARE(view->notConnectedText(), QStringLiteral("Not connected to ") + host->hostName() +
-                                           QStringLiteral(". ") + ClientModel::keyringRefusedText);
+                                           QStringLiteral(". ") + PairingCodes::keyringRefusedText);
     QVERIFY(view->retryButton()->isVisible());
 
     // The refusal goes as the new wait starts.

@@ -196,7 +196,8 @@ void ClientViewsTest::switchShowsTheHostsStateUntilItsUpdate()
     GalleryHost *host = session.startHost(flagDeck(flag));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    QTRY_VERIFY_WITH_TIMEOUT(model->state(QStringLiteral("lamp")).has_value(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model->hostStates().state(QStringLiteral("lamp")).has_value(),
+                             answerLimitMs);
     DeckView view(model);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
@@ -225,7 +226,7 @@ void ClientViewsTest::oneStateChangeRedrawsNoRows()
     QCOMPARE(view.rows().size(), qsizetype(GalleryDecks::studio().controls.size()));
     QCOMPARE(view.rowsMade(), view.rows().size());
     const QList<ControlRow *> before = view.rows();
-    QSignalSpy states(model, &ClientModel::stateChanged);
+    QSignalSpy states(&model->hostStates(), &HostStates::stateChanged);
     model->requestState();
     QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), answerLimitMs);
     // The host sends its deck again on a new connection only: state updates keep the rows.
@@ -239,7 +240,7 @@ void ClientViewsTest::pairsWithTheRightCodeFromTheField()
     GalleryHost *host = session.startHost(flagDeck(QStringLiteral("/nonexistent/flag")));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     model->forgetPairingCode(host->listing());
-    model->receiveHosts({host->listing()});
+    model->finder().receiveHosts({host->listing()});
     QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::needsPairing, answerLimitMs);
     ClientRootView root(model);
     PairingView *pairing = root.pairingView();
@@ -274,7 +275,7 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
     GalleryHost *host = session.startHost(flagDeck(QStringLiteral("/nonexistent/flag")));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     model->forgetPairingCode(host->listing());
-    model->receiveHosts({host->listing()});
+    model->finder().receiveHosts({host->listing()});
     QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::needsPairing, answerLimitMs);
     ClientRootView root(model);
     PairingView *pairing = root.pairingView();
@@ -299,7 +300,7 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(model->status().kind() == Kind::needsPairing &&
                                  model->status().reason() &&
-                                 *model->status().reason() != ClientModel::keyringWaitText,
+                                 *model->status().reason() != PairingCodes::keyringWaitText,
                              answerLimitMs);
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::pairing);
     QCOMPARE(QApplication::focusWidget(), pairing->field());
@@ -326,7 +327,7 @@ void ClientViewsTest::pairingFitsALongHostName()
     model->forgetPairingCode(host->listing());
     DiscoveredHost listing = host->listing();
     listing.name = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0';
-    model->receiveHosts({listing});
+    model->finder().receiveHosts({listing});
     QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::needsPairing, answerLimitMs);
     ClientRootView root(model);
     const int width = root.width();
@@ -398,7 +399,7 @@ void ClientViewsTest::forgetIsOfferedOnlyWithAStoredCode()
     const DiscoveredHost kitchen = absentHost(QStringLiteral("Kitchen"));
     model->forgetPairingCode(kitchen);
     HostListView list(model);
-    model->receiveHosts({host->listing(), kitchen});
+    model->finder().receiveHosts({host->listing(), kitchen});
     QCOMPARE(list.rows().size(), 2);
     HostRow *paired = list.rows().at(0);
     HostRow *other = list.rows().at(1);
@@ -423,7 +424,7 @@ void ClientViewsTest::blockedNoticeWithoutTheDiscoveryService()
     HostListView list(model);
     QVERIFY(list.showsSearching());
     model->start();
-    QTRY_VERIFY_WITH_TIMEOUT(model->localNetworkBlocked(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model->finder().localNetworkBlocked(), answerLimitMs);
     QCOMPARE(list.noticeTitle(), QStringLiteral("Quorvel can't see your local network."));
     QVERIFY(!list.showsSearching());
 }
@@ -450,7 +451,7 @@ void ClientViewsTest::outsideTextShowsAsText()
     QCOMPARE(row->iconSymbol(), QStringLiteral("no.such.symbol"));
 
     HostListView list(model);
-    model->receiveHosts({host->listing(), absentHost(QStringLiteral("<b>Workshop</b>"))});
+    model->finder().receiveHosts({host->listing(), absentHost(QStringLiteral("<b>Workshop</b>"))});
     QCOMPARE(list.rows().at(1)->name(), QStringLiteral("<b>Workshop</b>"));
     model->setLastNotice(QStringLiteral("<a href='x'>click</a> failed"));
     ClientRootView root(model);
@@ -563,14 +564,14 @@ void ClientViewsTest::showingTheRootStartsTheModel()
     GallerySession session;
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     ClientRootView root(model);
-    QVERIFY(!model->isBrowsing());
+    QVERIFY(!model->finder().isBrowsing());
     QVERIFY(!root.parts().header);
     root.setAttribute(Qt::WA_DontShowOnScreen);
     root.show();
-    QVERIFY(model->isBrowsing());
+    QVERIFY(model->finder().isBrowsing());
     root.hide();
     root.show();
-    QVERIFY(model->isBrowsing());
+    QVERIFY(model->finder().isBrowsing());
     QVERIFY(root.editButton()->isHidden());
 }
 
@@ -593,7 +594,7 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
         QVERIFY(!row->isEnabled());
     QVERIFY(!view.showsOtherHosts());
     // Other hosts appear under their own heading; the remembered one is still missing.
-    later->receiveHosts({absentHost(QStringLiteral("Kitchen"))});
+    later->finder().receiveHosts({absentHost(QStringLiteral("Kitchen"))});
     QVERIFY(view.showsOtherHosts());
     QCOMPARE(view.shownCase(), RemoteViewRules::NotConnectedCase::lookingFor);
     // The root shows the live deck only: the cached one counts as none there.
@@ -620,7 +621,8 @@ void ClientViewsTest::aBusyRowKeepsTheKeys()
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
     if (kind == Busy::switchOn)
-        QTRY_VERIFY_WITH_TIMEOUT(model->state(QStringLiteral("busy")).has_value(), answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model->hostStates().state(QStringLiteral("busy")).has_value(),
+                                 answerLimitMs);
     ClientRootView root(model);
     root.show();
     QApplication::setActiveWindow(&root);
@@ -681,7 +683,7 @@ void ClientViewsTest::aFailedRunSaysWhyFirst()
     GalleryHost *host = session.startHost(failingDeck(title, reason));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    model->press(model->deck()->controls.front());
+    model->runControl(model->deck()->controls.front(), std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(model->lastRunNotice().has_value(), answerLimitMs);
     ClientRootView root(model);
     root.show();

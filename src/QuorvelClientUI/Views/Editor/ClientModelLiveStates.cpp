@@ -1,19 +1,21 @@
 #include "QuorvelClientUI/Views/Editor/ClientModelLiveStates.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostStates.h"
 
 namespace Quorvel {
 
 ClientModelLiveStates::ClientModelLiveStates(ClientModel &model, QObject *parent)
     : LiveStates(parent), m_model(model)
 {
-    connect(&model, &ClientModel::stateChanged, this, &LiveStates::stateChanged);
-    connect(&model, &ClientModel::statesChanged, this, [this] { emit stateChanged(QString()); });
+    const HostStates *states = &model.hostStates();
+    connect(states, &HostStates::stateChanged, this, &LiveStates::stateChanged);
+    connect(states, &HostStates::statesChanged, this, [this] { emit stateChanged(QString()); });
 }
 
 std::optional<ControlState> ClientModelLiveStates::state(const QString &controlID) const
 {
-    return m_model.state(controlID);
+    return m_model.hostStates().state(controlID);
 }
 
 bool ClientModelLiveStates::offersLinks() const

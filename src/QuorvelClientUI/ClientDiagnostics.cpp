@@ -1,3 +1,5 @@
+#include "QuorvelClientUI/ClientDiagnostics.h"
+
 #include "QuorvelClientUI/CallerReply.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/HostCodeLookup.h"
@@ -35,7 +37,8 @@ QString statusDescription(const ClientConnectionStatus &status)
 
 } // namespace
 
-void ClientModel::diagnosticSummary(QObject *context, std::function<void(QStringList)> onDone)
+void diagnosticSummary(const ClientModel &model, QObject *context,
+                       std::function<void(QStringList)> onDone)
 {
     // The lines as things stand now; the hosts line waits for the Keychain's answers.
     struct Gathering {
@@ -45,31 +48,33 @@ void ClientModel::diagnosticSummary(QObject *context, std::function<void(QString
         qsizetype answered = 0;
     };
     auto gathering = std::make_shared<Gathering>();
-    gathering->hosts = m_hosts;
-    gathering->codeSaved = QList<bool>(m_hosts.size(), false);
+    const HostFinder &finder = model.finder();
+    gathering->hosts = finder.hosts();
+    gathering->codeSaved = QList<bool>(finder.hosts().size(), false);
     QStringList &lines = gathering->lines;
-    lines << QStringLiteral("Status: ") + statusDescription(m_status);
+    lines << QStringLiteral("Status: ") + statusDescription(model.status());
     constexpr qsizetype hostsLine = 1;
     lines << QString();
-    if (m_excludedHostID && m_foundHosts.size() != m_hosts.size())
+    if (finder.excludedHostID() && finder.foundHosts().size() != finder.hosts().size())
         lines << QStringLiteral("Also found: this computer's own host (not listed)");
     lines << QStringLiteral("Remembered host: ") +
-                 m_rememberedHostName.value_or(QStringLiteral("none"));
-    lines << QStringLiteral("Looking for hosts: ") + yesNo(isBrowsing()) +
-                 (m_searchIsTakingLong ? QStringLiteral(", nothing found for a while") : QString());
-    lines << QStringLiteral("Local network blocked: ") + yesNo(m_localNetworkBlocked) +
-                 QStringLiteral("; offline: ") + yesNo(m_isOffline);
-    if (m_hostInfo) {
-        lines << QStringLiteral("Host: ") + m_hostInfo->hostName + u' ' + m_hostInfo->version +
+                 model.rememberedHostName().value_or(QStringLiteral("none"));
+    lines << QStringLiteral("Looking for hosts: ") + yesNo(finder.isBrowsing()) +
+                 (finder.searchIsTakingLong() ? QStringLiteral(", nothing found for a while")
+                                              : QString());
+    lines << QStringLiteral("Local network blocked: ") + yesNo(finder.localNetworkBlocked()) +
+                 QStringLiteral("; offline: ") + yesNo(finder.isOffline());
+    if (model.hostInfo()) {
+        const HostInfo &info = *model.hostInfo();
+        lines << QStringLiteral("Host: ") + info.hostName + u' ' + info.version +
                      QStringLiteral(", editing from other devices ") +
-                     (m_hostInfo->deckEditingAllowed ? QStringLiteral("allowed")
-                                                     : QStringLiteral("off"));
+                     (info.deckEditingAllowed ? QStringLiteral("allowed") : QStringLiteral("off"));
     }
-    if (m_tlsSummary)
-        lines << QStringLiteral("TLS: ") + *m_tlsSummary;
-    if (const std::optional<Deck> visible = visibleDeck()) {
+    if (model.tlsSummary())
+        lines << QStringLiteral("TLS: ") + *model.tlsSummary();
+    if (const std::optional<Deck> visible = model.visibleDeck()) {
         lines << QStringLiteral("Actions: ") + QString::number(visible->controls.size()) +
-                     (visible == m_deck ? QString() : QStringLiteral(" (remembered)"));
+                     (visible == model.deck() ? QString() : QStringLiteral(" (remembered)"));
     }
 
     const auto finish = [gathering, answer = CallerReply(context, std::move(onDone))] {
@@ -93,7 +98,7 @@ void ClientModel::diagnosticSummary(QObject *context, std::function<void(QString
     }
     // The reads answer the caller even when this model is gone meanwhile.
     for (qsizetype i = 0; i < gathering->hosts.size(); ++i) {
-        lookUpHostCode(m_tokens, gathering->hosts.at(i), context,
+        lookUpHostCode(model.codes().tokens(), gathering->hosts.at(i), context,
                        [gathering, i, finish](std::optional<PairingToken> code) {
                            gathering->codeSaved[i] = code.has_value();
                            if (++gathering->answered == gathering->hosts.size())

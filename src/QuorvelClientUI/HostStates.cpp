@@ -1,4 +1,6 @@
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostStates.h"
+
+#include "QuorvelCore/ObservedField.h"
 
 #include <algorithm>
 
@@ -19,14 +21,24 @@ std::optional<QString> clippedDetail(const std::optional<QString> &detail, qsize
 
 } // namespace
 
-qsizetype ClientModel::detailLimit(qsizetype actions)
+HostStates::HostStates(QObject *parent) : QObject(parent) {}
+
+qsizetype HostStates::detailLimit(qsizetype actions)
 {
     if (actions <= 0)
         return longestDetail;
     return std::clamp(detailBudget / actions, shortestDetailLimit, longestDetail);
 }
 
-void ClientModel::mergeStates(const std::vector<ControlState> &states)
+std::optional<ControlState> HostStates::state(const QString &controlID) const
+{
+    const auto found = m_states.constFind(controlID);
+    if (found == m_states.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void HostStates::merge(const std::vector<ControlState> &states)
 {
     for (const ControlState &state : states) {
         // Nothing shows a state of an action the deck lacks; a host sending new ids without end
@@ -41,12 +53,12 @@ void ClientModel::mergeStates(const std::vector<ControlState> &states)
     }
 }
 
-void ClientModel::keepStatesOfTheDeck()
+void HostStates::keepTheDeck(const std::optional<Deck> &deck)
 {
     m_deckIDs.clear();
-    if (m_deck) {
-        m_deckIDs.reserve(qsizetype(m_deck->controls.size()));
-        for (const Control &control : m_deck->controls)
+    if (deck) {
+        m_deckIDs.reserve(qsizetype(deck->controls.size()));
+        for (const Control &control : deck->controls)
             m_deckIDs.insert(control.id);
     }
     m_detailLimit = detailLimit(m_deckIDs.size());
@@ -66,6 +78,16 @@ void ClientModel::keepStatesOfTheDeck()
     }
     if (changed)
         emit statesChanged();
+}
+
+void HostStates::clear()
+{
+    assignObserved(this, m_states, Table{}, &HostStates::statesChanged);
+}
+
+void HostStates::setArrived(bool arrived)
+{
+    assignObserved(this, m_arrived, arrived, &HostStates::arrivedChanged);
 }
 
 } // namespace Quorvel
