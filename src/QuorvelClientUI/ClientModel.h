@@ -270,9 +270,7 @@ private:
 
     QString hostNameForNotices() const;
 
-    // The name the next link introduces this device by.
-    void setClientName(const QString &name) { m_clientName = name; }
-    const QString m_clientName;
+    QString m_clientName;
     const bool m_persistent;
     const ClientTimings m_timings;
 
