@@ -1,16 +1,16 @@
 #include "Quorvel/TrayPresence.h"
 #include "Quorvel/AppMenu.h"
 #include "Quorvel/AppState.h"
-#include "Quorvel/Setup/DoneStepPage.h"
-#include "Quorvel/Setup/OnboardingWindow.h"
-#include "Quorvel/Setup/SetupWindows.h"
 #include "Quorvel/TrayWatch.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
-#include "QuorvelClientUI/Views/ClientRootView.h"
-#include "QuorvelClientUI/Views/DeckView.h"
-#include "QuorvelClientUI/Views/PairingView.h"
-#include "QuorvelCore/Mark/QuorvelMark.h"
+#include "QuorvelClientViews/ClientRootView.h"
+#include "QuorvelClientViews/DeckView.h"
+#include "QuorvelClientViews/PairingView.h"
+#include "QuorvelMark/QuorvelMark.h"
+#include "QuorvelSetup/DoneStepPage.h"
+#include "QuorvelSetup/OnboardingWindow.h"
+#include "QuorvelSetup/SetupWindows.h"
 
 #include "AppTestSupport.h"
 #include "ClientTestSupport.h"
@@ -30,10 +30,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTemporaryDir>
-#include <QScrollArea>
 #include <QTest>
 
 #include <xcb/xcb.h>
