@@ -22,9 +22,10 @@ foreach(file IN LISTS FILES)
     endforeach()
 endforeach()
 if(broken)
+    list(TRANSFORM ALLOWED PREPEND "src/")
     list(JOIN ALLOWED ", " allowedText)
     message(FATAL_ERROR "${MODULE} includes headers of modules it may not use:\n${broken}"
-                        "cmake/QuorvelLayers.cmake lets ${MODULE} use only the modules in: "
+                        "cmake/QuorvelLayers.cmake lets ${MODULE} include headers only from "
                         "${allowedText}.")
 endif()
 file(WRITE ${STAMP} "")

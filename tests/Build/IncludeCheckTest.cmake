@@ -22,7 +22,7 @@ function(check_case name text expectPass expectSaid)
     elseif(NOT expectPass AND EXISTS ${stamp})
         set(problem "was refused but left its stamp, so the build would go on next time")
     elseif(NOT expectPass)
-        string(REPLACE "\n" " " flat "${said}")
+        string(REGEX REPLACE "[ \n]+" " " flat "${said}")
         foreach(fragment IN LISTS expectSaid)
             string(FIND "${flat}" "${fragment}" at)
             if(at EQUAL -1)
@@ -42,7 +42,7 @@ check_case(SystemAndQt "#include <QString>\n#include <sys/types.h>\n#include \"Q
            TRUE "")
 check_case(NoFolder "#include \"moc_Other.cpp\"\n#include \"support/Helper.h\"\n" TRUE "")
 check_case(UpALayer "#include \"Base/Value.h\"\n#include \"High/Window.h\"\n" FALSE
-           "src/Low/UpALayer.cpp includes \"High/Window.h\";src/High;Low, Base")
+           "src/Low/UpALayer.cpp includes \"High/Window.h\";src/High;from src/Low, src/Base")
 check_case(SpacedDirective "  #  include \"High/Window.h\"\n" FALSE "High/Window.h")
 check_case(CommentedOut "// #include \"High/Window.h\"\n" TRUE "")
 
