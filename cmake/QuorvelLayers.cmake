@@ -1,8 +1,9 @@
-# The program's modules (the build's targets under src/) and the modules each one may use. This
-# map is the one place the layering is written down: configuring checks that every target under
-# src/ is in it and links exactly the modules it names, and LayeringTest checks that no file
-# includes a header of a module its own module may not use, directly or through the modules it
-# names.
+# The program's modules (the build's targets, each in a folder of its own under src/) and the
+# modules each one may use. This map is the one place the layering is written down: configuring
+# checks that every target under src/ is in it and links exactly the modules it names; each module
+# sees only the headers of the modules it may use, and before it is compiled its includes are
+# checked against the map, so an include going up a layer fails the build with a message naming
+# it; LayeringTest checks the map as configured against every module's files.
 #
 # Each entry: "Module: the modules it uses directly".
 set(QUORVEL_LAYERS
@@ -47,6 +48,47 @@ function(quorvel_targets_below dir out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Gives a module's target the include root of its own folder, where headers are named from the
+# folder's name ("QuorvelCore/Model/Deck.h"): a folder in the build tree holding only a link to
+# the module's folder. Through the links between modules, a module sees the roots of the modules
+# it uses and no others, so an include going up a layer is not found.
+function(quorvel_include_root target folder)
+    set(root ${PROJECT_BINARY_DIR}/include/${folder})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        target_include_directories(${target} PRIVATE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
+endfunction()
+
+# Before a module is compiled, checks that its files include headers only of the modules it may
+# use, and says which include breaks the map where one does: the compiler alone would only say
+# the header was not found.
+function(quorvel_check_includes target allowed folders files)
+    set(stamp ${PROJECT_BINARY_DIR}/layers/${target}.checked)
+    set(absolute)
+    foreach(file IN LISTS files)
+        list(APPEND absolute ${PROJECT_SOURCE_DIR}/${file})
+    endforeach()
+    # Lists reach the script with "|" between their items: a ";" would split the command.
+    string(REPLACE ";" "|" allowedText "${allowed}")
+    string(REPLACE ";" "|" foldersText "${folders}")
+    string(REPLACE ";" "|" filesText "${files}")
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DMODULE=${target} -DALLOWED=${allowedText}
+                -DFOLDERS=${foldersText} -DFILES=${filesText} -DPROJECT=${PROJECT_SOURCE_DIR}
+                -DSTAMP=${stamp}
+                -P ${PROJECT_SOURCE_DIR}/cmake/QuorvelCheckIncludes.cmake
+        DEPENDS ${absolute} ${PROJECT_SOURCE_DIR}/cmake/QuorvelCheckIncludes.cmake
+        COMMENT "Checking the includes of ${target} against the module map"
+        VERBATIM)
+    add_custom_target(${target}-includes DEPENDS ${stamp})
+    add_dependencies(${target} ${target}-includes)
+endfunction()
+
 # Checks the map against the build and writes, for LayeringTest, one line per module: its name,
 # the modules it may include (itself and all it uses, directly or not) and its source files, the
 # three fields separated by tabs and the items by spaces, paths relative to the project.
@@ -58,15 +100,31 @@ function(quorvel_check_layers output)
         set(uses_${module} ${uses})
     endforeach()
 
+    # Every folder directly under src/ is one module: a library, with the programs built from it.
+    # A module defined in a folder below another's could not have an include root of its own.
+    file(GLOB folders LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/src
+         ${PROJECT_SOURCE_DIR}/src/*)
     set(built)
-    foreach(srcdir IN ITEMS Platform QuorvelCore Widgets Knobwire QuorvelHostKit QuorvelClientUI
-                            Quorvel Tools Gallery)
-        quorvel_targets_below(${PROJECT_SOURCE_DIR}/src/${srcdir} found)
+    set(moduleFolders)
+    foreach(folder IN LISTS folders)
+        if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder})
+            continue()
+        endif()
+        list(APPEND moduleFolders ${folder})
+        quorvel_targets_below(${PROJECT_SOURCE_DIR}/src/${folder} found)
         foreach(target IN LISTS found)
             get_target_property(type ${target} TYPE)
-            if(type MATCHES "LIBRARY|EXECUTABLE")
-                list(APPEND built ${target})
+            if(NOT type MATCHES "LIBRARY|EXECUTABLE")
+                continue()
             endif()
+            get_target_property(targetDir ${target} SOURCE_DIR)
+            if(NOT targetDir STREQUAL "${PROJECT_SOURCE_DIR}/src/${folder}")
+                message(FATAL_ERROR "The module ${target} is defined in ${targetDir}, inside the "
+                                    "folder of another module: each module has a folder of its "
+                                    "own directly under src/")
+            endif()
+            set(folder_${target} ${folder})
+            list(APPEND built ${target})
         endforeach()
     endforeach()
 
@@ -108,6 +166,13 @@ function(quorvel_check_layers output)
             cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
             list(APPEND files ${source})
         endforeach()
+        quorvel_include_root(${target} ${folder_${target}})
+        set(reachFolders)
+        foreach(module IN LISTS reach)
+            list(APPEND reachFolders ${folder_${module}})
+        endforeach()
+        quorvel_check_includes(${target} "${reachFolders}" "${moduleFolders}" "${files}")
+
         list(JOIN reach " " reachText)
         list(JOIN files " " filesText)
         string(APPEND lines "${target}\t${reachText}\t${filesText}\n")

@@ -39,7 +39,7 @@ if [ -z "$gallery" ]; then
     -DQUORVEL_BENCH=OFF >/dev/null
   source "$root/scripts/jobs.sh"
   cmake --build "$build" --parallel "$(quorvel_jobs)" --target quorvel-gallery
-  gallery="$build/src/Gallery/quorvel-gallery"
+  gallery="$build/src/QuorvelGalleryPages/quorvel-gallery"
 fi
 
 export QT_QPA_PLATFORM=offscreen

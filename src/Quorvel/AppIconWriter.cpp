@@ -1,7 +1,7 @@
 // Draws the application's icon, the mark on a light tile, as the PNGs of the hicolor theme:
 // ICON_ROOT/<size>x<size>/apps/com.vantrel.quorvel.png for every size a desktop asks for.
 
-#include "QuorvelCore/Mark/QuorvelMark.h"
+#include "QuorvelMark/QuorvelMark.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -6,12 +6,12 @@
 #include "Quorvel/AppState.h"
 #include "Quorvel/ThisComputerSummary.h"
 #include "QuorvelClientUI/ClientModel.h"
-#include "QuorvelClientUI/Views/ClientRootView.h"
-#include "QuorvelClientUI/Views/DeckView.h"
-#include "Widgets/Divider.h"
-#include "Widgets/PlainLabel.h"
-#include "Widgets/TextStyle.h"
-#include "Widgets/WindowPlacement.h"
+#include "QuorvelClientViews/ClientRootView.h"
+#include "QuorvelClientViews/DeckView.h"
+#include "QuorvelWidgets/Divider.h"
+#include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
+#include "QuorvelWidgets/WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QEvent>

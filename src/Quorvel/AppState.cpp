@@ -6,7 +6,6 @@
 #include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppLogging.h"
 #include "Quorvel/LoginItem.h"
-#include "Quorvel/Outside/ActionListFile.h"
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
@@ -16,6 +15,7 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "QuorvelOutside/ActionListFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

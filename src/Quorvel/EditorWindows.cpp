@@ -3,8 +3,8 @@
 #include "Quorvel/AppLogging.h"
 #include "Quorvel/AppState.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
-#include "QuorvelClientUI/Views/Editor/DeckEditorView.h"
-#include "QuorvelClientUI/Views/Editor/DeckEditorWindow.h"
+#include "QuorvelEditorViews/DeckEditorView.h"
+#include "QuorvelEditorViews/DeckEditorWindow.h"
 
 #include <QPointer>
 #include <QShortcut>

@@ -4,7 +4,7 @@
 #include "Platform/Session/InstanceClaim.h"
 #include "Quorvel/AgentHandover.h"
 #include "Quorvel/LaunchRequest.h"
-#include "Quorvel/Outside/ActionsBusService.h"
+#include "QuorvelOutside/ActionsBusService.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Quorvel/Outside/ActionListFile.h"
-#include "Quorvel/Outside/ActionRunner.h"
-#include "Quorvel/Outside/ActionsBusService.h"
-#include "Quorvel/Outside/DesktopLinkNotices.h"
-#include "Quorvel/Outside/DiagnosticReport.h"
-#include "Quorvel/Outside/LinkApprovalAlert.h"
-#include "Quorvel/Outside/LinkApprovals.h"
-#include "Quorvel/Outside/LinkHandler.h"
-#include "Quorvel/Outside/Updater.h"
+#include "QuorvelOutside/ActionListFile.h"
+#include "QuorvelOutside/ActionRunner.h"
+#include "QuorvelOutside/ActionsBusService.h"
+#include "QuorvelOutside/DesktopLinkNotices.h"
+#include "QuorvelOutside/DiagnosticReport.h"
+#include "QuorvelOutside/LinkApprovalAlert.h"
+#include "QuorvelOutside/LinkApprovals.h"
+#include "QuorvelOutside/LinkHandler.h"
+#include "QuorvelOutside/Updater.h"
 
 #include <QDBusConnection>
 #include <QObject>

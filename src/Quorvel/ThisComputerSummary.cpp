@@ -3,9 +3,9 @@
 #include "Quorvel/AppMenuSections.h"
 #include "Quorvel/AppState.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
-#include "Widgets/PlainLabel.h"
-#include "Widgets/SymbolLabel.h"
-#include "Widgets/TextStyle.h"
+#include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/SymbolLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QFont>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 #include "Quorvel/AppMenu.h"
 #include "Quorvel/AppState.h"
 #include "Quorvel/TrayWatch.h"
-#include "QuorvelCore/Mark/QuorvelMark.h"
+#include "QuorvelMark/QuorvelMark.h"
 
 #include <QApplication>
 #include <QCursor>

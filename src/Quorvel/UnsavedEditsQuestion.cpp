@@ -1,6 +1,6 @@
 #include "Quorvel/UnsavedEditsQuestion.h"
 
-#include "Widgets/QuestionBox.h"
+#include "QuorvelWidgets/QuestionBox.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -7,14 +7,14 @@
 #include "Quorvel/DesktopRegistration.h"
 #include "Quorvel/EditorWindows.h"
 #include "Quorvel/Launcher.h"
-#include "Quorvel/Outside/Updater.h"
 #include "Quorvel/OutsideAccess.h"
-#include "Quorvel/Setup/SetupWindows.h"
 #include "Quorvel/TrayPresence.h"
 #include "Quorvel/TrayWatch.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelHostKit/Service/HostDisplayName.h"
-#include "Widgets/ViewRules.h"
+#include "QuorvelOutside/Updater.h"
+#include "QuorvelSetup/SetupWindows.h"
+#include "QuorvelWidgets/ViewRules.h"
 
 #include <QApplication>
 #include <QDir>

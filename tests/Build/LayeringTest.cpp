@@ -13,8 +13,9 @@
 
 // Every header a module's files include belongs to a module it may use, as the map in
 // cmake/QuorvelLayers.cmake says (configuring writes the map with each module's files for this
-// test). Every target exports the whole src/ folder, so without this a module could include any
-// header and the layering would hold by habit only.
+// test). The build keeps the same rule by each module's include path and its check before
+// compiling; this test also sees includes written relative to a file and headers no file of the
+// build compiles.
 class LayeringTest : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,5 @@
-#include "Gallery/GalleryRegistry.h"
-#include "Gallery/GallerySession.h"
+#include "QuorvelGallerySupport/GalleryRegistry.h"
+#include "QuorvelGallerySupport/GallerySession.h"
 
 #include "DesktopPalettes.h"
 #include "PageWalk.h"

@@ -1,10 +1,10 @@
 #include "PageWalk.h"
 
-#include "Widgets/PlainLabel.h"
-#include "Widgets/ReadableIndicators.h"
-#include "Widgets/SymbolIcons.h"
-#include "Widgets/SymbolPicture.h"
-#include "Widgets/TabChain.h"
+#include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/ReadableIndicators.h"
+#include "QuorvelWidgets/SymbolIcons.h"
+#include "QuorvelWidgets/SymbolPicture.h"
+#include "QuorvelWidgets/TabChain.h"
 
 #include "WidgetTestMain.h"
 

@@ -1,10 +1,10 @@
 #include "Quorvel/AppRoles.h"
-#include "Quorvel/Outside/Updater.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "QuorvelOutside/Updater.h"
 
 #include "AppTestSupport.h"
 #include "TestFiles.h"

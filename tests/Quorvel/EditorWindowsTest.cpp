@@ -5,7 +5,7 @@
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
-#include "QuorvelClientUI/Views/Editor/DeckEditorWindow.h"
+#include "QuorvelEditorViews/DeckEditorWindow.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
 #include "AppTestSupport.h"

@@ -1,7 +1,7 @@
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/HostCodeLookup.h"
-#include "QuorvelClientUI/Views/ClientRootView.h"
-#include "QuorvelClientUI/Views/PairingView.h"
+#include "QuorvelClientViews/ClientRootView.h"
+#include "QuorvelClientViews/PairingView.h"
 
 #include "StandInSecretService.h"
 

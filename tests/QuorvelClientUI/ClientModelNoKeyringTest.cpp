@@ -1,6 +1,6 @@
 #include "QuorvelClientUI/ClientModel.h"
-#include "QuorvelClientUI/Views/ClientRootView.h"
-#include "QuorvelClientUI/Views/PairingView.h"
+#include "QuorvelClientViews/ClientRootView.h"
+#include "QuorvelClientViews/PairingView.h"
 
 #include "StandInSecretService.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuorvelCore/Mark/ColourContrast.h"
+#include "QuorvelMark/ColourContrast.h"
 
 #include <QColor>
 #include <QImage>

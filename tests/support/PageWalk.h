@@ -4,9 +4,9 @@
 #include "ReadingOrder.h"
 #include "TextWalk.h"
 
-#include "QuorvelCore/Mark/ColourContrast.h"
-#include "Widgets/SymbolPicture.h"
-#include "Widgets/WrappingCheckBox.h"
+#include "QuorvelMark/ColourContrast.h"
+#include "QuorvelWidgets/SymbolPicture.h"
+#include "QuorvelWidgets/WrappingCheckBox.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

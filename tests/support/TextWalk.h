@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Widgets/TextFit.h"
+#include "QuorvelWidgets/TextFit.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Widgets/ViewRules.h"
+#include "QuorvelWidgets/ViewRules.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,3 +1,0 @@
-#include "Quorvel/Outside/OutsideLogging.h"
-
-Q_LOGGING_CATEGORY(lcOutside, "Quorvel.Outside", QtInfoMsg)

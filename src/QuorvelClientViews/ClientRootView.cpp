@@ -1,0 +1,185 @@
+#include "QuorvelClientViews/ClientRootView.h"
+
+#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostFinder.h"
+#include "QuorvelClientViews/ConnectionStatusLabel.h"
+#include "QuorvelClientViews/DeckView.h"
+#include "QuorvelClientViews/HostListView.h"
+#include "QuorvelClientViews/NotConnectedView.h"
+#include "QuorvelClientViews/PairingView.h"
+#include "QuorvelWidgets/BorderlessButton.h"
+#include "QuorvelWidgets/Divider.h"
+#include "QuorvelWidgets/FirstTabStop.h"
+#include "QuorvelWidgets/PlainLabel.h"
+
+#include <QApplication>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int stackSpacing = 10;
+constexpr int padding = 12;
+// The surface's width, padding included.
+constexpr int surfaceWidth = 280;
+
+// Pages one at a time, as tall as the page shown. Qt's stacked layout answers its sizes and its
+// height for a width with its tallest page, hidden ones included; a layout asks a widget that has
+// a layout through that layout, so the menu, as tall as its content at its width, kept the room
+// of a long deck for the short pairing view that replaced it.
+class CurrentPageLayout : public QStackedLayout {
+public:
+    using QStackedLayout::QStackedLayout;
+    QSize sizeHint() const override
+    {
+        return currentWidget() ? currentWidget()->sizeHint() : QSize(0, 0);
+    }
+    QSize minimumSize() const override
+    {
+        const QWidget *page = currentWidget();
+        return page ? page->minimumSizeHint().expandedTo(page->minimumSize()) : QSize(0, 0);
+    }
+    bool hasHeightForWidth() const override
+    {
+        return currentWidget() && currentWidget()->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        return hasHeightForWidth() ? currentWidget()->heightForWidth(width) : -1;
+    }
+};
+
+} // namespace
+
+ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditDeck,
+                               QWidget *parent)
+    : QWidget(parent), m_model(model), m_onEditDeck(std::move(onEditDeck)),
+      m_status(new ConnectionStatusLabel(model, this)), m_statusDivider(new Divider(this)),
+      m_main(new QWidget(this)), m_pages(new CurrentPageLayout(m_main)),
+      m_pairing(new PairingView(model, m_main)), m_deck(new DeckView(model, m_main)),
+      m_notConnected(new NotConnectedView(model, true, m_main)), m_noticeDivider(new Divider(this)),
+      m_notice(new PlainLabel({}, TextStyle::caption2, StatusTone::secondary, this)),
+      m_hostsDivider(new Divider(this)),
+      m_hostsLabel(
+          new PlainLabel(QStringLiteral("Hosts"), TextStyle::caption, StatusTone::secondary, this)),
+      m_hostList(new HostListView(model, this)), m_editDivider(new Divider(this)),
+      m_edit(new BorderlessButton(QStringLiteral("Edit Actions\u2026"), TextStyle::caption,
+                                  StatusTone::none, this))
+{
+    setFixedWidth(surfaceWidth);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(stackSpacing);
+    applyTextStyle(m_status, TextStyle::caption);
+    m_pages->setContentsMargins(0, 0, 0, 0);
+    m_pages->addWidget(m_pairing);
+    m_pages->addWidget(m_deck);
+    m_pages->addWidget(m_notConnected);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setReachableWhenCut(true);
+
+    layout->addWidget(m_status);
+    layout->addWidget(m_statusDivider);
+    layout->addWidget(m_main);
+    layout->addWidget(m_noticeDivider);
+    layout->addWidget(m_notice);
+    layout->addWidget(m_hostsDivider);
+    layout->addWidget(m_hostsLabel);
+    layout->addWidget(m_hostList);
+    layout->addWidget(m_editDivider);
+    layout->addWidget(m_edit, 0, Qt::AlignLeft);
+    layout->addStretch();
+
+    connect(m_edit, &QToolButton::clicked, this, [this] {
+        if (m_onEditDeck)
+            m_onEditDeck();
+    });
+    if (m_model) {
+        for (auto signal : {&ClientModel::statusChanged, &ClientModel::deckChanged,
+                            &ClientModel::lastNoticeChanged}) {
+            connect(m_model, signal, this, &ClientRootView::refresh);
+        }
+        connect(&m_model->finder(), &HostFinder::hostsChanged, this, &ClientRootView::refresh);
+    }
+    refresh();
+}
+
+QString ClientRootView::noticeText() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+DeckView *ClientRootView::shownDeckView() const
+{
+    if (m_pages->currentWidget() == m_deck)
+        return m_deck;
+    if (m_pages->currentWidget() == m_notConnected && m_notConnected->preview()->isVisibleTo(this))
+        return m_notConnected->preview();
+    return nullptr;
+}
+
+void ClientRootView::showEvent(QShowEvent *event)
+{
+    if (m_model) {
+        m_model->start();
+    }
+    QWidget::showEvent(event);
+}
+
+void ClientRootView::refresh()
+{
+    if (!m_model) {
+        return;
+    }
+    const ClientConnectionStatus &status = m_model->status();
+    m_parts = RemoteViewRules::rootParts(status, m_model->deck().has_value(),
+                                         m_model->lastNotice().has_value(),
+                                         m_model->finder().hosts().size(), bool(m_onEditDeck));
+    using Main = RemoteViewRules::RootParts::Main;
+    // The code typed in was right: the keys go on to the host's first action once it shows.
+    const QWidget *focused = QApplication::focusWidget();
+    if (m_parts.main != Main::pairing && focused && m_pairing->isAncestorOf(focused))
+        m_focusFirstAction = true;
+    m_status->setVisible(m_parts.header);
+    m_statusDivider->setVisible(m_parts.header);
+    if (m_parts.main == Main::pairing) {
+        m_pages->setCurrentWidget(m_pairing);
+    } else if (m_parts.main == Main::deck) {
+        m_pages->setCurrentWidget(m_deck);
+    } else {
+        m_pages->setCurrentWidget(m_notConnected);
+    }
+    // The page shown decides the height.
+    m_pages->invalidate();
+    m_main->updateGeometry();
+    m_noticeDivider->setVisible(m_parts.notice);
+    m_notice->setVisible(m_parts.notice);
+    const std::optional<RunNotice> &run = m_model->lastRunNotice();
+    m_notice->setWrapping(RemoteViewRules::noticeLines(run));
+    m_notice->setText(RemoteViewRules::noticeText(m_model->lastNotice().value_or(QString()), run));
+    m_hostsDivider->setVisible(m_parts.hosts);
+    m_hostsLabel->setVisible(m_parts.hosts);
+    m_hostList->setVisible(m_parts.hosts);
+    m_editDivider->setVisible(m_parts.edit);
+    m_edit->setVisible(m_parts.edit);
+    if (m_focusFirstAction && m_parts.main == Main::deck && !m_deck->rows().isEmpty()) {
+        m_focusFirstAction = false;
+        // Once the new rows have shown: a hidden control takes no focus.
+        QMetaObject::invokeMethod(this, &ClientRootView::focusFirstAction, Qt::QueuedConnection);
+    }
+}
+
+void ClientRootView::focusFirstAction()
+{
+    if (!isVisible() || m_pages->currentWidget() != m_deck)
+        return;
+    if (QWidget *stop = firstTabStop(m_deck)) {
+        // Keys brought the user here, so the ring shows where they went.
+        stop->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        stop->setFocus(Qt::TabFocusReason);
+    }
+}
+
+} // namespace Quorvel

@@ -1,0 +1,129 @@
+#include "QuorvelClientViews/ControlRowLabel.h"
+
+#include "QuorvelWidgets/BusyIndicator.h"
+#include "QuorvelWidgets/ShownText.h"
+#include "QuorvelWidgets/StatusColors.h"
+#include "QuorvelWidgets/SymbolIcons.h"
+#include "QuorvelWidgets/TextFit.h"
+#include "QuorvelWidgets/TextStyle.h"
+
+#include <QPainter>
+
+namespace Quorvel {
+
+namespace {
+
+// The icon sits in a frame this wide, centred, so titles line up; then this much space.
+constexpr int iconFrame = 22;
+constexpr int iconSide = 16;
+constexpr int iconSpacing = 10;
+// Between the title and the badge, and between the badge's parts.
+constexpr int titleSpacing = 2;
+constexpr int badgeSpacing = 4;
+constexpr int dotDiameter = 7;
+constexpr int spinnerSide = 10;
+
+} // namespace
+
+ControlRowLabel::ControlRowLabel(const QString &symbol, const QString &title, bool hasBadge,
+                                 QWidget *parent)
+    : QWidget(parent), m_symbol(symbol), m_title(title),
+      m_shownTitle(ShownText::oneLineShown(title)), m_hasBadge(hasBadge),
+      m_badge(RemoteViewRules::badge(std::nullopt, false))
+{
+    applyTextStyle(this, TextStyle::caption);
+    m_badgeFont = font();
+    applyTextStyle(this, TextStyle::body);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ControlRowLabel::setBadge(const RemoteViewRules::Badge &badge)
+{
+    if (badge == m_badge)
+        return;
+    m_badge = badge;
+    const bool busy = m_hasBadge && badge.kind == RemoteViewRules::Badge::Kind::busy;
+    if (busy && !m_spinner) {
+        m_spinner = new BusyIndicator(spinnerSide, this);
+        placeSpinner();
+    }
+    if (m_spinner)
+        m_spinner->setVisible(busy);
+    update();
+}
+
+QSize ControlRowLabel::sizeHint() const
+{
+    const int titleWidth = fontMetrics().horizontalAdvance(m_shownTitle);
+    int height = qMax(fontMetrics().height(), iconSide);
+    if (m_hasBadge)
+        height = fontMetrics().height() + titleSpacing + QFontMetrics(m_badgeFont).height();
+    return {iconFrame + iconSpacing + titleWidth, height};
+}
+
+QSize ControlRowLabel::minimumSizeHint() const
+{
+    return {iconFrame + iconSpacing, sizeHint().height()};
+}
+
+QRect ControlRowLabel::badgeRect() const
+{
+    const int top = fontMetrics().height() + titleSpacing;
+    return {iconFrame + iconSpacing, top, width() - iconFrame - iconSpacing,
+            QFontMetrics(m_badgeFont).height()};
+}
+
+void ControlRowLabel::placeSpinner()
+{
+    if (m_spinner) {
+        const QRect badge = badgeRect();
+        m_spinner->move(badge.left(), badge.center().y() - spinnerSide / 2);
+    }
+}
+
+void ControlRowLabel::resizeEvent(QResizeEvent *)
+{
+    placeSpinner();
+}
+
+void ControlRowLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const int titleHeight = fontMetrics().height();
+    const int iconTop = m_hasBadge ? (titleHeight - iconSide) / 2 : (height() - iconSide) / 2;
+    if (!isEnabled()) {
+        painter.setOpacity(0.5);
+    }
+    // Fetched as drawn, so that it follows the icon theme and ink of the palette of the moment.
+    painter.drawPixmap((iconFrame - iconSide) / 2, qMax(0, iconTop),
+                       SymbolIcons::pixmap(m_symbol, iconSide));
+    painter.setOpacity(1.0);
+
+    const int textLeft = iconFrame + iconSpacing;
+    const int textWidth = width() - textLeft;
+    painter.setPen(palette().color(group, QPalette::WindowText));
+    const QRect titleRect(textLeft, m_hasBadge ? 0 : (height() - titleHeight) / 2, textWidth,
+                          titleHeight);
+    TextFit::drawLine(painter, this, titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_shownTitle);
+    if (!m_hasBadge)
+        return;
+
+    const QRect badge = badgeRect();
+    int textStart = badge.left() + spinnerSide + badgeSpacing;
+    if (m_badge.kind == RemoteViewRules::Badge::Kind::dot) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(statusColor(m_badge.tone, palette()));
+        painter.drawEllipse(
+            QRectF(badge.left(), badge.center().y() - dotDiameter / 2.0, dotDiameter, dotDiameter));
+        textStart = badge.left() + dotDiameter + badgeSpacing;
+    }
+    painter.setFont(m_badgeFont);
+    painter.setPen(statusColor(StatusTone::secondary, palette()));
+    const QRect textRect(textStart, badge.top(), badge.right() - textStart, badge.height());
+    TextFit::drawLine(painter, this, textRect, Qt::AlignLeft | Qt::AlignVCenter, m_badge.text);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,126 @@
+#include "QuorvelClientViews/NotConnectedView.h"
+
+#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostFinder.h"
+#include "QuorvelClientViews/BusyLine.h"
+#include "QuorvelClientViews/DeckView.h"
+#include "QuorvelClientViews/HostListView.h"
+#include "QuorvelClientViews/NetworkNotice.h"
+#include "QuorvelWidgets/PlainLabel.h"
+
+#include <QVBoxLayout>
+
+namespace Quorvel {
+
+namespace {
+
+constexpr int stackSpacing = 10;
+constexpr int noticeSpacing = 4;
+
+} // namespace
+
+NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidget *parent)
+    : QWidget(parent), m_model(model), m_showsHostList(showsHostList),
+      m_notice(new NetworkNotice(noticeSpacing, this)), m_looking(new BusyLine({}, this)),
+      m_preview(new DeckView(model, this, DeckView::Source::given)),
+      m_otherHosts(new PlainLabel(QStringLiteral("Other hosts here"), TextStyle::caption,
+                                  StatusTone::secondary, this)),
+      m_hostList(new HostListView(model, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(stackSpacing);
+    layout->addWidget(m_notice);
+    layout->addWidget(m_looking);
+
+    // The last actions can't be used until the host is back: greyed as anything disabled is,
+    // no fainter (faded as well, their titles read at under 2:1).
+    m_preview->setEnabled(false);
+    layout->addWidget(m_preview);
+
+    layout->addWidget(m_otherHosts);
+    layout->addWidget(m_hostList);
+    layout->addStretch();
+
+    if (m_model) {
+        for (auto signal : {&ClientModel::rememberedHostNameChanged, &ClientModel::statusChanged,
+                            &ClientModel::preferredHostKeyChanged, &ClientModel::deckChanged}) {
+            connect(m_model, signal, this, &NotConnectedView::refresh);
+        }
+        for (auto signal : {&HostFinder::isOfflineChanged, &HostFinder::localNetworkBlockedChanged,
+                            &HostFinder::searchIsTakingLongChanged, &HostFinder::hostsChanged}) {
+            connect(&m_model->finder(), signal, this, &NotConnectedView::refresh);
+        }
+    }
+    refresh();
+}
+
+QString NotConnectedView::noticeTitle() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->title();
+}
+
+QString NotConnectedView::noticeMessage() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->message();
+}
+
+QString NotConnectedView::lookingForText() const
+{
+    return m_looking->isHidden() ? QString() : m_looking->text();
+}
+
+QList<ControlRow *> NotConnectedView::previewRows() const
+{
+    return m_preview->isHidden() ? QList<ControlRow *>() : m_preview->rows();
+}
+
+bool NotConnectedView::showsOtherHosts() const
+{
+    return !m_otherHosts->isHidden();
+}
+
+void NotConnectedView::refresh()
+{
+    if (!m_model) {
+        return;
+    }
+    using Case = RemoteViewRules::NotConnectedCase;
+    m_case = RemoteViewRules::notConnectedCase(
+        m_model->finder().isOffline(), m_model->finder().localNetworkBlocked(),
+        m_model->isWaitingForRememberedHost(), m_model->finder().searchIsTakingLong(),
+        m_showsHostList);
+    const QString name = RemoteViewRules::rememberedName(m_model->rememberedHostName());
+
+    m_notice->setVisible(m_case == Case::offline || m_case == Case::cantReach);
+    if (m_case == Case::offline) {
+        m_notice->set(
+            QStringLiteral("wifi.slash"), QStringLiteral("This computer is offline."),
+            StatusTone::none,
+            QStringLiteral("Quorvel reconnects by itself when you're back on a network."));
+    } else if (m_case == Case::cantReach) {
+        m_notice->set(
+            QStringLiteral("wifi.exclamationmark"),
+            QStringLiteral("Can't reach ") + name + QLatin1Char('.'), StatusTone::none,
+            QStringLiteral("It may be asleep or turned off, or on a different network from "
+                           "this computer. Quorvel connects by itself when it's back."));
+    }
+    m_looking->setVisible(m_case == Case::lookingFor);
+    m_looking->setText(QStringLiteral("Looking for %1\u2026").arg(name));
+
+    const bool remembered =
+        m_case == Case::offline || m_case == Case::cantReach || m_case == Case::lookingFor;
+    // The greyed copy holds the deck only while it is shown: a connected surface keeps this
+    // view in its stack and must not pay for a second copy of the deck.
+    if (remembered)
+        m_preview->showDeck(m_model->visibleDeck());
+    else
+        m_preview->showDeck(std::nullopt);
+    m_preview->setVisible(remembered && m_preview->rowCount() > 0);
+    const bool waiting = m_case == Case::cantReach || m_case == Case::lookingFor;
+    const bool otherHosts = waiting && m_showsHostList && !m_model->finder().hosts().isEmpty();
+    m_otherHosts->setVisible(otherHosts);
+    m_hostList->setVisible(otherHosts || m_case == Case::hostList);
+}
+
+} // namespace Quorvel

@@ -1,0 +1,189 @@
+#include "QuorvelOutside/ActionRunner.h"
+
+#include "Platform/Text/OutsideText.h"
+#include "QuorvelClientUI/CallerReply.h"
+#include "QuorvelClientUI/HostStates.h"
+#include "QuorvelOutside/BusText.h"
+
+#include <variant>
+
+namespace Quorvel {
+
+namespace {
+
+const QString unknownHostName = QStringLiteral("your Quorvel host");
+const QString unnamedConnectedHost = QStringLiteral("The host");
+
+// The deck's action that id names, or why none is found (none: no action has it).
+std::variant<Control, std::optional<ActionIntentError>>
+actionNamed(const Deck &deck, const QString &id, ActionRunner::IdForm form)
+{
+    if (form == ActionRunner::IdForm::asHeld) {
+        if (std::optional<Control> control = deck.control(id))
+            return *control;
+        return std::nullopt;
+    }
+    std::optional<Control> found;
+    for (const Control &control : deck.controls) {
+        if (!BusText::names(control.id, id))
+            continue;
+        if (found)
+            return ActionIntentError::alikeOnTheBus(BusText::outgoing(found->id),
+                                                    BusText::outgoing(control.id));
+        found = control;
+    }
+    if (found)
+        return *found;
+    return std::nullopt;
+}
+
+} // namespace
+
+ActionRunner::ActionRunner(ClientModel *model, std::chrono::milliseconds connectionWait,
+                           QObject *parent)
+    : QObject(parent), m_model(model), m_connectionWait(connectionWait)
+{}
+
+QString ActionRunner::hostNameForTexts() const
+{
+    if (m_model && m_model->hostInfo())
+        return m_model->hostInfo()->hostName;
+    if (m_model && m_model->rememberedHostName())
+        return *m_model->rememberedHostName();
+    return unknownHostName;
+}
+
+std::optional<ActionIntentError> ActionRunner::notPaired() const
+{
+    if (!m_model)
+        return std::nullopt;
+    const ClientModel::ConnectionStatus &status = m_model->status();
+    if (status.kind() != ClientModel::ConnectionStatus::Kind::needsPairing || !status.host())
+        return std::nullopt;
+    return ActionIntentError::notPaired(OutsideText::forShowing(status.host()->name),
+                                        status.reason());
+}
+
+void ActionRunner::waitForHost(QObject *context, std::function<void(bool)> onDone)
+{
+    if (!m_model) {
+        CallerReply(context, std::move(onDone))(false);
+        return;
+    }
+    m_model->waitUntilReady(m_connectionWait, context, std::move(onDone));
+}
+
+void ActionRunner::findAction(const QString &id, QObject *context,
+                              std::function<void(Found)> onDone, IdForm form)
+{
+    const QString meant = form == IdForm::asHeld ? id : BusText::meant(id);
+    if (const std::optional<ActionIntentError> refused = ActionIntentError::unusableID(meant)) {
+        CallerReply(context, std::move(onDone))(Found{std::nullopt, std::nullopt, refused});
+        return;
+    }
+    // A host that asks for its code answers nothing until the user enters it: waiting for it
+    // would only end in a wrong guess at why.
+    if (const std::optional<ActionIntentError> unpaired = notPaired()) {
+        CallerReply(context, std::move(onDone))(Found{std::nullopt, std::nullopt, unpaired});
+        return;
+    }
+    const QString hostName = hostNameForTexts();
+    // The wait is held by the model, which may outlive this runner.
+    waitForHost(context, [self = QPointer<ActionRunner>(this), id, form, hostName,
+                          onDone](bool ready) {
+        ClientModel *model = self ? self->model() : nullptr;
+        if (!ready || !model) {
+            const std::optional<ActionIntentError> unpaired =
+                self ? self->notPaired() : std::nullopt;
+            onDone({std::nullopt, std::nullopt,
+                    unpaired.value_or(ActionIntentError::notConnected(hostName))});
+            return;
+        }
+        const std::optional<Deck> &deck = model->deck();
+        const auto named = deck ? actionNamed(*deck, id, form)
+                                : std::variant<Control, std::optional<ActionIntentError>>();
+        if (const auto *control = std::get_if<Control>(&named)) {
+            onDone({*control, model->hostStates().state(*control), std::nullopt});
+            return;
+        }
+        const QString name = model->hostInfo() ? model->hostInfo()->hostName : unnamedConnectedHost;
+        onDone({std::nullopt, std::nullopt,
+                std::get<std::optional<ActionIntentError>>(named).value_or(
+                    ActionIntentError::noSuchAction(id, name))});
+    });
+}
+
+void ActionRunner::runAction(const QString &id, std::optional<bool> desiredState, QObject *context,
+                             std::function<void(Ran)> onDone, IdForm form)
+{
+    QPointer<QObject> guard(context);
+    // An action is found only while this runner lives: found, it still does.
+    findAction(
+        id, context,
+        [self = QPointer<ActionRunner>(this), desiredState, guard, onDone](const Found &found) {
+            if (found.error) {
+                onDone({QString(), found.error});
+                return;
+            }
+            self->runFound(*found.control, desiredState, guard.data(), onDone);
+        },
+        form);
+}
+
+void ActionRunner::runFound(const Control &control, std::optional<bool> desiredState,
+                            QObject *context, std::function<void(Ran)> onDone)
+{
+    const QString &title = control.title;
+    std::optional<bool> wanted = desiredState;
+    switch (control.type) {
+    case ControlType::button:
+        // Only a call on the bus asks a button for a state: it names the bus method to use.
+        if (desiredState) {
+            onDone({QString(),
+                    ActionIntentError::wrongKind(
+                        title, QStringLiteral("is a button, so it can't be turned on or off: "
+                                              "use Run"))});
+            return;
+        }
+        break;
+    case ControlType::toggle:
+        if (!wanted) {
+            const std::optional<ControlState> state = m_model->hostStates().state(control);
+            wanted = !(state && state->isOn.value_or(false));
+        }
+        break;
+    case ControlType::metric:
+        onDone({QString(), ActionIntentError::wrongKind(
+                               title, QStringLiteral("is a readout, so there's nothing to run"))});
+        return;
+    }
+    if (!context)
+        return;
+    m_model->runControl(
+        control, wanted, context, [title, wanted, onDone](const ClientModel::RunOutcome &outcome) {
+            if (!outcome.ok) {
+                onDone({QString(), ActionIntentError::failed(title, outcome.message)});
+                return;
+            }
+            // A flipped switch says where it went, as one turned on or off does.
+            if (!wanted)
+                onDone({QStringLiteral("Done: ") + title + u'.', std::nullopt});
+            else if (*wanted)
+                onDone({title + QStringLiteral(" is on."), std::nullopt});
+            else
+                onDone({title + QStringLiteral(" is off."), std::nullopt});
+        });
+}
+
+QString ActionRunner::valueText(const std::optional<ControlState> &state)
+{
+    if (!state)
+        return QString();
+    if (state->detail)
+        return *state->detail;
+    if (state->isOn)
+        return *state->isOn ? QStringLiteral("On") : QStringLiteral("Off");
+    return QString();
+}
+
+} // namespace Quorvel

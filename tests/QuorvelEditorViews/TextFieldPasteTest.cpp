@@ -1,0 +1,254 @@
+// Pasting into every multi-line field of the editor on a real X server (scripts/sandbox-x11.sh):
+// the offscreen platform's clipboard never hands out the empty source that X11 does.
+
+#include "../QuorvelClientUI/EditorTestSupport.h"
+
+#include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
+#include "QuorvelEditorViews/ActionPopover.h"
+#include "QuorvelEditorViews/AddActionSheet.h"
+#include "QuorvelEditorViews/JSONEditor.h"
+#include "QuorvelEditorViews/MetricSourcePopover.h"
+#include "QuorvelWidgets/PlainTextField.h"
+
+#include "WidgetTestMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+using namespace Quorvel;
+using namespace EditorTest;
+
+namespace {
+
+enum class Place { actionCommand, addActionCommand, readoutSource, jsonEditor };
+enum class Gesture { ctrlV, middleClick };
+
+const QString typed = QStringLiteral("echo hi");
+
+// Every multi-line field of the editor, named for the tests' rows.
+const QList<std::pair<Place, const char *>> places{
+    {Place::actionCommand, "action's command"},
+    {Place::addActionCommand, "add-action sheet's command"},
+    {Place::readoutSource, "readout's command"},
+    {Place::jsonEditor, "JSON editor"}};
+
+// A value that a popover edits, as the card's working copy would hold it.
+template<typename T> struct Held {
+    T value;
+    EditBinding<T> binding()
+    {
+        return {[this] { return value; }, [this](const T &next) { value = next; }};
+    }
+};
+
+// One of the editor's views, shown, with the multi-line field that it holds, and the command it
+// edits to begin with (the JSON editor: a document holding it).
+struct Shown {
+    Held<Action> action;
+    Held<StatusCheck> check;
+    std::unique_ptr<QWidget> view;
+    QPlainTextEdit *field = nullptr;
+    AddActionSheet *sheet = nullptr;
+    JSONEditor *json = nullptr;
+
+    Shown(Place place, DeckEditorClient &client, const QString &command = QString())
+        : action{EditorTest::action(Action::Kind::shell, command)},
+          check{EditorTest::check(StatusCheck::Kind::shellOutput, command)}
+    {
+        switch (place) {
+        case Place::actionCommand: {
+            auto *popover = new ActionPopover("Pressing it…", action.binding(), client);
+            view.reset(popover);
+            field = popover->editor()->findChild<QPlainTextEdit *>("code");
+            break;
+        }
+        case Place::addActionCommand: {
+            sheet =
+                new AddActionSheet(client, {}, std::nullopt, AddActionFlow::Intent::command, {});
+            view.reset(sheet);
+            field = sheet->stepView()->findChild<QPlainTextEdit *>("command");
+            // As typed: the step's field is made before the command is known.
+            static_cast<PlainTextField *>(field)->setText(command);
+            break;
+        }
+        case Place::readoutSource: {
+            auto *popover = new MetricSourcePopover(check.binding(), client);
+            view.reset(popover);
+            field = popover->findChild<QPlainTextEdit *>("command");
+            break;
+        }
+        case Place::jsonEditor: {
+            json = new JSONEditor("Edit the Deck as JSON");
+            view.reset(json);
+            if (!command.isEmpty())
+                json->setText(QStringLiteral("{\n    \"target\": \"%1\"\n}\n").arg(command));
+            field = json->findChild<QPlainTextEdit *>();
+            break;
+        }
+        }
+        view->show();
+    }
+
+    // What the view holds now: the command it writes, or the JSON editor's text.
+    QString held() const
+    {
+        if (json)
+            return json->text();
+        if (sheet)
+            return sheet->flow().command();
+        return field->objectName() == QLatin1String("code") ? action.value.target
+                                                            : check.value.target;
+    }
+};
+
+// What another program (xclip) reads from this program's clipboard or primary selection, as
+// UTF-8; this program answers it meanwhile.
+QByteArray readElsewhere(const QString &selection)
+{
+    QProcess other;
+    other.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
+                 QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    if (!other.waitForStarted() ||
+        !QTest::qWaitFor([&other] { return other.state() == QProcess::NotRunning; }, 10000))
+        return "xclip did not answer";
+    return other.readAllStandardOutput();
+}
+
+// Another program (xclip) takes the clipboard with the text, as when the user copies there.
+bool copyElsewhere(const QByteArray &text)
+{
+    QProcess other;
+    other.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
+    if (!other.waitForStarted())
+        return false;
+    other.write(text);
+    other.closeWriteChannel();
+    return other.waitForFinished() && other.exitCode() == 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Gesture)
+
+class TextFieldPasteTest : public QObject {
+    Q_OBJECT
+
+private:
+    ScriptedEditorClient m_client;
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), "xcb");
+        m_client.connectTo("Studio", Deck{"Deck", {}});
+        m_client.setCatalog(studioCatalog());
+    }
+
+    void pasteKeepsTheTextAndTheProgram_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<QString>("copied");
+        QTest::addColumn<QString>("expected");
+        for (const auto &[place, name] : places) {
+            // Nothing copied since the X server started, or the copying program has quit.
+            QTest::addRow("%s, Ctrl+V, empty clipboard", name)
+                << place << Gesture::ctrlV << QString() << typed;
+            QTest::addRow("%s, middle click, empty selection", name)
+                << place << Gesture::middleClick << QString() << typed;
+            QTest::addRow("%s, Ctrl+V, copied text", name)
+                << place << Gesture::ctrlV << "; date" << typed + "; date";
+            QTest::addRow("%s, middle click, selected text", name)
+                << place << Gesture::middleClick << "; date" << typed + "; date";
+        }
+    }
+
+    void pasteKeepsTheTextAndTheProgram()
+    {
+        QFETCH(Place, place);
+        QFETCH(Gesture, gesture);
+        QFETCH(QString, copied);
+        const QClipboard::Mode mode =
+            gesture == Gesture::ctrlV ? QClipboard::Clipboard : QClipboard::Selection;
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (copied.isEmpty()) {
+            clipboard->clear(mode);
+            // X11 hands out a source even for an empty clipboard: the case that ended the program.
+            QTRY_VERIFY(clipboard->mimeData(mode) &&
+                        clipboard->mimeData(mode)->formats().isEmpty());
+        } else {
+            clipboard->setText(copied, mode);
+            QTRY_COMPARE(clipboard->text(mode), copied);
+        }
+
+        Shown shown(place, m_client);
+        QVERIFY(shown.field);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.view.get()));
+        shown.field->setFocus();
+        QTest::keyClicks(shown.field, typed);
+        QCOMPARE(shown.field->toPlainText(), typed);
+        if (gesture == Gesture::ctrlV) {
+            QTest::keyClick(shown.field, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            // Below the one line of text: the cursor goes to its end.
+            QWidget *viewport = shown.field->viewport();
+            QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier,
+                              QPoint(viewport->width() - 2, viewport->height() - 2));
+        }
+        QTEST(shown.field->toPlainText(), "expected");
+    }
+
+    void copiedOutAndPastedBackByAnotherProgram_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<QString>("command");
+        for (const auto &[place, name] : places) {
+            QTest::addRow("%s, three lines", name)
+                << place << QStringLiteral("echo\u00A0hi\r\necho two\u2029three");
+            QTest::addRow("%s, separators and frame marks", name)
+                << place << QStringLiteral("a\u2028b\uFDD0c\uFDD1d\r\n");
+        }
+    }
+
+    // Copied out of each multi-line field with the keys and read by another program, the text is
+    // the one the field holds, from the clipboard and from the selection; the same bytes copied
+    // by that program and pasted over the whole text leave the view holding what it held.
+    void copiedOutAndPastedBackByAnotherProgram()
+    {
+        QFETCH(Place, place);
+        QFETCH(QString, command);
+        Shown shown(place, m_client, command);
+        QVERIFY(shown.field);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.view.get()));
+        const QString held = shown.held();
+        const QString text = static_cast<PlainTextField *>(shown.field)->text();
+        shown.field->setFocus();
+        QTest::keySequence(shown.field, QKeySequence::SelectAll);
+        QTest::keySequence(shown.field, QKeySequence::Copy);
+        QCOMPARE(readElsewhere(QStringLiteral("clipboard")), text.toUtf8());
+        QCOMPARE(readElsewhere(QStringLiteral("primary")), text.toUtf8());
+
+        QVERIFY(copyElsewhere(text.toUtf8()));
+        QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), text);
+        QTest::keySequence(shown.field, QKeySequence::SelectAll);
+        QTest::keySequence(shown.field, QKeySequence::Paste);
+        QCOMPARE(static_cast<PlainTextField *>(shown.field)->text(), text);
+        QCOMPARE(shown.held(), held);
+        if (!shown.json)
+            QCOMPARE(held, command);
+    }
+};
+
+QUORVEL_WIDGET_TEST_MAIN(TextFieldPasteTest)
+#include "TextFieldPasteTest.moc"
