@@ -20,6 +20,7 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -247,16 +248,21 @@ WindowCpu finishBarePoller(pid_t pid, int output)
     return cpu;
 }
 
-// Whether this thread, which starts the monitor's programs, still has a child other than the
-// bare poller: a check still running or not yet reaped.
+// Whether this process still has a child other than the bare poller: a check still running or not
+// yet reaped. Each thread's children are listed apart, and the programs are started by the
+// starter's thread.
 bool hasChecksInFlight(pid_t barePoller)
 {
-    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(::gettid()));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> children = file.readAll().simplified().split(' ');
-    return std::any_of(children.cbegin(), children.cend(), [barePoller](const QByteArray &pid) {
-        return !pid.isEmpty() && pid.toInt() != barePoller;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return std::any_of(threads.cbegin(), threads.cend(), [&](const QString &thread) {
+        QFile file(tasks.filePath(thread + QStringLiteral("/children")));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> children = file.readAll().simplified().split(' ');
+        return std::any_of(children.cbegin(), children.cend(), [barePoller](const QByteArray &pid) {
+            return !pid.isEmpty() && pid.toInt() != barePoller;
+        });
     });
 }
 
