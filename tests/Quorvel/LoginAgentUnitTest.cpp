@@ -340,6 +340,9 @@ void LoginAgentUnitTest::systemctlIsNotWaitedFor()
 {
     QFETCH(QString, operation);
     QFETCH(bool, answers);
+    // A systemctl that ran out of time is ended and let go of once it has ended, not while it
+    // still runs.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
     StandInSystemctl systemctl;
     systemctl.setState(QStringLiteral("enabled"));
     LoginAgentUnit::Options options;
@@ -372,6 +375,7 @@ void LoginAgentUnitTest::systemctlIsNotWaitedFor()
     }
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), answerLimitMs);
     QTEST(*result, "expected");
+    QTRY_VERIFY_WITH_TIMEOUT(context.findChildren<QProcess *>().isEmpty(), answerLimitMs);
     systemctl.release();
 }
 

@@ -140,8 +140,14 @@ void LoginAgentUnit::systemctlLater(const QStringList &arguments, QObject *conte
             return;
         const std::function<void(Result)> reply = std::exchange(*pending, {});
         process->disconnect();
-        process->kill();
-        process->deleteLater();
+        // One that is still running goes once it has ended: deleted before, Qt would warn that it
+        // was destroyed while running.
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+        } else {
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            process->kill();
+        }
         reply(result);
     };
     QObject::connect(

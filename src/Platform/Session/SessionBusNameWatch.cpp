@@ -1,45 +1,70 @@
 #include "Platform/Session/SessionBusNameWatch.h"
 
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
-
-#include <memory>
 
 namespace Quorvel {
 
-SessionBusNameWatch::SessionBusNameWatch(QDBusConnection bus) : m_bus(std::move(bus)) {}
+namespace {
+
+// Calls the answer once, never after its context is gone.
+void answerOnce(const std::shared_ptr<std::function<void()>> &owned, const QObject *context)
+{
+    if (!context || !*owned)
+        return;
+    const std::function<void()> answer = std::exchange(*owned, {});
+    answer();
+}
+
+} // namespace
+
+SessionBusNameWatch::SessionBusNameWatch(QDBusConnection bus) : m_bus(std::move(bus))
+{
+    m_watcher.setConnection(m_bus);
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForRegistration);
+    QObject::connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, &m_watcher,
+                     [this](const QString &name) { registered(name); });
+}
+
+SessionBusNameWatch::~SessionBusNameWatch() = default;
 
 void SessionBusNameWatch::whenOwned(const QString &name, QObject *context,
                                     std::function<void()> owned)
 {
-    // The watcher and the question belong to the context; the first of the two to say yes
-    // answers, and both end with it.
-    auto *watcher =
-        new QDBusServiceWatcher(name, m_bus, QDBusServiceWatcher::WatchForRegistration, context);
+    // Answered callers and those that have gone are let go of here, not from inside an answer.
+    std::erase_if(m_waiting,
+                  [](const Waiting &waiting) { return !waiting.context || !*waiting.owned; });
+    if (!m_watcher.watchedServices().contains(name))
+        m_watcher.addWatchedService(name);
     auto pending = std::make_shared<std::function<void()>>(std::move(owned));
-    const auto answer = [watcher, pending] {
-        if (!*pending)
-            return;
-        const std::function<void()> reply = std::exchange(*pending, {});
-        // This may run inside the watcher's own signal.
-        watcher->disconnect();
-        watcher->deleteLater();
-        reply();
-    };
-    QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, watcher, answer);
-    const QDBusMessage ask = QDBusMessage::createMethodCall(
+    m_waiting.push_back({name, context, pending});
+    // Asked after the watcher listens: whatever the name did before, one of the two tells.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    auto *question =
-        new QDBusPendingCallWatcher(m_bus.asyncCall(QDBusMessage(ask) << name), watcher);
-    QObject::connect(question, &QDBusPendingCallWatcher::finished, watcher,
-                     [answer](QDBusPendingCallWatcher *call) {
+    ask << name;
+    // The question belongs to the context: an answer for a caller that is gone goes nowhere.
+    auto *question = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), context);
+    QObject::connect(question, &QDBusPendingCallWatcher::finished, context,
+                     [pending, context](QDBusPendingCallWatcher *call) {
                          call->deleteLater();
                          const QDBusPendingReply<bool> reply = *call;
                          if (reply.isValid() && reply.value())
-                             answer();
+                             answerOnce(pending, context);
                      });
+}
+
+void SessionBusNameWatch::registered(const QString &name)
+{
+    // Taken out first: an answer may ask again.
+    std::vector<Waiting> answered;
+    for (const Waiting &waiting : m_waiting) {
+        if (waiting.name == name && waiting.context && *waiting.owned)
+            answered.push_back(waiting);
+    }
+    for (const Waiting &waiting : answered)
+        answerOnce(waiting.owned, waiting.context);
 }
 
 } // namespace Quorvel
