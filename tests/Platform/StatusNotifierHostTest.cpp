@@ -8,8 +8,11 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace Quorvel;
@@ -36,8 +39,9 @@ public:
 
     bool start()
     {
-        return m_bus.registerVirtualObject(watcherPath, this) &&
-               m_bus.registerService(StatusNotifierHost::watcherService);
+        // The object stays when the name goes, as a panel's would until it quits.
+        m_exported = m_exported || m_bus.registerVirtualObject(watcherPath, this);
+        return m_exported && m_bus.registerService(StatusNotifierHost::watcherService);
     }
     bool stop() { return m_bus.unregisterService(StatusNotifierHost::watcherService); }
     bool registerHost()
@@ -71,6 +75,50 @@ private:
     static inline const QString connectionName = QStringLiteral("panel");
     Answer m_answer;
     QDBusConnection m_bus;
+    bool m_exported = false;
+};
+
+// The panel, answering from a thread of its own: the program waits for the watcher's first
+// answer, which a stand-in on the test's own thread could not give meanwhile.
+class Panel {
+public:
+    explicit Panel(StandInWatcher::Answer answer) : m_watcher(new StandInWatcher(answer))
+    {
+        m_thread.start();
+        m_watcher->moveToThread(&m_thread);
+    }
+    ~Panel()
+    {
+        QMetaObject::invokeMethod(
+            m_watcher, [watcher = m_watcher] { delete watcher; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    bool start()
+    {
+        return inThread([](StandInWatcher &watcher) { return watcher.start(); });
+    }
+    bool stop()
+    {
+        return inThread([](StandInWatcher &watcher) { return watcher.stop(); });
+    }
+    bool registerHost()
+    {
+        return inThread([](StandInWatcher &watcher) { return watcher.registerHost(); });
+    }
+
+private:
+    bool inThread(const std::function<bool(StandInWatcher &)> &step)
+    {
+        bool done = false;
+        QMetaObject::invokeMethod(
+            m_watcher, [&] { done = step(*m_watcher); }, Qt::BlockingQueuedConnection);
+        return done;
+    }
+
+    QThread m_thread;
+    StandInWatcher *m_watcher;
 };
 
 } // namespace
@@ -113,7 +161,7 @@ void StatusNotifierHostTest::theFirstAnswerDecides()
 {
     QFETCH(StandInWatcher::Answer, answer);
     QFETCH(bool, hasHost);
-    StandInWatcher watcher(answer);
+    Panel watcher(answer);
     QVERIFY(watcher.start());
     // Far beyond a panel's answer on a busy machine; waited out only by the row that never
     // answers.
@@ -135,7 +183,7 @@ void StatusNotifierHostTest::aHostThatRegistersLaterIsSeen_data()
 void StatusNotifierHostTest::aHostThatRegistersLaterIsSeen()
 {
     QFETCH(bool, watcherFirst);
-    std::optional<StandInWatcher> watcher;
+    std::optional<Panel> watcher;
     if (watcherFirst) {
         watcher.emplace(StandInWatcher::Answer::noHost);
         QVERIFY(watcher->start());
@@ -157,7 +205,7 @@ void StatusNotifierHostTest::aHostThatRegistersLaterIsSeen()
 // The panel quits: no host until its watcher comes back with one.
 void StatusNotifierHostTest::aWatcherThatGoesTakesItsHost()
 {
-    StandInWatcher watcher(StandInWatcher::Answer::host);
+    Panel watcher(StandInWatcher::Answer::host);
     QVERIFY(watcher.start());
     StatusNotifierHost host;
     QSignalSpy started(&host, &StatusNotifierHost::hostStarted);
