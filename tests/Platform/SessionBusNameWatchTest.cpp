@@ -26,7 +26,10 @@ public:
     bool take(const QString &name) { return m_bus.registerService(name); }
 
 private:
-    static inline const QString connectionName = QStringLiteral("other-program");
+    // A connection of its own each time: one of an earlier test may still be closing, and
+    // QtDBus drops signals of a name's owner it has not caught up with.
+    const QString connectionName = QStringLiteral("other-program-%1").arg(++made);
+    static inline int made = 0;
     QDBusConnection m_bus;
 };
 

@@ -72,7 +72,10 @@ public:
     }
 
 private:
-    static inline const QString connectionName = QStringLiteral("panel");
+    // A connection of its own each time: one of an earlier test may still be closing, and
+    // QtDBus drops signals of a name's owner it has not caught up with.
+    const QString connectionName = QStringLiteral("panel-%1").arg(++made);
+    static inline int made = 0;
     Answer m_answer;
     QDBusConnection m_bus;
     bool m_exported = false;
