@@ -3,13 +3,11 @@
 #include "Quorvel/AppLogging.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
-
 namespace Quorvel {
 
-AgentHandover::AgentHandover(const LoginAgentUnit &unit, Options options, QObject *parent)
-    : QObject(parent), m_unit(unit), m_options(std::move(options))
+AgentHandover::AgentHandover(const LoginAgentUnit &unit, BusNameWatch &names, Options options,
+                             QObject *parent)
+    : QObject(parent), m_unit(unit), m_names(names), m_options(std::move(options))
 {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
@@ -18,13 +16,26 @@ AgentHandover::AgentHandover(const LoginAgentUnit &unit, Options options, QObjec
     });
 }
 
-AgentHandover::~AgentHandover() = default;
+AgentHandover::~AgentHandover()
+{
+    delete m_attempt;
+}
+
+void AgentHandover::readUnit(std::function<void()> ready)
+{
+    if (m_options.isAgent) {
+        QTimer::singleShot(0, this, std::move(ready));
+        return;
+    }
+    m_unit.readStatus(this, [this, ready = std::move(ready)](LoginAgentUnit::Status status) {
+        m_status = status;
+        ready();
+    });
+}
 
 bool AgentHandover::shouldHandOver()
 {
-    if (m_options.isAgent)
-        return false;
-    if (m_unit.status() != LoginAgentUnit::Status::enabled)
+    if (m_options.isAgent || m_status != LoginAgentUnit::Status::enabled)
         return false;
     const auto settings = openClientSettings();
     const QDateTime now = m_options.now();
@@ -37,33 +48,29 @@ bool AgentHandover::shouldHandOver()
     return true;
 }
 
-void AgentHandover::start(const QDBusConnection &bus, const QString &busName)
+void AgentHandover::start(const QString &busName)
 {
-    m_waiting = true;
-    m_watcher = std::make_unique<QDBusServiceWatcher>(busName, bus,
-                                                      QDBusServiceWatcher::WatchForRegistration);
-    connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered, this,
-            [this] { finish(true); });
-    QString error;
-    if (!m_unit.start(&error)) {
-        finish(false, error);
-        return;
-    }
-    m_timeout.start(m_options.agentWait);
-    // The agent may have taken the name before the watcher was listening.
-    if (bus.interface()->isServiceRegistered(busName))
-        finish(true);
+    delete m_attempt;
+    m_attempt = new QObject(this);
+    // Watched before the agent is started, so that its name cannot come unseen.
+    m_names.whenOwned(busName, m_attempt, [this] { finish(true); });
+    // systemctl ends at a deadline of its own; the agent's time runs once systemd started it.
+    m_unit.start(m_attempt, [this](const QString &error) {
+        if (!error.isEmpty())
+            finish(false, error);
+        else
+            m_timeout.start(m_options.agentWait);
+    });
 }
 
 void AgentHandover::finish(bool handedOver, const QString &why)
 {
-    if (!m_waiting)
+    if (!m_attempt)
         return;
-    m_waiting = false;
+    // This may run inside an answer that belongs to the attempt.
+    m_attempt->deleteLater();
+    m_attempt = nullptr;
     m_timeout.stop();
-    // This may run inside the watcher's own signal.
-    if (m_watcher)
-        m_watcher.release()->deleteLater();
     if (handedOver)
         qCInfo(lcAppLoginItem) << "Handing over to the login agent";
     else

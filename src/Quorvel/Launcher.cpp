@@ -26,7 +26,8 @@ Launcher::Launcher(LaunchRequest request, Options options, QObject *parent)
               m_options.homeFolder.isEmpty() ? HostTokenStore::folderPath() : m_options.homeFolder,
               m_options.busAddress.isEmpty() ? InstanceClaim::sessionBusAddress()
                                              : m_options.busAddress),
-      m_unit(m_options.loginAgent), m_handover(m_unit, m_options.handover)
+      m_unit(m_options.loginAgent), m_names(m_options.bus),
+      m_handover(m_unit, m_names, m_options.handover)
 {
     connect(&m_handover, &AgentHandover::finished, this, &Launcher::handOverFinished);
     connect(&m_service, &ApplicationService::activated, this,
@@ -94,7 +95,10 @@ void Launcher::start()
                                      QDBusConnection::ExportAllSlots);
         m_actions.registerOn(m_options.bus);
     }
-    claimed(m_claim.claim());
+    // Whether to give way to the login agent is known before the name is taken: once it is ours,
+    // requests may arrive, and only the copy that runs (or the agent it hands them to) may get
+    // them.
+    m_handover.readUnit([this] { claimed(m_claim.claim()); });
 }
 
 void Launcher::claimed(InstanceClaim::Outcome outcome)
@@ -111,7 +115,7 @@ void Launcher::claimed(InstanceClaim::Outcome outcome)
     if (outcome == InstanceClaim::Outcome::primary && m_claim.ownsName() &&
         m_handover.shouldHandOver()) {
         m_claim.release();
-        m_handover.start(m_options.bus, m_options.busName);
+        m_handover.start(m_options.busName);
         return;
     }
     emit runHere();

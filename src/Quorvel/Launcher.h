@@ -2,6 +2,7 @@
 
 #include "Platform/Session/ApplicationService.h"
 #include "Platform/Session/InstanceClaim.h"
+#include "Platform/Session/SessionBusNameWatch.h"
 #include "Quorvel/AgentHandover.h"
 #include "Quorvel/LaunchRequest.h"
 #include "QuorvelOutside/ActionsBusService.h"
@@ -80,6 +81,7 @@ private:
     ActionsBusService m_actions;
     InstanceClaim m_claim;
     LoginAgentUnit m_unit;
+    SessionBusNameWatch m_names;
     AgentHandover m_handover;
 };
 

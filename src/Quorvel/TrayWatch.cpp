@@ -1,11 +1,6 @@
 #include "Quorvel/TrayWatch.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -16,8 +11,6 @@
 namespace Quorvel {
 
 namespace {
-
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 xcb_connection_t *x11(void *connection)
 {
@@ -45,19 +38,9 @@ int screenNumber()
 
 } // namespace
 
-TrayWatch::TrayWatch(QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus)),
-      m_services(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
+TrayWatch::TrayWatch(TrayHost &host, QObject *parent) : QObject(parent), m_host(host)
 {
-    connect(&m_services, &QDBusServiceWatcher::serviceRegistered, this,
-            [this] { askWatcher(false); });
-    connect(&m_services, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { m_watcherHasHost = false; });
-    // A watcher that starts without a host says so when the panel's host registers.
-    m_bus.connect(watcherService, watcherPath, watcherService,
-                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
-    if (m_bus.interface() && m_bus.interface()->isServiceRegistered(watcherService))
-        askWatcher(true);
+    connect(&m_host, &TrayHost::hostStarted, this, &TrayWatch::trayStarted);
     watchXEmbed();
 }
 
@@ -69,38 +52,7 @@ TrayWatch::~TrayWatch()
 
 bool TrayWatch::available() const
 {
-    return m_watcherHasHost || xembedOwned();
-}
-
-void TrayWatch::askWatcher(bool wait)
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get.setArguments({watcherService, QStringLiteral("IsStatusNotifierHostRegistered")});
-    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                const QDBusPendingReply<QDBusVariant> reply = *call;
-                call->deleteLater();
-                if (reply.isValid())
-                    setWatcherHasHost(reply.value().variant().toBool());
-            });
-    if (wait)
-        pending->waitForFinished();
-}
-
-void TrayWatch::hostRegistered()
-{
-    setWatcherHasHost(true);
-}
-
-void TrayWatch::setWatcherHasHost(bool hasHost)
-{
-    const bool started = hasHost && !m_watcherHasHost;
-    m_watcherHasHost = hasHost;
-    if (started)
-        emit trayStarted();
+    return m_host.hasHost() || xembedOwned();
 }
 
 void TrayWatch::watchXEmbed()

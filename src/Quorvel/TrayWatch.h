@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Platform/Desktop/TrayHost.h"
+
 #include <QAbstractNativeEventFilter>
-#include <QDBusConnection>
-#include <QDBusServiceWatcher>
 #include <QObject>
 
 #include <cstdint>
 
 namespace Quorvel {
 
-// Whether the desktop has a system tray, and when one starts: a StatusNotifierWatcher on the
-// session bus that has a host (Plasma, GNOME's AppIndicator extension), or on X11 an owner of
+// Whether the desktop has a system tray, and when one starts: a host of status items (the
+// TrayHost it is given: Plasma, GNOME's AppIndicator extension), or on X11 an owner of
 // the XEmbed tray's selection _NET_SYSTEM_TRAY_S<screen> (tint2, Xfce's panel). A program started
 // at login may be up before its panel is.
 //
@@ -22,10 +22,7 @@ class TrayWatch : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
-    static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-
-    explicit TrayWatch(QDBusConnection bus = QDBusConnection::sessionBus(),
-                       QObject *parent = nullptr);
+    explicit TrayWatch(TrayHost &host, QObject *parent = nullptr);
     ~TrayWatch() override;
 
     // A tray is there now.
@@ -37,18 +34,11 @@ signals:
     // A tray started: the first one, or the same panel again.
     void trayStarted();
 
-private slots:
-    void hostRegistered();
-
 private:
-    void askWatcher(bool wait);
-    void setWatcherHasHost(bool hasHost);
     void watchXEmbed();
     bool xembedOwned() const;
 
-    QDBusConnection m_bus;
-    QDBusServiceWatcher m_services;
-    bool m_watcherHasHost = false;
+    TrayHost &m_host;
     // The X11 connection and atoms, when the program runs under X11.
     void *m_xcb = nullptr;
     std::uint32_t m_selection = 0;

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/FileManager.h"
+#include "Platform/Desktop/StatusNotifierHost.h"
 #include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
 #include "Quorvel/AppMenu.h"
@@ -100,7 +101,8 @@ int main(int argc, char *argv[])
     }
 
     // Before anything that could ask Qt about the tray (which keeps its first answer).
-    TrayWatch trayWatch;
+    StatusNotifierHost trayHost;
+    TrayWatch trayWatch(trayHost);
     QuitSignals quitSignals;
     LaunchRequest request = LaunchRequest::fromArguments(application.arguments().mid(1));
     request.senderProcess = qint64(getppid());

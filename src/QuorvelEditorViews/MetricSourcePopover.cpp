@@ -21,7 +21,6 @@ namespace {
 constexpr int rowSpacing = 10;
 constexpr int pickerWidth = 440;
 constexpr int pickerHeight = 160;
-constexpr int resultLines = 2;
 // The command field shows up to three lines before it scrolls, plus its frame.
 constexpr int commandLines = 3;
 constexpr int commandFrame = 12;
@@ -33,9 +32,8 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
                                          QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_command(new PlainTextField(this)),
-      m_check(new TryRow(
-          tr("Check Now"), tr("Checking…"), QString(), resultLines, client,
-          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
+      m_check(TryRow::checkNow(
+          client, [this] { return m_checkBinding.get(); }, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -24,7 +24,6 @@ constexpr int rowSpacing = 10;
 constexpr int pickerHeight = 160;
 constexpr int appControlWidth = 440;
 constexpr int appControlHeight = 180;
-constexpr int resultLines = 2;
 // The rows of the three ways, as CheckEditing numbers them.
 constexpr int runningRow = 0;
 constexpr int appControlRow = 2;
@@ -35,9 +34,8 @@ StatusPopover::StatusPopover(EditBinding<StatusCheck> check, DeckEditorClient &c
                              QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_rows(new QButtonGroup(this)), m_editorLayout(new QVBoxLayout),
-      m_check(new TryRow(
-          tr("Check Now"), tr("Checking…"), QString(), resultLines, client,
-          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
+      m_check(TryRow::checkNow(
+          client, [this] { return m_checkBinding.get(); }, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

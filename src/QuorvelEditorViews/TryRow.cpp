@@ -36,6 +36,16 @@ TryRow::TryRow(const QString &label, const QString &busyLabel, const QString &no
     showState();
 }
 
+TryRow *TryRow::checkNow(DeckEditorClient &client, std::function<StatusCheck()> check,
+                         QWidget *parent)
+{
+    // Two lines of outcome: a readout's value or a check's answer, beside the button.
+    constexpr int resultLines = 2;
+    return new TryRow(
+        tr("Check Now"), tr("Checking…"), QString(), resultLines, client,
+        [check = std::move(check)] { return ActionTry::Target(check()); }, parent);
+}
+
 void TryRow::setNote(const QString &note)
 {
     m_note->setText(note);

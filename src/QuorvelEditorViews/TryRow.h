@@ -28,6 +28,10 @@ public:
     TryRow(const QString &label, const QString &busyLabel, const QString &note, int resultLines,
            DeckEditorClient &client, Target target, QWidget *parent = nullptr);
 
+    // The check popovers' "Check Now", for the check as it stands.
+    static TryRow *checkNow(DeckEditorClient &client, std::function<StatusCheck()> check,
+                            QWidget *parent);
+
     // The line shown before the first outcome; empty shows none.
     void setNote(const QString &note);
     void clearResult() { m_try->clearResult(); }

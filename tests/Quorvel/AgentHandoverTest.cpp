@@ -1,4 +1,5 @@
 #include "Quorvel/AgentHandover.h"
+#include "Platform/Session/SessionBusNameWatch.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
 #include "AppTestSupport.h"
@@ -43,6 +44,9 @@ private slots:
     void startsTheAgentAndWaitsForIt();
     void anAgentThatNeverComesUpKeepsThisCopy();
     void aStartThatFailsKeepsThisCopy();
+    void systemdIsNotWaitedFor_data();
+    void systemdIsNotWaitedFor();
+    void aHandoverThatGoesHearsNothing();
 
 private:
     LoginAgentUnit::Options unitOptions(const StandInSystemctl &systemctl) const
@@ -93,7 +97,11 @@ void AgentHandoverTest::decision()
     const QVariant before = openClientSettings()->value(AgentHandover::lastHandoverKey);
 
     const LoginAgentUnit unit(unitOptions(systemctl));
-    AgentHandover handover(unit, {[] { return now; }, agentWait, isAgent});
+    SessionBusNameWatch names;
+    AgentHandover handover(unit, names, {[] { return now; }, agentWait, isAgent});
+    bool read = false;
+    handover.readUnit([&read] { read = true; });
+    QTRY_VERIFY(read);
     QCOMPARE(handover.shouldHandOver(), handsOver);
 
     const QVariant after = openClientSettings()->value(AgentHandover::lastHandoverKey);
@@ -112,11 +120,12 @@ void AgentHandoverTest::startsTheAgentAndWaitsForIt()
     systemctl.setAgent(agentCommand());
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
-    AgentHandover handover(unit, {[] { return now; }, agentWait, false});
+    SessionBusNameWatch names;
+    AgentHandover handover(unit, names, {[] { return now; }, agentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtInfoMsg, "Handing over to the login agent");
-    handover.start(QDBusConnection::sessionBus(), busName);
+    handover.start(busName);
     QVERIFY(finished.wait(int(agentWait.count())) || !finished.isEmpty());
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), true);
@@ -129,13 +138,14 @@ void AgentHandoverTest::anAgentThatNeverComesUpKeepsThisCopy()
     systemctl.setState(QStringLiteral("enabled"));
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
-    AgentHandover handover(unit, {[] { return now; }, shortAgentWait, false});
+    SessionBusNameWatch names;
+    AgentHandover handover(unit, names, {[] { return now; }, shortAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtCriticalMsg,
                          "Couldn't hand over to the login agent: the agent did not come up within "
                          "300 ms");
-    handover.start(QDBusConnection::sessionBus(), busName);
+    handover.start(busName);
     QVERIFY(finished.wait());
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(systemctl.calls().contains("start " + QString::fromLatin1(LoginAgentUnit::unitName)));
@@ -148,14 +158,100 @@ void AgentHandoverTest::aStartThatFailsKeepsThisCopy()
     systemctl.failStart();
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
-    AgentHandover handover(unit, {[] { return now; }, agentWait, false});
+    SessionBusNameWatch names;
+    AgentHandover handover(unit, names, {[] { return now; }, agentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtCriticalMsg, "Couldn't hand over to the login agent: Job for "
                                         "com.vantrel.quorvel.agent.service failed.");
-    handover.start(QDBusConnection::sessionBus(), busName);
-    QCOMPARE(finished.size(), 1);
+    handover.start(busName);
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
+}
+
+void AgentHandoverTest::systemdIsNotWaitedFor_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("answers");
+    // For the status: whether this copy then hands over. For the start: what it logs.
+    QTest::addColumn<QString>("expected");
+    const QString unit = QString::fromLatin1(LoginAgentUnit::unitName);
+    QTest::newRow("status, late") << "status" << true << "hands over";
+    QTest::newRow("status, never") << "status" << false << "stays";
+    QTest::newRow("start, late") << "start" << true << "Handing over to the login agent";
+    QTest::newRow("start, never") << "start" << false
+                                  << "Couldn't hand over to the login agent: systemctl --user "
+                                     "start " +
+                                         unit + " did not finish in time";
+}
+
+// A user manager that answers late or never holds nothing up: the event loop goes on while this
+// copy asks whether to hand over and while it starts the agent; a late answer is taken, one that
+// never comes ends at systemctl's deadline as a copy that does not hand over, or that stays.
+void AgentHandoverTest::systemdIsNotWaitedFor()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, answers);
+    QFETCH(QString, expected);
+    StandInSystemctl systemctl;
+    systemctl.setState(QStringLiteral("enabled"));
+    systemctl.setAgent(agentCommand());
+    QVERIFY(turned(LoginAgentUnit(unitOptions(systemctl)), true).isEmpty());
+    LoginAgentUnit::Options options = unitOptions(systemctl);
+    // Long enough for a late answer on a busy machine; never waited out by a late one.
+    options.commandTimeout = answers ? std::chrono::milliseconds(60000) : shortAgentWait;
+    const LoginAgentUnit unit(options);
+    SessionBusNameWatch names;
+    AgentHandover handover(unit, names, {[] { return now; }, agentWait, false});
+    QSignalSpy finished(&handover, &AgentHandover::finished);
+    systemctl.hold();
+    const int callsBefore = int(systemctl.calls().size());
+
+    bool read = false;
+    if (step == QLatin1String("status")) {
+        handover.readUnit([&read] { read = true; });
+    } else {
+        QTest::ignoreMessage(answers ? QtInfoMsg : QtCriticalMsg, qPrintable(expected));
+        handover.start(busName);
+    }
+    if (answers) {
+        // Asked and waiting: the loop goes round meanwhile.
+        QTRY_COMPARE(int(systemctl.calls().size()), callsBefore + 1);
+        QVERIFY(!read);
+        QVERIFY(finished.isEmpty());
+        systemctl.release();
+    }
+    if (step == QLatin1String("status")) {
+        QTRY_VERIFY(read);
+        QCOMPARE(handover.shouldHandOver() ? QStringLiteral("hands over") : QStringLiteral("stays"),
+                 expected);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, int(agentWait.count()));
+        QCOMPARE(finished.first().first().toBool(), answers);
+    }
+    systemctl.release();
+}
+
+// A copy that goes while systemd has not answered yet is told nothing later.
+void AgentHandoverTest::aHandoverThatGoesHearsNothing()
+{
+    StandInSystemctl systemctl;
+    systemctl.setState(QStringLiteral("enabled"));
+    const LoginAgentUnit unit(unitOptions(systemctl));
+    QVERIFY(turned(unit, true).isEmpty());
+    SessionBusNameWatch names;
+    systemctl.hold();
+    const int callsBefore = int(systemctl.calls().size());
+    {
+        AgentHandover handover(unit, names, {[] { return now; }, shortAgentWait, false});
+        handover.readUnit([] { QFAIL("answered after it went"); });
+        handover.start(busName);
+        QTRY_COMPARE(int(systemctl.calls().size()), callsBefore + 2);
+    }
+    systemctl.release();
+    // What was queued for it is dropped with it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(AgentHandoverTest)

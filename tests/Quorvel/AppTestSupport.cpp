@@ -18,16 +18,42 @@ void storeRoles(bool remote, bool hosting, bool onboarded)
     settings->sync();
 }
 
+namespace {
+
+// Far beyond what systemctl takes on a quiet machine; only a fault runs into it.
+constexpr int answerLimitMs = 30000;
+
+// The answer of one asynchronous call of the unit, waited for; `otherwise` when none came.
+template<typename Answer, typename Call> Answer waitedFor(Call call, Answer otherwise)
+{
+    QObject context;
+    std::optional<Answer> answer;
+    call(&context, [&answer](Answer given) { answer = std::move(given); });
+    if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, answerLimitMs))
+        return otherwise;
+    return *answer;
+}
+
+} // namespace
+
 QString turned(const LoginAgentUnit &unit, bool on)
 {
-    // Far beyond what systemctl takes on a quiet machine; only a fault runs into it.
-    constexpr int answerLimitMs = 30000;
-    QObject context;
-    std::optional<QString> error;
-    unit.setRegistered(on, &context, [&error](const QString &reason) { error = reason; });
-    if (!QTest::qWaitFor([&error] { return error.has_value(); }, answerLimitMs))
-        return QStringLiteral("no answer");
-    return *error;
+    return waitedFor<QString>(
+        [&](QObject *context, auto done) { unit.setRegistered(on, context, done); },
+        QStringLiteral("no answer"));
+}
+
+LoginAgentUnit::Status statusOf(const LoginAgentUnit &unit)
+{
+    return waitedFor<LoginAgentUnit::Status>(
+        [&](QObject *context, auto done) { unit.readStatus(context, done); },
+        LoginAgentUnit::Status::requiresApproval);
+}
+
+QString started(const LoginAgentUnit &unit)
+{
+    return waitedFor<QString>([&](QObject *context, auto done) { unit.start(context, done); },
+                              QStringLiteral("no answer"));
 }
 
 AppState::Options standInOptions(ClientModel &model, const StandInSystemctl &systemctl)

@@ -18,6 +18,10 @@ void storeRoles(bool remote, bool hosting, bool onboarded = true);
 // Turns the unit on or off and waits for systemd's answer: the reason of a failure, empty when
 // it worked.
 QString turned(const LoginAgentUnit &unit, bool on);
+// What systemd says of the unit, waited for.
+LoginAgentUnit::Status statusOf(const LoginAgentUnit &unit);
+// Starts the agent and waits for systemd's answer: the reason of a failure, empty when it worked.
+QString started(const LoginAgentUnit &unit);
 
 // The options of an application state over the test's client model, whose start at login goes
 // to the stand-in systemctl.

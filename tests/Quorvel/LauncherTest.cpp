@@ -54,6 +54,15 @@ LaunchRequest linkRequest(const QString &link)
     return request;
 }
 
+// Starts the launcher and waits until it has decided: it runs here or ends.
+void decided(Launcher &launcher)
+{
+    QSignalSpy runs(&launcher, &Launcher::runHere);
+    QSignalSpy ends(&launcher, &Launcher::endHere);
+    launcher.start();
+    QTRY_VERIFY(!runs.isEmpty() || !ends.isEmpty());
+}
+
 } // namespace
 
 // Which copy runs: two launchers on two connections of the sandbox's session bus, the hand-over
@@ -74,6 +83,8 @@ private slots:
     void aHolderWithoutABusCanBeHandedNothing();
     void aNoteThatNamesNoRunningCopyIsNotFollowed_data();
     void aNoteThatNamesNoRunningCopyIsNotFollowed();
+    void twoCopiesWhileSystemdIsSlow_data();
+    void twoCopiesWhileSystemdIsSlow();
 };
 
 void LauncherTest::init()
@@ -132,7 +143,7 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
     Launcher first({}, options(systemctl, firstBus));
     QSignalSpy firstRuns(&first, &Launcher::runHere);
     QSignalSpy requested(&first, &Launcher::requested);
-    first.start();
+    decided(first);
     QCOMPARE(firstRuns.size(), 1);
 
     LaunchRequest request = LaunchRequest::fromArguments(arguments);
@@ -142,7 +153,7 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
                                                : QDBusConnection(QStringLiteral("no bus"))));
     QSignalSpy secondRuns(&second, &Launcher::runHere);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
-    second.start();
+    decided(second);
 
     QCOMPARE(secondRuns.size(), 0);
     QCOMPARE(secondEnds.size(), 1);
@@ -179,12 +190,12 @@ void LauncherTest::theSenderIsTheCallersRealParent()
     const QDBusConnection firstBus = otherConnection();
     Launcher first({}, options(systemctl, firstBus));
     QSignalSpy requested(&first, &Launcher::requested);
-    first.start();
+    decided(first);
 
     LaunchRequest request = linkRequest(QStringLiteral("quorvel://run/fan"));
     request.senderProcess = named;
     Launcher second(request, options(systemctl, otherConnection()));
-    second.start();
+    decided(second);
     QDBusConnection(firstBus).interface()->unregisterService(busName);
     QCOMPARE(requested.size(), 1);
     QCOMPARE(requested.first().first().value<LaunchRequest>().senderProcess,
@@ -252,7 +263,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
 
     auto first = std::make_unique<Launcher>(LaunchRequest(), noBus);
     QSignalSpy firstRuns(first.get(), &Launcher::runHere);
-    first->start();
+    decided(*first);
     QCOMPARE(firstRuns.size(), 1);
 
     // The running copy has held its lock for an hour: age alone never frees it.
@@ -265,7 +276,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     Launcher second(LaunchRequest(), noBus);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a session bus"));
-    second.start();
+    decided(second);
     QCOMPARE(secondEnds.size(), 1);
     QCOMPARE(secondEnds.first().first().toInt(), 1);
 
@@ -276,7 +287,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
     first.reset();
     Launcher third(LaunchRequest(), noBus);
     QSignalSpy thirdRuns(&third, &Launcher::runHere);
-    third.start();
+    decided(third);
     QCOMPARE(thirdRuns.size(), 1);
 }
 
@@ -287,7 +298,7 @@ void LauncherTest::aHolderWithoutABusCanBeHandedNothing()
     StandInSystemctl systemctl;
     Launcher first({}, options(systemctl, QDBusConnection(QStringLiteral("no bus"))));
     QSignalSpy firstRuns(&first, &Launcher::runHere);
-    first.start();
+    decided(first);
     QCOMPARE(firstRuns.size(), 1);
 
     Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")),
@@ -300,7 +311,7 @@ void LauncherTest::aHolderWithoutABusCanBeHandedNothing()
                                           "without a session bus; this start's windows and links "
                                           "were not passed to it")
                                .arg(QCoreApplication::applicationPid())));
-    second.start();
+    decided(second);
     QCOMPARE(secondRuns.size(), 0);
     QCOMPARE(secondEnds.size(), 1);
     QCOMPARE(secondEnds.first().first().toInt(), 1);
@@ -341,7 +352,7 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     const QDBusConnection firstBus = otherConnection();
     Launcher first({}, options(systemctl, firstBus));
     QSignalSpy requested(&first, &Launcher::requested);
-    first.start();
+    decided(first);
     const QString notePath =
         HostTokenStore::folderPath() + u'/' + QLatin1String(HomeLock::holderFileName);
     QVERIFY(QFile::remove(notePath));
@@ -355,11 +366,61 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Quorvel already runs for "
                                                                          "this home.*") +
                                                           said));
-    second.start();
+    decided(second);
     QCOMPARE(secondEnds.size(), 1);
     QCOMPARE(secondEnds.first().first().toInt(), 1);
     QCOMPARE(requested.size(), 0);
     QDBusConnection(firstBus).interface()->unregisterService(busName);
+}
+
+void LauncherTest::twoCopiesWhileSystemdIsSlow_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("systemd answers late") << true;
+    QTest::newRow("systemd never answers") << false;
+}
+
+// Two copies start together while the user manager is slow to say whether start at login is
+// on: the event loop goes on meanwhile, nothing is claimed before the answer, and then exactly
+// one copy runs and gets the other's request. An answer that never comes counts as off.
+void LauncherTest::twoCopiesWhileSystemdIsSlow()
+{
+    QFETCH(bool, answers);
+    StandInSystemctl systemctl;
+    systemctl.setState(QStringLiteral("disabled"));
+    systemctl.hold();
+    const QDBusConnection buses[] = {otherConnection(), otherConnection()};
+    const auto slowOptions = [&](const QDBusConnection &bus) {
+        Launcher::Options result = options(systemctl, bus);
+        // Long enough for a late answer on a busy machine; never waited out by a late one.
+        result.loginAgent.commandTimeout = std::chrono::milliseconds(answers ? 60000 : 300);
+        return result;
+    };
+    Launcher first({}, slowOptions(buses[0]));
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), slowOptions(buses[1]));
+    QSignalSpy runs[] = {{&first, &Launcher::runHere}, {&second, &Launcher::runHere}};
+    QSignalSpy ends[] = {{&first, &Launcher::endHere}, {&second, &Launcher::endHere}};
+    QSignalSpy requested[] = {{&first, &Launcher::requested}, {&second, &Launcher::requested}};
+    first.start();
+    second.start();
+    if (answers) {
+        QTRY_COMPARE(int(systemctl.calls().size()), 2);
+        QCOMPARE(runs[0].size() + runs[1].size() + ends[0].size() + ends[1].size(), 0);
+        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
+        systemctl.release();
+    }
+    QTRY_COMPARE(runs[0].size() + runs[1].size(), 1);
+    QTRY_COMPARE(ends[0].size() + ends[1].size(), 1);
+    const int running = runs[0].isEmpty() ? 1 : 0;
+    QCOMPARE(ends[1 - running].first().first().toInt(), 0);
+    QCOMPARE(requested[running].size(), 1);
+    QCOMPARE(requested[1 - running].size(), 0);
+    const LaunchRequest passed = requested[running].first().first().value<LaunchRequest>();
+    QCOMPARE(passed.links,
+             running == 0 ? linkRequest(QStringLiteral("quorvel://run/fan")).links : QList<QUrl>());
+    QVERIFY(!systemctl.calls().join(u'\n').contains(QStringLiteral("start")));
+    systemctl.release();
+    QDBusConnection(buses[running]).interface()->unregisterService(busName);
 }
 
 QTEST_GUILESS_MAIN(LauncherTest)

@@ -202,18 +202,18 @@ void LoginAgentUnitTest::realSystemctlRegistersAndUnregisters()
     if (QStandardPaths::findExecutable(QStringLiteral("systemctl")).isEmpty())
         QSKIP("systemctl is not installed");
     const LoginAgentUnit unit;
-    QCOMPARE(unit.status(), LoginAgentUnit::Status::notFound);
+    QCOMPARE(statusOf(unit), LoginAgentUnit::Status::notFound);
 
     QString error = turned(unit, true);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(unit.status(), LoginAgentUnit::Status::enabled);
+    QCOMPARE(statusOf(unit), LoginAgentUnit::Status::enabled);
     QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                           "/systemd/user/graphical-session.target.wants/" +
                           LoginAgentUnit::unitName));
 
     error = turned(unit, false);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(unit.status(), LoginAgentUnit::Status::notFound);
+    QCOMPARE(statusOf(unit), LoginAgentUnit::Status::notFound);
 
     // Turning off what is not on fails and says so.
     QVERIFY(!turned(unit, false).isEmpty());
@@ -238,7 +238,7 @@ void LoginAgentUnitTest::statusFromSystemctl()
     systemctl.setState(printed);
     LoginAgentUnit::Options options;
     options.systemctl = systemctl.path();
-    QTEST(LoginAgentUnit(options).status(), "status");
+    QTEST(statusOf(LoginAgentUnit(options)), "status");
     QCOMPARE(systemctl.calls(),
              QStringList{QStringLiteral("is-enabled ") + LoginAgentUnit::unitName});
 }
@@ -276,7 +276,7 @@ void LoginAgentUnitTest::startRewritesAStaleUnit()
     }
 
     QVERIFY(!unit.unitMatchesExecutable());
-    QVERIFY(unit.start());
+    QCOMPARE(started(unit), QString());
     QVERIFY(unit.unitMatchesExecutable());
     const QString unitName = QString::fromLatin1(LoginAgentUnit::unitName);
     QCOMPARE(systemctl.calls(), (QStringList{"enable " + unitName, QStringLiteral("daemon-reload"),
@@ -291,14 +291,12 @@ void LoginAgentUnitTest::startKeepsAMatchingUnit()
     options.unitFolder = systemctl.unitFolder();
     const LoginAgentUnit unit(options);
     QVERIFY(turned(unit, true).isEmpty());
-    QVERIFY(unit.start());
+    QCOMPARE(started(unit), QString());
     const QString unitName = QString::fromLatin1(LoginAgentUnit::unitName);
     QCOMPARE(systemctl.calls(), (QStringList{"enable " + unitName, "start " + unitName}));
 
     systemctl.failStart();
-    QString error;
-    QVERIFY(!unit.start(&error));
-    QCOMPARE(error, "Job for " + unitName + " failed.");
+    QCOMPARE(started(unit), "Job for " + unitName + " failed.");
 }
 
 void LoginAgentUnitTest::failuresAreLogged()
@@ -342,6 +340,9 @@ void LoginAgentUnitTest::systemctlIsNotWaitedFor()
 {
     QFETCH(QString, operation);
     QFETCH(bool, answers);
+    // A systemctl that ran out of time is ended and let go of once it has ended, not while it
+    // still runs.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Destroyed while process")));
     StandInSystemctl systemctl;
     systemctl.setState(QStringLiteral("enabled"));
     LoginAgentUnit::Options options;
@@ -374,6 +375,7 @@ void LoginAgentUnitTest::systemctlIsNotWaitedFor()
     }
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), answerLimitMs);
     QTEST(*result, "expected");
+    QTRY_VERIFY_WITH_TIMEOUT(context.findChildren<QProcess *>().isEmpty(), answerLimitMs);
     systemctl.release();
 }
 

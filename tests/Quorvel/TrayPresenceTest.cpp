@@ -1,4 +1,5 @@
 #include "Quorvel/TrayPresence.h"
+#include "Platform/Desktop/StatusNotifierHost.h"
 #include "Quorvel/AppMenu.h"
 #include "Quorvel/AppState.h"
 #include "Quorvel/TrayWatch.h"
@@ -345,7 +346,8 @@ void TrayPresenceTest::aTrayThatStartsLaterTakesTheMenu()
 {
     QVERIFY(desktop->stopWatcher());
     App app;
-    TrayWatch watch;
+    StatusNotifierHost host;
+    TrayWatch watch(host);
     QVERIFY(!watch.available());
     const auto presence =
         TrayPresence::onDesktop(*app.state, new AppMenu(*app.state), &testIcon, watch);
@@ -367,7 +369,8 @@ void TrayPresenceTest::aRestartedPanelGetsTheIconBack()
 {
     QVERIFY(desktop->startWatcher());
     App app;
-    TrayWatch watch;
+    StatusNotifierHost host;
+    TrayWatch watch(host);
     const auto presence =
         TrayPresence::onDesktop(*app.state, new AppMenu(*app.state), &testIcon, watch);
     QVERIFY(presence->usesTray());
@@ -387,7 +390,8 @@ void TrayPresenceTest::aRestartedPanelGetsTheIconBack()
 void TrayPresenceTest::anXEmbedTrayThatStartsIsSeen()
 {
     QVERIFY(desktop->stopWatcher());
-    TrayWatch watch;
+    StatusNotifierHost host;
+    TrayWatch watch(host);
     QVERIFY(!watch.available());
     QSignalSpy started(&watch, &TrayWatch::trayStarted);
     XEmbedTray tray;
@@ -401,7 +405,8 @@ void TrayPresenceTest::anXEmbedTrayThatStartsIsSeen()
 void TrayPresenceTest::theSetUpsLastStepFollowsTheTray()
 {
     QVERIFY(desktop->stopWatcher());
-    TrayWatch watch;
+    StatusNotifierHost host;
+    TrayWatch watch(host);
     QVERIFY(!watch.available());
     App app;
     SetupWindows::Options options;

@@ -22,6 +22,7 @@
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/PlainTextField.h"
 
+#include "HeldValue.h"
 #include "WidgetTestMain.h"
 
 #include <QButtonGroup>
@@ -45,20 +46,6 @@ using namespace EditorTest;
 using Kind = StatusCheck::Kind;
 
 namespace {
-
-// A value that a popover edits, as the card's working copy would hold it.
-template<typename T> struct Held {
-    T value;
-    int writes = 0;
-    EditBinding<T> binding()
-    {
-        return {[this] { return value; },
-                [this](const T &next) {
-                    value = next;
-                    ++writes;
-                }};
-    }
-};
 
 QToolButton *row(const QList<QToolButton *> &rows, const QString &name)
 {

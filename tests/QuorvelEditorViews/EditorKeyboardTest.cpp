@@ -83,19 +83,39 @@ Deck everyChip()
     return deck;
 }
 
-// The editor with the popover of one chip open: the chip at an index among the editable chips of
-// the cards of everyChip(), whose popover's content is of the class named.
-struct PopoverScreen : EditorScreen {
-    PopoverScreen(int card, int chipIndex, const QString &content) : EditorScreen(everyChip())
+// The editor with one of its popovers open; the popover is the screen's window.
+struct PopoverOverEditor : EditorScreen {
+    explicit PopoverOverEditor(const Deck &deck) : EditorScreen(deck) {}
+    ~PopoverOverEditor() override
     {
-        // Active first, its activation handled: a window activated after the popover opened
-        // would close it.
+        if (popover)
+            popover->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QWidget *window() const override { return popover; }
+
+    // Makes the editor active, its activation handled, with every card made; false when it did
+    // not come. Active first: a window activated after a popover opened would close it.
+    bool activeWithCards(int cards)
+    {
         QApplication::setActiveWindow(&view);
-        const auto cards = int(everyChip().controls.size());
         if (!QTest::qWaitForWindowActive(&view) ||
             !QTest::qWaitFor([this, cards] { return view.cards().size() == cards; }))
-            return;
+            return false;
         QCoreApplication::processEvents();
+        return true;
+    }
+
+    QPointer<Popover> popover;
+};
+
+// The editor with the popover of one chip open: the chip at an index among the editable chips of
+// the cards of everyChip(), whose popover's content is of the class named.
+struct PopoverScreen : PopoverOverEditor {
+    PopoverScreen(int card, int chipIndex, const QString &content) : PopoverOverEditor(everyChip())
+    {
+        if (!activeWithCards(int(everyChip().controls.size())))
+            return;
         QList<Chip *> chips;
         for (Chip *chip : view.cards().at(card)->chips()) {
             if (chip->hasContent())
@@ -109,38 +129,17 @@ struct PopoverScreen : EditorScreen {
             QString::fromLatin1(chip->popover()->content()->metaObject()->className()) == content)
             popover = chip->popover();
     }
-    ~PopoverScreen() override
-    {
-        if (popover)
-            popover->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QWidget *window() const override { return popover; }
-
-    QPointer<Popover> popover;
 };
 
 // The editor with the first card's rename popover open, as its ⋯ menu opens it.
-struct RenameScreen : EditorScreen {
-    RenameScreen() : EditorScreen(threeActions())
+struct RenameScreen : PopoverOverEditor {
+    RenameScreen() : PopoverOverEditor(threeActions())
     {
-        QApplication::setActiveWindow(&view);
-        if (!QTest::qWaitForWindowActive(&view) ||
-            !QTest::qWaitFor([this] { return view.cards().size() == 3; }))
+        if (!activeWithCards(3))
             return;
-        QCoreApplication::processEvents();
         view.cards().at(0)->showRename();
         popover = view.cards().at(0)->renamePopover();
     }
-    ~RenameScreen() override
-    {
-        if (popover)
-            popover->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QWidget *window() const override { return popover; }
-
-    QPointer<Popover> popover;
 };
 
 // Where each popover with multi-line fields opens from: the chip's card and its place among the

@@ -21,6 +21,8 @@
 #include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/PlainTextField.h"
 
+#include "HeldValue.h"
+#include "OtherProgramClipboard.h"
 #include "WidgetTestMain.h"
 
 #include <QAction>
@@ -59,14 +61,6 @@ enum class Place {
     search
 };
 enum class Gesture { ctrlV, shiftInsert, contextMenu, middleClick, drop };
-
-template<typename T> struct Held {
-    T value;
-    EditBinding<T> binding()
-    {
-        return {[this] { return value; }, [this](const T &next) { value = next; }};
-    }
-};
 
 // One of the editor's views, shown, with the one-line field that it holds.
 struct Shown {
@@ -192,19 +186,6 @@ bool xdotool(const QStringList &arguments)
     QProcess input;
     input.start(QStringLiteral("xdotool"), arguments);
     return input.waitForFinished() && input.exitCode() == 0;
-}
-
-// Another program (xclip) takes the primary selection with the text, as when the user selects
-// elsewhere, or the clipboard, as when the user copies there.
-bool selectElsewhere(const QByteArray &text, const QString &selection = QStringLiteral("primary"))
-{
-    QProcess other;
-    other.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), selection});
-    if (!other.waitForStarted())
-        return false;
-    other.write(text);
-    other.closeWriteChannel();
-    return other.waitForFinished();
 }
 
 // Notes when the program is handed an input event that matches, in any of its windows.
@@ -359,7 +340,7 @@ private slots:
         QLineEdit *field = content->nameField();
         QTRY_VERIFY(field->isVisible());
         // Taken by another program once the field shows, as the user selects elsewhere.
-        QVERIFY(selectElsewhere("Studio"));
+        QVERIFY(copyElsewhere("Studio", QStringLiteral("primary")));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(QClipboard::Selection),
                      QStringLiteral("Studio"));
         const QPoint at = field->mapToGlobal(field->rect().center());
@@ -423,7 +404,7 @@ private slots:
         }
         // The other program selected text there; a middle click in the field, which the server
         // delivers after the press, pastes it.
-        QVERIFY(selectElsewhere("Studio"));
+        QVERIFY(copyElsewhere("Studio", QStringLiteral("primary")));
         const QPoint field =
             content->nameField()->mapToGlobal(content->nameField()->rect().center());
         QVERIFY(xdotool(
@@ -686,7 +667,7 @@ private slots:
             return qobject_cast<QLineEdit *>(field)->text();
         };
         const QString before = text();
-        QVERIFY(selectElsewhere(QByteArray(copied, 'x'), QStringLiteral("clipboard")));
+        QVERIFY(copyElsewhere(QByteArray(copied, 'x')));
         QTRY_COMPARE(QGuiApplication::clipboard()->text().size(), copied);
         // At the end of the first line, where the keys then type.
         const QPoint at = field->mapToGlobal(QPoint(field->width() - 20, 10));

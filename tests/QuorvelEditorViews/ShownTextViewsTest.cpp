@@ -22,6 +22,7 @@
 #include "QuorvelWidgets/StatusColors.h"
 #include "QuorvelWidgets/SymbolLabel.h"
 
+#include "HeldValue.h"
 #include "WidgetTestMain.h"
 
 #include <QAction>
@@ -59,14 +60,6 @@ Control sayButton(const QString &title, const QString &command)
     say.action = action(Action::Kind::shell, command);
     return say;
 }
-
-template<typename T> struct Held {
-    T value;
-    EditBinding<T> binding()
-    {
-        return {[this] { return value; }, [this](const T &next) { value = next; }};
-    }
-};
 
 } // namespace
 

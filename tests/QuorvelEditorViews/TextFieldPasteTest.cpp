@@ -10,6 +10,8 @@
 #include "QuorvelEditorViews/MetricSourcePopover.h"
 #include "QuorvelWidgets/PlainTextField.h"
 
+#include "HeldValue.h"
+#include "OtherProgramClipboard.h"
 #include "WidgetTestMain.h"
 
 #include <QApplication>
@@ -17,7 +19,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -38,15 +39,6 @@ const QList<std::pair<Place, const char *>> places{
     {Place::addActionCommand, "add-action sheet's command"},
     {Place::readoutSource, "readout's command"},
     {Place::jsonEditor, "JSON editor"}};
-
-// A value that a popover edits, as the card's working copy would hold it.
-template<typename T> struct Held {
-    T value;
-    EditBinding<T> binding()
-    {
-        return {[this] { return value; }, [this](const T &next) { value = next; }};
-    }
-};
 
 // One of the editor's views, shown, with the multi-line field that it holds, and the command it
 // edits to begin with (the JSON editor: a document holding it).
@@ -107,33 +99,6 @@ struct Shown {
                                                             : check.value.target;
     }
 };
-
-// What another program (xclip) reads from this program's clipboard or primary selection, as
-// UTF-8; this program answers it meanwhile.
-QByteArray readElsewhere(const QString &selection)
-{
-    QProcess other;
-    other.start(QStringLiteral("xclip"),
-                {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
-                 QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
-    if (!other.waitForStarted() ||
-        !QTest::qWaitFor([&other] { return other.state() == QProcess::NotRunning; }, 10000))
-        return "xclip did not answer";
-    return other.readAllStandardOutput();
-}
-
-// Another program (xclip) takes the clipboard with the text, as when the user copies there.
-bool copyElsewhere(const QByteArray &text)
-{
-    QProcess other;
-    other.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), QStringLiteral("UTF8_STRING")});
-    if (!other.waitForStarted())
-        return false;
-    other.write(text);
-    other.closeWriteChannel();
-    return other.waitForFinished() && other.exitCode() == 0;
-}
 
 } // namespace
 

@@ -361,13 +361,13 @@ void SettingsTabsTest::startAtLoginFollowsSystemd()
 
     general.startAtLoginSwitch()->click();
     QTRY_VERIFY(app.state->startsAtLogin());
-    QCOMPARE(unit.status(), LoginAgentUnit::Status::enabled);
+    QCOMPARE(AppTest::statusOf(unit), LoginAgentUnit::Status::enabled);
     QVERIFY(app.state->startsAtLogin());
     QVERIFY(general.startAtLoginSwitch()->isChecked());
 
     general.startAtLoginSwitch()->click();
     QTRY_VERIFY(!app.state->startsAtLogin());
-    QCOMPARE(unit.status(), LoginAgentUnit::Status::notFound);
+    QCOMPARE(AppTest::statusOf(unit), LoginAgentUnit::Status::notFound);
     QVERIFY(!app.state->startsAtLogin());
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
 }

@@ -124,24 +124,6 @@ LoginAgentUnit::Result LoginAgentUnit::resultOf(QProcess &process, const QString
     return result;
 }
 
-LoginAgentUnit::Result LoginAgentUnit::systemctl(const QStringList &arguments) const
-{
-    QProcess process;
-    process.start(m_options.systemctl, QStringList{QStringLiteral("--user")} + arguments);
-    Result result;
-    if (!process.waitForStarted(int(m_options.commandTimeout.count()))) {
-        result.error = startFailure(m_options.systemctl, process.errorString());
-        return result;
-    }
-    if (!process.waitForFinished(int(m_options.commandTimeout.count()))) {
-        process.kill();
-        process.waitForFinished();
-        result.error = timeoutFailure(arguments);
-        return result;
-    }
-    return resultOf(process, arguments);
-}
-
 void LoginAgentUnit::systemctlLater(const QStringList &arguments, QObject *context,
                                     std::function<void(Result)> done) const
 {
@@ -158,8 +140,14 @@ void LoginAgentUnit::systemctlLater(const QStringList &arguments, QObject *conte
             return;
         const std::function<void(Result)> reply = std::exchange(*pending, {});
         process->disconnect();
-        process->kill();
-        process->deleteLater();
+        // One that is still running goes once it has ended: deleted before, Qt would warn that it
+        // was destroyed while running.
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+        } else {
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            process->kill();
+        }
         reply(result);
     };
     QObject::connect(
@@ -187,11 +175,6 @@ LoginAgentUnit::Status LoginAgentUnit::statusFrom(const Result &result)
         return Status::notFound;
     }
     return Status::notRegistered;
-}
-
-LoginAgentUnit::Status LoginAgentUnit::status() const
-{
-    return statusFrom(systemctl(statusArguments()));
 }
 
 QStringList LoginAgentUnit::statusArguments()
@@ -250,23 +233,33 @@ void LoginAgentUnit::setRegistered(bool on, QObject *context,
                    });
 }
 
-bool LoginAgentUnit::start(QString *error) const
+void LoginAgentUnit::start(QObject *context, std::function<void(QString)> done) const
 {
-    if (!unitMatchesExecutable()) {
-        qCInfo(lcLoginItem) << "The start-at-login unit is out of date; it now starts"
-                            << executable();
-        if (!writeUnit(error))
-            return false;
-        const Result reload = systemctl({QStringLiteral("daemon-reload")});
-        if (!reload.ok) {
-            setError(error, reload.error);
-            return false;
-        }
+    auto startUnit = [this, context](std::function<void(QString)> answer) {
+        systemctlLater({QStringLiteral("start"), QString::fromLatin1(unitName)}, context,
+                       [answer = std::move(answer)](const Result &result) {
+                           answer(result.ok ? QString() : result.error);
+                       });
+    };
+    if (unitMatchesExecutable()) {
+        startUnit(std::move(done));
+        return;
     }
-    const Result result = systemctl({QStringLiteral("start"), QString::fromLatin1(unitName)});
-    if (!result.ok)
-        setError(error, result.error);
-    return result.ok;
+    qCInfo(lcLoginItem) << "The start-at-login unit is out of date; it now starts" << executable();
+    QString error;
+    if (!writeUnit(&error)) {
+        QTimer::singleShot(0, context, [error, done = std::move(done)] { done(error); });
+        return;
+    }
+    // The unit is started only once systemd read it again. The options are copied: the unit
+    // object may be gone by then, the context not.
+    systemctlLater({QStringLiteral("daemon-reload")}, context,
+                   [unit = *this, context, done = std::move(done)](const Result &reload) mutable {
+                       if (!reload.ok)
+                           done(reload.error);
+                       else
+                           unit.start(context, std::move(done));
+                   });
 }
 
 } // namespace Quorvel

@@ -51,20 +51,19 @@ public:
     LoginAgentUnit();
     explicit LoginAgentUnit(Options options);
 
-    // What `systemctl --user is-enabled` says of the unit. Waits for systemctl: only for the
-    // launch, before the event loop has anything to do.
-    Status status() const;
-    // The same without waiting: `done` gets it once from the event loop, never after `context`
-    // is gone.
+    // What `systemctl --user is-enabled` says of the unit, without waiting: `done` gets it once
+    // from the event loop, never after `context` is gone.
     void readStatus(QObject *context, std::function<void(Status)> done) const;
     // Turns start at login on (writes the unit file and enables it) or off (disables the unit and
     // removes its file) without waiting. `done` gets the reason once it failed (also when off
     // was asked and it was not registered), an empty text once it worked; from the event loop,
     // never after `context` is gone.
     void setRegistered(bool on, QObject *context, std::function<void(QString)> done) const;
-    // Starts the agent now. A unit that is not unitText() (the program was moved, or an earlier
-    // version wrote it) is rewritten first and systemd is told to reload it.
-    bool start(QString *error = nullptr) const;
+    // Starts the agent now, without waiting. A unit that is not unitText() (the program was
+    // moved, or an earlier version wrote it) is rewritten first and systemd is told to reload it.
+    // `done` gets the reason once it failed, an empty text once systemd started it; from the
+    // event loop, never after `context` is gone.
+    void start(QObject *context, std::function<void(QString)> done) const;
 
     QString unitPath() const;
     QString executable() const;
@@ -89,8 +88,6 @@ private:
         QString output;
         QString error;
     };
-    // Waits at most commandTimeout for systemctl to end.
-    Result systemctl(const QStringList &arguments) const;
     // Runs systemctl and answers `done` once it ended, failed to start or ran out of time; the
     // process belongs to `context`.
     void systemctlLater(const QStringList &arguments, QObject *context,
