@@ -143,7 +143,7 @@ qint64 timeStateUpdate(ClientTest::TestHost &host, ClientModel &model, const Dec
     QElapsedTimer timer;
     timer.start();
     host.broadcast(Message(Message::StateUpdate{states}));
-    if (!spinUntil([&] { return model.hostStates().state(last.id) == last; }))
+    if (!spinUntil([&] { return model.session().hostStates().state(last.id) == last; }))
         return -1;
     settle();
     return timer.nsecsElapsed();
@@ -882,7 +882,8 @@ struct PairedModel {
         if (!host.start())
             return false;
         model.submitPairingCode(ClientTest::firstCode().displayText(), host.listing());
-        return spinUntil([&] { return model.isConnected() && model.deck().has_value(); });
+        return spinUntil(
+            [&] { return model.session().isConnected() && model.session().deck().has_value(); });
     }
 
     ClientTest::TestHost host;
@@ -947,7 +948,8 @@ bool remoteFigures(int runs)
         const QList<ControlRow *> rowsBefore = view.findChildren<ControlRow *>();
         std::vector<ControlState> one{statesForRound(deck, ++round).front()};
         host.broadcast(Message(Message::StateUpdate{one}));
-        spinUntil([&] { return model.hostStates().state(one.front().id) == one.front(); });
+        spinUntil(
+            [&] { return model.session().hostStates().state(one.front().id) == one.front(); });
         settle();
         const QList<ControlRow *> rowsAfter = view.findChildren<ControlRow *>();
         const auto rebuilt =

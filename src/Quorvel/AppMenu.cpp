@@ -123,7 +123,7 @@ AppMenu::AppMenu(AppState &app, QWidget *parent) : QWidget(parent), m_app(app)
     connect(&m_app.roles(), &AppRoles::remoteChanged, this, &AppMenu::refresh);
     connect(&m_app.roles(), &AppRoles::hostingChanged, this, &AppMenu::refresh);
     connect(&m_app, &AppState::hostChanged, this, &AppMenu::rebuildHostSection);
-    connect(&m_app.model(), &ClientModel::deckChanged, this, &AppMenu::noteDeck);
+    connect(&m_app.model().session(), &HostSession::deckChanged, this, &AppMenu::noteDeck);
     rebuildHostSection();
 }
 
@@ -143,10 +143,10 @@ void AppMenu::noteDeck()
 {
     // Each time a host's deck arrives, not at every change of it: how long a start or a
     // reconnection takes to show the actions can be read from the log.
-    const bool shown = m_app.roles().remote() && m_app.model().deck().has_value();
+    const bool shown = m_app.roles().remote() && m_app.model().session().deck().has_value();
     if (shown && !m_showsDeck)
         qCDebug(lcApp) << "The menu shows the deck of"
-                       << OutsideText::forLog(m_app.model().deck()->deckName);
+                       << OutsideText::forLog(m_app.model().session().deck()->deckName);
     m_showsDeck = shown;
 }
 

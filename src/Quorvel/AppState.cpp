@@ -100,7 +100,7 @@ AppState::AppState(Options options, QObject *parent)
 
     connect(m_roles.get(), &AppRoles::remoteChanged, this, &AppState::updateActive);
     connect(m_roles.get(), &AppRoles::hostingChanged, this, &AppState::updateActive);
-    connect(m_model, &ClientModel::statusChanged, this, &AppState::updateActive);
+    connect(&m_model->session(), &HostSession::statusChanged, this, &AppState::updateActive);
     connect(this, &AppState::hostChanged, this, &AppState::watchHost);
 
     applyRoles();
@@ -187,7 +187,7 @@ bool AppState::activeFor(bool remote, bool connected, bool hosting, bool hostExi
 
 bool AppState::isActive() const
 {
-    return activeFor(m_roles->remote(), m_model->isConnected(), m_roles->hosting(),
+    return activeFor(m_roles->remote(), m_model->session().isConnected(), m_roles->hosting(),
                      m_host != nullptr,
                      m_host ? m_host->localNetwork() : LocalNetworkMonitor::Status::checking);
 }

@@ -39,7 +39,7 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
     if (!port || *port == 0)
         return false;
     ClientModel &client = model();
-    client.setEditorKey(coordinator.editorKey());
+    client.session().setEditorKey(coordinator.editorKey());
     DiscoveredHost host;
     host.id = QStringLiteral("local-") + coordinator.hostID();
     host.name = coordinator.hostName();
@@ -59,7 +59,7 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
         coordinator.pairingCode().token(), coordinator.hostID(), keyringLabel, this,
         [this, host](const KeychainTokenStore::SaveResult &result) {
             ClientModel &client = model();
-            const auto kind = client.status().kind();
+            const auto kind = client.session().status().kind();
             if (kind != ClientConnectionStatus::Kind::connected &&
                 kind != ClientConnectionStatus::Kind::connecting) {
                 if (result.saved())

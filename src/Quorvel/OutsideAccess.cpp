@@ -89,8 +89,9 @@ void OutsideAccess::diagnosticReport(QObject *context, std::function<void(QStrin
     report.availableVersion = m_updater.pendingVersion();
     if (HostCoordinator *host = m_state.host())
         report.hostLines = host->diagnosticsText();
-    if (const ClientModel *editor = m_state.localEditorModel(); editor && editor->isConnected())
-        report.editor = DiagnosticReport::Editor{true, editor->canEditDeck()};
+    if (const ClientModel *editor = m_state.localEditorModel();
+        editor && editor->session().isConnected())
+        report.editor = DiagnosticReport::Editor{true, editor->session().canEditDeck()};
     if (!report.remote) {
         onDone(report.text());
         return;

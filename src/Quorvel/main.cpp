@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
         model = std::make_unique<ClientModel>(hostDisplayName(), KeychainTokenStore(), true);
         // Introduced by the name the user gave this computer once it is known.
         systemHostNameLookup().prettyName(model.get(), [&model](const QString &prettyName) {
-            model->setClientName(hostDisplayName(prettyName));
+            model->session().setClientName(hostDisplayName(prettyName));
         });
         AppState::Options options;
         options.launch = launcher.request();

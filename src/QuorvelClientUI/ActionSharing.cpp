@@ -35,9 +35,9 @@ ActionSharing::ActionSharing(ClientModel &model, Knobwire::Discovery discovery, 
       m_isEnabled(storedChoice())
 {
     for (auto signal :
-         {&ClientModel::deckChanged, &ClientModel::statusChanged, &ClientModel::hostInfoChanged})
-        connect(&m_model, signal, this, &ActionSharing::scheduleRepublish);
-    connect(&m_model.hostStates(), &HostStates::statesChanged, this,
+         {&HostSession::deckChanged, &HostSession::statusChanged, &HostSession::hostInfoChanged})
+        connect(&m_model.session(), signal, this, &ActionSharing::scheduleRepublish);
+    connect(&m_model.session().hostStates(), &HostStates::statesChanged, this,
             &ActionSharing::scheduleRepublish);
     if (m_isEnabled)
         startOffering();
@@ -73,11 +73,11 @@ void ActionSharing::setUsers(const QStringList &users)
 
 QList<Knobwire::Control> ActionSharing::currentControls() const
 {
-    const std::optional<HostInfo> &info = m_model.hostInfo();
+    const std::optional<HostInfo> &info = m_model.session().hostInfo();
     const std::optional<QString> hostName =
         info ? std::optional<QString>(info->hostName) : m_model.rememberedHostName();
-    return offeredControls(m_model.visibleDeck(), m_model.hostStates().all(), m_model.isConnected(),
-                           hostName);
+    return offeredControls(m_model.visibleDeck(), m_model.session().hostStates().all(),
+                           m_model.session().isConnected(), hostName);
 }
 
 void ActionSharing::startOffering()
@@ -141,20 +141,20 @@ void ActionSharing::handlePress(const Knobwire::KnobwireProvider::Press &press)
     if (!press.down)
         return;
     // Only a live deck of a connected host: a remembered deck may no longer match the host.
-    const std::optional<Deck> &deck = m_model.deck();
-    if (!m_model.isConnected() || !deck)
+    const std::optional<Deck> &deck = m_model.session().deck();
+    if (!m_model.session().isConnected() || !deck)
         return;
     const std::optional<Control> action = deck->control(press.id);
     if (!action)
         return;
     switch (action->type) {
     case ControlType::button:
-        m_model.runControl(action->id, std::nullopt);
+        m_model.session().runControl(action->id, std::nullopt);
         return;
     case ControlType::toggle: {
-        const std::optional<ControlState> state = m_model.hostStates().state(action->id);
+        const std::optional<ControlState> state = m_model.session().hostStates().state(action->id);
         const bool isOn = state && state->isOn.value_or(false);
-        m_model.runControl(action->id, !isOn);
+        m_model.session().runControl(action->id, !isOn);
         return;
     }
     case ControlType::metric:

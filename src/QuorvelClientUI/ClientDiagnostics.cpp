@@ -52,7 +52,7 @@ void diagnosticSummary(const ClientModel &model, QObject *context,
     gathering->hosts = finder.hosts();
     gathering->codeSaved = QList<bool>(finder.hosts().size(), false);
     QStringList &lines = gathering->lines;
-    lines << QStringLiteral("Status: ") + statusDescription(model.status());
+    lines << QStringLiteral("Status: ") + statusDescription(model.session().status());
     constexpr qsizetype hostsLine = 1;
     lines << QString();
     if (finder.excludedHostID() && finder.foundHosts().size() != finder.hosts().size())
@@ -64,17 +64,18 @@ void diagnosticSummary(const ClientModel &model, QObject *context,
                                               : QString());
     lines << QStringLiteral("Local network blocked: ") + yesNo(finder.localNetworkBlocked()) +
                  QStringLiteral("; offline: ") + yesNo(finder.isOffline());
-    if (model.hostInfo()) {
-        const HostInfo &info = *model.hostInfo();
+    if (model.session().hostInfo()) {
+        const HostInfo &info = *model.session().hostInfo();
         lines << QStringLiteral("Host: ") + info.hostName + u' ' + info.version +
                      QStringLiteral(", editing from other devices ") +
                      (info.deckEditingAllowed ? QStringLiteral("allowed") : QStringLiteral("off"));
     }
-    if (model.tlsSummary())
-        lines << QStringLiteral("TLS: ") + *model.tlsSummary();
+    if (model.session().tlsSummary())
+        lines << QStringLiteral("TLS: ") + *model.session().tlsSummary();
     if (const std::optional<Deck> visible = model.visibleDeck()) {
         lines << QStringLiteral("Actions: ") + QString::number(visible->controls.size()) +
-                     (visible == model.deck() ? QString() : QStringLiteral(" (remembered)"));
+                     (visible == model.session().deck() ? QString()
+                                                        : QStringLiteral(" (remembered)"));
     }
 
     const auto finish = [gathering, answer = CallerReply(context, std::move(onDone))] {

@@ -6,9 +6,9 @@ namespace Quorvel {
 
 void ClientModel::retryWithNewerCode(const DiscoveredHost &host, const PairingToken &usedCode)
 {
-    const quint64 epoch = m_linkEpoch;
+    const quint64 epoch = m_session.linkEpoch();
     m_codes.stored(host, [this, epoch, host, usedCode](std::optional<PairingToken> current) {
-        if (epoch != m_linkEpoch)
+        if (epoch != m_session.linkEpoch())
             return;
         if (current && *current != usedCode) {
             qCInfo(lcClientModel,
@@ -30,12 +30,7 @@ void ClientModel::retryWithNewerCode(const DiscoveredHost &host, const PairingTo
 void ClientModel::requirePairing(const DiscoveredHost &host, const std::optional<QString> &reason,
                                  const std::optional<PairingToken> &rejectedCode)
 {
-    setAutoReconnect(false);
-    dropConnection();
-    setDeck(std::nullopt);
-    m_states.clear();
-    setTlsSummary(std::nullopt);
-    setStatus(ConnectionStatus::needsPairing(host, reason));
+    m_session.requirePairing(host, reason);
     m_pairingWatch.start(host, rejectedCode);
 }
 
@@ -43,7 +38,7 @@ bool ClientModel::submitPairingCode(const QString &text, const DiscoveredHost &h
 {
     const std::optional<PairingToken> code = PairingToken::parse(text);
     if (!code) {
-        setStatus(ConnectionStatus::needsPairing(
+        m_session.setStatus(ConnectionStatus::needsPairing(
             host, QStringLiteral("That doesn't look like a pairing code.")));
         return false;
     }
@@ -53,22 +48,23 @@ bool ClientModel::submitPairingCode(const QString &text, const DiscoveredHost &h
     // save waits for that answer, however long the user takes. The question may show at once (a
     // keyring started for it), so the wait is told from the start: the typed code has left the
     // field, and nothing else would say where it went.
-    const quint64 epoch = m_linkEpoch;
-    setStatus(ConnectionStatus::needsPairing(host, PairingCodes::keyringWaitText));
+    const quint64 epoch = m_session.linkEpoch();
+    m_session.setStatus(ConnectionStatus::needsPairing(host, PairingCodes::keyringWaitText));
     m_codes.save(
         *code, host,
         [this, epoch, host](const KeychainTokenStore::SaveResult &result) {
-            if (epoch != m_linkEpoch)
+            if (epoch != m_session.linkEpoch())
                 return;
             if (!result.saved()) {
-                setStatus(ConnectionStatus::needsPairing(host, result.problem));
+                m_session.setStatus(ConnectionStatus::needsPairing(host, result.problem));
                 return;
             }
             connectTo(host);
         },
         [this, epoch, host] {
-            if (epoch == m_linkEpoch)
-                setStatus(ConnectionStatus::needsPairing(host, PairingCodes::keyringWaitText));
+            if (epoch == m_session.linkEpoch())
+                m_session.setStatus(
+                    ConnectionStatus::needsPairing(host, PairingCodes::keyringWaitText));
         });
     return true;
 }
@@ -81,8 +77,8 @@ void ClientModel::codeNotSaved(const DiscoveredHost &host, const QString &reason
 
 void ClientModel::codeWaitsForKeyring(const DiscoveredHost &host)
 {
-    if (m_status.kind() == ConnectionStatus::Kind::connected ||
-        m_status.kind() == ConnectionStatus::Kind::connecting)
+    if (m_session.status().kind() == ConnectionStatus::Kind::connected ||
+        m_session.status().kind() == ConnectionStatus::Kind::connecting)
         return;
     requirePairing(host, PairingCodes::keyringWaitText, std::nullopt);
 }
@@ -90,7 +86,7 @@ void ClientModel::codeWaitsForKeyring(const DiscoveredHost &host)
 void ClientModel::forgetPairingCode(const DiscoveredHost &host)
 {
     m_codes.forget(host, [this, host] {
-        if (isConnected() && m_status.host() == host)
+        if (m_session.isConnected() && m_session.status().host() == host)
             disconnectFromHost();
     });
 }

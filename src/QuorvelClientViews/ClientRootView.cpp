@@ -97,10 +97,9 @@ ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditD
             m_onEditDeck();
     });
     if (m_model) {
-        for (auto signal : {&ClientModel::statusChanged, &ClientModel::deckChanged,
-                            &ClientModel::lastNoticeChanged}) {
-            connect(m_model, signal, this, &ClientRootView::refresh);
-        }
+        for (auto signal : {&HostSession::statusChanged, &HostSession::deckChanged})
+            connect(&m_model->session(), signal, this, &ClientRootView::refresh);
+        connect(&m_model->marks(), &RunMarks::lastNoticeChanged, this, &ClientRootView::refresh);
         connect(&m_model->finder(), &HostFinder::hostsChanged, this, &ClientRootView::refresh);
     }
     refresh();
@@ -133,9 +132,9 @@ void ClientRootView::refresh()
     if (!m_model) {
         return;
     }
-    const ClientConnectionStatus &status = m_model->status();
-    m_parts = RemoteViewRules::rootParts(status, m_model->deck().has_value(),
-                                         m_model->lastNotice().has_value(),
+    const ClientConnectionStatus &status = m_model->session().status();
+    m_parts = RemoteViewRules::rootParts(status, m_model->session().deck().has_value(),
+                                         m_model->marks().lastNotice().has_value(),
                                          m_model->finder().hosts().size(), bool(m_onEditDeck));
     using Main = RemoteViewRules::RootParts::Main;
     // The code typed in was right: the keys go on to the host's first action once it shows.
@@ -156,9 +155,10 @@ void ClientRootView::refresh()
     m_main->updateGeometry();
     m_noticeDivider->setVisible(m_parts.notice);
     m_notice->setVisible(m_parts.notice);
-    const std::optional<RunNotice> &run = m_model->lastRunNotice();
+    const std::optional<RunNotice> &run = m_model->marks().lastRunNotice();
     m_notice->setWrapping(RemoteViewRules::noticeLines(run));
-    m_notice->setText(RemoteViewRules::noticeText(m_model->lastNotice().value_or(QString()), run));
+    m_notice->setText(
+        RemoteViewRules::noticeText(m_model->marks().lastNotice().value_or(QString()), run));
     m_hostsDivider->setVisible(m_parts.hosts);
     m_hostsLabel->setVisible(m_parts.hosts);
     m_hostList->setVisible(m_parts.hosts);

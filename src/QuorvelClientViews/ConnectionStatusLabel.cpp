@@ -17,8 +17,10 @@ ConnectionStatusLabel::ConnectionStatusLabel(ClientModel *model, QWidget *parent
     layout->addWidget(m_label);
     m_label->textLabel()->setWrapping();
     if (m_model) {
-        for (auto signal : {&ClientModel::statusChanged, &ClientModel::rememberedHostNameChanged,
-                            &ClientModel::preferredHostKeyChanged}) {
+        connect(&m_model->session(), &HostSession::statusChanged, this,
+                &ConnectionStatusLabel::refresh);
+        for (auto signal :
+             {&ClientModel::rememberedHostNameChanged, &ClientModel::preferredHostKeyChanged}) {
             connect(m_model, signal, this, &ConnectionStatusLabel::refresh);
         }
         for (auto signal : {&HostFinder::isOfflineChanged, &HostFinder::searchIsTakingLongChanged,
@@ -32,7 +34,7 @@ ConnectionStatusLabel::ConnectionStatusLabel(ClientModel *model, QWidget *parent
 RemoteViewRules::StatusInputs ConnectionStatusLabel::inputsOf(const ClientModel &model)
 {
     RemoteViewRules::StatusInputs inputs;
-    inputs.status = model.status();
+    inputs.status = model.session().status();
     inputs.isOffline = model.finder().isOffline();
     inputs.isWaitingForRememberedHost = model.isWaitingForRememberedHost();
     inputs.searchIsTakingLong = model.finder().searchIsTakingLong();

@@ -66,7 +66,7 @@ DeckView::DeckView(ClientModel *model, QWidget *parent, Source source)
 
     if (m_model) {
         if (source == Source::model)
-            connect(m_model, &ClientModel::deckChanged, this, &DeckView::followModel);
+            connect(&m_model->session(), &HostSession::deckChanged, this, &DeckView::followModel);
         auto single = [this](const QString &id) {
             refreshRow(id);
             m_singleChangeHandled = true;
@@ -76,10 +76,10 @@ DeckView::DeckView(ClientModel *model, QWidget *parent, Source source)
                 refreshAll();
             m_singleChangeHandled = false;
         };
-        connect(&m_model->hostStates(), &HostStates::stateChanged, this, single);
-        connect(m_model, &ClientModel::pendingControlChanged, this, single);
-        connect(&m_model->hostStates(), &HostStates::statesChanged, this, whole);
-        connect(m_model, &ClientModel::pendingControlsChanged, this, whole);
+        connect(&m_model->session().hostStates(), &HostStates::stateChanged, this, single);
+        connect(&m_model->marks(), &RunMarks::pendingControlChanged, this, single);
+        connect(&m_model->session().hostStates(), &HostStates::statesChanged, this, whole);
+        connect(&m_model->marks(), &RunMarks::pendingControlsChanged, this, whole);
     }
     if (source == Source::model)
         followModel();
@@ -90,7 +90,7 @@ DeckView::DeckView(ClientModel *model, QWidget *parent, Source source)
 void DeckView::followModel()
 {
     if (m_model)
-        showDeck(m_model->deck());
+        showDeck(m_model->session().deck());
     else
         showDeck(std::nullopt);
 }

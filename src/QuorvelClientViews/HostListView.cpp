@@ -40,7 +40,8 @@ HostListView::HostListView(ClientModel *model, QWidget *parent)
     if (m_model) {
         const HostFinder *finder = &m_model->finder();
         connect(finder, &HostFinder::hostsChanged, this, &HostListView::syncHosts);
-        connect(m_model, &ClientModel::statusChanged, this, &HostListView::refreshMarks);
+        connect(&m_model->session(), &HostSession::statusChanged, this,
+                &HostListView::refreshMarks);
         for (auto signal : {&HostFinder::hostsChanged, &HostFinder::localNetworkBlockedChanged,
                             &HostFinder::searchIsTakingLongChanged}) {
             connect(finder, signal, this, &HostListView::refreshNotice);
@@ -108,7 +109,7 @@ void HostListView::refreshMarks()
         return;
     }
     for (HostRow *row : std::as_const(m_rows))
-        row->setMark(RemoteViewRules::hostMark(m_model->status(), row->host()));
+        row->setMark(RemoteViewRules::hostMark(m_model->session().status(), row->host()));
 }
 
 void HostListView::refreshNotice()

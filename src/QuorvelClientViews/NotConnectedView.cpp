@@ -43,10 +43,12 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
     layout->addStretch();
 
     if (m_model) {
-        for (auto signal : {&ClientModel::rememberedHostNameChanged, &ClientModel::statusChanged,
-                            &ClientModel::preferredHostKeyChanged, &ClientModel::deckChanged}) {
+        for (auto signal :
+             {&ClientModel::rememberedHostNameChanged, &ClientModel::preferredHostKeyChanged}) {
             connect(m_model, signal, this, &NotConnectedView::refresh);
         }
+        for (auto signal : {&HostSession::statusChanged, &HostSession::deckChanged})
+            connect(&m_model->session(), signal, this, &NotConnectedView::refresh);
         for (auto signal : {&HostFinder::isOfflineChanged, &HostFinder::localNetworkBlockedChanged,
                             &HostFinder::searchIsTakingLongChanged, &HostFinder::hostsChanged}) {
             connect(&m_model->finder(), signal, this, &NotConnectedView::refresh);

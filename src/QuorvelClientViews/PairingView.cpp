@@ -56,14 +56,14 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
     m_codeFile->hide();
     refreshButton();
     if (m_model) {
-        connect(m_model, &ClientModel::statusChanged, this, &PairingView::followStatus);
+        connect(&m_model->session(), &HostSession::statusChanged, this, &PairingView::followStatus);
         followStatus();
     }
 }
 
 void PairingView::followStatus()
 {
-    const ClientConnectionStatus &status = m_model->status();
+    const ClientConnectionStatus &status = m_model->session().status();
     if (status.kind() != ClientConnectionStatus::Kind::needsPairing || !status.host()) {
         m_submitted.reset();
         return;

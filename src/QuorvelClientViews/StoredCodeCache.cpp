@@ -11,7 +11,7 @@ StoredCodeCache::StoredCodeCache(ClientModel *model, QObject *parent)
 {
     if (m_model) {
         connect(&m_model->finder(), &HostFinder::hostsChanged, this, &StoredCodeCache::refresh);
-        connect(m_model, &ClientModel::statusChanged, this, &StoredCodeCache::refresh);
+        connect(&m_model->session(), &HostSession::statusChanged, this, &StoredCodeCache::refresh);
     }
     refresh();
 }

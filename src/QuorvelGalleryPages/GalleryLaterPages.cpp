@@ -74,7 +74,8 @@ bool meetTheHost(GallerySession &session, Parts &parts)
 {
     ClientModel *model = parts.model;
     model->connectTo(parts.host->listing());
-    return session.waitFor([model] { return model->isConnected() && model->deck().has_value(); });
+    return session.waitFor(
+        [model] { return model->session().isConnected() && model->session().deck().has_value(); });
 }
 
 QWidget *menuBeforeTheHost(GallerySession &session, Parts &parts)
@@ -124,7 +125,7 @@ QWidget *menuNeedingTheCode(GallerySession &session, bool popup)
         return nullptr;
     model->finder().receiveHosts({host->listing()});
     if (!session.waitFor([model] {
-            return model->status().kind() == ClientConnectionStatus::Kind::needsPairing;
+            return model->session().status().kind() == ClientConnectionStatus::Kind::needsPairing;
         }))
         return nullptr;
     auto *menu = new AppMenu(*galleryApp(session, true, false, model));

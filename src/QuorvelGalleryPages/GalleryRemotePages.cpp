@@ -57,8 +57,8 @@ ClientModel *connected(GallerySession &session, GalleryHost **hostOut = nullptr,
     if (!session.pair(model, host))
         return nullptr;
     const bool settled = session.waitFor([model] {
-        for (const Control &control : model->deck()->controls) {
-            if (control.statusCheck && !model->hostStates().state(control.id))
+        for (const Control &control : model->session().deck()->controls) {
+            if (control.statusCheck && !model->session().hostStates().state(control.id))
                 return false;
         }
         return true;
@@ -125,11 +125,12 @@ QWidget *needsPairing(GallerySession &session, bool withReason,
     DiscoveredHost listing = host->listing();
     listing.name = name.value_or(listing.name);
     model->finder().receiveHosts({listing});
-    if (!session.waitFor([model] { return model->status().kind() == Kind::needsPairing; }))
+    if (!session.waitFor(
+            [model] { return model->session().status().kind() == Kind::needsPairing; }))
         return nullptr;
     if (withReason) {
         model->submitPairingCode(QStringLiteral("1234"), listing);
-        if (!session.waitFor([model] { return model->status().reason().has_value(); }))
+        if (!session.waitFor([model] { return model->session().status().reason().has_value(); }))
             return nullptr;
     }
     return root(model);
@@ -157,8 +158,8 @@ QWidget *busyRows(GallerySession &session)
     ClientModel *model = connected(session);
     if (!model)
         return nullptr;
-    model->runControl(QLatin1String(GalleryDecks::slowButtonID), std::nullopt);
-    model->runControl(QLatin1String(GalleryDecks::offSwitchID), true);
+    model->session().runControl(QLatin1String(GalleryDecks::slowButtonID), std::nullopt);
+    model->session().runControl(QLatin1String(GalleryDecks::offSwitchID), true);
     return root(model);
 }
 
@@ -174,8 +175,8 @@ QWidget *withNotice(GallerySession &session)
     ClientModel *model = connected(session, nullptr, deck);
     if (!model)
         return nullptr;
-    model->runControl(record, std::nullopt);
-    if (!session.waitFor([model] { return model->lastRunNotice().has_value(); }))
+    model->session().runControl(record, std::nullopt);
+    if (!session.waitFor([model] { return model->marks().lastRunNotice().has_value(); }))
         return nullptr;
     return root(model);
 }
@@ -195,7 +196,8 @@ QWidget *hostList(GallerySession &session, bool connect)
                                      : QList<DiscoveredHost>{kitchen, workshop, host->listing()});
     if (!connect) {
         // No code was ever stored for that host, so the model asks for one.
-        if (!session.waitFor([model] { return model->status().kind() == Kind::needsPairing; }))
+        if (!session.waitFor(
+                [model] { return model->session().status().kind() == Kind::needsPairing; }))
             return nullptr;
     }
     return root(model);
@@ -209,7 +211,7 @@ QWidget *failed(GallerySession &session)
         return nullptr;
     model->finder().receiveHosts({host->listing(), absentHost(QStringLiteral("Kitchen"), 1)});
     host->coordinator().stop();
-    if (!session.waitFor([model] { return model->status().kind() == Kind::failed; }))
+    if (!session.waitFor([model] { return model->session().status().kind() == Kind::failed; }))
         return nullptr;
     return root(model);
 }

@@ -56,7 +56,7 @@ QWidget *remoteMeeting(GallerySession &session, bool connected, Step step = Step
     AppState *state = galleryApp(session, true, false, model);
     model->connectTo(host->listing());
     if (connected ? !session.pair(model, host) : !session.waitFor([model] {
-            return model->status().kind() == ClientConnectionStatus::Kind::needsPairing;
+            return model->session().status().kind() == ClientConnectionStatus::Kind::needsPairing;
         }))
         return nullptr;
     auto *window = new OnboardingWindow(*state, {});

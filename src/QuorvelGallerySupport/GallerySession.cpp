@@ -48,7 +48,8 @@ bool GallerySession::pair(ClientModel *model, GalleryHost *host)
         return false;
     model->submitPairingCode(host->coordinator().pairingCode().token().displayText(),
                              host->listing());
-    return waitFor([model] { return model->isConnected() && model->deck().has_value(); });
+    return waitFor(
+        [model] { return model->session().isConnected() && model->session().deck().has_value(); });
 }
 
 ClientTimings GallerySession::quickTimings()

@@ -46,10 +46,11 @@ ActionListFile::ActionListFile(ClientModel *model, QString path,
 
 void ActionListFile::startObserving()
 {
-    for (auto signal : {&ClientModel::deckChanged, &ClientModel::statusChanged,
-                        &ClientModel::hostInfoChanged, &ClientModel::rememberedHostNameChanged})
-        connect(m_model, signal, this, &ActionListFile::scheduleWrite);
-    connect(&m_model->hostStates(), &HostStates::statesChanged, this,
+    for (auto signal :
+         {&HostSession::deckChanged, &HostSession::statusChanged, &HostSession::hostInfoChanged})
+        connect(&m_model->session(), signal, this, &ActionListFile::scheduleWrite);
+    connect(m_model, &ClientModel::rememberedHostNameChanged, this, &ActionListFile::scheduleWrite);
+    connect(&m_model->session().hostStates(), &HostStates::statesChanged, this,
             &ActionListFile::scheduleWrite);
     scheduleWrite();
 }
@@ -64,7 +65,7 @@ bool ActionListFile::write()
     m_quietTimer.stop();
     if (!m_model)
         return false;
-    return writeDocument(m_model->isConnected() && m_model->deck().has_value());
+    return writeDocument(m_model->session().isConnected() && m_model->session().deck().has_value());
 }
 
 bool ActionListFile::writeFinal()
@@ -81,13 +82,13 @@ bool ActionListFile::writeDocument(bool connected)
     if (const std::optional<Deck> &deck = m_model->visibleDeck()) {
         for (const Control &control : deck->controls) {
             const std::optional<ControlState> state =
-                connected ? m_model->hostStates().state(control) : std::nullopt;
+                connected ? m_model->session().hostStates().state(control) : std::nullopt;
             actions.append(entry(control, state));
         }
     }
     QJsonObject list;
-    if (m_model->hostInfo())
-        list.insert(QStringLiteral("host"), m_model->hostInfo()->hostName);
+    if (m_model->session().hostInfo())
+        list.insert(QStringLiteral("host"), m_model->session().hostInfo()->hostName);
     else if (m_model->rememberedHostName())
         list.insert(QStringLiteral("host"), *m_model->rememberedHostName());
     list.insert(QStringLiteral("connected"), connected);

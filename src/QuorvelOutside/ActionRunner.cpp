@@ -46,8 +46,8 @@ ActionRunner::ActionRunner(ClientModel *model, std::chrono::milliseconds connect
 
 QString ActionRunner::hostNameForTexts() const
 {
-    if (m_model && m_model->hostInfo())
-        return m_model->hostInfo()->hostName;
+    if (m_model && m_model->session().hostInfo())
+        return m_model->session().hostInfo()->hostName;
     if (m_model && m_model->rememberedHostName())
         return *m_model->rememberedHostName();
     return unknownHostName;
@@ -57,7 +57,7 @@ std::optional<ActionIntentError> ActionRunner::notPaired() const
 {
     if (!m_model)
         return std::nullopt;
-    const ClientModel::ConnectionStatus &status = m_model->status();
+    const ClientModel::ConnectionStatus &status = m_model->session().status();
     if (status.kind() != ClientModel::ConnectionStatus::Kind::needsPairing || !status.host())
         return std::nullopt;
     return ActionIntentError::notPaired(OutsideText::forShowing(status.host()->name),
@@ -89,28 +89,29 @@ void ActionRunner::findAction(const QString &id, QObject *context,
     }
     const QString hostName = hostNameForTexts();
     // The wait is held by the model, which may outlive this runner.
-    waitForHost(context, [self = QPointer<ActionRunner>(this), id, form, hostName,
-                          onDone](bool ready) {
-        ClientModel *model = self ? self->model() : nullptr;
-        if (!ready || !model) {
-            const std::optional<ActionIntentError> unpaired =
-                self ? self->notPaired() : std::nullopt;
+    waitForHost(
+        context, [self = QPointer<ActionRunner>(this), id, form, hostName, onDone](bool ready) {
+            ClientModel *model = self ? self->model() : nullptr;
+            if (!ready || !model) {
+                const std::optional<ActionIntentError> unpaired =
+                    self ? self->notPaired() : std::nullopt;
+                onDone({std::nullopt, std::nullopt,
+                        unpaired.value_or(ActionIntentError::notConnected(hostName))});
+                return;
+            }
+            const std::optional<Deck> &deck = model->session().deck();
+            const auto named = deck ? actionNamed(*deck, id, form)
+                                    : std::variant<Control, std::optional<ActionIntentError>>();
+            if (const auto *control = std::get_if<Control>(&named)) {
+                onDone({*control, model->session().hostStates().state(*control), std::nullopt});
+                return;
+            }
+            const QString name = model->session().hostInfo() ? model->session().hostInfo()->hostName
+                                                             : unnamedConnectedHost;
             onDone({std::nullopt, std::nullopt,
-                    unpaired.value_or(ActionIntentError::notConnected(hostName))});
-            return;
-        }
-        const std::optional<Deck> &deck = model->deck();
-        const auto named = deck ? actionNamed(*deck, id, form)
-                                : std::variant<Control, std::optional<ActionIntentError>>();
-        if (const auto *control = std::get_if<Control>(&named)) {
-            onDone({*control, model->hostStates().state(*control), std::nullopt});
-            return;
-        }
-        const QString name = model->hostInfo() ? model->hostInfo()->hostName : unnamedConnectedHost;
-        onDone({std::nullopt, std::nullopt,
-                std::get<std::optional<ActionIntentError>>(named).value_or(
-                    ActionIntentError::noSuchAction(id, name))});
-    });
+                    std::get<std::optional<ActionIntentError>>(named).value_or(
+                        ActionIntentError::noSuchAction(id, name))});
+        });
 }
 
 void ActionRunner::runAction(const QString &id, std::optional<bool> desiredState, QObject *context,
@@ -148,7 +149,8 @@ void ActionRunner::runFound(const Control &control, std::optional<bool> desiredS
         break;
     case ControlType::toggle:
         if (!wanted) {
-            const std::optional<ControlState> state = m_model->hostStates().state(control);
+            const std::optional<ControlState> state =
+                m_model->session().hostStates().state(control);
             wanted = !(state && state->isOn.value_or(false));
         }
         break;
@@ -159,7 +161,7 @@ void ActionRunner::runFound(const Control &control, std::optional<bool> desiredS
     }
     if (!context)
         return;
-    m_model->runControl(
+    m_model->session().runControl(
         control, wanted, context, [title, wanted, onDone](const ClientModel::RunOutcome &outcome) {
             if (!outcome.ok) {
                 onDone({QString(), ActionIntentError::failed(title, outcome.message)});

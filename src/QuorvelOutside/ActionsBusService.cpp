@@ -63,8 +63,8 @@ void ActionsBusService::serve(ActionRunner *runner)
     m_runner = runner;
     // The first deck of a session is no change; every later one is.
     ClientModel *model = runner->model();
-    connect(model, &ClientModel::deckChanged, this, [this, model] {
-        if (model->deck())
+    connect(&model->session(), &HostSession::deckChanged, this, [this, model] {
+        if (model->session().deck())
             emit ActionsChanged();
     });
 }

@@ -46,7 +46,7 @@ void LinkHandler::handleLink(const QUrl &url, const std::optional<LinkSender> &s
     const QString waitingHostName = m_runner->hostNameForTexts();
     m_runner->waitForHost(this, [this, link = *link, sender, waitingHostName](bool ready) {
         ClientModel *model = m_runner ? m_runner->model() : nullptr;
-        if (!ready || !model || !model->deck()) {
+        if (!ready || !model || !model->session().deck()) {
             // A host that waits for its code is not away: the notice says what it needs.
             const std::optional<ActionIntentError> unpaired =
                 m_runner ? m_runner->notPaired() : std::nullopt;
@@ -58,8 +58,9 @@ void LinkHandler::handleLink(const QUrl &url, const std::optional<LinkSender> &s
                                               "different network from this computer."));
             return;
         }
-        const QString hostName = model->hostInfo() ? model->hostInfo()->hostName : waitingHostName;
-        const std::optional<Control> control = link.findControl(*model->deck());
+        const QString hostName =
+            model->session().hostInfo() ? model->session().hostInfo()->hostName : waitingHostName;
+        const std::optional<Control> control = link.findControl(*model->session().deck());
         if (!control) {
             m_notices->postNotice(couldNotRun(link.action),
                                   hostName + QStringLiteral(" has no action called ") +

@@ -126,7 +126,7 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     connect(&app.sharing(), &ActionSharing::isEnabledChanged, this, &GeneralSettings::refresh);
     connect(&app.sharing(), &ActionSharing::usersChanged, this, &GeneralSettings::refresh);
     // A code saved or refused changes where codes are kept.
-    connect(&app.model(), &ClientModel::statusChanged, this, &GeneralSettings::refresh);
+    connect(&app.model().session(), &HostSession::statusChanged, this, &GeneralSettings::refresh);
     refresh();
 }
 

@@ -62,16 +62,16 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
     connect(&app, &AppState::hostChanged, this, &OnboardingWindow::refresh);
     connect(&app.roles(), &AppRoles::remoteChanged, this, &OnboardingWindow::refresh);
     ClientModel &model = app.model();
-    connect(&model, &ClientModel::statusChanged, this, &OnboardingWindow::refresh);
-    connect(&model, &ClientModel::deckChanged, this, &OnboardingWindow::refresh);
-    connect(&model, &ClientModel::hostInfoChanged, this, &OnboardingWindow::refresh);
+    connect(&model.session(), &HostSession::statusChanged, this, &OnboardingWindow::refresh);
+    connect(&model.session(), &HostSession::deckChanged, this, &OnboardingWindow::refresh);
+    connect(&model.session(), &HostSession::hostInfoChanged, this, &OnboardingWindow::refresh);
     refresh();
 }
 
 QString OnboardingWindow::formKey() const
 {
     const ClientModel &model = m_app.model();
-    const ClientConnectionStatus &status = model.status();
+    const ClientConnectionStatus &status = model.session().status();
     QStringList parts{QString::number(int(m_flow.step()))};
     switch (m_flow.step()) {
     case OnboardingFlow::Step::welcome:
@@ -86,8 +86,9 @@ QString OnboardingWindow::formKey() const
         parts << QString::number(m_app.host() != nullptr) << QString::number(m_app.roles().remote())
               << QString::number(int(status.kind()))
               << (status.host() ? status.host()->name : QString())
-              << (model.deck() ? QString::number(model.deck()->controls.size()) : QString())
-              << QString::number(model.canEditDeck());
+              << (model.session().deck() ? QString::number(model.session().deck()->controls.size())
+                                         : QString())
+              << QString::number(model.session().canEditDeck());
         break;
     }
     return parts.join(u'|');

@@ -63,7 +63,7 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
     boxLayout->setSpacing(boxSpacing);
-    const ClientConnectionStatus &status = model.status();
+    const ClientConnectionStatus &status = model.session().status();
     switch (status.kind()) {
     case ClientConnectionStatus::Kind::needsPairing:
         m_pairing = new PairingView(&model);
@@ -74,8 +74,10 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
                                       QStringLiteral("Connected to ") + status.host()->name,
                                       TextStyle::body, StatusTone::green);
         boxLayout->addWidget(m_connected);
-        const std::optional<QString> line = deckSentence(
-            model.deck() ? std::optional<int>(int(model.deck()->controls.size())) : std::nullopt);
+        const std::optional<QString> line =
+            deckSentence(model.session().deck()
+                             ? std::optional<int>(int(model.session().deck()->controls.size()))
+                             : std::nullopt);
         if (line) {
             m_deckLine = *line;
             boxLayout->addWidget(new PlainLabel(*line, TextStyle::caption, StatusTone::secondary));

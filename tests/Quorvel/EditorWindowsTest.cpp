@@ -138,7 +138,8 @@ private slots:
         auto *window =
             qobject_cast<DeckEditorWindow *>(app.state->windows().window(WindowTable::localEditor));
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(app.editors->localEditor().model().isConnected(), linkLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.editors->localEditor().model().session().isConnected(),
+                                 linkLimitMs);
         QTRY_COMPARE_WITH_TIMEOUT(
             keyringLabels(KeychainTokenStore::localEditorService, host->hostID()),
             QStringList{"Quorvel: this computer's editor"}, linkLimitMs);
@@ -234,7 +235,8 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(windows, QStringList{opened}, linkLimitMs);
         if (opened == WindowTable::localEditor)
-            QTRY_VERIFY_WITH_TIMEOUT(app.editors->localEditor().model().isConnected(), linkLimitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(app.editors->localEditor().model().session().isConnected(),
+                                     linkLimitMs);
     }
 
     // The user's Quit asks while an editor holds unsaved changes; kept, the editor comes

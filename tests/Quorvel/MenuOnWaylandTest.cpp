@@ -153,7 +153,7 @@ void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened()
     QVERIFY(Keyring().save(firstCode(), host.hostID()));
     App app(true, true);
     app.model.connectTo(host.listing());
-    QTRY_VERIFY_WITH_TIMEOUT(app.model.deck().has_value(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(app.model.session().deck().has_value(), answerLimitMs);
     const auto presence = app.presence();
     auto *const menu = static_cast<AppMenu *>(presence->menuWindow());
     QTRY_VERIFY(menu->isVisible());
@@ -169,9 +169,9 @@ void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened()
         host.refuseHelloAsUnauthorized = QStringLiteral("pairing code is missing or wrong");
         host.stop();
         QVERIFY(host.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!app.model.isConnected(), answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.model.session().isConnected(), answerLimitMs);
         app.model.connectTo(host.listing());
-        QTRY_COMPARE_WITH_TIMEOUT(app.model.status().kind(),
+        QTRY_COMPARE_WITH_TIMEOUT(app.model.session().status().kind(),
                                   ClientConnectionStatus::Kind::needsPairing, answerLimitMs);
         QTRY_VERIFY(menu->remoteView()->pairingView()->isVisible());
     } else {

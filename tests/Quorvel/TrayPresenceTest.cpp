@@ -648,7 +648,7 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
     const auto presence = app.presence(place != Place::window);
     auto *const menu = static_cast<AppMenu *>(presence->menuWindow());
     app.model.connectTo(host.listing());
-    QTRY_VERIFY_WITH_TIMEOUT(app.model.deck().has_value(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(app.model.session().deck().has_value(), answerLimitMs);
 
     const QRect available = menu->screen()->availableGeometry();
     const QPoint click = place == Place::popupAtTheTop
@@ -667,7 +667,7 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
 
     switch (change) {
     case Change::noticeArrives:
-        app.model.setLastNotice(QStringLiteral(
+        app.model.marks().setLastNotice(QStringLiteral(
             "The discovery service (avahi-daemon) is not running. Start it, or ask whoever looks "
             "after this computer to."));
         break;
@@ -684,9 +684,9 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
         host.refuseHelloAsUnauthorized = QStringLiteral("pairing code is missing or wrong");
         host.stop();
         QVERIFY(host.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!app.model.isConnected(), answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.model.session().isConnected(), answerLimitMs);
         app.model.connectTo(host.listing());
-        QTRY_COMPARE_WITH_TIMEOUT(app.model.status().kind(),
+        QTRY_COMPARE_WITH_TIMEOUT(app.model.session().status().kind(),
                                   ClientConnectionStatus::Kind::needsPairing, answerLimitMs);
         break;
     case Change::longDeckToShortDeck:
@@ -694,7 +694,7 @@ void TrayPresenceTest::theMenuFitsWhatItShowsAfterEachChange()
         const Deck next = startsLong ? shortDeck : longDeck;
         host.setDeckQuietly(next);
         host.broadcast(Message(next));
-        QTRY_COMPARE_WITH_TIMEOUT(app.model.deck()->controls.size(), next.controls.size(),
+        QTRY_COMPARE_WITH_TIMEOUT(app.model.session().deck()->controls.size(), next.controls.size(),
                                   answerLimitMs);
         break;
     }

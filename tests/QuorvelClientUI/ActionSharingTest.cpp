@@ -59,7 +59,7 @@ struct Sharing {
         if (!host.start() || !Keyring().save(firstCode(), host.hostID()))
             return false;
         model.connectTo(host.listing());
-        return QTest::qWaitFor([this] { return model.isConnected(); }, answerLimitMs);
+        return QTest::qWaitFor([this] { return model.session().isConnected(); }, answerLimitMs);
     }
 
     std::unique_ptr<ActionSharing> share()
@@ -123,7 +123,7 @@ private slots:
         QTRY_COMPARE(sharing.triggers().size(), size_t(1));
         QCOMPARE(sharing.triggers().at(0).controlID, "lamp");
         QCOMPARE(sharing.triggers().at(0).desiredState, std::nullopt);
-        QTRY_COMPARE(sharing.model.lastNotice(), std::optional<QString>("Desk Lamp: done"));
+        QTRY_COMPARE(sharing.model.marks().lastNotice(), std::optional<QString>("Desk Lamp: done"));
 
         // A switch that is on is turned off; a readout has nothing to run.
         QVERIFY(consumer->press(app, "fan", true));
@@ -165,7 +165,8 @@ private slots:
 
         // Presses while the host is away go nowhere.
         QVERIFY(consumer->press(app, "lamp", true));
-        QVERIFY(!QTest::qWaitFor([&] { return sharing.model.lastNotice().has_value(); }, 200));
+        QVERIFY(
+            !QTest::qWaitFor([&] { return sharing.model.marks().lastNotice().has_value(); }, 200));
     }
 
     void changedDeckReplacesTheControls()

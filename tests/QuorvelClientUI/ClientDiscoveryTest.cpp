@@ -46,11 +46,11 @@ private slots:
         QVERIFY(!model.finder().localNetworkBlocked());
         QVERIFY(!model.finder().searchIsTakingLong());
 
-        QTRY_COMPARE_WITH_TIMEOUT(model.status(), Status::needsPairing(listed, std::nullopt),
-                                  discoveryLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.session().status(),
+                                  Status::needsPairing(listed, std::nullopt), discoveryLimitMs);
         QVERIFY(model.submitPairingCode(firstCode().displayText(), listed));
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), discoveryLimitMs);
-        QCOMPARE(model.deck(), std::optional<Deck>(sampleDeck()));
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QCOMPARE(model.session().deck(), std::optional<Deck>(sampleDeck()));
         QCOMPARE(Keyring().read(host.hostID()), std::optional<PairingToken>(firstCode()));
 
         // Once this machine hosts it itself, the host is no longer offered.

@@ -31,8 +31,8 @@ QString newID()
 struct StatusLog {
     explicit StatusLog(ClientModel &model)
     {
-        QObject::connect(&model, &ClientModel::statusChanged, &model,
-                         [this, &model] { statuses.append(model.status()); });
+        QObject::connect(&model.session(), &HostSession::statusChanged, &model,
+                         [this, &model] { statuses.append(model.session().status()); });
     }
     bool any(Status::Kind kind) const
     {
@@ -68,25 +68,25 @@ private slots:
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
 
         model.connectTo(host.listing());
-        QTRY_COMPARE(model.status(), Status::needsPairing(host.listing(), std::nullopt));
+        QTRY_COMPARE(model.session().status(), Status::needsPairing(host.listing(), std::nullopt));
         QVERIFY(model.pairingWatch().isActive());
         QCOMPARE(host.connectionCount, 0);
 
         QVERIFY(!model.submitPairingCode("ABC-123", host.listing()));
-        QCOMPARE(model.status(),
+        QCOMPARE(model.session().status(),
                  Status::needsPairing(host.listing(), QString("That doesn't look like a pairing "
                                                               "code.")));
 
         QVERIFY(model.submitPairingCode(firstCode().displayText().toLower(), host.listing()));
-        QTRY_COMPARE(model.status(), Status::connected(host.listing()));
+        QTRY_COMPARE(model.session().status(), Status::connected(host.listing()));
         // The host's messages are taken in one after another, each as it is decoded: the deck
         // and the states may come a moment after the connection is made.
-        QTRY_COMPARE(model.deck(), std::optional<Deck>(sampleDeck()));
-        QCOMPARE(model.hostInfo(), std::optional<HostInfo>(host.info));
-        QTRY_COMPARE(model.hostStates().state("fan"), std::optional<ControlState>(fan));
-        QVERIFY(model.tlsSummary().has_value());
+        QTRY_COMPARE(model.session().deck(), std::optional<Deck>(sampleDeck()));
+        QCOMPARE(model.session().hostInfo(), std::optional<HostInfo>(host.info));
+        QTRY_COMPARE(model.session().hostStates().state("fan"), std::optional<ControlState>(fan));
+        QVERIFY(model.session().tlsSummary().has_value());
         QVERIFY(!model.pairingWatch().isActive());
-        QVERIFY(model.canEditDeck());
+        QVERIFY(model.session().canEditDeck());
         QCOMPARE(model.rememberedHostName(), std::optional<QString>(host.info.hostName));
         QCOMPARE(openClientSettings()->value(ClientModel::lastHostNameKey).toString(),
                  host.info.hostName);
@@ -112,12 +112,12 @@ private slots:
 
         QVERIFY(model.submitPairingCode(firstCode().displayText(), typedFor.listing()));
         model.connectTo(picked);
-        QTRY_COMPARE(model.status(), Status::needsPairing(picked, std::nullopt));
+        QTRY_COMPARE(model.session().status(), Status::needsPairing(picked, std::nullopt));
         QTRY_COMPARE(Keyring().read(typedFor.hostID()), std::optional<PairingToken>(firstCode()));
         QVERIFY(!QTest::qWaitFor(
             [&] {
                 return typedFor.connectionCount > 0 ||
-                       model.status() != Status::needsPairing(picked, std::nullopt);
+                       model.session().status() != Status::needsPairing(picked, std::nullopt);
             },
             300));
     }
@@ -129,11 +129,11 @@ private slots:
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         const DiscoveredHost waiting = fakeHost(uniqueHostName(), newID());
         model.connectTo(waiting);
-        QTRY_COMPARE(model.status(), Status::needsPairing(waiting, std::nullopt));
+        QTRY_COMPARE(model.session().status(), Status::needsPairing(waiting, std::nullopt));
 
-        model.connectTo(*model.status().host());
+        model.connectTo(*model.session().status().host());
         QCOMPARE(model.preferredHostKey(), waiting.hostID);
-        QTRY_COMPARE(model.status(), Status::needsPairing(waiting, std::nullopt));
+        QTRY_COMPARE(model.session().status(), Status::needsPairing(waiting, std::nullopt));
     }
 
     // The browser and the connection notify every assignment, also of none; the status only a
@@ -142,8 +142,8 @@ private slots:
     {
         ClientModel model("Remote", KeychainTokenStore(), false, fastTimings());
         QSignalSpy browsing(&model.finder(), &HostFinder::browsingChanged);
-        QSignalSpy connection(&model, &ClientModel::connectionChanged);
-        QSignalSpy status(&model, &ClientModel::statusChanged);
+        QSignalSpy connection(&model.session(), &HostSession::connectionChanged);
+        QSignalSpy status(&model.session(), &HostSession::statusChanged);
         model.stop();
         model.disconnectFromHost();
         QCOMPARE(browsing.size(), 1);
@@ -157,9 +157,9 @@ private slots:
         QVERIFY(host.start());
         QVERIFY(Keyring().save(firstCode(), host.hostID()));
         ClientModel model("Editor", KeychainTokenStore(), false, fastTimings());
-        model.setEditorKey(secondCode());
+        model.session().setEditorKey(secondCode());
         model.connectTo(host.listing());
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
         const Message::Hello hello = *host.received.front().as<Message::Hello>();
         QVERIFY(hello.auth && hello.editorAuth);
         QVERIFY(*hello.auth != *hello.editorAuth);
@@ -178,11 +178,11 @@ private slots:
         QVERIFY(keyring.save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         model.connectTo(host.listing());
-        QTRY_VERIFY(model.tlsSummary().has_value());
+        QTRY_VERIFY(model.session().tlsSummary().has_value());
 
         QVERIFY(keyring.save(secondCode(), host.hostID()));
         host.releaseChallenges();
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
         QCOMPARE(host.authenticated.size(), 1);
     }
 
@@ -197,7 +197,7 @@ private slots:
         model.finder().receiveHosts({host.listing()});
 
         const QString name = host.listing().name;
-        QTRY_COMPARE(model.status(),
+        QTRY_COMPARE(model.session().status(),
                      Status::needsPairing(host.listing(),
                                           name +
                                               " didn't accept the code. Check it in Quorvel's "
@@ -206,12 +206,12 @@ private slots:
         QVERIFY(model.pairingWatch().isActive());
         // The watch reads the same, refused code again and again without reconnecting.
         QVERIFY(!QTest::qWaitFor([&] { return host.connectionCount > 1; }, 400));
-        QCOMPARE(model.status().kind(), Status::Kind::needsPairing);
+        QCOMPARE(model.session().status().kind(), Status::Kind::needsPairing);
 
         host.refuseHelloAsUnauthorized.reset();
         host.rotateCode(secondCode());
         QVERIFY(keyring.save(secondCode(), host.hostID()));
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
     }
 
     void otherRefusalOfTheHelloReconnectsInsteadOfAskingForACode()
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(!log.any(Status::Kind::needsPairing));
 
         host.refuseHelloAsUnauthorized.reset();
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
         QVERIFY(!log.any(Status::Kind::needsPairing));
     }
 
@@ -240,14 +240,14 @@ private slots:
         QVERIFY(Keyring().save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         model.finder().receiveHosts({host.listing()});
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
 
         host.stop();
-        QTRY_COMPARE(model.status().kind(), Status::Kind::failed);
-        QVERIFY(model.pendingControls().isEmpty());
+        QTRY_COMPARE(model.session().status().kind(), Status::Kind::failed);
+        QVERIFY(model.marks().pendingControls().isEmpty());
         QVERIFY(host.start());
-        QTRY_VERIFY(model.isConnected());
-        QCOMPARE(model.deck(), std::optional<Deck>(sampleDeck()));
+        QTRY_VERIFY(model.session().isConnected());
+        QCOMPARE(model.session().deck(), std::optional<Deck>(sampleDeck()));
     }
 
     void closedLinkOfAnUnlistedHostWaitsForTheNextList()
@@ -257,15 +257,15 @@ private slots:
         QVERIFY(Keyring().save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         model.connectTo(host.listing());
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
 
         host.stop();
         QVERIFY(host.start());
-        QTRY_COMPARE(model.status(), Status::failed("disconnected"));
+        QTRY_COMPARE(model.session().status(), Status::failed("disconnected"));
         QVERIFY(!QTest::qWaitFor([&] { return host.connectionCount > 1; }, 300));
 
         model.finder().receiveHosts({host.listing()});
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
     }
 
     void rotatedCodeAsksAgainAndTheWatchPicksUpTheNewCode()
@@ -276,21 +276,21 @@ private slots:
         QVERIFY(keyring.save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         model.finder().receiveHosts({host.listing()});
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed handshake"));
         host.rotateCode(secondCode());
         const QString name = host.listing().name;
         QTRY_COMPARE(
-            model.status(),
+            model.session().status(),
             Status::needsPairing(host.listing(),
                                  name + " has a different pairing code. Enter the current one."));
-        QVERIFY(!model.autoReconnect());
+        QVERIFY(!model.session().autoReconnect());
         // The refused code can't connect again: it is gone.
         QTRY_COMPARE(keyring.read(host.hostID()), std::nullopt);
 
         QVERIFY(keyring.save(secondCode(), host.hostID()));
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
     }
 
     // A code kept in the file while this desktop had no keyring: the notice says where it is.
@@ -312,7 +312,7 @@ private slots:
                                 "~/.local/share/Quorvel/pairing-codes"));
 
         QVERIFY(model.submitPairingCode(firstCode().displayText(), host.listing()));
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
         QCOMPARE(tokens.codeFile().read(tokens.service(), host.hostID()), std::nullopt);
         QCOMPARE(Keyring().read(host.hostID()), std::optional(firstCode()));
         QCOMPARE(model.codes().fileNotice(), std::nullopt);
@@ -329,13 +329,13 @@ private slots:
         {
             ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
             model.connectTo(a.listing());
-            QTRY_VERIFY(model.isConnected());
+            QTRY_VERIFY(model.session().isConnected());
             QCOMPARE(model.rememberedHostName(), std::optional(a.info.hostName));
             QVERIFY(DeckCache().deck().has_value());
             model.forgetPairingCode(a.listing());
-            QTRY_COMPARE(model.status(), Status::idle());
+            QTRY_COMPARE(model.session().status(), Status::idle());
             model.connectTo(b);
-            QTRY_COMPARE(model.status(), Status::needsPairing(b, std::nullopt));
+            QTRY_COMPARE(model.session().status(), Status::needsPairing(b, std::nullopt));
         }
         ClientModel later("Remote", KeychainTokenStore(), true, fastTimings());
         later.finder().receiveHosts({a.listing()});
@@ -359,15 +359,15 @@ private slots:
         const QString text = host.listing().name +
                              " runs a different version of Quorvel. Update both to the "
                              "latest version.";
-        QTRY_COMPARE(model.status(), Status::failed(text));
-        QVERIFY(model.refusedForVersion());
+        QTRY_COMPARE(model.session().status(), Status::failed(text));
+        QVERIFY(model.session().refusedForVersion());
         QVERIFY(!QTest::qWaitFor([&] { return host.connectionCount > 1; }, 300));
-        QCOMPARE(model.status(), Status::failed(text));
+        QCOMPARE(model.session().status(), Status::failed(text));
 
         host.refuseVersion = false;
         model.connectTo(host.listing());
-        QVERIFY(!model.refusedForVersion());
-        QTRY_VERIFY(model.isConnected());
+        QVERIFY(!model.session().refusedForVersion());
+        QTRY_VERIFY(model.session().isConnected());
     }
 
     void codeStoredUnderTheNameMovesToTheHostID()
@@ -378,7 +378,7 @@ private slots:
         QVERIFY(keyring.save(firstCode(), host.listing().name));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         model.connectTo(host.listing());
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
         QTRY_COMPARE(keyring.read(host.listing().name), std::nullopt);
         QCOMPARE(keyring.read(host.hostID()), std::optional<PairingToken>(firstCode()));
     }
@@ -391,12 +391,12 @@ private slots:
         QVERIFY(keyring.save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         model.connectTo(host.listing());
-        QTRY_VERIFY(model.isConnected());
+        QTRY_VERIFY(model.session().isConnected());
 
         model.forgetPairingCode(host.listing());
-        QTRY_COMPARE(model.status(), Status::idle());
-        QCOMPARE(model.deck(), std::nullopt);
-        QCOMPARE(model.hostInfo(), std::nullopt);
+        QTRY_COMPARE(model.session().status(), Status::idle());
+        QCOMPARE(model.session().deck(), std::nullopt);
+        QCOMPARE(model.session().hostInfo(), std::nullopt);
         QCOMPARE(keyring.read(host.hostID()), std::nullopt);
     }
 
@@ -411,16 +411,17 @@ private slots:
         QVERIFY(keyring.save(firstCode(), first.hostID()));
         QVERIFY(keyring.save(secondCode(), second.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        QSignalSpy decks(&model, &ClientModel::deckChanged);
+        QSignalSpy decks(&model.session(), &HostSession::deckChanged);
 
         model.connectTo(first.listing());
-        QTRY_VERIFY(model.tlsSummary().has_value());
+        QTRY_VERIFY(model.session().tlsSummary().has_value());
         model.connectTo(second.listing());
-        QTRY_VERIFY(model.isConnected());
-        QCOMPARE(model.status(), Status::connected(second.listing()));
-        QCOMPARE(model.deck()->deckName, "Second");
+        QTRY_VERIFY(model.session().isConnected());
+        QCOMPARE(model.session().status(), Status::connected(second.listing()));
+        QCOMPARE(model.session().deck()->deckName, "Second");
         first.releaseChallenges();
-        QVERIFY(!QTest::qWaitFor([&] { return model.deck()->deckName != "Second"; }, 200));
+        QVERIFY(
+            !QTest::qWaitFor([&] { return model.session().deck()->deckName != "Second"; }, 200));
         QCOMPARE(decks.size(), 1);
     }
 
@@ -451,7 +452,7 @@ private slots:
         const DiscoveredHost a = fakeHost(uniqueHostName() + " A", newID());
         const DiscoveredHost b = fakeHost(uniqueHostName() + " B", newID());
         model.finder().receiveHosts({a, b});
-        QTRY_COMPARE(model.status(), Status::needsPairing(a, std::nullopt));
+        QTRY_COMPARE(model.session().status(), Status::needsPairing(a, std::nullopt));
         QCOMPARE(model.preferredHostKey(), a.hostID);
     }
 
@@ -459,16 +460,16 @@ private slots:
     {
         openClientSettings()->setValue(ClientModel::preferredHostKeySetting, "ELSEWHERE");
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        QSignalSpy statuses(&model, &ClientModel::statusChanged);
+        QSignalSpy statuses(&model.session(), &HostSession::statusChanged);
         model.finder().receiveHosts({fakeHost("A", newID()), fakeHost("B", std::nullopt)});
         QVERIFY(model.preferredHostIsMissing());
         QVERIFY(!QTest::qWaitFor([&] { return !statuses.isEmpty(); }, 200));
-        QCOMPARE(model.status(), Status::idle());
+        QCOMPARE(model.session().status(), Status::idle());
 
         const DiscoveredHost usual = fakeHost("ELSEWHERE", std::nullopt);
         model.finder().receiveHosts({usual});
         QVERIFY(!model.preferredHostIsMissing());
-        QTRY_COMPARE(model.status(), Status::needsPairing(usual, std::nullopt));
+        QTRY_COMPARE(model.session().status(), Status::needsPairing(usual, std::nullopt));
     }
 
     void searchTakingLongIsToldAndClearedByAHost()

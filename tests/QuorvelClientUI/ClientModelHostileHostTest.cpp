@@ -41,7 +41,10 @@ struct Paired {
             return false;
         model.connectTo(host.listing());
         return QTest::qWaitFor(
-            [this] { return model.isConnected() && model.hostStates().arrived(); }, answerLimitMs);
+            [this] {
+                return model.session().isConnected() && model.session().hostStates().arrived();
+            },
+            answerLimitMs);
     }
 
     // Sends the states, then one of "temp" that tells when they all arrived.
@@ -50,8 +53,8 @@ struct Paired {
         const ControlState marker = stateOf(QStringLiteral("temp"), QUuid::createUuid().toString());
         states.push_back(marker);
         host.broadcast(Message(Message::StateUpdate{states}));
-        return QTest::qWaitFor([&] { return model.hostStates().state(marker.id) == marker; },
-                               answerLimitMs);
+        return QTest::qWaitFor(
+            [&] { return model.session().hostStates().state(marker.id) == marker; }, answerLimitMs);
     }
 
     TestHost host;
@@ -77,8 +80,8 @@ private slots:
                 flood.push_back(stateOf(QStringLiteral("ghost-%1-%2").arg(round).arg(index)));
             QVERIFY(paired.sendStates(flood));
         }
-        QCOMPARE(QSet<QString>(paired.model.hostStates().all().keyBegin(),
-                               paired.model.hostStates().all().keyEnd()),
+        QCOMPARE(QSet<QString>(paired.model.session().hostStates().all().keyBegin(),
+                               paired.model.session().hostStates().all().keyEnd()),
                  QSet<QString>({"fan", "temp"}));
     }
 
@@ -87,13 +90,14 @@ private slots:
         Paired paired(sampleDeck());
         QVERIFY(paired.connect());
         QVERIFY(paired.sendStates({stateOf("lamp"), stateOf("fan")}));
-        QSignalSpy states(&paired.model.hostStates(), &HostStates::statesChanged);
+        QSignalSpy states(&paired.model.session().hostStates(), &HostStates::statesChanged);
         Deck smaller = sampleDeck();
         smaller.controls.erase(smaller.controls.begin() + 1);
         paired.host.broadcast(Message(smaller));
-        QTRY_COMPARE_WITH_TIMEOUT(paired.model.deck(), std::optional<Deck>(smaller), answerLimitMs);
-        QCOMPARE(QSet<QString>(paired.model.hostStates().all().keyBegin(),
-                               paired.model.hostStates().all().keyEnd()),
+        QTRY_COMPARE_WITH_TIMEOUT(paired.model.session().deck(), std::optional<Deck>(smaller),
+                                  answerLimitMs);
+        QCOMPARE(QSet<QString>(paired.model.session().hostStates().all().keyBegin(),
+                               paired.model.session().hostStates().all().keyEnd()),
                  QSet<QString>({"lamp", "temp"}));
         QVERIFY(!states.isEmpty());
     }
@@ -124,7 +128,7 @@ private slots:
         Paired paired(deckOf(actions));
         QVERIFY(paired.connect());
         QVERIFY(paired.sendStates({stateOf("fan", detail)}));
-        const QString shown = paired.model.hostStates().state("fan")->detail.value();
+        const QString shown = paired.model.session().hostStates().state("fan")->detail.value();
         QCOMPARE(shown.size(), kept);
         if (kept < detail.size()) {
             QVERIFY(shown.endsWith(u'\u2026'));
@@ -141,9 +145,9 @@ private slots:
         Paired paired(sampleDeck());
         QVERIFY(paired.connect());
         QVERIFY(paired.sendStates({stateOf("fan", QString(5000, u'a'))}));
-        QCOMPARE(paired.model.hostStates().state("fan")->detail->size(), 5000);
+        QCOMPARE(paired.model.session().hostStates().state("fan")->detail->size(), 5000);
         paired.host.broadcast(Message(deckOf(10000)));
-        QTRY_COMPARE_WITH_TIMEOUT(paired.model.hostStates().state("fan")->detail->size(),
+        QTRY_COMPARE_WITH_TIMEOUT(paired.model.session().hostStates().state("fan")->detail->size(),
                                   HostStates::detailBudget / 10000, answerLimitMs);
     }
 };

@@ -64,8 +64,8 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     // Every status the model passes through: connecting lasts only until nothing answers on the
     // host's port, so it is looked for among them rather than caught as the current one.
     QList<Status> statuses;
-    connect(&model, &ClientModel::statusChanged, &model,
-            [&statuses, &model] { statuses.append(model.status()); });
+    connect(&model.session(), &HostSession::statusChanged, &model,
+            [&statuses, &model] { statuses.append(model.session().status()); });
     const DiscoveredHost host = studio();
     ClientRootView root(&model);
     PairingView *const pairing = root.pairingView();
@@ -77,11 +77,11 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     // The code has left the field: the view says where it went at once, not only once the
     // keyring has been slow for a while, and it says so for as long as the question is open.
     const Status waiting = Status::needsPairing(host, PairingCodes::keyringWaitText);
-    QCOMPARE(model.status(), waiting);
+    QCOMPARE(model.session().status(), waiting);
     QVERIFY(pairing->field()->text().isEmpty());
     QCOMPARE(pairing->reasonText(), PairingCodes::keyringWaitText);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
-    QCOMPARE(model.status(), waiting);
+    QCOMPARE(model.session().status(), waiting);
     QCOMPARE(pairing->reasonText(), PairingCodes::keyringWaitText);
 
     if (dismissed)
@@ -89,7 +89,7 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     m_keyring.answer(dismissed);
     if (dismissed) {
         QTRY_COMPARE_WITH_TIMEOUT(
-            model.status(),
+            model.session().status(),
             Status::needsPairing(host, QStringLiteral("Couldn't save the code to the keyring: its "
                                                       "question was dismissed.")),
             answerLimitMs);

@@ -78,8 +78,8 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
 {
     ClientModel model(QStringLiteral("Remote"), KeychainTokenStore(), false);
     QList<Status> statuses;
-    connect(&model, &ClientModel::statusChanged, &model,
-            [&statuses, &model] { statuses.append(model.status()); });
+    connect(&model.session(), &HostSession::statusChanged, &model,
+            [&statuses, &model] { statuses.append(model.session().status()); });
     const DiscoveredHost host = studio();
     ClientRootView root(&model);
     PairingView *const pairing = root.pairingView();
@@ -120,7 +120,7 @@ void ClientModelNoKeyringTest::aCodeThatCouldNotBeSavedSaysWhereAndWhy()
                                                 ".* failed: No space left on device$"));
         pairing->field()->setText(code.displayText());
         pairing->submit();
-        QTRY_COMPARE_WITH_TIMEOUT(model.status(), Status::needsPairing(host, reason),
+        QTRY_COMPARE_WITH_TIMEOUT(model.session().status(), Status::needsPairing(host, reason),
                                   answerLimitMs);
     }
     QCOMPARE(pairing->reasonText(), reason);
@@ -150,7 +150,7 @@ void ClientModelNoKeyringTest::aFileItCannotReadIsToldWhereCodesAreEntered()
                       ClientTest::fastTimings());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("can't be read as it stands"));
     model.connectTo(host.listing());
-    QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), answerLimitMs);
 
     const QStringList kept =
         QDir(codeFolder()).entryList({QStringLiteral("pairing-codes.unusable-*")});
@@ -186,7 +186,7 @@ void ClientModelNoKeyringTest::aCodeTheHostRefusedLeavesTheFile()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("failed handshake"));
     model.connectTo(host.listing());
     QTRY_COMPARE_WITH_TIMEOUT(
-        model.status(),
+        model.session().status(),
         Status::needsPairing(host.listing(), host.listing().name +
                                                  " has a different pairing code. Enter the "
                                                  "current one."),

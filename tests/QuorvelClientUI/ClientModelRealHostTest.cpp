@@ -134,7 +134,7 @@ std::optional<DiscoveredHost> listed(const ClientModel &model, const QString &ho
 
 std::optional<bool> isOn(const ClientModel &model, const QString &controlID)
 {
-    const std::optional<ControlState> state = model.hostStates().state(controlID);
+    const std::optional<ControlState> state = model.session().hostStates().state(controlID);
     return state ? state->isOn : std::nullopt;
 }
 
@@ -191,50 +191,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(listed(model, hostID).has_value(), discoveryLimitMs);
         const DiscoveredHost found = *listed(model, hostID);
         QCOMPARE(found.name, host.coordinator().hostName());
-        QTRY_COMPARE_WITH_TIMEOUT(model.status(), Status::needsPairing(found, std::nullopt),
-                                  discoveryLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(model.session().status(),
+                                  Status::needsPairing(found, std::nullopt), discoveryLimitMs);
 
         // The host's TLS refuses a wrong code; the model asks again and does not retry the
         // rejected code on its own, however often its watch reads the keyring.
         const PairingToken wrong = PairingToken::generate();
         QVERIFY(wrong != code);
         QVERIFY(model.submitPairingCode(wrong.displayText(), found));
-        QTRY_COMPARE_WITH_TIMEOUT(model.status(),
+        QTRY_COMPARE_WITH_TIMEOUT(model.session().status(),
                                   Status::needsPairing(found, differentCodeText(found)),
                                   discoveryLimitMs);
         const int watchChecks = 10;
-        QVERIFY(
-            !QTest::qWaitFor([&] { return model.status().kind() != Status::Kind::needsPairing; },
-                             watchChecks * int(fastTimings().pairingWatchInterval.count())));
+        QVERIFY(!QTest::qWaitFor(
+            [&] { return model.session().status().kind() != Status::Kind::needsPairing; },
+            watchChecks * int(fastTimings().pairingWatchInterval.count())));
         QVERIFY(host.coordinator().authenticatedClients().isEmpty());
 
         QVERIFY(model.submitPairingCode(code.displayText(), found));
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), discoveryLimitMs);
-        QCOMPARE(model.status(), Status::connected(found));
-        QCOMPARE(model.deck(), std::optional<Deck>(deck));
-        QVERIFY(model.hostInfo().has_value());
-        QCOMPARE(model.hostInfo()->hostName, host.coordinator().hostName());
-        QVERIFY(!model.canEditDeck());
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QCOMPARE(model.session().status(), Status::connected(found));
+        QCOMPARE(model.session().deck(), std::optional<Deck>(deck));
+        QVERIFY(model.session().hostInfo().has_value());
+        QCOMPARE(model.session().hostInfo()->hostName, host.coordinator().hostName());
+        QVERIFY(!model.session().canEditDeck());
         QCOMPARE(Keyring().read(hostID), std::optional<PairingToken>(code));
         QCOMPARE(host.coordinator().connectedClientNames(), QStringList{QStringLiteral("Remote")});
         QTRY_COMPARE(isOn(model, QStringLiteral("lamp")), std::optional<bool>(false));
 
         Answer<ClientModel::RunOutcome> hello;
-        model.runControl(QStringLiteral("hello"), std::nullopt, hello.context(), hello.handler());
+        model.session().runControl(QStringLiteral("hello"), std::nullopt, hello.context(),
+                                   hello.handler());
         QCOMPARE(hello.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("hi")}));
         QCOMPARE(hello.count(), 1);
 
         // A press waits for nobody: its result shows as the notice and frees the button.
-        model.runControl(QStringLiteral("nothing"), std::nullopt);
-        QVERIFY(model.pendingControls().contains(QStringLiteral("nothing")));
-        QTRY_COMPARE(model.lastNotice(), std::optional<QString>(QStringLiteral("Nothing: ok")));
-        QVERIFY(model.pendingControls().isEmpty());
+        model.session().runControl(QStringLiteral("nothing"), std::nullopt);
+        QVERIFY(model.marks().pendingControls().contains(QStringLiteral("nothing")));
+        QTRY_COMPARE(model.marks().lastNotice(),
+                     std::optional<QString>(QStringLiteral("Nothing: ok")));
+        QVERIFY(model.marks().pendingControls().isEmpty());
 
         // The host's re-check after the switch reaches the model as the switch's new state.
-        model.runControl(QStringLiteral("lamp"), true);
+        model.session().runControl(QStringLiteral("lamp"), true);
         QTRY_COMPARE(isOn(model, QStringLiteral("lamp")), std::optional<bool>(true));
         QVERIFY(QFile::exists(flag));
-        QTRY_VERIFY(model.pendingControls().isEmpty());
+        QTRY_VERIFY(model.marks().pendingControls().isEmpty());
 
         endWithoutATrace(model, host, hostID);
     }
@@ -258,22 +260,23 @@ private slots:
         ClientModel model(network, QStringLiteral("Remote"), KeychainTokenStore(), true,
                           fastTimings());
         model.start();
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), discoveryLimitMs);
-        QCOMPARE(model.deck(), std::optional<Deck>(before));
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QCOMPARE(model.session().deck(), std::optional<Deck>(before));
 
         host.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.isConnected(), answerLimitMs);
-        QVERIFY(model.pendingControls().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!model.session().isConnected(), answerLimitMs);
+        QVERIFY(model.marks().pendingControls().isEmpty());
         QVERIFY(host.writeDeck(after));
         host.start();
         QVERIFY(host.isListening());
         QCOMPARE(host.coordinator().hostID(), hostID);
 
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), restartLimitMs);
-        QCOMPARE(model.deck(), std::optional<Deck>(after));
-        QCOMPARE(model.status().host()->hostID, std::optional<QString>(hostID));
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), restartLimitMs);
+        QCOMPARE(model.session().deck(), std::optional<Deck>(after));
+        QCOMPARE(model.session().status().host()->hostID, std::optional<QString>(hostID));
         Answer<ClientModel::RunOutcome> bye;
-        model.runControl(QStringLiteral("bye"), std::nullopt, bye.context(), bye.handler());
+        model.session().runControl(QStringLiteral("bye"), std::nullopt, bye.context(),
+                                   bye.handler());
         QCOMPARE(bye.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("bye")}));
 
         endWithoutATrace(model, host, hostID);
@@ -306,20 +309,22 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(listed(model, hostID).has_value(), discoveryLimitMs);
         const DiscoveredHost found = *listed(model, hostID);
         QVERIFY(model.submitPairingCode(code.displayText(), found));
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
         Answer<ClientModel::RunOutcome> hello;
-        model.runControl(QStringLiteral("hello"), std::nullopt, hello.context(), hello.handler());
+        model.session().runControl(QStringLiteral("hello"), std::nullopt, hello.context(),
+                                   hello.handler());
         QCOMPARE(hello.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("hi")}));
 
         host.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!model.isConnected(), answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.session().isConnected(), answerLimitMs);
         host.start();
         QVERIFY(host.isListening());
         crowd = std::make_unique<LinkTest::HostileCrowd>(*host.coordinator().port(), crowdSources,
                                                          perAddress);
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), restartLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), restartLimitMs);
         Answer<ClientModel::RunOutcome> again;
-        model.runControl(QStringLiteral("hello"), std::nullopt, again.context(), again.handler());
+        model.session().runControl(QStringLiteral("hello"), std::nullopt, again.context(),
+                                   again.handler());
         QCOMPARE(again.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("hi")}));
 
         crowd.reset();
@@ -342,21 +347,21 @@ private slots:
         ClientModel model(network, QStringLiteral("Remote"), KeychainTokenStore(), true,
                           fastTimings());
         model.start();
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), discoveryLimitMs);
-        const DiscoveredHost found = *model.status().host();
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        const DiscoveredHost found = *model.session().status().host();
 
         host.coordinator().rotatePairingCode();
         const PairingToken rotated = host.coordinator().pairingCode().token();
         QVERIFY(rotated != code);
-        QTRY_COMPARE_WITH_TIMEOUT(model.status(),
+        QTRY_COMPARE_WITH_TIMEOUT(model.session().status(),
                                   Status::needsPairing(found, differentCodeText(found)),
                                   discoveryLimitMs);
-        QVERIFY(!model.autoReconnect());
-        QCOMPARE(model.deck(), std::nullopt);
+        QVERIFY(!model.session().autoReconnect());
+        QCOMPARE(model.session().deck(), std::nullopt);
 
         QVERIFY(model.submitPairingCode(rotated.displayText(), found));
-        QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), discoveryLimitMs);
-        QCOMPARE(model.deck(), std::optional<Deck>(deck));
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QCOMPARE(model.session().deck(), std::optional<Deck>(deck));
         QCOMPARE(Keyring().read(hostID), std::optional<PairingToken>(rotated));
         QCOMPARE(host.coordinator().authenticatedClients().size(), 1);
 

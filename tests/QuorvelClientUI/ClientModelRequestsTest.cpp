@@ -47,7 +47,7 @@ struct Session {
         if (!host.start() || !Keyring().save(firstCode(), host.hostID()))
             return false;
         model.connectTo(host.listing());
-        return QTest::qWaitFor([this] { return model.isConnected(); }, answerLimitMs);
+        return QTest::qWaitFor([this] { return model.session().isConnected(); }, answerLimitMs);
     }
 
     std::optional<Message::TriggerAction> lastTrigger() const
@@ -75,16 +75,16 @@ void startRequest(ClientModel &model, RequestKind kind, QObject *receiver,
     const auto count = [answers](auto) { ++*answers; };
     switch (kind) {
     case RequestKind::run:
-        model.runControl("lamp", std::nullopt, receiver, count);
+        model.session().runControl("lamp", std::nullopt, receiver, count);
         return;
     case RequestKind::tryAction:
-        model.test(shellAction("true"), receiver, count);
+        model.session().test(shellAction("true"), receiver, count);
         return;
     case RequestKind::check:
-        model.check(shellCheck(), receiver, count);
+        model.session().check(shellCheck(), receiver, count);
         return;
     case RequestKind::deckUpdate:
-        model.updateDeck(sampleDeck("Changed"), receiver, count);
+        model.session().updateDeck(sampleDeck("Changed"), receiver, count);
         return;
     }
 }
@@ -110,15 +110,15 @@ private slots:
     {
         Session session;
         QVERIFY(session.connect());
-        session.model.runControl("lamp", std::nullopt);
-        QVERIFY(session.model.pendingControls().contains("lamp"));
-        QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("Desk Lamp: done"));
-        QVERIFY(session.model.pendingControls().isEmpty());
+        session.model.session().runControl("lamp", std::nullopt);
+        QVERIFY(session.model.marks().pendingControls().contains("lamp"));
+        QTRY_COMPARE(session.model.marks().lastNotice(), std::optional<QString>("Desk Lamp: done"));
+        QVERIFY(session.model.marks().pendingControls().isEmpty());
 
-        session.model.runControl("fan", false);
+        session.model.session().runControl("fan", false);
         QTRY_VERIFY(session.lastTrigger() && session.lastTrigger()->controlID == "fan");
         QCOMPARE(session.lastTrigger()->desiredState, std::optional<bool>(false));
-        QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("Fan: done"));
+        QTRY_COMPARE(session.model.marks().lastNotice(), std::optional<QString>("Fan: done"));
     }
 
     // Generated ids travel in the standard form with upper-case digits, from a press as from a
@@ -127,11 +127,12 @@ private slots:
     {
         Session session;
         QVERIFY(session.connect());
-        session.model.runControl("lamp", std::nullopt);
+        session.model.session().runControl("lamp", std::nullopt);
         Answer<RunOutcome> run;
-        session.model.runControl("lamp", std::nullopt, run.context(), run.handler());
+        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
         Answer<Outcome> tried;
-        session.model.test(shellAction("true", {.timeout = 2}), tried.context(), tried.handler());
+        session.model.session().test(shellAction("true", {.timeout = 2}), tried.context(),
+                                     tried.handler());
         QVERIFY(run.wait() && tried.wait());
 
         QStringList ids;
@@ -153,11 +154,11 @@ private slots:
     void pressWithoutALinkSaysNotConnectedAndLeavesNothingPending()
     {
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        model.runControl("lamp", std::nullopt);
-        QCOMPARE(model.lastNotice(), std::optional<QString>("Not connected"));
-        QVERIFY(model.pendingControls().isEmpty());
-        model.runControl("fan", true);
-        QVERIFY(model.pendingControls().isEmpty());
+        model.session().runControl("lamp", std::nullopt);
+        QCOMPARE(model.marks().lastNotice(), std::optional<QString>("Not connected"));
+        QVERIFY(model.marks().pendingControls().isEmpty());
+        model.session().runControl("fan", true);
+        QVERIFY(model.marks().pendingControls().isEmpty());
     }
 
     void runGetsTheHostsResult()
@@ -165,11 +166,11 @@ private slots:
         Session session;
         QVERIFY(session.connect());
         Answer<RunOutcome> run;
-        session.model.runControl("lamp", std::nullopt, run.context(), run.handler());
-        QVERIFY(session.model.pendingControls().contains("lamp"));
+        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
+        QVERIFY(session.model.marks().pendingControls().contains("lamp"));
         QCOMPARE(run.wait(), std::optional<RunOutcome>({true, "done"}));
-        QVERIFY(session.model.pendingControls().isEmpty());
-        QCOMPARE(session.model.lastNotice(), std::nullopt);
+        QVERIFY(session.model.marks().pendingControls().isEmpty());
+        QCOMPARE(session.model.marks().lastNotice(), std::nullopt);
         QCOMPARE(run.count(), 1);
     }
 
@@ -180,10 +181,10 @@ private slots:
         Session session;
         QVERIFY(session.connect());
         Answer<RunOutcome> run;
-        session.model.runControl("nope", std::nullopt, run.context(), run.handler());
+        session.model.session().runControl("nope", std::nullopt, run.context(), run.handler());
         const QString expected = "There's no action nope on " + session.host.info.hostName + ".";
         QCOMPARE(run.wait(2000), std::optional<RunOutcome>({false, expected}));
-        QVERIFY(session.model.pendingControls().isEmpty());
+        QVERIFY(session.model.marks().pendingControls().isEmpty());
         QVERIFY(!session.lastTrigger());
     }
 
@@ -196,17 +197,18 @@ private slots:
         session.host.setDeckQuietly(without);
 
         Answer<RunOutcome> run;
-        session.model.runControl("lamp", true, run.context(), run.handler());
+        session.model.session().runControl("lamp", true, run.context(), run.handler());
         const QString expected = "There's no action lamp on " + session.host.info.hostName + ".";
         QCOMPARE(run.wait(2000), std::optional<RunOutcome>({false, expected}));
-        QVERIFY(session.model.pendingControls().isEmpty());
-        QVERIFY(session.model.requests().ids().isEmpty());
-        QCOMPARE(session.model.lastNotice(), std::nullopt);
+        QVERIFY(session.model.marks().pendingControls().isEmpty());
+        QVERIFY(session.model.session().requests().ids().isEmpty());
+        QCOMPARE(session.model.marks().lastNotice(), std::nullopt);
 
         // A press of it is not waited on; the refusal still ends its pending mark.
-        session.model.runControl("lamp", std::nullopt);
-        QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("unknown_control: lamp"));
-        QVERIFY(session.model.pendingControls().isEmpty());
+        session.model.session().runControl("lamp", std::nullopt);
+        QTRY_COMPARE(session.model.marks().lastNotice(),
+                     std::optional<QString>("unknown_control: lamp"));
+        QVERIFY(session.model.marks().pendingControls().isEmpty());
     }
 
     void silentHostTimesOutWithTheRightTexts()
@@ -224,12 +226,12 @@ private slots:
         Answer<Outcome> tried;
         Answer<Outcome> checked;
         Answer<QStringList> updated;
-        session.model.runControl("lamp", std::nullopt, run.context(), run.handler());
-        session.model.test(shellAction("true", {.timeout = 0.05}), tried.context(),
-                           tried.handler());
-        session.model.check(shellCheck(), checked.context(), checked.handler());
-        session.model.updateDeck(sampleDeck(), updated.context(), updated.handler());
-        QCOMPARE(session.model.requests().ids().size(), 4);
+        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
+        session.model.session().test(shellAction("true", {.timeout = 0.05}), tried.context(),
+                                     tried.handler());
+        session.model.session().check(shellCheck(), checked.context(), checked.handler());
+        session.model.session().updateDeck(sampleDeck(), updated.context(), updated.handler());
+        QCOMPARE(session.model.session().requests().ids().size(), 4);
 
         const QString noAnswer = "No answer from the host.";
         QCOMPARE(run.wait(), std::optional<RunOutcome>(
@@ -237,8 +239,8 @@ private slots:
         QCOMPARE(tried.wait(), std::optional<Outcome>(Outcome::failed(noAnswer)));
         QCOMPARE(checked.wait(), std::optional<Outcome>(Outcome::failed(noAnswer)));
         QCOMPARE(updated.wait(), std::optional<QStringList>(QStringList{noAnswer}));
-        QVERIFY(session.model.pendingControls().isEmpty());
-        QVERIFY(session.model.requests().ids().isEmpty());
+        QVERIFY(session.model.marks().pendingControls().isEmpty());
+        QVERIFY(session.model.session().requests().ids().isEmpty());
     }
 
     void triesWaitTheActionsOwnTimePlusTheMargin_data()
@@ -263,8 +265,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         Answer<Outcome> tried;
-        session.model.test(shellAction("true", {.timeout = actionTimeout}), tried.context(),
-                           tried.handler());
+        session.model.session().test(shellAction("true", {.timeout = actionTimeout}),
+                                     tried.context(), tried.handler());
         QVERIFY(tried.wait());
         QVERIFY2(clock.elapsed() >= expectedMs, qPrintable(QString::number(clock.elapsed())));
     }
@@ -291,10 +293,10 @@ private slots:
         for (int i = 0; i < requests; ++i) {
             const int extraMs = i * spreadStepMs;
             const qint64 timeoutMs = margin.count() + extraMs;
-            session.model.test(shellAction("true", {.timeout = extraMs / 1000.0}), &context,
-                               [ended, &clock, timeoutMs](const Outcome &) {
-                                   ended->append({timeoutMs, clock.elapsed()});
-                               });
+            session.model.session().test(shellAction("true", {.timeout = extraMs / 1000.0}),
+                                         &context, [ended, &clock, timeoutMs](const Outcome &) {
+                                             ended->append({timeoutMs, clock.elapsed()});
+                                         });
         }
         QTRY_COMPARE_WITH_TIMEOUT(ended->size(), requests, answerLimitMs);
         for (const auto &[timeoutMs, elapsedMs] : std::as_const(*ended))
@@ -313,10 +315,10 @@ private slots:
         Answer<RunOutcome> second;
         Answer<Outcome> tried;
         Answer<QStringList> updated;
-        session.model.runControl("lamp", std::nullopt, first.context(), first.handler());
-        session.model.runControl("fan", true, second.context(), second.handler());
-        session.model.test(shellAction("true"), tried.context(), tried.handler());
-        session.model.updateDeck(sampleDeck(), updated.context(), updated.handler());
+        session.model.session().runControl("lamp", std::nullopt, first.context(), first.handler());
+        session.model.session().runControl("fan", true, second.context(), second.handler());
+        session.model.session().test(shellAction("true"), tried.context(), tried.handler());
+        session.model.session().updateDeck(sampleDeck(), updated.context(), updated.handler());
         QTRY_COMPARE(session.host.received.size(), size_t(5));
 
         session.host.stop();
@@ -326,8 +328,8 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(first.wait()->ok, false);
         QCOMPARE(tried.wait(), std::optional<Outcome>(Outcome::failed("No answer from the host.")));
-        QVERIFY(session.model.pendingControls().isEmpty());
-        QVERIFY(session.model.requests().ids().isEmpty());
+        QVERIFY(session.model.marks().pendingControls().isEmpty());
+        QVERIFY(session.model.session().requests().ids().isEmpty());
     }
 
     void disconnectAnswersWaitingRequests()
@@ -336,7 +338,7 @@ private slots:
         session.host.silent = true;
         QVERIFY(session.connect());
         Answer<Outcome> checked;
-        session.model.check(shellCheck(), checked.context(), checked.handler());
+        session.model.session().check(shellCheck(), checked.context(), checked.handler());
         session.model.disconnectFromHost();
         QCOMPARE(checked.wait(1000),
                  std::optional<Outcome>(Outcome::failed("No answer from the host.")));
@@ -350,11 +352,11 @@ private slots:
         QVERIFY(session->host.start());
         QVERIFY(Keyring().save(firstCode(), session->host.hostID()));
         session->model.connectTo(session->host.listing());
-        QTRY_VERIFY(session->model.hostInfo().has_value());
+        QTRY_VERIFY(session->model.session().hostInfo().has_value());
         Answer<RunOutcome> run;
         Answer<bool> waited;
         Answer<QStringList> summary;
-        session->model.runControl("lamp", std::nullopt, run.context(), run.handler());
+        session->model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
         session->model.waitUntilConnected(60s, waited.context(), waited.handler());
         session->model.finder().receiveHosts({session->host.listing()});
         Quorvel::diagnosticSummary(session->model, summary.context(), summary.handler());
@@ -383,12 +385,14 @@ private slots:
         };
         std::array<Place, callers> places;
         const auto callerAt = [&places](int i) { return new (places[i].bytes) QObject; };
-        session.model.runControl("lamp", std::nullopt, callerAt(0),
-                                 std::function<void(RunOutcome)>(count));
-        session.model.test(shellAction("true"), callerAt(1), std::function<void(Outcome)>(count));
-        session.model.check(shellCheck(), callerAt(2), std::function<void(Outcome)>(count));
-        session.model.updateDeck(sampleDeck(), callerAt(3),
-                                 std::function<void(QStringList)>(count));
+        session.model.session().runControl("lamp", std::nullopt, callerAt(0),
+                                           std::function<void(RunOutcome)>(count));
+        session.model.session().test(shellAction("true"), callerAt(1),
+                                     std::function<void(Outcome)>(count));
+        session.model.session().check(shellCheck(), callerAt(2),
+                                      std::function<void(Outcome)>(count));
+        session.model.session().updateDeck(sampleDeck(), callerAt(3),
+                                           std::function<void(QStringList)>(count));
         std::array<QObject *, callers> strangers{};
         for (int i = 0; i < callers; ++i) {
             std::launder(reinterpret_cast<QObject *>(places[i].bytes))->~QObject();
@@ -448,7 +452,7 @@ private slots:
         const auto staysAnswers = std::make_shared<int>(0);
         startRequest(session->model, kind, went.get(), wentAnswers);
         startRequest(session->model, kind, &stays, staysAnswers);
-        QCOMPARE(session->model.requests().ids().size(), 2);
+        QCOMPARE(session->model.session().requests().ids().size(), 2);
         QTRY_COMPARE(session->host.received.size(), size_t(3));
         went.reset();
 
@@ -460,7 +464,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(*wentAnswers, 0);
         if (session)
-            QVERIFY(session->model.requests().ids().isEmpty());
+            QVERIFY(session->model.session().requests().ids().isEmpty());
     }
 
     void replyAfterTheTimeOutBecomesANotice()
@@ -471,14 +475,15 @@ private slots:
         session.host.silent = true;
         QVERIFY(session.connect());
         Answer<RunOutcome> run;
-        session.model.runControl("lamp", std::nullopt, run.context(), run.handler());
+        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
         QVERIFY(run.wait());
         QVERIFY(!run.wait()->ok);
 
         const Message::TriggerAction trigger = *session.lastTrigger();
         session.host.broadcast(
             Message(Message::ActionResult{trigger.requestID, "lamp", false, std::nullopt}));
-        QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("Desk Lamp failed: "));
+        QTRY_COMPARE(session.model.marks().lastNotice(),
+                     std::optional<QString>("Desk Lamp failed: "));
         QCOMPARE(run.count(), 1);
     }
 
@@ -489,15 +494,16 @@ private slots:
         Answer<Outcome> tried;
         Answer<Outcome> checked;
         Answer<QStringList> updated;
-        session.model.test(shellAction("true", {.timeout = 2}), tried.context(), tried.handler());
-        session.model.check(shellCheck(), checked.context(), checked.handler());
+        session.model.session().test(shellAction("true", {.timeout = 2}), tried.context(),
+                                     tried.handler());
+        session.model.session().check(shellCheck(), checked.context(), checked.handler());
         QCOMPARE(tried.wait(), std::optional<Outcome>(Outcome::action(true, "tested")));
         QCOMPARE(checked.wait(), std::optional<Outcome>(Outcome::statusCheck(true, "tested")));
 
         const Deck changed = sampleDeck("Changed");
-        session.model.updateDeck(changed, updated.context(), updated.handler());
+        session.model.session().updateDeck(changed, updated.context(), updated.handler());
         QCOMPARE(updated.wait(), std::optional<QStringList>(QStringList()));
-        QTRY_COMPARE(session.model.deck(), std::optional<Deck>(changed));
+        QTRY_COMPARE(session.model.session().deck(), std::optional<Deck>(changed));
         QCOMPARE(DeckCache().deck(), std::optional<Deck>(changed));
     }
 
@@ -506,15 +512,15 @@ private slots:
         Session session;
         QVERIFY(session.connect());
         session.host.broadcast(Message(Message::DeckUpdateResult{"x", false, {"one", "two"}}));
-        QTRY_COMPARE(session.model.lastNotice(),
+        QTRY_COMPARE(session.model.marks().lastNotice(),
                      std::optional<QString>("Actions not updated: one; two"));
         session.host.broadcast(Message(Message::ActionResult{"y", "gone", true, std::nullopt}));
-        QTRY_COMPARE(session.model.lastNotice(), std::optional<QString>("gone: ok"));
+        QTRY_COMPARE(session.model.marks().lastNotice(), std::optional<QString>("gone: ok"));
         session.host.broadcast(
             Message(Message::Error{Message::ErrorCode::deckEditingDisabled, "off here"}));
-        QTRY_COMPARE(session.model.lastNotice(),
+        QTRY_COMPARE(session.model.marks().lastNotice(),
                      std::optional<QString>("deck_editing_disabled: off here"));
-        QVERIFY(session.model.isConnected());
+        QVERIFY(session.model.session().isConnected());
     }
 
     void stateUpdatesMerge()
@@ -522,13 +528,14 @@ private slots:
         Session session;
         session.host.states = {state("fan", true), state("temp", false)};
         QVERIFY(session.connect());
-        QTRY_COMPARE(session.model.hostStates().all().size(), 2);
-        QSignalSpy changes(&session.model.hostStates(), &HostStates::statesChanged);
+        QTRY_COMPARE(session.model.session().hostStates().all().size(), 2);
+        QSignalSpy changes(&session.model.session().hostStates(), &HostStates::statesChanged);
 
         session.host.broadcast(Message(Message::StateUpdate{{}}));
         session.host.broadcast(Message(Message::StateUpdate{{state("fan", false)}}));
-        QTRY_COMPARE(session.model.hostStates().state("fan")->isOn, std::optional<bool>(false));
-        QCOMPARE(session.model.hostStates().state("temp"),
+        QTRY_COMPARE(session.model.session().hostStates().state("fan")->isOn,
+                     std::optional<bool>(false));
+        QCOMPARE(session.model.session().hostStates().state("temp"),
                  std::optional<ControlState>(state("temp", false)));
         QCOMPARE(changes.size(), 1);
     }
@@ -546,7 +553,7 @@ private slots:
         QVERIFY(session.host.start());
         QVERIFY(Keyring().save(firstCode(), session.host.hostID()));
         session.model.connectTo(session.host.listing());
-        QTRY_VERIFY(session.model.hostInfo().has_value());
+        QTRY_VERIFY(session.model.session().hostInfo().has_value());
         Answer<bool> withoutDeck;
         session.model.waitUntilConnected(200ms, withoutDeck.context(), withoutDeck.handler());
         QCOMPARE(withoutDeck.wait(), std::optional<bool>(false));

@@ -38,7 +38,8 @@ private slots:
         QVERIFY(session.editor.saveMessage()->ok);
         QCOMPARE(runner.readDeck(), std::optional(draft));
         QCOMPARE(runner.historyCopies(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(session.model.deck(), std::optional(draft), hostLimitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(session.model.session().deck(), std::optional(draft),
+                                  hostLimitMs);
         QCOMPARE(session.editor.unsavedChangeCount(), 0);
         QVERIFY(!session.editor.hostChangedWhileEditing());
     }
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(session.editor.saveMessage()->text.contains("allowRemoteDeckEditing=true"));
         QCOMPARE(runner.readDeck(), std::optional(threeActions()));
         QCOMPARE(session.editor.items().at(0).control.title, QString("Desk Lamp"));
-        QTRY_VERIFY_WITH_TIMEOUT(!session.model.canEditDeck(), hostLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!session.model.session().canEditDeck(), hostLimitMs);
         QVERIFY(!session.editor.canSave());
     }
 };

@@ -30,7 +30,7 @@ struct Session {
         if (!target.start() || !Keyring().save(firstCode(), target.hostID()))
             return false;
         model.connectTo(target.listing());
-        return QTest::qWaitFor([this] { return model.isConnected(); }, answerLimitMs);
+        return QTest::qWaitFor([this] { return model.session().isConnected(); }, answerLimitMs);
     }
     bool open()
     {
@@ -78,7 +78,7 @@ private slots:
         session.editor.save();
         QTRY_COMPARE(session.editor.saveMessage(),
                      std::optional(SaveMessage{true, "Saved to " + session.host.info.hostName}));
-        QTRY_COMPARE(session.model.deck(), std::optional(draft));
+        QTRY_COMPARE(session.model.session().deck(), std::optional(draft));
         QCOMPARE(session.editor.unsavedChangeCount(), 0);
         QVERIFY(!session.editor.hostChangedWhileEditing());
         QVERIFY(!session.editor.canSave());
@@ -124,8 +124,8 @@ private slots:
         Session session;
         QVERIFY(session.open());
         const auto messageSize = [&session] {
-            const Message update(Message::UpdateDeck{Message::newRequestID(),
-                                                     session.editor.draftDeck()});
+            const Message update(
+                Message::UpdateDeck{Message::newRequestID(), session.editor.draftDeck()});
             return WireCodec::encode(update)->size();
         };
         session.retitle(0, QString());
@@ -138,16 +138,17 @@ private slots:
         QTRY_VERIFY(session.editor.saveMessage());
         const SaveMessage message = *session.editor.saveMessage();
         QVERIFY(!message.ok);
-        QVERIFY2(message.text.startsWith("These actions are too large to send") &&
-                     message.text.contains(QLocale().toString(LinkParameters::maxMessageSize + 1)) &&
-                     message.text.contains(QLocale().toString(LinkParameters::maxMessageSize)),
-                 qPrintable(message.text));
+        QVERIFY2(
+            message.text.startsWith("These actions are too large to send") &&
+                message.text.contains(QLocale().toString(LinkParameters::maxMessageSize + 1)) &&
+                message.text.contains(QLocale().toString(LinkParameters::maxMessageSize)),
+            qPrintable(message.text));
         QVERIFY(!session.editor.saving());
         QCOMPARE(session.editor.items().at(0).control.title.size(), over);
         QCOMPARE(session.editor.unsavedChangeCount(), 1);
         QVERIFY(session.editor.canSave());
         QCOMPARE(session.updatesReceived(), 0);
-        QVERIFY(session.model.isConnected());
+        QVERIFY(session.model.session().isConnected());
     }
 
     void aLinkThatDropsDuringTheSaveEndsIt()
@@ -179,7 +180,7 @@ private slots:
         session.host.releaseReplies();
         QTRY_VERIFY(!session.editor.saving());
         QCOMPARE(session.editor.saveMessage()->ok, true);
-        QTRY_COMPARE(session.model.deck(), std::optional(sent));
+        QTRY_COMPARE(session.model.session().deck(), std::optional(sent));
         QCOMPARE(session.editor.baseline(), std::optional(sent));
         QCOMPARE(session.editor.items().at(1).control.title, QString("Ceiling Fan"));
         QCOMPARE(session.editor.unsavedChangeCount(), 1);
@@ -196,7 +197,7 @@ private slots:
         session.retitle(0, "Desk Lamp");
 
         QVERIFY(session.connectTo(office));
-        QTRY_COMPARE(session.model.deck(), std::optional(threeActions("Office")));
+        QTRY_COMPARE(session.model.session().deck(), std::optional(threeActions("Office")));
         QCOMPARE(session.editor.items().at(0).control.title, QString("Desk Lamp"));
         QVERIFY(session.editor.isFromOtherHost());
         QVERIFY(!session.editor.canSave());

@@ -12,7 +12,7 @@ bool RunnerSession::open(RunnerHost &runner)
     if (!host || !Keyring().save(firstCode(), host->stableKey()))
         return false;
     model.connectTo(*host);
-    if (!QTest::qWaitFor([this] { return model.canEditDeck(); }, RunnerHost::limitMs))
+    if (!QTest::qWaitFor([this] { return model.session().canEditDeck(); }, RunnerHost::limitMs))
         return false;
     editor.appear();
     return QTest::qWaitFor([this] { return editor.hasDeck(); }, RunnerHost::limitMs);

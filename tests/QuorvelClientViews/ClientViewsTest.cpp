@@ -185,7 +185,7 @@ void ClientViewsTest::pressedButtonIsDisabledUntilTheResult()
     // Other rows are not held up by it.
     QVERIFY(view.row(QStringLiteral("record"))->pressButton()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(slow->pressButton()->isEnabled(), answerLimitMs);
-    QVERIFY(!model->pendingControls().contains(QLatin1String(GalleryDecks::slowButtonID)));
+    QVERIFY(!model->marks().pendingControls().contains(QLatin1String(GalleryDecks::slowButtonID)));
 }
 
 void ClientViewsTest::switchShowsTheHostsStateUntilItsUpdate()
@@ -196,8 +196,8 @@ void ClientViewsTest::switchShowsTheHostsStateUntilItsUpdate()
     GalleryHost *host = session.startHost(flagDeck(flag));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    QTRY_VERIFY_WITH_TIMEOUT(model->hostStates().state(QStringLiteral("lamp")).has_value(),
-                             answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        model->session().hostStates().state(QStringLiteral("lamp")).has_value(), answerLimitMs);
     DeckView view(model);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
@@ -226,8 +226,8 @@ void ClientViewsTest::oneStateChangeRedrawsNoRows()
     QCOMPARE(view.rows().size(), qsizetype(GalleryDecks::studio().controls.size()));
     QCOMPARE(view.rowsMade(), view.rows().size());
     const QList<ControlRow *> before = view.rows();
-    QSignalSpy states(&model->hostStates(), &HostStates::stateChanged);
-    model->requestState();
+    QSignalSpy states(&model->session().hostStates(), &HostStates::stateChanged);
+    model->session().requestState();
     QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), answerLimitMs);
     // The host sends its deck again on a new connection only: state updates keep the rows.
     QCOMPARE(view.rowsMade(), before.size());
@@ -241,7 +241,7 @@ void ClientViewsTest::pairsWithTheRightCodeFromTheField()
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     model->forgetPairingCode(host->listing());
     model->finder().receiveHosts({host->listing()});
-    QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::needsPairing, answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::needsPairing, answerLimitMs);
     ClientRootView root(model);
     PairingView *pairing = root.pairingView();
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::pairing);
@@ -254,7 +254,7 @@ void ClientViewsTest::pairsWithTheRightCodeFromTheField()
     QVERIFY(!pairing->pairButton()->isEnabled());
     QTest::keyClick(pairing->field(), Qt::Key_Return);
     QCOMPARE(pairing->field()->text(), QStringLiteral("ABCD-EFGH"));
-    QCOMPARE(model->status().kind(), Kind::needsPairing);
+    QCOMPARE(model->session().status().kind(), Kind::needsPairing);
 
     pairing->field()->clear();
     const QString typed = host->coordinator().pairingCode().token().displayText().toLower();
@@ -262,7 +262,8 @@ void ClientViewsTest::pairsWithTheRightCodeFromTheField()
     QVERIFY(pairing->pairButton()->isEnabled());
     QTest::keyClick(pairing->field(), Qt::Key_Return);
     QVERIFY(pairing->field()->text().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(model->isConnected() && model->deck(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model->session().isConnected() && model->session().deck(),
+                             answerLimitMs);
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::deck);
 }
 
@@ -276,7 +277,7 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     model->forgetPairingCode(host->listing());
     model->finder().receiveHosts({host->listing()});
-    QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::needsPairing, answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::needsPairing, answerLimitMs);
     ClientRootView root(model);
     PairingView *pairing = root.pairingView();
     // As the tray's menu shows it: a popup focuses nothing by itself.
@@ -298,9 +299,10 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
 
     QTest::keyClicks(QApplication::focusWidget(), PairingToken::generate().displayText());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(model->status().kind() == Kind::needsPairing &&
-                                 model->status().reason() &&
-                                 *model->status().reason() != PairingCodes::keyringWaitText,
+    QTRY_VERIFY_WITH_TIMEOUT(model->session().status().kind() == Kind::needsPairing &&
+                                 model->session().status().reason() &&
+                                 *model->session().status().reason() !=
+                                     PairingCodes::keyringWaitText,
                              answerLimitMs);
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::pairing);
     QCOMPARE(QApplication::focusWidget(), pairing->field());
@@ -308,7 +310,8 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
     QTest::keyClicks(QApplication::focusWidget(),
                      host->coordinator().pairingCode().token().displayText());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(model->isConnected() && model->deck(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model->session().isConnected() && model->session().deck(),
+                             answerLimitMs);
     // Paired: the keys go on to the host's first action, and its ring shows.
     DeckView *deck = root.deckView();
     QTRY_VERIFY(!deck->rows().isEmpty() &&
@@ -328,7 +331,7 @@ void ClientViewsTest::pairingFitsALongHostName()
     DiscoveredHost listing = host->listing();
     listing.name = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0';
     model->finder().receiveHosts({listing});
-    QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::needsPairing, answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::needsPairing, answerLimitMs);
     ClientRootView root(model);
     const int width = root.width();
     root.show();
@@ -339,12 +342,13 @@ void ClientViewsTest::pairingFitsALongHostName()
     PairingView *pairing = root.pairingView();
     pairing->field()->setText(PairingToken::generate().displayText());
     pairing->submit();
-    QTRY_VERIFY2_WITH_TIMEOUT(pairing->reasonText().contains(listing.name),
-                              qPrintable(QStringLiteral("reason: \"%1\", status %2, %3")
-                                             .arg(pairing->reasonText())
-                                             .arg(int(model->status().kind()))
-                                             .arg(model->status().reason().value_or(QString()))),
-                              answerLimitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        pairing->reasonText().contains(listing.name),
+        qPrintable(QStringLiteral("reason: \"%1\", status %2, %3")
+                       .arg(pairing->reasonText())
+                       .arg(int(model->session().status().kind()))
+                       .arg(model->session().status().reason().value_or(QString()))),
+        answerLimitMs);
     // The reason reaches the window's size one layout level per pass of the event loop.
     for (int pass = 0; pass < 8; ++pass)
         QCoreApplication::processEvents();
@@ -411,7 +415,7 @@ void ClientViewsTest::forgetIsOfferedOnlyWithAStoredCode()
 
     list.forget(paired);
     // Forgetting the connected host ends the link.
-    QTRY_COMPARE_WITH_TIMEOUT(model->status().kind(), Kind::idle, answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::idle, answerLimitMs);
     QTRY_VERIFY_WITH_TIMEOUT(list.menuItems(paired).isEmpty(), answerLimitMs);
 }
 
@@ -453,7 +457,7 @@ void ClientViewsTest::outsideTextShowsAsText()
     HostListView list(model);
     model->finder().receiveHosts({host->listing(), absentHost(QStringLiteral("<b>Workshop</b>"))});
     QCOMPARE(list.rows().at(1)->name(), QStringLiteral("<b>Workshop</b>"));
-    model->setLastNotice(QStringLiteral("<a href='x'>click</a> failed"));
+    model->marks().setLastNotice(QStringLiteral("<a href='x'>click</a> failed"));
     ClientRootView root(model);
     QCOMPARE(root.noticeText(), QStringLiteral("<a href='x'>click</a> failed"));
 
@@ -581,7 +585,7 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     ClientModel *first = session.makeModel(QStringLiteral("Remote"), true);
     QVERIFY(session.pair(first, host));
-    const QString hostName = first->hostInfo()->hostName;
+    const QString hostName = first->session().hostInfo()->hostName;
     first->disconnectFromHost();
 
     // The next launch: the remembered host is not listed yet.
@@ -621,8 +625,8 @@ void ClientViewsTest::aBusyRowKeepsTheKeys()
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
     if (kind == Busy::switchOn)
-        QTRY_VERIFY_WITH_TIMEOUT(model->hostStates().state(QStringLiteral("busy")).has_value(),
-                                 answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            model->session().hostStates().state(QStringLiteral("busy")).has_value(), answerLimitMs);
     ClientRootView root(model);
     root.show();
     QApplication::setActiveWindow(&root);
@@ -636,7 +640,7 @@ void ClientViewsTest::aBusyRowKeepsTheKeys()
     control->setFocus(Qt::TabFocusReason);
 
     QTest::keyClick(control, Qt::Key_Space);
-    QVERIFY(model->pendingControls().contains(QStringLiteral("busy")));
+    QVERIFY(model->marks().pendingControls().contains(QStringLiteral("busy")));
     QVERIFY(!control->isEnabled());
     for (int again = 0; again < 2; ++again) {
         // Kept: on no other stop of the window.
@@ -645,7 +649,7 @@ void ClientViewsTest::aBusyRowKeepsTheKeys()
         QVERIFY2(!(keys->focusPolicy() & Qt::TabFocus), keys->metaObject()->className());
         QTest::keyClick(keys, Qt::Key_Space);
     }
-    QVERIFY(!model->pendingControls().contains(QStringLiteral("next")));
+    QVERIFY(!model->marks().pendingControls().contains(QStringLiteral("next")));
 
     QFile go(folder.filePath(QStringLiteral("go")));
     QVERIFY(go.open(QIODevice::WriteOnly));
@@ -683,8 +687,8 @@ void ClientViewsTest::aFailedRunSaysWhyFirst()
     GalleryHost *host = session.startHost(failingDeck(title, reason));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    model->runControl(model->deck()->controls.front(), std::nullopt);
-    QTRY_VERIFY_WITH_TIMEOUT(model->lastRunNotice().has_value(), answerLimitMs);
+    model->session().runControl(model->session().deck()->controls.front(), std::nullopt);
+    QTRY_VERIFY_WITH_TIMEOUT(model->marks().lastRunNotice().has_value(), answerLimitMs);
     ClientRootView root(model);
     root.show();
     QApplication::setActiveWindow(&root);

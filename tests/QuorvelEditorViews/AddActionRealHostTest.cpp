@@ -91,7 +91,8 @@ struct Session : RunnerSession {
     {
         // Appearing asks the host for its catalog.
         return RunnerSession::open(runner) &&
-               QTest::qWaitFor([this] { return model.catalog().has_value(); }, hostLimitMs);
+               QTest::qWaitFor([this] { return model.session().catalog().has_value(); },
+                               hostLimitMs);
     }
 };
 
@@ -127,7 +128,7 @@ private slots:
         QTest::mouseClick(sheet->continueButton(), Qt::LeftButton);
         QCOMPARE(flow.step(), 3);
         QCOMPARE(flow.tryButtons().first().label,
-                 "Try It on " + session.model.hostInfo()->hostName);
+                 "Try It on " + session.model.session().hostInfo()->hostName);
         flow.tryPart(ActionTry::Part::action);
         QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
         QVERIFY(flow.result()->ok());
@@ -178,8 +179,8 @@ private slots:
         Runner runner(Deck{"Desk", {echoButton()}});
         Session session;
         QVERIFY(session.open(runner));
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(session.model.catalog()->apps.cbegin(),
-                                             session.model.catalog()->apps.cend(),
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(session.model.session().catalog()->apps.cbegin(),
+                                             session.model.session().catalog()->apps.cend(),
                                              [](const auto &app) { return app.name == probeName; }),
                                  hostLimitMs);
         AddActionFlow flow(session.client, {echoButton()});

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Edit This Computer's Actions"));
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, answerLimitMs);
         QVERIFY(saved.first().at(0).toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(editor.model().isConnected(), answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editor.model().session().isConnected(), answerLimitMs);
         DeckEditorView *view = window->view();
         QTRY_COMPARE_WITH_TIMEOUT(view->cards().size(), 1, answerLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(window->editorModel()->client().canEditDeck(), answerLimitMs);
@@ -135,7 +135,7 @@ private slots:
         // A second open neither makes a second connection nor waits for one.
         QVERIFY(editor.open(coordinator, {}));
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, answerLimitMs);
-        QVERIFY(editor.model().isConnected());
+        QVERIFY(editor.model().session().isConnected());
 
         window->editorModel()->setDeckName(QStringLiteral("Desk at home"));
         QVERIFY(view->saveButton()->isEnabled());

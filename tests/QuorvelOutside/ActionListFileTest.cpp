@@ -127,7 +127,7 @@ private slots:
         for (int i = 0; i < 10; ++i)
             session.host.broadcast(
                 Message(Message::StateUpdate{{stateOf("temp", std::nullopt, QString::number(i))}}));
-        QTRY_COMPARE(session.model.hostStates().all().value("temp").detail,
+        QTRY_COMPARE(session.model.session().hostStates().all().value("temp").detail,
                      std::optional<QString>("9"));
         QVERIFY(file.writePending());
         QTRY_VERIFY(!file.writePending());

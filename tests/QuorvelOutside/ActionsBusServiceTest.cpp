@@ -219,7 +219,7 @@ private slots:
         Session session;
         QVERIFY(session.host.start());
         session.model.connectTo(session.host.listing());
-        QTRY_VERIFY_WITH_TIMEOUT(session.model.status().kind() ==
+        QTRY_VERIFY_WITH_TIMEOUT(session.model.session().status().kind() ==
                                      ClientModel::ConnectionStatus::Kind::needsPairing,
                                  answerLimitMs);
         Published published(&session.runner);
@@ -373,7 +373,7 @@ private slots:
         session.host.states = {stateOf("fan", true)};
         QVERIFY(session.startHost());
         session.model.connectTo(session.host.listing());
-        QTRY_VERIFY(session.model.isConnected() && session.model.deck());
+        QTRY_VERIFY(session.model.session().isConnected() && session.model.session().deck());
 
         Answer<ActionRunner::Ran> ran;
         session.runner.runAction("fan", std::nullopt, ran.context(), ran.handler());

@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(links.asker.questions.size(), 1);
         // The host has the trigger; its result reaches the model later, and the run's end
         // reaches the handler one turn of the event loop after that.
-        QTRY_COMPARE(links.session.model.pendingControls().size(), 0);
+        QTRY_COMPARE(links.session.model.marks().pendingControls().size(), 0);
         QCoreApplication::sendPostedEvents();
         QCOMPARE(links.notices.notices.size(), 1);
     }
@@ -222,7 +222,7 @@ private slots:
         Links links(shortConnectionWait);
         QVERIFY(links.session.host.start());
         links.session.model.connectTo(links.session.host.listing());
-        QTRY_VERIFY_WITH_TIMEOUT(links.session.model.status().kind() ==
+        QTRY_VERIFY_WITH_TIMEOUT(links.session.model.session().status().kind() ==
                                      ClientModel::ConnectionStatus::Kind::needsPairing,
                                  answerLimitMs);
         links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
@@ -277,7 +277,7 @@ private slots:
             session.reset();
         } else {
             session->host.releaseReplies();
-            QTRY_VERIFY(session->model.requests().ids().isEmpty());
+            QTRY_VERIFY(session->model.session().requests().ids().isEmpty());
         }
         QCoreApplication::sendPostedEvents();
         QVERIFY(notices.notices.isEmpty());

@@ -145,7 +145,7 @@ private slots:
         app.outside->links().handleLink(QUrl("quorvel://off/fan"), editor);
         QTRY_COMPARE(app.triggerCount(), 2);
         // The link's run has its answer before the model goes.
-        QTRY_VERIFY(app.model.pendingControls().isEmpty());
+        QTRY_VERIFY(app.model.marks().pendingControls().isEmpty());
 
         QVERIFY(!app.state->roles().remote());
         QVERIFY(!app.state->isActive());
@@ -164,7 +164,8 @@ private slots:
         QVERIFY(!app.report().contains("This computer's editor"));
 
         app.state->openLocalEditor();
-        QTRY_VERIFY_WITH_TIMEOUT(app.editors->localEditor().model().isConnected(), linkLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(app.editors->localEditor().model().session().isConnected(),
+                                 linkLimitMs);
         const QStringList lines = app.report().split(u'\n');
         const qsizetype hostSection = lines.indexOf("Host");
         QVERIFY(hostSection > 0);

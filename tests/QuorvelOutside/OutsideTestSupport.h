@@ -79,7 +79,10 @@ struct Session {
             return false;
         model.connectTo(host.listing());
         return QTest::qWaitFor(
-            [this] { return model.isConnected() && model.hostStates().arrived(); }, answerLimitMs);
+            [this] {
+                return model.session().isConnected() && model.session().hostStates().arrived();
+            },
+            answerLimitMs);
     }
 
     std::optional<Message::TriggerAction> lastTrigger() const

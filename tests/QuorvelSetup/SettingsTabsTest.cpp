@@ -335,7 +335,7 @@ void SettingsTabsTest::generalSaysWhereCodesAreKept()
                             "~/.local/share/Quorvel/pairing-codes"));
 
     QVERIFY(app.model.submitPairingCode(ClientTest::firstCode().displayText(), host.listing()));
-    QTRY_VERIFY(app.model.isConnected());
+    QTRY_VERIFY(app.model.session().isConnected());
     QCOMPARE(general.codeFileText(), QString());
 
     // A code this model did not save (this computer's editor's, an earlier file kept aside)

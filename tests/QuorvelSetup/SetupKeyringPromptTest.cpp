@@ -68,8 +68,8 @@ void SetupKeyringPromptTest::pairingStepSaysWhatTheKeyringDoes()
 {
     SetupApp app;
     QList<Status> statuses;
-    connect(&app.model, &ClientModel::statusChanged, this,
-            [&statuses, &app] { statuses.append(app.model.status()); });
+    connect(&app.model.session(), &HostSession::statusChanged, this,
+            [&statuses, &app] { statuses.append(app.model.session().status()); });
     OnboardingWindow window(*app.state, {});
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -92,7 +92,7 @@ void SetupKeyringPromptTest::pairingStepSaysWhatTheKeyringDoes()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));
     m_keyring.answer(true);
-    QTRY_COMPARE_WITH_TIMEOUT(app.model.status(),
+    QTRY_COMPARE_WITH_TIMEOUT(app.model.session().status(),
                               Status::needsPairing(host, PairingCodes::keyringRefusedText),
                               answerLimitMs);
     QCOMPARE(pairingOf(window)->reasonText(), PairingCodes::keyringRefusedText);
@@ -134,7 +134,7 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
     QVERIFY(!view->isShowingEmptyDeck());
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));
     m_keyring.answer(true);
-    QTRY_COMPARE_WITH_TIMEOUT(model.status().reason(),
+    QTRY_COMPARE_WITH_TIMEOUT(model.session().status().reason(),
                               std::optional(PairingCodes::keyringRefusedText), answerLimitMs);
     QCOMPARE(view->notConnectedText(), QStringLiteral("Not connected to ") + host->hostName() +
                                            QStringLiteral(". ") + PairingCodes::keyringRefusedText);
@@ -145,7 +145,7 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
     QCOMPARE(view->notConnectedText(), waiting);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     m_keyring.answer(false);
-    QTRY_VERIFY_WITH_TIMEOUT(model.isConnected(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), answerLimitMs);
     QVERIFY(view->notConnectedBanner()->isHidden());
 }
 

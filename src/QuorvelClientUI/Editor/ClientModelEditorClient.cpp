@@ -7,58 +7,60 @@ namespace Quorvel {
 ClientModelEditorClient::ClientModelEditorClient(ClientModel &model, QObject *parent)
     : DeckEditorClient(parent), m_model(model)
 {
-    connect(&model, &ClientModel::statusChanged, this, &DeckEditorClient::statusChanged);
-    connect(&model, &ClientModel::deckChanged, this, &DeckEditorClient::deckChanged);
-    connect(&model, &ClientModel::hostInfoChanged, this, &DeckEditorClient::hostInfoChanged);
-    connect(&model, &ClientModel::catalogChanged, this, &DeckEditorClient::catalogChanged);
+    connect(&model.session(), &HostSession::statusChanged, this, &DeckEditorClient::statusChanged);
+    connect(&model.session(), &HostSession::deckChanged, this, &DeckEditorClient::deckChanged);
+    connect(&model.session(), &HostSession::hostInfoChanged, this,
+            &DeckEditorClient::hostInfoChanged);
+    connect(&model.session(), &HostSession::catalogChanged, this,
+            &DeckEditorClient::catalogChanged);
 }
 
 ClientConnectionStatus ClientModelEditorClient::status() const
 {
-    return m_model.status();
+    return m_model.session().status();
 }
 
 std::optional<Deck> ClientModelEditorClient::deck() const
 {
-    return m_model.deck();
+    return m_model.session().deck();
 }
 
 std::optional<HostInfo> ClientModelEditorClient::hostInfo() const
 {
-    return m_model.hostInfo();
+    return m_model.session().hostInfo();
 }
 
 std::optional<HostCatalog> ClientModelEditorClient::catalog() const
 {
-    return m_model.catalog();
+    return m_model.session().catalog();
 }
 
 bool ClientModelEditorClient::canEditDeck() const
 {
-    return m_model.canEditDeck();
+    return m_model.session().canEditDeck();
 }
 
 void ClientModelEditorClient::updateDeck(const Deck &deck, QObject *context,
                                          std::function<void(QStringList)> onDone)
 {
-    m_model.updateDeck(deck, context, std::move(onDone));
+    m_model.session().updateDeck(deck, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::sendTest(const Action &action, QObject *context,
                                        std::function<void(ClientTestOutcome)> onDone)
 {
-    m_model.test(action, context, std::move(onDone));
+    m_model.session().test(action, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::check(const StatusCheck &statusCheck, QObject *context,
                                     std::function<void(ClientTestOutcome)> onDone)
 {
-    m_model.check(statusCheck, context, std::move(onDone));
+    m_model.session().check(statusCheck, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::requestCatalog()
 {
-    m_model.requestCatalog();
+    m_model.session().requestCatalog();
 }
 
 } // namespace Quorvel

@@ -1,6 +1,6 @@
 #include "QuorvelClientUI/CallerReply.h"
-#include "QuorvelClientUI/ClientModel.h"
-#include "QuorvelClientUI/ConnectionWait.h"
+#include "QuorvelClientUI/HostSession.h"
+#include "QuorvelClientUI/RunMarks.h"
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
@@ -33,7 +33,7 @@ std::chrono::milliseconds testTimeout(const Action &action, const ClientTimings 
 ClientTestOutcome testOutcome(const std::optional<Message> &reply, bool isCheck)
 {
     if (!reply)
-        return ClientTestOutcome::failed(ClientModel::noAnswerFromTheHost);
+        return ClientTestOutcome::failed(HostSession::noAnswerFromTheHost);
     const auto *result = reply->as<Message::TestResult>();
     if (!result)
         return ClientTestOutcome::failed(unexpectedReply);
@@ -55,12 +55,12 @@ QString tooLargeToSend(qint64 size, qint64 limit)
 
 } // namespace
 
-QString ClientModel::hostNameForNotices() const
+QString HostSession::hostNameForNotices() const
 {
     return m_hostInfo ? m_hostInfo->hostName : QStringLiteral("the host");
 }
 
-void ClientModel::runControl(const QString &controlID, std::optional<bool> desiredState,
+void HostSession::runControl(const QString &controlID, std::optional<bool> desiredState,
                              QObject *context, std::function<void(RunOutcome)> onDone)
 {
     const auto build = [controlID, desiredState](const QString &requestID) {
@@ -71,7 +71,7 @@ void ClientModel::runControl(const QString &controlID, std::optional<bool> desir
         // waits for its result only when the request went out; otherwise nothing would ever
         // answer it and it would stay disabled.
         if (send(build(Message::newRequestID())))
-            insertPendingControl(controlID);
+            m_marks.insertPending(controlID);
         return;
     }
     const CallerReply answer(context, std::move(onDone));
@@ -84,13 +84,13 @@ void ClientModel::runControl(const QString &controlID, std::optional<bool> desir
         answer(RunOutcome{false, unknownAction});
         return;
     }
-    insertPendingControl(controlID);
+    m_marks.insertPending(controlID);
     m_requests.request(
         build, m_timings.runTimeout,
         [this, controlID, unknownAction, answer](const std::optional<Message> &reply) {
             RunOutcome outcome{false, unexpectedReply};
             if (!reply) {
-                removePendingControl(controlID);
+                m_marks.removePending(controlID);
                 outcome.message =
                     QStringLiteral("No answer from ") + hostNameForNotices() + QStringLiteral(".");
             } else if (const auto *result = reply->as<Message::ActionResult>()) {
@@ -106,7 +106,7 @@ void ClientModel::runControl(const QString &controlID, std::optional<bool> desir
         controlID);
 }
 
-void ClientModel::test(const Action &action, QObject *context,
+void HostSession::test(const Action &action, QObject *context,
                        std::function<void(TestOutcome)> onDone)
 {
     const auto build = [action](const QString &requestID) {
@@ -119,7 +119,7 @@ void ClientModel::test(const Action &action, QObject *context,
         });
 }
 
-void ClientModel::check(const StatusCheck &statusCheck, QObject *context,
+void HostSession::check(const StatusCheck &statusCheck, QObject *context,
                         std::function<void(TestOutcome)> onDone)
 {
     const auto build = [statusCheck](const QString &requestID) {
@@ -132,7 +132,7 @@ void ClientModel::check(const StatusCheck &statusCheck, QObject *context,
         });
 }
 
-void ClientModel::updateDeck(const Deck &deck, QObject *context,
+void HostSession::updateDeck(const Deck &deck, QObject *context,
                              std::function<void(QStringList)> onDone)
 {
     const auto build = [deck](const QString &requestID) {
@@ -161,33 +161,6 @@ void ClientModel::updateDeck(const Deck &deck, QObject *context,
                            }
                            answer(problems);
                        });
-}
-
-void ClientModel::waitUntilConnected(std::chrono::milliseconds timeout, QObject *context,
-                                     std::function<void(bool)> onDone)
-{
-    start();
-    auto *wait = new ConnectionWait(
-        [this] { return isConnected() && m_deck.has_value(); },
-        [this] { return m_status.kind() == ConnectionStatus::Kind::needsPairing; }, timeout,
-        context, std::move(onDone), this);
-    QObject::connect(this, &ClientModel::statusChanged, wait, &ConnectionWait::recheck);
-    QObject::connect(this, &ClientModel::deckChanged, wait, &ConnectionWait::recheck);
-    wait->begin();
-}
-
-void ClientModel::waitUntilReady(std::chrono::milliseconds timeout, QObject *context,
-                                 std::function<void(bool)> onDone)
-{
-    start();
-    auto *wait = new ConnectionWait(
-        [this] { return isConnected() && m_deck.has_value() && m_states.arrived(); },
-        [this] { return m_status.kind() == ConnectionStatus::Kind::needsPairing; }, timeout,
-        context, std::move(onDone), this);
-    QObject::connect(this, &ClientModel::statusChanged, wait, &ConnectionWait::recheck);
-    QObject::connect(this, &ClientModel::deckChanged, wait, &ConnectionWait::recheck);
-    QObject::connect(&m_states, &HostStates::arrivedChanged, wait, &ConnectionWait::recheck);
-    wait->begin();
 }
 
 } // namespace Quorvel

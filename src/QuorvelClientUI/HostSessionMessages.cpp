@@ -1,9 +1,9 @@
-#include "QuorvelClientUI/ClientModel.h"
-
-#include "QuorvelClientUI/DeckCache.h"
+#include "QuorvelClientUI/HostSession.h"
 
 #include "Platform/Text/OutsideText.h"
 #include "QuorvelClientUI/ClientUILogging.h"
+#include "QuorvelClientUI/DeckCache.h"
+#include "QuorvelClientUI/RunMarks.h"
 
 namespace Quorvel {
 
@@ -15,7 +15,7 @@ const QString wrongCodeRefusal = QStringLiteral("pairing code is missing or wron
 
 } // namespace
 
-void ClientModel::handleMessage(const Message &message, const DiscoveredHost &host,
+void HostSession::handleMessage(const Message &message, const DiscoveredHost &host,
                                 const PairingToken &code)
 {
     using Kind = Message::Kind;
@@ -26,7 +26,7 @@ void ClientModel::handleMessage(const Message &message, const DiscoveredHost &ho
     case Kind::hostInfo: {
         const HostInfo &info = *message.as<HostInfo>();
         setHostInfo(info);
-        setRememberedHostName(info.hostName);
+        emit hostNamed(info.hostName);
         return;
     }
     case Kind::deck: {
@@ -67,7 +67,7 @@ void ClientModel::handleMessage(const Message &message, const DiscoveredHost &ho
     }
 }
 
-void ClientModel::answerChallenge(const QString &nonce, const PairingToken &code)
+void HostSession::answerChallenge(const QString &nonce, const PairingToken &code)
 {
     // The proof uses the code this link was opened with: the TLS handshake has just shown that
     // the host holds it, whatever the Keychain may hold by now.
@@ -80,10 +80,10 @@ void ClientModel::answerChallenge(const QString &nonce, const PairingToken &code
     send(Message(hello));
 }
 
-void ClientModel::handleActionResult(const Message &message)
+void HostSession::handleActionResult(const Message &message)
 {
     const Message::ActionResult &result = *message.as<Message::ActionResult>();
-    removePendingControl(result.controlID);
+    m_marks.removePending(result.controlID);
     if (m_requests.isWaiting(result.requestID)) {
         m_requests.resume(result.requestID, message);
         return;
@@ -95,14 +95,15 @@ void ClientModel::handleActionResult(const Message &message)
     }
     if (result.ok) {
         const QString output = result.output.value_or(QStringLiteral("ok"));
-        showNotice(name + QStringLiteral(": ") + output, RunNotice{name, true, output});
+        m_marks.showNotice(name + QStringLiteral(": ") + output, RunNotice{name, true, output});
     } else {
         const QString output = result.output.value_or(QString());
-        showNotice(name + QStringLiteral(" failed: ") + output, RunNotice{name, false, output});
+        m_marks.showNotice(name + QStringLiteral(" failed: ") + output,
+                           RunNotice{name, false, output});
     }
 }
 
-void ClientModel::handleDeckUpdateResult(const Message &message)
+void HostSession::handleDeckUpdateResult(const Message &message)
 {
     const Message::DeckUpdateResult &result = *message.as<Message::DeckUpdateResult>();
     if (m_requests.isWaiting(result.requestID)) {
@@ -110,23 +111,22 @@ void ClientModel::handleDeckUpdateResult(const Message &message)
         return;
     }
     if (result.ok)
-        setLastNotice(QStringLiteral("Actions updated"));
+        m_marks.setLastNotice(QStringLiteral("Actions updated"));
     else
-        setLastNotice(QStringLiteral("Actions not updated: ") +
-                      result.problems.join(QStringLiteral("; ")));
+        m_marks.setLastNotice(QStringLiteral("Actions not updated: ") +
+                              result.problems.join(QStringLiteral("; ")));
 }
 
-void ClientModel::handleError(const Message::Error &error, const DiscoveredHost &host,
+void HostSession::handleError(const Message::Error &error, const DiscoveredHost &host,
                               const PairingToken &code)
 {
     if (error.code == Message::ErrorCode::unauthorized) {
         if (error.message == wrongCodeRefusal) {
-            requirePairing(host,
-                           host.name +
-                               QStringLiteral(" didn't accept the code. Check it in "
-                                              "Quorvel's settings on ") +
-                               host.name + QStringLiteral(" (This Computer → Pairing)."),
-                           code);
+            emit codeRefused(host, code,
+                             host.name +
+                                 QStringLiteral(" didn't accept the code. Check it in "
+                                                "Quorvel's settings on ") +
+                                 host.name + QStringLiteral(" (This Computer → Pairing)."));
         } else {
             // The host closes the link next; the closed link is retried as usual.
             qCInfo(lcClientModel, "Host refused the link: %s",
@@ -147,12 +147,12 @@ void ClientModel::handleError(const Message::Error &error, const DiscoveredHost 
     if (error.code == Message::ErrorCode::unknownControl) {
         // The message names the control id. No result follows for it, so it is no longer
         // waiting; a run waiting for it ends now with the refusal.
-        if (m_pendingControls.contains(error.message))
-            removePendingControl(error.message);
+        if (m_marks.pendingControls().contains(error.message))
+            m_marks.removePending(error.message);
         if (m_requests.endRunsOf(error.message, Message(error)))
             return;
     }
-    setLastNotice(error.code + QStringLiteral(": ") + error.message);
+    m_marks.setLastNotice(error.code + QStringLiteral(": ") + error.message);
 }
 
 } // namespace Quorvel

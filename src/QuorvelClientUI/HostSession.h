@@ -1,0 +1,209 @@
+#pragma once
+
+#include "QuorvelClientUI/ClientConnectionStatus.h"
+#include "QuorvelClientUI/ClientTestOutcome.h"
+#include "QuorvelClientUI/ClientTimings.h"
+#include "QuorvelClientUI/HostStates.h"
+#include "QuorvelClientUI/PendingRequests.h"
+#include "QuorvelCore/Discovery/DiscoveredHost.h"
+#include "QuorvelCore/Link/HostConnection.h"
+#include "QuorvelCore/Model/Deck.h"
+#include "QuorvelCore/Model/HostCatalog.h"
+#include "QuorvelCore/Model/HostInfo.h"
+#include "QuorvelCore/Model/Message.h"
+#include "QuorvelCore/Model/PairingToken.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+namespace Quorvel {
+
+class DeckCache;
+class HostFinder;
+class RunMarks;
+
+// One host's session on the remote: the link to it, what it sent (facts, deck, catalog; live
+// states in HostStates), the runs, tries and deck updates sent to it (PendingRequests waits for
+// their replies). Which host, and with which code, is the front's choice (ClientModel): the
+// session tells it when the host refuses the code or the link may be tried again.
+//
+// Lives on the main thread. Every observable field is a property whose signal fires only when an
+// assignment changes the value; the connection always notifies. Every asynchronous operation
+// calls its handler exactly once on the event loop (reply, time-out or the end of the link),
+// unless the handler's context object is gone by then.
+class HostSession : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Quorvel::ClientConnectionStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(std::optional<Quorvel::Deck> deck READ deck NOTIFY deckChanged)
+    Q_PROPERTY(std::optional<QString> tlsSummary READ tlsSummary NOTIFY tlsSummaryChanged)
+    Q_PROPERTY(std::optional<Quorvel::HostInfo> hostInfo READ hostInfo NOTIFY hostInfoChanged)
+    Q_PROPERTY(std::optional<Quorvel::HostCatalog> catalog READ catalog NOTIFY catalogChanged)
+    Q_PROPERTY(std::optional<Quorvel::PairingToken> editorKey READ editorKey WRITE setEditorKey
+                   NOTIFY editorKeyChanged)
+    Q_PROPERTY(bool refusedForVersion READ refusedForVersion NOTIFY refusedForVersionChanged)
+    Q_PROPERTY(bool hasConnection READ hasConnection NOTIFY connectionChanged)
+    Q_PROPERTY(bool autoReconnect READ autoReconnect NOTIFY autoReconnectChanged)
+
+public:
+    using ConnectionStatus = ClientConnectionStatus;
+    using TestOutcome = ClientTestOutcome;
+
+    // The outcome of a run that someone waits on.
+    struct RunOutcome {
+        bool ok = false;
+        QString message;
+        friend bool operator==(const RunOutcome &a, const RunOutcome &b) = default;
+    };
+
+    // What a request ends with when the host did not answer in time or the link dropped first;
+    // the host may still have acted on it.
+    static inline const QString noAnswerFromTheHost = QStringLiteral("No answer from the host.");
+
+    // Links through the finder's discovery and reconnects only to hosts it lists; a received
+    // deck is kept in `cache` when there is one. The finder and the marks outlive the session.
+    HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *cache, QString clientName,
+                ClientTimings timings, QObject *parent = nullptr);
+    // Answers every request still waiting, with no reply.
+    ~HostSession() override;
+
+    const QString &clientName() const { return m_clientName; }
+    // The name the next link introduces this device by.
+    void setClientName(const QString &name) { m_clientName = name; }
+
+    const ConnectionStatus &status() const { return m_status; }
+    void setStatus(const ConnectionStatus &status);
+    bool isConnected() const { return m_status.kind() == ConnectionStatus::Kind::connected; }
+    const std::optional<Deck> &deck() const { return m_deck; }
+    // The live states of the host's actions.
+    HostStates &hostStates() { return m_states; }
+    const HostStates &hostStates() const { return m_states; }
+    const std::optional<QString> &tlsSummary() const { return m_tlsSummary; }
+    const std::optional<HostInfo> &hostInfo() const { return m_hostInfo; }
+    const std::optional<HostCatalog> &catalog() const { return m_catalog; }
+    // The requests that wait for the host's reply.
+    const PendingRequests &requests() const { return m_requests; }
+    const std::optional<PairingToken> &editorKey() const { return m_editorKey; }
+    // A key whose proof the host accepts from its own local deck editor.
+    void setEditorKey(const std::optional<PairingToken> &key);
+    bool refusedForVersion() const { return m_refusedForVersion; }
+    bool hasConnection() const { return m_connection != nullptr; }
+    bool autoReconnect() const { return m_autoReconnect; }
+    // Connected to a host that lets this device edit its deck.
+    bool canEditDeck() const;
+    // Bumped whenever the link is dropped or replaced: work begun for an older link (its events,
+    // a Keychain read for it, its reconnect) finds a different number and does nothing.
+    quint64 linkEpoch() const { return m_linkEpoch; }
+
+    // Opens the link to the host with its code; it reconnects when it drops.
+    void open(const DiscoveredHost &host, const PairingToken &code);
+    // Drops the link and everything learnt from the host; automatic reconnecting stops.
+    void close();
+    // A new host is chosen: its version is not known to be refused.
+    void forgetVersionRefusal() { setRefusedForVersion(false); }
+    // Drops the link and what the host sent; the status asks for the host's code with reason.
+    void requirePairing(const DiscoveredHost &host, const std::optional<QString> &reason);
+
+    // Asks the host for the current states.
+    void requestState();
+    // Asks the host for its catalog.
+    void requestCatalog();
+    // Hands a message to the link; without a link the notice says "Not connected". Returns
+    // whether the message went out.
+    bool send(const Message &message);
+
+    // Runs a button's action, or turns a switch's on or off (desiredState). The handler hears
+    // how the run ended: the host's result, its refusal, or no answer within the run time-out.
+    // A run nobody waits on (a view's press or flip: no handler) has no time-out; its result
+    // shows as the notice, and without a link the notice says "Not connected".
+    void runControl(const QString &controlID, std::optional<bool> desiredState,
+                    QObject *context = nullptr, std::function<void(RunOutcome)> onDone = {});
+    void runControl(const Control &control, std::optional<bool> desiredState,
+                    QObject *context = nullptr, std::function<void(RunOutcome)> onDone = {})
+    {
+        runControl(control.id, desiredState, context, std::move(onDone));
+    }
+    // Tries an action on the host.
+    void test(const Action &action, QObject *context, std::function<void(TestOutcome)> onDone);
+    // Tries a status check on the host.
+    void check(const StatusCheck &statusCheck, QObject *context,
+               std::function<void(TestOutcome)> onDone);
+    // Sends a whole deck; the handler gets the host's problems, empty when it took the deck. A
+    // deck too large for one message is not sent: the handler hears so at once.
+    void updateDeck(const Deck &deck, QObject *context, std::function<void(QStringList)> onDone);
+
+signals:
+    void statusChanged();
+    void deckChanged();
+    void tlsSummaryChanged();
+    void hostInfoChanged();
+    void catalogChanged();
+    void editorKeyChanged();
+    void refusedForVersionChanged();
+    void connectionChanged();
+    void autoReconnectChanged();
+    // The host told its name (each time it tells it, changed or not).
+    void hostNamed(const QString &name);
+    // The host refused the code the link was opened with (usedCode): reason says how.
+    void codeRefused(const DiscoveredHost &host, const PairingToken &usedCode,
+                     const std::optional<QString> &reason);
+    // The TLS handshake failed with usedCode: the host holds a different code.
+    void codeRejected(const DiscoveredHost &host, const PairingToken &usedCode);
+    // The link failed a while ago and may be tried again.
+    void reconnectDue();
+
+private:
+    // Setters that notify only on a real change.
+    void setDeck(const std::optional<Deck> &deck);
+    void setTlsSummary(const std::optional<QString> &summary);
+    void setHostInfo(const std::optional<HostInfo> &info);
+    void setCatalog(const std::optional<HostCatalog> &catalog);
+    void setRefusedForVersion(bool refused);
+    void setAutoReconnect(bool on);
+
+    // The link.
+    void dropConnection();
+    void handleStatus(const HostConnection::Status &status, const DiscoveredHost &host,
+                      const PairingToken &code);
+    void handleDisconnected(const std::optional<QString> &reason, const DiscoveredHost &host);
+
+    // Messages from the host.
+    void handleMessage(const Message &message, const DiscoveredHost &host,
+                       const PairingToken &code);
+    void answerChallenge(const QString &nonce, const PairingToken &code);
+    void handleActionResult(const Message &message);
+    void handleDeckUpdateResult(const Message &message);
+    void handleError(const Message::Error &error, const DiscoveredHost &host,
+                     const PairingToken &code);
+
+    QString hostNameForNotices() const;
+
+    const HostFinder &m_finder;
+    RunMarks &m_marks;
+    // The deck received last, for the next start; persistent models only.
+    DeckCache *const m_deckCache;
+    QString m_clientName;
+    const ClientTimings m_timings;
+
+    ConnectionStatus m_status = ConnectionStatus::idle();
+    std::optional<Deck> m_deck;
+    HostStates m_states;
+    std::optional<QString> m_tlsSummary;
+    std::optional<HostInfo> m_hostInfo;
+    std::optional<HostCatalog> m_catalog;
+    PendingRequests m_requests;
+    std::optional<PairingToken> m_editorKey;
+    bool m_refusedForVersion = false;
+    bool m_autoReconnect = true;
+
+    QPointer<HostConnection> m_connection;
+    quint64 m_linkEpoch = 0;
+    QTimer m_reconnectTimer;
+};
+
+} // namespace Quorvel
