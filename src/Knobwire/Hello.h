@@ -24,6 +24,9 @@ struct Hello {
     std::optional<int> protocolVersion{};
     // The provider's announced key, repeated by the consumer.
     std::optional<QString> key{};
+
+    // What either side answers a peer that sends anything before its hello.
+    static QString firstText() { return QStringLiteral("Send hello first"); }
 };
 
 } // namespace Knobwire

@@ -23,7 +23,6 @@ constexpr int requeryGrowth = 2;
 constexpr qsizetype defaultMeterChannels = 1;
 
 const QString noControlsText = u"No controls"_s;
-const QString helloFirstText = u"Send hello first"_s;
 
 } // namespace
 
@@ -211,7 +210,7 @@ void KnobwireConsumer::handleHello(const Hello &hello, Link *link)
 void KnobwireConsumer::handleControls(const QList<Control> &controls, Link *link)
 {
     if (!link->heardHello) {
-        link->connection->fail(helloFirstText);
+        link->connection->fail(Hello::firstText());
         return;
     }
     const QList<Control> kept = knownControls(controls);

@@ -13,13 +13,6 @@
 
 namespace Knobwire {
 
-namespace {
-
-// A step request beyond this is a runaway value, not a user's intent.
-constexpr int maxSteps = 10000;
-
-} // namespace
-
 std::optional<KnobwireConsumer::Provider> KnobwireConsumer::provider(const QString &app) const
 {
     const qsizetype index = indexOf(app);
@@ -189,7 +182,8 @@ bool KnobwireConsumer::turn(const QString &app, const QString &id, int steps)
     if (!link || !control || control->kind != Control::Kind::steps || !control->canTurn()) {
         return false;
     }
-    link->connection->send(Message::turn(id, std::nullopt, std::clamp(steps, -maxSteps, maxSteps)));
+    link->connection->send(Message::turn(
+        id, std::nullopt, std::clamp(steps, -Limits::maxTurnSteps, Limits::maxTurnSteps)));
     return true;
 }
 

@@ -27,7 +27,6 @@ namespace Knobwire {
 
 namespace {
 
-const QString helloFirstText = u"Send hello first"_s;
 const QString keyNeededText = u"hello needs the \"key\" from the announcement"_s;
 const QString listenFailurePrefix = u"Couldn't listen: "_s;
 
@@ -197,7 +196,7 @@ void KnobwireProvider::addSession(QTcpSocket *socket)
     LineConnection &connection = *session->connection;
     connection.maxLine = Limits::maxHelloLine;
     wirePeer(this, session, &KnobwireProvider::handle, &KnobwireProvider::sessionClosed,
-             m_timings.helloLimit, helloFirstText);
+             m_timings.helloLimit, Hello::firstText());
     connection.start();
 }
 
@@ -207,7 +206,7 @@ void KnobwireProvider::handle(const Message &message, Session *session)
         if (const auto *hello = message.as<Hello>()) {
             handleHello(*hello, session);
         } else {
-            session->connection->fail(helloFirstText);
+            session->connection->fail(Hello::firstText());
         }
         return;
     }

@@ -25,6 +25,12 @@ inline constexpr qsizetype maxPeers = 64;
 // Sessions that a provider holds that have not sent a valid hello yet.
 inline constexpr qsizetype maxPendingSessions = 16;
 
+// Steps that one turn moves a step counter by at most, either way: beyond it a value is a runaway,
+// not a user's intent.
+inline constexpr int maxTurnSteps = 10000;
+// Meter levels travel in tenths of a decibel: finer steps are invisible on a meter.
+inline constexpr double meterStepsPerDecibel = 10.0;
+
 // A closed range of doubles.
 struct Range {
     double lower;

@@ -18,10 +18,6 @@ namespace Knobwire {
 
 namespace {
 
-// A turn moves a step counter by at most this many steps either way.
-constexpr int maxSteps = 10000;
-// Meter levels are kept to a tenth of a decibel.
-constexpr double meterSteps = 10.0;
 // Only the first levels of a meter are read: a meter shows one or two channels.
 constexpr qsizetype maxMeterLevels = 2;
 
@@ -221,7 +217,8 @@ Message::Decoded decodeMeter(const QJsonObject &object, const QString &type)
             levels.append(Limits::meterRange.lower);
             continue;
         }
-        levels.append(std::clamp(std::round(level * meterSteps) / meterSteps,
+        levels.append(std::clamp(std::round(level * Limits::meterStepsPerDecibel) /
+                                     Limits::meterStepsPerDecibel,
                                  Limits::meterRange.lower, Limits::meterRange.upper));
     }
     if (levels.isEmpty()) {
@@ -238,7 +235,7 @@ Message::Decoded decodeTurn(const QJsonObject &object, const QString &type)
 {
     std::optional<int> steps = roundedInteger(number("steps"_L1, object));
     if (steps) {
-        steps = std::clamp(*steps, -maxSteps, maxSteps);
+        steps = std::clamp(*steps, -Limits::maxTurnSteps, Limits::maxTurnSteps);
     }
     std::optional<double> value = number("value"_L1, object);
     if (value && !std::isfinite(*value)) {

@@ -13,8 +13,6 @@ namespace Knobwire {
 
 namespace {
 
-// Meter levels travel in tenths of a decibel: finer steps are invisible on a meter.
-constexpr double meterSteps = 10.0;
 // A stereo meter has two channels; more levels than that mean nothing.
 constexpr qsizetype maxMeterChannels = 2;
 // The comma between two controls of the list.
@@ -54,7 +52,8 @@ QList<double> meterLevels(const QList<double> &levels)
             result.append(Limits::meterRange.lower);
             continue;
         }
-        const double rounded = std::round(level * meterSteps) / meterSteps;
+        const double rounded =
+            std::round(level * Limits::meterStepsPerDecibel) / Limits::meterStepsPerDecibel;
         result.append(std::clamp(rounded, Limits::meterRange.lower, Limits::meterRange.upper));
     }
     return result;

@@ -9,7 +9,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int spinnerSide = 12;
+constexpr int busySpinnerSide = 12;
 
 } // namespace
 
@@ -19,7 +19,7 @@ BusyLine::BusyLine(const QString &text, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch();
-    layout->addWidget(new BusyIndicator(spinnerSide, this));
+    layout->addWidget(new BusyIndicator(busySpinnerSide, this));
     layout->addWidget(m_text);
     layout->addStretch();
 }

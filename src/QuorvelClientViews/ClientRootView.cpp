@@ -20,7 +20,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int stackSpacing = 10;
+constexpr int rootStackSpacing = 10;
 constexpr int padding = 12;
 // The surface's width, padding included.
 constexpr int surfaceWidth = 280;
@@ -71,7 +71,7 @@ ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditD
     setFixedWidth(surfaceWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
-    layout->setSpacing(stackSpacing);
+    layout->setSpacing(rootStackSpacing);
     applyTextStyle(m_status, TextStyle::caption);
     m_pages->setContentsMargins(0, 0, 0, 0);
     m_pages->addWidget(m_pairing);

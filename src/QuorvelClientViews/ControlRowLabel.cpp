@@ -15,13 +15,13 @@ namespace {
 
 // The icon sits in a frame this wide, centred, so titles line up; then this much space.
 constexpr int iconFrame = 22;
-constexpr int iconSide = 16;
+constexpr int rowIconSide = 16;
 constexpr int iconSpacing = 10;
 // Between the title and the badge, and between the badge's parts.
 constexpr int titleSpacing = 2;
-constexpr int badgeSpacing = 4;
-constexpr int dotDiameter = 7;
-constexpr int spinnerSide = 10;
+constexpr int rowBadgeSpacing = 4;
+constexpr int rowDotDiameter = 7;
+constexpr int rowSpinnerSide = 10;
 
 } // namespace
 
@@ -45,7 +45,7 @@ void ControlRowLabel::setBadge(const RemoteViewRules::Badge &badge)
     m_badge = badge;
     const bool busy = m_hasBadge && badge.kind == RemoteViewRules::Badge::Kind::busy;
     if (busy && !m_spinner) {
-        m_spinner = new BusyIndicator(spinnerSide, this);
+        m_spinner = new BusyIndicator(rowSpinnerSide, this);
         placeSpinner();
     }
     if (m_spinner)
@@ -56,7 +56,7 @@ void ControlRowLabel::setBadge(const RemoteViewRules::Badge &badge)
 QSize ControlRowLabel::sizeHint() const
 {
     const int titleWidth = fontMetrics().horizontalAdvance(m_shownTitle);
-    int height = qMax(fontMetrics().height(), iconSide);
+    int height = qMax(fontMetrics().height(), rowIconSide);
     if (m_hasBadge)
         height = fontMetrics().height() + titleSpacing + QFontMetrics(m_badgeFont).height();
     return {iconFrame + iconSpacing + titleWidth, height};
@@ -78,7 +78,7 @@ void ControlRowLabel::placeSpinner()
 {
     if (m_spinner) {
         const QRect badge = badgeRect();
-        m_spinner->move(badge.left(), badge.center().y() - spinnerSide / 2);
+        m_spinner->move(badge.left(), badge.center().y() - rowSpinnerSide / 2);
     }
 }
 
@@ -92,13 +92,13 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const int titleHeight = fontMetrics().height();
-    const int iconTop = m_hasBadge ? (titleHeight - iconSide) / 2 : (height() - iconSide) / 2;
+    const int iconTop = m_hasBadge ? (titleHeight - rowIconSide) / 2 : (height() - rowIconSide) / 2;
     if (!isEnabled()) {
         painter.setOpacity(0.5);
     }
     // Fetched as drawn, so that it follows the icon theme and ink of the palette of the moment.
-    painter.drawPixmap((iconFrame - iconSide) / 2, qMax(0, iconTop),
-                       SymbolIcons::pixmap(m_symbol, iconSide));
+    painter.drawPixmap((iconFrame - rowIconSide) / 2, qMax(0, iconTop),
+                       SymbolIcons::pixmap(m_symbol, rowIconSide));
     painter.setOpacity(1.0);
 
     const int textLeft = iconFrame + iconSpacing;
@@ -111,14 +111,14 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
         return;
 
     const QRect badge = badgeRect();
-    int textStart = badge.left() + spinnerSide + badgeSpacing;
+    int textStart = badge.left() + rowSpinnerSide + rowBadgeSpacing;
     if (m_badge.kind == RemoteViewRules::Badge::Kind::dot) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(statusColor(m_badge.tone, palette()));
-        painter.drawEllipse(
-            QRectF(badge.left(), badge.center().y() - dotDiameter / 2.0, dotDiameter, dotDiameter));
-        textStart = badge.left() + dotDiameter + badgeSpacing;
+        painter.drawEllipse(QRectF(badge.left(), badge.center().y() - rowDotDiameter / 2.0,
+                                   rowDotDiameter, rowDotDiameter));
+        textStart = badge.left() + rowDotDiameter + rowBadgeSpacing;
     }
     painter.setFont(m_badgeFont);
     painter.setPen(statusColor(StatusTone::secondary, palette()));

@@ -15,7 +15,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int noticeSpacing = 6;
+constexpr int hostListNoticeSpacing = 6;
 
 const QString forgetItem = QStringLiteral("Forget Pairing Code");
 
@@ -23,7 +23,7 @@ const QString forgetItem = QStringLiteral("Forget Pairing Code");
 
 HostListView::HostListView(ClientModel *model, QWidget *parent)
     : QWidget(parent), m_model(model), m_codes(new StoredCodeCache(model, this)),
-      m_notice(new NetworkNotice(noticeSpacing, this)),
+      m_notice(new NetworkNotice(hostListNoticeSpacing, this)),
       m_searching(
           new BusyLine(QStringLiteral("Searching for hosts on the local network\u2026"), this)),
       m_rowsBox(new QWidget(this)), m_rowsLayout(new QVBoxLayout(m_rowsBox))

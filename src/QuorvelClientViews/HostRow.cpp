@@ -14,8 +14,8 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int iconSide = 16;
-constexpr int spinnerSide = 12;
+constexpr int hostRowIconSide = 16;
+constexpr int hostRowSpinnerSide = 12;
 constexpr int rowPadding = 3;
 
 } // namespace
@@ -23,15 +23,15 @@ constexpr int rowPadding = 3;
 HostRow::HostRow(const DiscoveredHost &host, QWidget *parent)
     : QAbstractButton(parent), m_host(host),
       m_name(new PlainLabel(host.name, TextStyle::body, StatusTone::none, this)),
-      m_symbol(new SymbolPicture(QString(), iconSide, this)),
-      m_spinner(new BusyIndicator(spinnerSide, this))
+      m_symbol(new SymbolPicture(QString(), hostRowIconSide, this)),
+      m_spinner(new BusyIndicator(hostRowSpinnerSide, this))
 {
     setAccessibleName(host.name);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
-    auto *computer = new SymbolPicture(QStringLiteral("desktopcomputer"), iconSide, this);
+    auto *computer = new SymbolPicture(QStringLiteral("desktopcomputer"), hostRowIconSide, this);
     layout->addWidget(computer);
     layout->addWidget(m_name, 1);
     layout->addWidget(m_spinner);
@@ -55,7 +55,7 @@ void HostRow::setMark(const RemoteViewRules::HostMark &mark)
     m_spinner->setVisible(spinning);
     m_symbol->setVisible(!spinning);
     if (!spinning) {
-        m_symbol->set(mark.symbol, iconSide, mark.tone);
+        m_symbol->set(mark.symbol, hostRowIconSide, mark.tone);
         m_symbol->setAccessibleName(mark.symbol);
     }
     // The failure text can carry the host's own words: shown as text, never as markup.

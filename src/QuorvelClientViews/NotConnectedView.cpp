@@ -14,14 +14,15 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int stackSpacing = 10;
-constexpr int noticeSpacing = 4;
+constexpr int notConnectedStackSpacing = 10;
+constexpr int notConnectedNoticeSpacing = 4;
 
 } // namespace
 
 NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidget *parent)
     : QWidget(parent), m_model(model), m_showsHostList(showsHostList),
-      m_notice(new NetworkNotice(noticeSpacing, this)), m_looking(new BusyLine({}, this)),
+      m_notice(new NetworkNotice(notConnectedNoticeSpacing, this)),
+      m_looking(new BusyLine({}, this)),
       m_preview(new DeckView(model, this, DeckView::Source::given)),
       m_otherHosts(new PlainLabel(QStringLiteral("Other hosts here"), TextStyle::caption,
                                   StatusTone::secondary, this)),
@@ -29,7 +30,7 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(stackSpacing);
+    layout->setSpacing(notConnectedStackSpacing);
     layout->addWidget(m_notice);
     layout->addWidget(m_looking);
 

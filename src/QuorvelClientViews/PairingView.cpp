@@ -16,7 +16,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int stackSpacing = 8;
+constexpr int pairingStackSpacing = 8;
 
 } // namespace
 
@@ -32,7 +32,7 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(stackSpacing);
+    layout->setSpacing(pairingStackSpacing);
     m_title->textLabel()->setWrapping();
     m_instruction->setWrapping();
     m_reason->setWrapping();

@@ -10,21 +10,22 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int badgeSpacing = 4;
-constexpr int dotDiameter = 7;
+constexpr int badgeDotSpacing = 4;
+constexpr int badgeDotDiameter = 7;
 // The spinner's side: the small control size.
-constexpr int spinnerSide = 10;
+constexpr int badgeSpinnerSide = 10;
 
 } // namespace
 
 StatusBadge::StatusBadge(QWidget *parent)
     : QWidget(parent), m_badge(RemoteViewRules::badge(std::nullopt, false)),
-      m_spinner(new BusyIndicator(spinnerSide, this)), m_dot(new StatusDot(dotDiameter, this)),
+      m_spinner(new BusyIndicator(badgeSpinnerSide, this)),
+      m_dot(new StatusDot(badgeDotDiameter, this)),
       m_text(new PlainLabel({}, TextStyle::caption, StatusTone::secondary, this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(badgeSpacing);
+    layout->setSpacing(badgeDotSpacing);
     layout->addWidget(m_spinner);
     layout->addWidget(m_dot);
     layout->addWidget(m_text, 1);

@@ -25,15 +25,15 @@ namespace {
 
 using Choice = ActionEditing::Choice;
 
-constexpr int rowSpacing = 10;
-constexpr int pickerHeight = 200;
-constexpr int appControlWidth = 440;
-constexpr int appControlHeight = 180;
+constexpr int actionRowSpacing = 10;
+constexpr int actionPickerHeight = 200;
+constexpr int actionAppControlWidth = 440;
+constexpr int actionAppControlHeight = 180;
 constexpr int scriptHeight = 90;
 constexpr int onOffWidth = 240;
 // The command field shows up to four lines before it scrolls.
-constexpr int commandLines = 4;
-constexpr int resultLines = 3;
+constexpr int actionCommandLines = 4;
+constexpr int actionResultLines = 3;
 
 const QString onValue = QStringLiteral("on");
 const QString offValue = QStringLiteral("off");
@@ -58,12 +58,12 @@ ActionPopover::ActionPopover(const QString &title, EditBinding<Action> action,
     : QWidget(parent), m_action(std::move(action)), m_client(client), m_choice(new QComboBox(this)),
       m_editorLayout(new QVBoxLayout),
       m_try(new TryRow(
-          tr("Try It"), tr("Trying…"), QString(), resultLines, client,
+          tr("Try It"), tr("Trying…"), QString(), actionResultLines, client,
           [this] { return ActionTry::Target(m_action.get()); }, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(actionRowSpacing);
     layout->addWidget(new PlainLabel(title, TextStyle::headline, StatusTone::none, this));
     for (Choice choice : ActionEditing::allChoices)
         m_choice->addItem(ActionEditing::title(choice), ActionEditing::rawValue(choice));
@@ -128,7 +128,7 @@ void ActionPopover::rebuildEditor()
         auto *picker = new HostAppPicker(m_editor);
         picker->showApps(catalog, host);
         picker->setSelection(ActionEditing::app(action));
-        picker->setListHeight(pickerHeight);
+        picker->setListHeight(actionPickerHeight);
         connect(picker, &CatalogPicker::selectionChanged, this, [this](const QString &name) {
             write(ActionEditing::withApp(m_action.get(), name));
         });
@@ -140,7 +140,7 @@ void ActionPopover::rebuildEditor()
         picker->setItems(catalog ? catalog->shortcuts : QStringList());
         picker->setSelection(action.target);
         picker->setPrompt(tr("Search shortcuts on %1").arg(host));
-        picker->setListHeight(pickerHeight);
+        picker->setListHeight(actionPickerHeight);
         connect(picker, &CatalogPicker::selectionChanged, this, [this](const QString &name) {
             Action next = m_action.get();
             next.target = name;
@@ -152,9 +152,10 @@ void ActionPopover::rebuildEditor()
     case Choice::command:
     case Choice::applescript: {
         const bool command = ActionEditing::choice(action) == Choice::command;
-        auto *editor = codeEditor(
-            action.target, command ? tr("notify-send 'hello'") : QString(),
-            command ? QFontMetrics(font()).lineSpacing() * commandLines : scriptHeight, m_editor);
+        auto *editor = codeEditor(action.target, command ? tr("notify-send 'hello'") : QString(),
+                                  command ? QFontMetrics(font()).lineSpacing() * actionCommandLines
+                                          : scriptHeight,
+                                  m_editor);
         editor->setObjectName(QStringLiteral("code"));
         editor->setAccessibleName(command ? tr("Command") : tr("AppleScript"));
         connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
@@ -184,8 +185,8 @@ void ActionPopover::rebuildEditor()
     }
     case Choice::appControl: {
         auto *picker = new AppControlPicker({ControlType::toggle, ControlType::button},
-                                            appControlHeight, m_editor);
-        picker->setFixedWidth(appControlWidth);
+                                            actionAppControlHeight, m_editor);
+        picker->setFixedWidth(actionAppControlWidth);
         picker->setProviders(catalog ? catalog->appControls
                                      : std::vector<HostCatalog::AppControls>());
         picker->setHostName(host);

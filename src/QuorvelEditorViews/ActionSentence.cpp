@@ -11,7 +11,7 @@ namespace Quorvel {
 
 namespace {
 
-QString tr(const char *text)
+QString sentenceText(const char *text)
 {
     return QCoreApplication::translate("ActionSentence", text);
 }
@@ -61,13 +61,13 @@ QString ActionSentence::kindWord(ControlType type)
 {
     switch (type) {
     case ControlType::button:
-        return tr("button");
+        return sentenceText("button");
     case ControlType::toggle:
-        return tr("switch");
+        return sentenceText("switch");
     case ControlType::metric:
         break;
     }
-    return tr("readout");
+    return sentenceText("readout");
 }
 
 QString ActionSentence::sourcePhrase(const StatusCheck &check,
@@ -79,32 +79,32 @@ QString ActionSentence::sourcePhrase(const StatusCheck &check,
     if (const std::optional<ValuePreset> preset = ValuePreset::fromCommand(check.target)) {
         switch (preset->preset()) {
         case ReadoutPreset::freeDisk:
-            return tr("free disk space");
+            return sentenceText("free disk space");
         case ReadoutPreset::uptime:
-            return tr("how long %1 has been up").arg(hostNameOf(hostInfo));
+            return sentenceText("how long %1 has been up").arg(hostNameOf(hostInfo));
         case ReadoutPreset::load:
-            return tr("the load average");
+            return sentenceText("the load average");
         }
     }
     const QString command = withoutOuterBlanks(check.target);
     if (command.isEmpty())
-        return tr("nothing yet");
-    return tr("the output of %1").arg(flattenedText(command));
+        return sentenceText("nothing yet");
+    return sentenceText("the output of %1").arg(flattenedText(command));
 }
 
 QList<ActionSentence::Piece> ActionSentence::pieces(const Control &control,
                                                     const std::optional<HostCatalog> &catalog,
                                                     const std::optional<HostInfo> &hostInfo)
 {
-    QList<Piece> result{words(tr("A")), chip(kindWord(control.type), Part::type)};
+    QList<Piece> result{words(sentenceText("A")), chip(kindWord(control.type), Part::type)};
     const auto actionChip = [&catalog](const Action &action, Part part) {
         return chip(actionPhrase(action, catalog), part,
                     missingTarget(action, catalog).has_value());
     };
     if (const std::optional<AppControlBinding> binding = appControlBinding(control)) {
-        const QString verb = control.type == ControlType::button   ? tr("that presses")
-                             : control.type == ControlType::toggle ? tr("for")
-                                                                   : tr("that shows");
+        const QString verb = control.type == ControlType::button   ? sentenceText("that presses")
+                             : control.type == ControlType::toggle ? sentenceText("for")
+                                                                   : sentenceText("that shows");
         result << words(verb)
                << chip(appControlPhrase(binding->app, binding->control, catalog), Part::appControl,
                        missingAppControl(binding->app, binding->control, catalog).has_value())
@@ -114,22 +114,23 @@ QList<ActionSentence::Piece> ActionSentence::pieces(const Control &control,
     const StatusCheck check = control.statusCheck.value_or(defaultStatusCheck());
     switch (control.type) {
     case ControlType::button:
-        result << words(tr(". Pressing it"))
+        result << words(sentenceText(". Pressing it"))
                << actionChip(control.action.value_or(defaultAction()), Part::action);
         break;
     case ControlType::toggle:
-        result << words(tr(". Turning it on"))
+        result << words(sentenceText(". Turning it on"))
                << actionChip(control.onAction.value_or(defaultOnAction()), Part::onAction)
-               << words(tr(". Turning it off"))
+               << words(sentenceText(". Turning it off"))
                << actionChip(control.offAction.value_or(defaultOffAction()), Part::offAction)
-               << words(tr(". It shows on while"))
+               << words(sentenceText(". It shows on while"))
                << chip(statusCheckPhrase(check.type, check.target, check.control, catalog),
                        Part::statusCheck);
         break;
     case ControlType::metric:
-        result << words(tr(". It shows"))
+        result << words(sentenceText(". It shows"))
                << chip(sourcePhrase(check, catalog, hostInfo), Part::source)
-               << words(tr(", refreshed")) << chip(intervalPhrase(check.interval), Part::interval);
+               << words(sentenceText(", refreshed"))
+               << chip(intervalPhrase(check.interval), Part::interval);
         break;
     }
     result << words(QStringLiteral("."));

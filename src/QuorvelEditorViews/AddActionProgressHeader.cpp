@@ -20,7 +20,7 @@ constexpr int markSpacing = 6;
 constexpr int steps = 3;
 // Step 2's label names what was picked (a command, an app, a shortcut): it can be any length.
 constexpr int pickedStep = 1;
-constexpr int checkSide = 8;
+constexpr int progressCheckSide = 8;
 constexpr qreal checkStroke = 1.8;
 constexpr qreal doneOpacity = 0.18;
 constexpr qreal toComeOpacity = 0.5;
@@ -114,14 +114,15 @@ QPixmap AddActionProgressHeader::markPixmap(int n, Mark mark) const
         painter.setBrush(fill);
         painter.drawEllipse(circle);
         // A check mark drawn as two strokes, so it needs no icon from the theme.
-        const qreal inset = (markSide - checkSide) / 2.0;
+        const qreal inset = (markSide - progressCheckSide) / 2.0;
         QPen pen(palette().color(QPalette::WindowText), checkStroke);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
-        const QPointF points[] = {{inset, inset + checkSide * 0.55},
-                                  {inset + checkSide * 0.4, inset + checkSide * 0.9},
-                                  {inset + checkSide, inset + checkSide * 0.15}};
+        const QPointF points[] = {
+            {inset, inset + progressCheckSide * 0.55},
+            {inset + progressCheckSide * 0.4, inset + progressCheckSide * 0.9},
+            {inset + progressCheckSide, inset + progressCheckSide * 0.15}};
         painter.drawPolyline(points, 3);
         break;
     }

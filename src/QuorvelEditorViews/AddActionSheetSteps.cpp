@@ -44,14 +44,14 @@ constexpr int cardPadding = 14;
 constexpr int cardMinHeight = 86;
 constexpr int cardBadgeSize = 36;
 constexpr int cardTextSpacing = 3;
-constexpr int ideasSpacing = 8;
+constexpr int sheetIdeasSpacing = 8;
 constexpr int paneSpacing = 18;
-constexpr int pickerWidth = 290;
+constexpr int sheetPickerWidth = 290;
 constexpr int pickerListHeight = 260;
 constexpr int detailCardPadding = 16;
 constexpr int detailCardMinWidth = 200;
 constexpr int rowLabelWidth = 64;
-constexpr int rowSpacing = 10;
+constexpr int sheetRowSpacing = 10;
 constexpr int segmentWidth = 360;
 constexpr int appleScriptHeight = 120;
 // The shell command field shows two lines, and grows to five.
@@ -59,7 +59,7 @@ constexpr int commandMinLines = 2;
 constexpr int commandMaxLines = 5;
 constexpr int fieldFrame = 12;
 constexpr int presetSymbolSide = 22;
-constexpr int appControlHeight = 250;
+constexpr int sheetAppControlHeight = 250;
 constexpr int tryRowSpacing = 8;
 constexpr int busySide = 16;
 constexpr int resultPadding = 10;
@@ -100,7 +100,7 @@ QFrame *detailCard(QWidget *parent)
 PlainLabel *detailRow(QFrame *card, const QString &label)
 {
     auto *row = new QHBoxLayout;
-    row->setSpacing(rowSpacing);
+    row->setSpacing(sheetRowSpacing);
     auto *name = new PlainLabel(label, TextStyle::callout, StatusTone::secondary, card);
     name->setFixedWidth(rowLabelWidth);
     auto *value = new PlainLabel(QString(), TextStyle::callout, StatusTone::none, card);
@@ -230,11 +230,11 @@ QWidget *AddActionSheet::ideasRow(const std::vector<DeckIdeas::Idea> &ideas, QWi
 {
     auto *ideasBox = new QWidget(parent);
     ideasBox->setObjectName(QStringLiteral("ideas"));
-    QVBoxLayout *ideasLayout = column(ideasBox, ideasSpacing);
+    QVBoxLayout *ideasLayout = column(ideasBox, sheetIdeasSpacing);
     ideasLayout->addWidget(new PlainLabel(tr("Ideas from what's on %1").arg(m_flow->hostName()),
                                           TextStyle::caption, StatusTone::secondary, ideasBox));
     auto *row = new QHBoxLayout;
-    row->setSpacing(ideasSpacing);
+    row->setSpacing(sheetIdeasSpacing);
     for (const DeckIdeas::Idea &idea : ideas) {
         auto *button = new QPushButton(
             SymbolIcons::icon(idea.control.icon.value_or(QStringLiteral("sparkles"))),
@@ -259,7 +259,7 @@ QWidget *AddActionSheet::appSwitchStep()
     panes->setSpacing(paneSpacing);
     auto *picker = new HostAppPicker(step);
     picker->setListHeight(pickerListHeight);
-    picker->setFixedWidth(pickerWidth);
+    picker->setFixedWidth(sheetPickerWidth);
     picker->setSelection(m_flow->app());
     connect(picker, &CatalogPicker::selectionChanged, m_flow, &AddActionFlow::setApp);
     takeReturn(picker);
@@ -334,8 +334,9 @@ QWidget *AddActionSheet::appControlStep()
     auto *step = new QWidget(this);
     QVBoxLayout *layout = column(step, detailSpacing);
     layout->addWidget(stepTitle(tr("Which app, and which of its controls?"), step));
-    auto *picker = new AppControlPicker(
-        {ControlType::button, ControlType::toggle, ControlType::metric}, appControlHeight, step);
+    auto *picker =
+        new AppControlPicker({ControlType::button, ControlType::toggle, ControlType::metric},
+                             sheetAppControlHeight, step);
     picker->setHostName(m_flow->hostName());
     const std::optional<HostCatalog> catalog = m_flow->client().catalog();
     picker->setProviders(catalog ? catalog->appControls : std::vector<HostCatalog::AppControls>());
@@ -373,7 +374,7 @@ QWidget *AddActionSheet::shortcutStep()
     auto *picker = new CatalogPicker(step);
     picker->setBadge([this](const QString &name) { return m_flow->shortcutBadge(name); });
     picker->setListHeight(pickerListHeight);
-    picker->setFixedWidth(pickerWidth);
+    picker->setFixedWidth(sheetPickerWidth);
     picker->setSelection(m_flow->shortcut());
     connect(picker, &CatalogPicker::selectionChanged, m_flow, &AddActionFlow::setShortcut);
     takeReturn(picker);

@@ -18,8 +18,8 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int rowSpacing = 10;
-constexpr int columnSpacing = 12;
+constexpr int advancedRowSpacing = 10;
+constexpr int advancedColumnSpacing = 12;
 constexpr int gridRowSpacing = 8;
 constexpr int numberFieldWidth = 70;
 constexpr int noteSpacing = 2;
@@ -66,13 +66,13 @@ AdvancedSection::AdvancedSection(QWidget *parent)
     setObjectName(QStringLiteral("advanced"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(advancedRowSpacing);
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     layout->addWidget(line);
     layout->addWidget(
         new PlainLabel(tr("Advanced"), TextStyle::caption, StatusTone::secondary, this));
-    m_grid->setHorizontalSpacing(columnSpacing);
+    m_grid->setHorizontalSpacing(advancedColumnSpacing);
     m_grid->setVerticalSpacing(gridRowSpacing);
     m_grid->setAlignment(Qt::AlignLeft);
     layout->addLayout(m_grid);

@@ -20,13 +20,13 @@ using Rules = AppControlPickerRules;
 
 constexpr int panelSpacing = 12;
 constexpr int emptyPadding = 16;
-constexpr int emptySpacing = 8;
-constexpr int rowSpacing = 2;
+constexpr int appPickerEmptySpacing = 8;
+constexpr int appPickerRowSpacing = 2;
 constexpr int panelPadding = 4;
-constexpr int symbolSide = 18;
+constexpr int appPickerSymbolSide = 18;
 constexpr int rowPaddingX = 8;
 constexpr int rowPaddingY = 6;
-constexpr int textSpacing = 1;
+constexpr int appPickerTextSpacing = 1;
 constexpr int notePadding = 8;
 constexpr int headingTop = 6;
 constexpr int headingLeading = 8;
@@ -44,7 +44,7 @@ QScrollArea *panel(QWidget *parent, QVBoxLayout **layout)
     auto *content = new QWidget;
     *layout = new QVBoxLayout(content);
     (*layout)->setContentsMargins(panelPadding, panelPadding, panelPadding, panelPadding);
-    (*layout)->setSpacing(rowSpacing);
+    (*layout)->setSpacing(appPickerRowSpacing);
     scroll->setWidget(content);
     return scroll;
 }
@@ -132,13 +132,14 @@ QToolButton *AppControlPicker::makeRow(const Row &shown, bool selected, QWidget 
     if (!shown.symbol.isEmpty()) {
         // A control the action can use shows its symbol in the accent colour; the others are
         // faded with their disabled row.
-        auto *icon = new SymbolPicture(QString(), symbolSide, row);
+        auto *icon = new SymbolPicture(QString(), appPickerSymbolSide, row);
         icon->setObjectName(QStringLiteral("symbol"));
-        icon->set(shown.symbol, symbolSide, shown.usable ? StatusTone::accent : StatusTone::none);
+        icon->set(shown.symbol, appPickerSymbolSide,
+                  shown.usable ? StatusTone::accent : StatusTone::none);
         layout->addWidget(icon);
     }
     auto *texts = new QVBoxLayout;
-    texts->setSpacing(textSpacing);
+    texts->setSpacing(appPickerTextSpacing);
     auto *title = new PlainLabel(shown.name, TextStyle::body, StatusTone::none, row);
     title->setObjectName(QStringLiteral("rowTitle"));
     if (shown.medium)
@@ -168,7 +169,7 @@ void AppControlPicker::rebuild()
         body->addWidget(empty);
         auto *frame = new QVBoxLayout(empty);
         frame->setContentsMargins(emptyPadding, emptyPadding, emptyPadding, emptyPadding);
-        frame->setSpacing(emptySpacing);
+        frame->setSpacing(appPickerEmptySpacing);
         auto *title = new PlainLabel(tr("No apps on %1 offer their controls yet.").arg(m_hostName),
                                      TextStyle::body, StatusTone::none, empty);
         title->setObjectName(QStringLiteral("emptyTitle"));

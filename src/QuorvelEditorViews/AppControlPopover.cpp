@@ -11,19 +11,19 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int rowSpacing = 10;
-constexpr int pickerHeight = 220;
+constexpr int appControlRowSpacing = 10;
+constexpr int appControlPickerHeight = 220;
 
 } // namespace
 
 AppControlPopover::AppControlPopover(EditBinding<Control> control, DeckEditorClient &client,
                                      QWidget *parent)
     : QWidget(parent), m_control(std::move(control)),
-      m_picker(new AppControlPicker({m_control.get().type}, pickerHeight, this))
+      m_picker(new AppControlPicker({m_control.get().type}, appControlPickerHeight, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(appControlRowSpacing);
     layout->addWidget(
         new PlainLabel(tr("Which app's control?"), TextStyle::headline, StatusTone::none, this));
     m_picker->setFixedWidth(pickerWidth);

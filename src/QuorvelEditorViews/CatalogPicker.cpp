@@ -20,7 +20,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int partSpacing = 6;
+constexpr int catalogPartSpacing = 6;
 constexpr int defaultListHeight = 180;
 constexpr int searchIconSide = 16;
 constexpr int emptyNotePadding = 8;
@@ -34,7 +34,7 @@ CatalogPicker::CatalogPicker(QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(partSpacing);
+    layout->setSpacing(catalogPartSpacing);
     auto *searchRow = new QFrame(this);
     searchRow->setFrameShape(QFrame::StyledPanel);
     auto *searchLayout = new QHBoxLayout(searchRow);

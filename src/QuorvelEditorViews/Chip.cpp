@@ -15,11 +15,11 @@ namespace Quorvel {
 namespace {
 
 // Room around the words inside the tinted shape.
-constexpr int horizontalPadding = 4;
-constexpr int verticalPadding = 1;
+constexpr int chipHorizontalPadding = 4;
+constexpr int chipVerticalPadding = 1;
 // Below the shape, for the dashed underline.
 constexpr int underlineRoom = 2;
-constexpr qreal cornerRadius = 5;
+constexpr qreal chipCornerRadius = 5;
 constexpr qreal underlineWidth = 1.2;
 // Dash pattern in points: drawn, skipped (Qt counts dashes in pen widths).
 constexpr qreal dashOn = 3;
@@ -27,12 +27,6 @@ constexpr qreal dashOff = 2;
 // Tints of the shape: the accent at 10%, orange at 12%.
 constexpr qreal accentTint = 0.10;
 constexpr qreal warningTint = 0.12;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 // The tone's colour for the chip's words: readable on its tint, over the window or a field.
 QColor inkOn(StatusTone tone, const QColor &fill, const QPalette &palette)
@@ -86,16 +80,16 @@ QSize Chip::sizeHint() const
 {
     if (!m_sizeHint.isValid()) {
         const QFontMetrics metrics(labelFont());
-        const int pad = m_editable ? horizontalPadding : 0;
+        const int pad = m_editable ? chipHorizontalPadding : 0;
         m_sizeHint = QSize(metrics.horizontalAdvance(text()) + 2 * pad,
-                           metrics.height() + 2 * verticalPadding + underlineRoom);
+                           metrics.height() + 2 * chipVerticalPadding + underlineRoom);
     }
     return m_sizeHint;
 }
 
 QSize Chip::minimumSizeHint() const
 {
-    const int pad = m_editable ? horizontalPadding : 0;
+    const int pad = m_editable ? chipHorizontalPadding : 0;
     const int least = QFontMetrics(labelFont()).horizontalAdvance(QStringLiteral("…")) + 2 * pad;
     return {std::min(least, sizeHint().width()), sizeHint().height()};
 }
@@ -135,7 +129,7 @@ void Chip::paintEvent(QPaintEvent *)
     painter.setFont(labelFont());
     const QPalette &pal = palette();
     // Given less room than it asked for, the chip ends its words in "…".
-    const int pad = m_editable ? horizontalPadding : 0;
+    const int pad = m_editable ? chipHorizontalPadding : 0;
     if (!m_editable) {
         painter.setPen(pal.color(QPalette::WindowText));
         TextFit::drawLine(painter, this, rect().adjusted(0, 0, 0, -underlineRoom), Qt::AlignCenter,
@@ -145,11 +139,11 @@ void Chip::paintEvent(QPaintEvent *)
     const StatusTone tone = m_warning ? StatusTone::orange : StatusTone::accent;
     const bool shown = isShown();
     const QRectF shape = QRectF(rect()).adjusted(0, 0, 0, -underlineRoom);
-    const QColor fill =
-        shown ? pal.color(QPalette::Highlight)
-              : withAlpha(statusFill(tone, pal), m_warning ? warningTint : accentTint);
+    const QColor fill = shown ? pal.color(QPalette::Highlight)
+                              : ReadablePalette::withAlpha(statusFill(tone, pal),
+                                                           m_warning ? warningTint : accentTint);
     QPainterPath path;
-    path.addRoundedRect(shape, cornerRadius, cornerRadius);
+    path.addRoundedRect(shape, chipCornerRadius, chipCornerRadius);
     painter.fillPath(path, fill);
     const QColor ink = shown ? pal.color(QPalette::HighlightedText) : inkOn(tone, fill, pal);
     painter.setPen(ink);
@@ -160,7 +154,8 @@ void Chip::paintEvent(QPaintEvent *)
         pen.setDashPattern({dashOn / underlineWidth, dashOff / underlineWidth});
         painter.setPen(pen);
         const qreal y = shape.bottom();
-        painter.drawLine(QPointF(horizontalPadding, y), QPointF(width() - horizontalPadding, y));
+        painter.drawLine(QPointF(chipHorizontalPadding, y),
+                         QPointF(width() - chipHorizontalPadding, y));
     }
 }
 

@@ -23,10 +23,10 @@ namespace {
 using Part = ActionSentence::Part;
 
 // Widths that fit each popover's widest part: the app-control pickers and their padding.
-constexpr int appControlWidth = 520;
+constexpr int popoverAppControlWidth = 520;
 constexpr int pickerPopoverWidth = 480;
 
-QString tr(const char *text)
+QString popoverText(const char *text)
 {
     return QCoreApplication::translate("ChipPopovers", text);
 }
@@ -60,7 +60,7 @@ int ChipPopovers::width(Part part)
 {
     switch (part) {
     case Part::appControl:
-        return appControlWidth;
+        return popoverAppControlWidth;
     case Part::action:
     case Part::onAction:
     case Part::offAction:
@@ -111,15 +111,15 @@ QWidget *ChipPopovers::make(Part part, const EditBinding<Control> &control,
         return new AppControlPopover(control, client);
     case Part::action:
         return new ActionPopover(
-            tr("Pressing it…"),
+            popoverText("Pressing it…"),
             actionSlot(control, &Control::action, ActionSentence::defaultAction()), client);
     case Part::onAction:
         return new ActionPopover(
-            tr("Turning it on…"),
+            popoverText("Turning it on…"),
             actionSlot(control, &Control::onAction, ActionSentence::defaultOnAction()), client);
     case Part::offAction:
         return new ActionPopover(
-            tr("Turning it off…"),
+            popoverText("Turning it off…"),
             actionSlot(control, &Control::offAction, ActionSentence::defaultOffAction()), client);
     case Part::statusCheck:
         return new StatusPopover(checkSlot(control), client);

@@ -45,26 +45,20 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int partSpacing = 14;
-constexpr int horizontalPadding = 16;
-constexpr int columnSpacing = 6;
+constexpr int cardPartSpacing = 14;
+constexpr int cardHorizontalPadding = 16;
+constexpr int cardColumnSpacing = 6;
 constexpr int titleSpacing = 10;
 constexpr int trailingSpacing = 2;
 constexpr int sentenceSpacing = 4;
 constexpr int sentenceLineSpacing = 7;
 constexpr int advancedGap = 6;
-constexpr qreal cornerRadius = 14;
+constexpr qreal cardCornerRadius = 14;
 // Problem look: orange at 5% inside, 55% on the border; otherwise the secondary colour at 25%.
 constexpr qreal problemFillAlpha = 0.05;
 constexpr qreal problemBorderAlpha = 0.55;
 constexpr qreal borderAlpha = 0.25;
 constexpr int trySymbolSide = 16;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 // The last control inside within that Tab reaches, in the order of its window's Tab chain.
 QWidget *lastTabStop(QWidget *within)
@@ -137,8 +131,9 @@ void ControlCard::build()
     m_moreButton = new QToolButton(this);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);
-    row->setSpacing(partSpacing);
+    row->setContentsMargins(cardHorizontalPadding, verticalPadding, cardHorizontalPadding,
+                            verticalPadding);
+    row->setSpacing(cardPartSpacing);
 
     m_badgeButton->setAutoRaise(true);
     m_badgeButton->setFixedSize(badgeSize, badgeSize);
@@ -149,7 +144,7 @@ void ControlCard::build()
 
     auto *column = new QVBoxLayout;
     m_column = column;
-    column->setSpacing(columnSpacing);
+    column->setSpacing(cardColumnSpacing);
     // The title first, the state beside it as far as it fits: a long title never widens the
     // card past the window, and a long value never squeezes the title away.
     auto *titleRow = new TitleLineLayout(titleSpacing);
@@ -165,7 +160,7 @@ void ControlCard::build()
     column->addWidget(m_sentence);
     m_problemsLayout = new QVBoxLayout(m_problems);
     m_problemsLayout->setContentsMargins(0, 0, 0, 0);
-    m_problemsLayout->setSpacing(columnSpacing);
+    m_problemsLayout->setSpacing(cardColumnSpacing);
     m_problems->hide();
     column->addWidget(m_problems);
     row->addLayout(column, 1);
@@ -558,8 +553,9 @@ void ControlCard::showJSON()
 QColor ControlCard::fill() const
 {
     const QPalette &pal = palette();
-    return hasProblemLook() ? withAlpha(statusFill(StatusTone::orange, pal), problemFillAlpha)
-                            : pal.color(QPalette::Base);
+    return hasProblemLook()
+               ? ReadablePalette::withAlpha(statusFill(StatusTone::orange, pal), problemFillAlpha)
+               : pal.color(QPalette::Base);
 }
 
 void ControlCard::shareFill()
@@ -594,10 +590,12 @@ void ControlCard::paintEvent(QPaintEvent *)
     const bool problem = hasProblemLook();
     const QColor orange = statusColor(StatusTone::orange, pal);
     const QColor fill = this->fill();
-    const QColor border = problem ? withAlpha(orange, problemBorderAlpha)
-                                  : withAlpha(statusColor(StatusTone::secondary, pal), borderAlpha);
+    const QColor border =
+        problem ? ReadablePalette::withAlpha(orange, problemBorderAlpha)
+                : ReadablePalette::withAlpha(statusColor(StatusTone::secondary, pal), borderAlpha);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardCornerRadius,
+                         cardCornerRadius);
     painter.fillPath(shape, fill);
     painter.setPen(QPen(border, 1));
     painter.drawPath(shape);

@@ -62,17 +62,17 @@ constexpr int bannerTextSpacing = 6;
 // Tints of the banners: the secondary colour at 10%, yellow at 15%.
 constexpr qreal quietTint = 0.10;
 constexpr qreal changedTint = 0.15;
-constexpr int emptySpacing = 22;
+constexpr int deckEmptySpacing = 22;
 constexpr int emptyVertical = 30;
 constexpr int introSpacing = 10;
 constexpr int introIconSide = 30;
 constexpr int introIconFrame = 60;
 constexpr int introTextWidth = 440;
-constexpr int ideasSpacing = 8;
+constexpr int deckIdeasSpacing = 8;
 constexpr int ideasWidth = 520;
 constexpr int ideaSpacing = 12;
 constexpr int ideaBadgeSize = 30;
-constexpr int symbolSide = 16;
+constexpr int deckSymbolSide = 16;
 constexpr int messageLines = 2;
 // Time spent building cards in one pass of the event loop while the window waits: half a frame,
 // so that a key or a scroll is answered within the frame.
@@ -261,7 +261,7 @@ void DeckEditorView::makeBanners(QVBoxLayout *content)
     auto *offRow = new QHBoxLayout(m_editingOff);
     offRow->setContentsMargins(bannerPadding, bannerPadding, bannerPadding, bannerPadding);
     offRow->setSpacing(headerSpacing);
-    auto *lock = new SymbolPicture(QStringLiteral("lock.fill"), symbolSide, m_editingOff);
+    auto *lock = new SymbolPicture(QStringLiteral("lock.fill"), deckSymbolSide, m_editingOff);
     offRow->addWidget(lock, 0, Qt::AlignTop);
     auto *offText = new QVBoxLayout;
     offText->setSpacing(bannerTextSpacing);
@@ -330,7 +330,7 @@ QWidget *DeckEditorView::makeEmptyView()
     empty->setObjectName(QStringLiteral("emptyDeck"));
     auto *layout = new QVBoxLayout(empty);
     layout->setContentsMargins(0, emptyVertical, 0, emptyVertical);
-    layout->setSpacing(emptySpacing);
+    layout->setSpacing(deckEmptySpacing);
     auto *intro = new QVBoxLayout;
     intro->setSpacing(introSpacing);
     auto *icon = new Banner(StatusTone::secondary, quietTint, empty);
@@ -361,7 +361,7 @@ QWidget *DeckEditorView::makeEmptyView()
     m_ideas->setFixedWidth(ideasWidth);
     auto *ideasLayout = new QVBoxLayout(m_ideas);
     ideasLayout->setContentsMargins(0, 0, 0, 0);
-    ideasLayout->setSpacing(ideasSpacing);
+    ideasLayout->setSpacing(deckIdeasSpacing);
     m_ideasCaption = new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, m_ideas);
     ideasLayout->addWidget(m_ideasCaption);
     auto *card = new QFrame(m_ideas);

@@ -6,7 +6,7 @@ namespace Quorvel {
 
 namespace {
 
-QString tr(const char *text)
+QString screenText(const char *text)
 {
     return QCoreApplication::translate("DeckEditorView", text);
 }
@@ -22,7 +22,7 @@ QString foundName(const ClientConnectionStatus &status)
 
 QString EditorScreenText::actionCount(int count)
 {
-    return count == 1 ? tr("1 action") : tr("%1 actions").arg(count);
+    return count == 1 ? screenText("1 action") : screenText("%1 actions").arg(count);
 }
 
 QString EditorScreenText::subtitle(const ClientConnectionStatus &status, const QString &hostName,
@@ -30,22 +30,22 @@ QString EditorScreenText::subtitle(const ClientConnectionStatus &status, const Q
 {
     switch (status.kind()) {
     case ClientConnectionStatus::Kind::connecting:
-        return tr("connecting to %1\u2026").arg(foundName(status));
+        return screenText("connecting to %1\u2026").arg(foundName(status));
     case ClientConnectionStatus::Kind::connected: {
-        QString text =
-            tr("on %1").arg(hostName) + separator + EditorScreenText::actionCount(actionCount);
+        QString text = screenText("on %1").arg(hostName) + separator +
+                       EditorScreenText::actionCount(actionCount);
         if (!editable)
-            text += separator + tr("view only");
+            text += separator + screenText("view only");
         return text;
     }
     case ClientConnectionStatus::Kind::needsPairing:
-        return tr("%1 needs pairing").arg(foundName(status));
+        return screenText("%1 needs pairing").arg(foundName(status));
     case ClientConnectionStatus::Kind::failed:
-        return tr("not connected: %1").arg(status.failureText());
+        return screenText("not connected: %1").arg(status.failureText());
     case ClientConnectionStatus::Kind::idle:
         break;
     }
-    return tr("not connected");
+    return screenText("not connected");
 }
 
 QString EditorScreenText::summary(int unsavedChanges, int problems,
@@ -54,20 +54,20 @@ QString EditorScreenText::summary(int unsavedChanges, int problems,
 {
     QStringList parts;
     if (unsavedChanges > 0)
-        parts.append(unsavedChanges == 1 ? tr("1 change not saved")
-                                         : tr("%1 changes not saved").arg(unsavedChanges));
+        parts.append(unsavedChanges == 1 ? screenText("1 change not saved")
+                                         : screenText("%1 changes not saved").arg(unsavedChanges));
     if (problems > 0)
-        parts.append(problems == 1 ? tr("1 needs attention")
-                                   : tr("%1 need attention").arg(problems));
+        parts.append(problems == 1 ? screenText("1 needs attention")
+                                   : screenText("%1 need attention").arg(problems));
     parts.append(deckNameProblems);
     if (parts.isEmpty() && !hostChanged)
-        return tr("Everything is saved on %1").arg(hostName);
+        return screenText("Everything is saved on %1").arg(hostName);
     return parts.join(separator);
 }
 
 QString EditorScreenText::saveLabel(bool saving, const QString &hostName)
 {
-    return saving ? tr("Saving\u2026") : tr("Save to %1").arg(hostName);
+    return saving ? screenText("Saving\u2026") : screenText("Save to %1").arg(hostName);
 }
 
 QString EditorScreenText::editingCommand()

@@ -15,8 +15,8 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int partSpacing = 8;
-constexpr int symbolSide = 16;
+constexpr int iconPartSpacing = 8;
+constexpr int iconSymbolSide = 16;
 
 } // namespace
 
@@ -27,7 +27,7 @@ IconPicker::IconPicker(const QString &icon, QWidget *parent)
     setFixedWidth(pickerWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(partSpacing);
+    layout->setSpacing(iconPartSpacing);
     m_search->setPlaceholderText(tr("Search icons"));
     m_search->setObjectName(QStringLiteral("search"));
     layout->addWidget(m_search);
@@ -129,7 +129,7 @@ void IconPicker::rebuild()
         cell->setChecked(symbol == m_icon);
         cell->setFixedSize(cellSide, cellSide);
         cell->setIcon(SymbolIcons::icon(symbol));
-        cell->setIconSize(QSize(symbolSide, symbolSide));
+        cell->setIconSize(QSize(iconSymbolSide, iconSymbolSide));
         cell->setToolTip(symbol);
         cell->setAccessibleName(symbol);
         cell->installEventFilter(this);

@@ -11,7 +11,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int rowSpacing = 8;
+constexpr int intervalRowSpacing = 8;
 
 } // namespace
 
@@ -21,7 +21,7 @@ IntervalPopover::IntervalPopover(EditBinding<std::optional<double>> interval, QW
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(intervalRowSpacing);
     layout->addWidget(new PlainLabel(tr("How often should it refresh?"), TextStyle::headline,
                                      StatusTone::none, this));
     m_list->setContentsMargins(0, 0, 0, 0);

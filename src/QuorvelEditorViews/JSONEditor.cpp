@@ -15,7 +15,7 @@ namespace Quorvel {
 namespace {
 
 constexpr int outerPadding = 18;
-constexpr int rowSpacing = 10;
+constexpr int jsonRowSpacing = 10;
 
 } // namespace
 
@@ -30,7 +30,7 @@ JSONEditor::JSONEditor(const QString &title, QWidget *parent)
     setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(jsonRowSpacing);
     auto *heading = new PlainLabel(title, TextStyle::headline, StatusTone::none, this);
     heading->setObjectName(QStringLiteral("title"));
     layout->addWidget(heading);

@@ -18,13 +18,20 @@ namespace Quorvel {
 
 namespace {
 
+<<<<<<< HEAD
 constexpr int rowSpacing = 10;
 constexpr int pickerWidth = 440;
 constexpr int pickerHeight = 160;
+=======
+constexpr int metricRowSpacing = 10;
+constexpr int metricPickerWidth = 440;
+constexpr int metricPickerHeight = 160;
+constexpr int metricResultLines = 2;
+>>>>>>> i63ci
 // The command field shows up to three lines before it scrolls, plus its frame.
-constexpr int commandLines = 3;
+constexpr int metricCommandLines = 3;
 constexpr int commandFrame = 12;
-constexpr int symbolSide = 20;
+constexpr int metricSymbolSide = 20;
 
 } // namespace
 
@@ -32,12 +39,18 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
                                          QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_command(new PlainTextField(this)),
+<<<<<<< HEAD
       m_check(TryRow::checkNow(
           client, [this] { return m_checkBinding.get(); }, this))
+=======
+      m_check(new TryRow(
+          tr("Check Now"), tr("Checking…"), QString(), metricResultLines, client,
+          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
+>>>>>>> i63ci
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(metricRowSpacing);
     layout->addWidget(
         new PlainLabel(tr("What should it show?"), TextStyle::headline, StatusTone::none, this));
     for (const ValuePreset &preset : ValuePreset::all()) {
@@ -45,7 +58,7 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
         row->setObjectName(preset.rawValue());
         row->setText(preset.title());
         row->setIcon(SymbolIcons::icon(preset.symbol()));
-        row->setIconSize(QSize(symbolSide, symbolSide));
+        row->setIconSize(QSize(metricSymbolSide, metricSymbolSide));
         row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         row->setAutoRaise(true);
         row->setCheckable(true);
@@ -62,7 +75,7 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
     m_command->setAccessibleName(tr("Command"));
     m_command->setPlaceholderText(QStringLiteral("date +%H:%M"));
     applyTextStyle(m_command, TextStyle::body, true);
-    m_command->setFixedHeight(QFontMetrics(m_command->font()).lineSpacing() * commandLines +
+    m_command->setFixedHeight(QFontMetrics(m_command->font()).lineSpacing() * metricCommandLines +
                               commandFrame);
     connect(m_command, &QPlainTextEdit::textChanged, this, [this] {
         write(CheckEditing::withReadoutCommand(m_checkBinding.get(), m_command->text()), false);
@@ -73,12 +86,12 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
     m_appSection = new QWidget(this);
     auto *sectionLayout = new QVBoxLayout(m_appSection);
     sectionLayout->setContentsMargins(0, 0, 0, 0);
-    sectionLayout->setSpacing(rowSpacing);
+    sectionLayout->setSpacing(metricRowSpacing);
     sectionLayout->addWidget(new Divider(m_appSection));
     sectionLayout->addWidget(new PlainLabel(tr("Or a value from another app"), TextStyle::caption,
                                             StatusTone::secondary, m_appSection));
-    m_picker = new AppControlPicker({ControlType::metric}, pickerHeight, m_appSection);
-    m_picker->setFixedWidth(pickerWidth);
+    m_picker = new AppControlPicker({ControlType::metric}, metricPickerHeight, m_appSection);
+    m_picker->setFixedWidth(metricPickerWidth);
     connect(m_picker, &AppControlPicker::appChosen, this,
             [this](const QString &app) { m_pickedApp = app; });
     connect(m_picker, &AppControlPicker::controlChosen, this, [this](const QString &item) {

@@ -10,9 +10,9 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int horizontalPadding = 8;
-constexpr int verticalPadding = 5;
-constexpr int partSpacing = 8;
+constexpr int pickerRowHorizontalPadding = 8;
+constexpr int pickerRowVerticalPadding = 5;
+constexpr int pickerRowPartSpacing = 8;
 // The leading column, so labels line up whether a row has a mark or not.
 constexpr int markWidth = 14;
 constexpr qreal badgeScale = 0.77;
@@ -73,17 +73,17 @@ QSize PickerRow::sizeHint() const
     const QFontMetrics metrics(font());
     const int leadingHeight = m_leading ? m_leading->height() : markWidth;
     // The badge sits at the end, after the label and a gap.
-    const int badge = m_badge.isEmpty() ? 0 : badgeWidth() + partSpacing;
-    return QSize(metrics.horizontalAdvance(text()) + leadingWidth() + 2 * horizontalPadding +
-                     partSpacing + badge,
-                 qMax(metrics.height(), leadingHeight) + 2 * verticalPadding);
+    const int badge = m_badge.isEmpty() ? 0 : badgeWidth() + pickerRowPartSpacing;
+    return QSize(metrics.horizontalAdvance(text()) + leadingWidth() +
+                     2 * pickerRowHorizontalPadding + pickerRowPartSpacing + badge,
+                 qMax(metrics.height(), leadingHeight) + 2 * pickerRowVerticalPadding);
 }
 
 void PickerRow::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
     if (m_leading)
-        m_leading->move(horizontalPadding, (height() - m_leading->height()) / 2);
+        m_leading->move(pickerRowHorizontalPadding, (height() - m_leading->height()) / 2);
 }
 
 void PickerRow::paintEvent(QPaintEvent *)
@@ -98,21 +98,21 @@ void PickerRow::paintEvent(QPaintEvent *)
         FocusRing::paint(
             painter, rect(),
             FocusRing::colour(pal, pal.color(m_selected ? QPalette::Highlight : QPalette::Base)));
-    int x = horizontalPadding;
+    int x = pickerRowHorizontalPadding;
     if (!m_leading && m_selected) {
         painter.setPen(ink);
         painter.drawText(QRect(x, (height() - markWidth) / 2, markWidth, markWidth),
                          Qt::AlignCenter, QStringLiteral("\u2713"));
     }
-    x += leadingWidth() + partSpacing;
-    int right = width() - horizontalPadding;
+    x += leadingWidth() + pickerRowPartSpacing;
+    int right = width() - pickerRowHorizontalPadding;
     if (!m_badge.isEmpty()) {
         painter.setFont(badgeFont());
         painter.setPen(statusColor(StatusTone::secondary, m_selected ? onSelection(pal) : pal));
         const int badge = badgeWidth();
         TextFit::drawLine(painter, this, QRect(right - badge, 0, badge, height()), Qt::AlignVCenter,
                           m_badge);
-        right -= badge + partSpacing;
+        right -= badge + pickerRowPartSpacing;
         painter.setFont(font());
     }
     painter.setPen(ink);

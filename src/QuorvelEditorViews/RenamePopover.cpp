@@ -12,7 +12,7 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int rowSpacing = 10;
+constexpr int renameRowSpacing = 10;
 
 } // namespace
 
@@ -22,7 +22,7 @@ RenamePopover::RenamePopover(const QString &title, const QString &icon, QWidget 
     setFixedWidth(popoverWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(renameRowSpacing);
     layout->addWidget(
         new PlainLabel(tr("Name and icon"), TextStyle::headline, StatusTone::none, this));
     m_name->setPlaceholderText(tr("Name"));

@@ -20,10 +20,18 @@ namespace Quorvel {
 
 namespace {
 
+<<<<<<< HEAD
 constexpr int rowSpacing = 10;
 constexpr int pickerHeight = 160;
 constexpr int appControlWidth = 440;
 constexpr int appControlHeight = 180;
+=======
+constexpr int statusRowSpacing = 10;
+constexpr int statusPickerHeight = 160;
+constexpr int statusAppControlWidth = 440;
+constexpr int statusAppControlHeight = 180;
+constexpr int statusResultLines = 2;
+>>>>>>> i63ci
 // The rows of the three ways, as CheckEditing numbers them.
 constexpr int runningRow = 0;
 constexpr int appControlRow = 2;
@@ -34,12 +42,18 @@ StatusPopover::StatusPopover(EditBinding<StatusCheck> check, DeckEditorClient &c
                              QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_rows(new QButtonGroup(this)), m_editorLayout(new QVBoxLayout),
+<<<<<<< HEAD
       m_check(TryRow::checkNow(
           client, [this] { return m_checkBinding.get(); }, this))
+=======
+      m_check(new TryRow(
+          tr("Check Now"), tr("Checking…"), QString(), statusResultLines, client,
+          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
+>>>>>>> i63ci
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(statusRowSpacing);
     layout->addWidget(
         new PlainLabel(tr("It shows on while…"), TextStyle::headline, StatusTone::none, this));
     const QStringList texts = CheckEditing::stateRows();
@@ -107,7 +121,7 @@ void StatusPopover::rebuildEditor()
                 return tr("Running");
             return std::nullopt;
         });
-        picker->setListHeight(pickerHeight);
+        picker->setListHeight(statusPickerHeight);
         connect(picker, &CatalogPicker::selectionChanged, this, [this](const QString &name) {
             StatusCheck next = m_checkBinding.get();
             next.target = name;
@@ -115,8 +129,9 @@ void StatusPopover::rebuildEditor()
         });
         layout->addWidget(picker);
     } else if (row == appControlRow) {
-        auto *picker = new AppControlPicker({ControlType::toggle}, appControlHeight, m_editor);
-        picker->setFixedWidth(appControlWidth);
+        auto *picker =
+            new AppControlPicker({ControlType::toggle}, statusAppControlHeight, m_editor);
+        picker->setFixedWidth(statusAppControlWidth);
         picker->setProviders(catalog ? catalog->appControls
                                      : std::vector<HostCatalog::AppControls>());
         picker->setHostName(m_client.hostName());

@@ -14,10 +14,10 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int rowSpacing = 10;
+constexpr int typeRowSpacing = 10;
 constexpr int badgeSize = 28;
-constexpr int textSpacing = 2;
-constexpr int checkSide = 16;
+constexpr int typeTextSpacing = 2;
+constexpr int typeCheckSide = 16;
 
 struct Kind {
     ControlType type;
@@ -43,7 +43,7 @@ TypePopover::TypePopover(EditBinding<Control> control, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
+    layout->setSpacing(typeRowSpacing);
     layout->addWidget(
         new PlainLabel(tr("What kind of action?"), TextStyle::headline, StatusTone::none, this));
     for (const Kind &kind : kinds) {
@@ -54,12 +54,12 @@ TypePopover::TypePopover(EditBinding<Control> control, QWidget *parent)
         row->setCheckable(true);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setSpacing(rowSpacing);
+        rowLayout->setSpacing(typeRowSpacing);
         rowLayout->addWidget(
             new ControlBadge(QString::fromLatin1(kind.symbol), kind.type, badgeSize, row), 0,
             Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->setSpacing(textSpacing);
+        texts->setSpacing(typeTextSpacing);
         auto *title = new PlainLabel(tr(kind.title), TextStyle::body, StatusTone::none, row);
         QFont bold = title->font();
         bold.setWeight(QFont::DemiBold);
@@ -70,7 +70,7 @@ TypePopover::TypePopover(EditBinding<Control> control, QWidget *parent)
         description->setWrapping();
         texts->addWidget(description);
         rowLayout->addLayout(texts, 1);
-        auto *check = new SymbolPicture(QStringLiteral("checkmark.circle"), checkSide, row);
+        auto *check = new SymbolPicture(QStringLiteral("checkmark.circle"), typeCheckSide, row);
         check->setObjectName(QStringLiteral("checkmark"));
         rowLayout->addWidget(check);
         const ControlType type = kind.type;

@@ -17,7 +17,7 @@ namespace Quorvel {
 namespace {
 
 // Space between the block's lines.
-constexpr int blockSpacing = 6;
+constexpr int codeBlockSpacing = 6;
 
 // The code shrinks down to this share of its size before it is cut.
 constexpr qreal smallestCodeScale = 0.7;
@@ -45,7 +45,7 @@ PairingCodeView::PairingCodeView(HostCoordinator *coordinator, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(blockSpacing);
+    layout->setSpacing(codeBlockSpacing);
     layout->addWidget(new SymbolLabel(QStringLiteral("key"), QStringLiteral("Pairing code"),
                                       TextStyle::caption, StatusTone::secondary, this));
 

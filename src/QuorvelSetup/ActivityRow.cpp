@@ -13,11 +13,11 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int rowSpacing = 10;
+constexpr int activityRowSpacing = 10;
 constexpr int rowPadding = 2;
 constexpr int markWidth = 18;
-constexpr int markSide = 16;
-constexpr int lineSpacing = 2;
+constexpr int activityMarkSide = 16;
+constexpr int activityLineSpacing = 2;
 constexpr int detailLines = 3;
 
 StatusTone markTone(HostActivity::Outcome outcome)
@@ -73,16 +73,16 @@ ActivityRow::ActivityRow(const HostActivity &entry, QWidget *parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, rowPadding, 0, rowPadding);
-    row->setSpacing(rowSpacing);
+    row->setSpacing(activityRowSpacing);
     auto *mark = new QLabel;
     mark->setFixedWidth(markWidth);
     mark->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    mark->setPixmap(SymbolIcons::tinted(markSymbol(entry.outcome), markSide,
+    mark->setPixmap(SymbolIcons::tinted(markSymbol(entry.outcome), activityMarkSide,
                                         statusColor(markTone(entry.outcome), palette())));
     mark->setAccessibleName(HostActivity::outcomeName(entry.outcome));
     row->addWidget(mark, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(lineSpacing);
+    lines->setSpacing(activityLineSpacing);
     auto *summary = new PlainLabel(entry.summary, TextStyle::body);
     summary->setWrapping();
     lines->addWidget(summary);

@@ -17,8 +17,8 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int pageSpacing = 18;
-constexpr int rowSpacing = 10;
+constexpr int donePageSpacing = 18;
+constexpr int doneRowSpacing = 10;
 constexpr int nextSpacing = 6;
 constexpr int buttonGap = 4;
 
@@ -41,12 +41,12 @@ DoneStepPage::DoneStepPage(AppState &app, bool trayAvailable, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(pageSpacing);
+    layout->setSpacing(donePageSpacing);
     layout->addWidget(
         new StepHeader(QStringLiteral("checkmark.seal"), QStringLiteral("You're all set")));
 
     auto *where = new QHBoxLayout;
-    where->setSpacing(rowSpacing);
+    where->setSpacing(doneRowSpacing);
     auto *mark = new MarkTile;
     mark->setObjectName(QStringLiteral("markTile"));
     where->addWidget(mark, 0, Qt::AlignTop);

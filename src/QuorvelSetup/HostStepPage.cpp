@@ -21,9 +21,9 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int pageSpacing = 16;
-constexpr int boxSpacing = 8;
-constexpr int boxPadding = 6;
+constexpr int hostPageSpacing = 16;
+constexpr int hostBoxSpacing = 8;
+constexpr int hostBoxPadding = 6;
 
 } // namespace
 
@@ -32,7 +32,7 @@ HostStepPage::HostStepPage(AppState &app, OnboardingFlow &flow, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(pageSpacing);
+    layout->setSpacing(hostPageSpacing);
     layout->addWidget(new StepHeader(QStringLiteral("desktopcomputer"), WelcomePage::hostingTitle));
 
     HostCoordinator *host = app.host();
@@ -66,8 +66,8 @@ HostStepPage::HostStepPage(AppState &app, OnboardingFlow &flow, QWidget *parent)
 
     auto *box = new QGroupBox;
     auto *boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
-    boxLayout->setSpacing(boxSpacing);
+    boxLayout->setContentsMargins(hostBoxPadding, hostBoxPadding, hostBoxPadding, hostBoxPadding);
+    boxLayout->setSpacing(hostBoxSpacing);
     boxLayout->addWidget(new PairingCodeView(host));
     auto *caption = new PlainLabel(QStringLiteral("Each device asks for this code once."),
                                    TextStyle::caption, StatusTone::secondary);

@@ -13,10 +13,10 @@ namespace Quorvel {
 
 namespace {
 
-constexpr qreal cornerRadius = 10;
-constexpr int padding = 12;
-constexpr int rowSpacing = 10;
-constexpr int lineSpacing = 4;
+constexpr qreal explainerCornerRadius = 10;
+constexpr int explainerPadding = 12;
+constexpr int explainerRowSpacing = 10;
+constexpr int explainerLineSpacing = 4;
 constexpr int symbolSide = 22;
 // A faint fill that sets the box apart without drawing the eye.
 constexpr qreal fillOpacity = 0.12;
@@ -33,11 +33,11 @@ LocalNetworkExplainer::LocalNetworkExplainer(const QString &reason, QWidget *par
     symbol->setPixmap(SymbolIcons::tinted(QStringLiteral("network"), symbolSide,
                                           statusColor(StatusTone::secondary, palette())));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(rowSpacing);
+    row->setContentsMargins(explainerPadding, explainerPadding, explainerPadding, explainerPadding);
+    row->setSpacing(explainerRowSpacing);
     row->addWidget(symbol, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(lineSpacing);
+    lines->setSpacing(explainerLineSpacing);
     lines->addWidget(m_headline);
     lines->addWidget(m_sentence);
     row->addLayout(lines, 1);
@@ -65,7 +65,7 @@ void LocalNetworkExplainer::paintEvent(QPaintEvent *)
     fill.setAlphaF(fillOpacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()), explainerCornerRadius, explainerCornerRadius);
 }
 
 } // namespace Quorvel

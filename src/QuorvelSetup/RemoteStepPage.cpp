@@ -17,9 +17,9 @@ namespace Quorvel {
 
 namespace {
 
-constexpr int pageSpacing = 16;
-constexpr int boxSpacing = 10;
-constexpr int boxPadding = 6;
+constexpr int remotePageSpacing = 16;
+constexpr int remoteBoxSpacing = 10;
+constexpr int remoteBoxPadding = 6;
 
 } // namespace
 
@@ -38,7 +38,7 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(pageSpacing);
+    layout->setSpacing(remotePageSpacing);
     layout->addWidget(
         new StepHeader(QStringLiteral("dot.radiowaves.left.and.right"), WelcomePage::remoteTitle));
 
@@ -61,8 +61,9 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
     ClientModel &model = app.model();
     auto *box = new QGroupBox;
     auto *boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
-    boxLayout->setSpacing(boxSpacing);
+    boxLayout->setContentsMargins(remoteBoxPadding, remoteBoxPadding, remoteBoxPadding,
+                                  remoteBoxPadding);
+    boxLayout->setSpacing(remoteBoxSpacing);
     const ClientConnectionStatus &status = model.session().status();
     switch (status.kind()) {
     case ClientConnectionStatus::Kind::needsPairing:

@@ -14,12 +14,12 @@ namespace Quorvel {
 
 namespace {
 
-constexpr qreal cornerRadius = 10;
-constexpr int padding = 12;
-constexpr int rowSpacing = 12;
-constexpr int lineSpacing = 4;
+constexpr qreal roleCornerRadius = 10;
+constexpr int rolePadding = 12;
+constexpr int roleRowSpacing = 12;
+constexpr int roleLineSpacing = 4;
 // The mark is drawn at the title 2 size.
-constexpr int markSide = 22;
+constexpr int roleMarkSide = 22;
 // The outline: strong and accent-coloured when ticked, faint when not.
 constexpr qreal onStroke = 2;
 constexpr qreal offStroke = 1;
@@ -42,11 +42,11 @@ RoleChoice::RoleChoice(const QString &symbol, const QString &title, const QStrin
     setCursor(Qt::PointingHandCursor);
     m_detail->setWrapping();
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(rowSpacing);
+    row->setContentsMargins(rolePadding, rolePadding, rolePadding, rolePadding);
+    row->setSpacing(roleRowSpacing);
     row->addWidget(m_mark, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
-    lines->setSpacing(lineSpacing);
+    lines->setSpacing(roleLineSpacing);
     lines->addWidget(m_title);
     lines->addWidget(m_detail);
     row->addLayout(lines, 1);
@@ -87,7 +87,7 @@ void RoleChoice::refreshMark()
 {
     const QColor colour = isChecked() ? palette().color(QPalette::Highlight)
                                       : statusColor(StatusTone::secondary, palette());
-    m_mark->setPixmap(SymbolIcons::tinted(markSymbol(), markSide, colour));
+    m_mark->setPixmap(SymbolIcons::tinted(markSymbol(), roleMarkSide, colour));
     update();
 }
 
@@ -106,8 +106,8 @@ void RoleChoice::paintEvent(QPaintEvent *)
     painter.setPen(QPen(colour, width));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius,
-                            cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), roleCornerRadius,
+                            roleCornerRadius);
 }
 
 } // namespace Quorvel

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int iconSide = 64;
 constexpr int headerSpacing = 14;
-constexpr int lineSpacing = 4;
-constexpr int pageSpacing = 18;
+constexpr int welcomeLineSpacing = 4;
+constexpr int welcomePageSpacing = 18;
 
 } // namespace
 
@@ -34,7 +34,7 @@ WelcomePage::WelcomePage(OnboardingFlow &flow, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(pageSpacing);
+    layout->setSpacing(welcomePageSpacing);
 
     auto *header = new QHBoxLayout;
     header->setSpacing(headerSpacing);
@@ -43,7 +43,7 @@ WelcomePage::WelcomePage(OnboardingFlow &flow, QWidget *parent)
     showMark();
     header->addWidget(m_mark);
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(lineSpacing);
+    titles->setSpacing(welcomeLineSpacing);
     auto *title = new PlainLabel(QStringLiteral("Welcome to Quorvel"), TextStyle::title);
     QFont font = title->font();
     font.setWeight(QFont::DemiBold);

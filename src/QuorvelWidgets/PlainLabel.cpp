@@ -16,9 +16,6 @@ namespace Quorvel {
 namespace {
 
 const QString ellipsis = QStringLiteral("…");
-// The narrowest a wrapping label asks to be, and the widest it wraps at when free, in characters.
-constexpr int narrowestCharacters = 12;
-constexpr int idealLineCharacters = 80;
 
 QString withoutTrailingSpace(QString line)
 {
@@ -139,7 +136,7 @@ QSize PlainLabel::sizeHint() const
     for (const QString &line : m_text.split(u'\n'))
         longestLine = qMax(longestLine, metrics.horizontalAdvance(line));
     const int width =
-        qMin(longestLine, metrics.averageCharWidth() * idealLineCharacters) + extraWidth();
+        qMin(longestLine, metrics.averageCharWidth() * TextFit::idealLineCharacters) + extraWidth();
     return {width, heightForWidth(width)};
 }
 
@@ -155,7 +152,7 @@ QSize PlainLabel::minimumSizeHint() const
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     for (const QString &word : m_text.split(spaces))
         longestWord = qMax(longestWord, metrics.horizontalAdvance(word));
-    hint.setWidth(qMin(longestWord, metrics.averageCharWidth() * narrowestCharacters) +
+    hint.setWidth(qMin(longestWord, metrics.averageCharWidth() * TextFit::narrowestCharacters) +
                   extraWidth());
     return hint;
 }

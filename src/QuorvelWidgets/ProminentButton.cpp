@@ -19,11 +19,11 @@ constexpr int ringInset = 3;
 constexpr qreal fillInset = 1;
 constexpr qreal cornerRadius = 3;
 // The fill's lightness moves by this much per step until the lettering reads on it.
-constexpr float lightnessStep = 0.02F;
+constexpr float fillLightnessStep = 0.02F;
 // How much further a pressed button's fill goes.
 constexpr int pressedSteps = 4;
 // From white to black and back takes fewer steps than this.
-constexpr int mostSteps = 50;
+constexpr int mostFillSteps = 50;
 
 QColor shaded(const QColor &colour, float by)
 {
@@ -64,9 +64,10 @@ ProminentButton::Colours ProminentButton::colours(const QPalette &palette, bool 
 {
     const QColor lettering = palette.color(QPalette::HighlightedText);
     // Away from the lettering: darker under light lettering, lighter under dark.
-    const float step = ColourContrast::luminance(lettering) > 0.5 ? -lightnessStep : lightnessStep;
+    const float step =
+        ColourContrast::luminance(lettering) > 0.5 ? -fillLightnessStep : fillLightnessStep;
     QColor fill = palette.color(QPalette::Highlight);
-    for (int i = 0; i < mostSteps && ColourContrast::ratio(fill, lettering) < letteringContrast;
+    for (int i = 0; i < mostFillSteps && ColourContrast::ratio(fill, lettering) < letteringContrast;
          ++i)
         fill = shaded(fill, step);
     if (pressed)

@@ -36,6 +36,12 @@ QColor mixed(const QColor &one, const QColor &other, qreal otherShare)
 
 } // namespace
 
+QColor ReadablePalette::withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
 QColor ReadablePalette::shownOver(const QColor &colour, const QColor &base)
 {
     return mixed(colour, base, 1 - colour.alphaF());

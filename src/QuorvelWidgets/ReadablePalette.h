@@ -43,6 +43,8 @@ public:
                              qreal contrast);
     // The colour as it shows painted over an opaque base.
     static QColor shownOver(const QColor &colour, const QColor &base);
+    // The colour with its alpha set to alpha (0 to 1).
+    static QColor withAlpha(QColor colour, qreal alpha);
     // The palette with its active and inactive links (visited ones too) readable as text on its
     // window and its fields' base (readableOn).
     static QPalette withReadableLinks(QPalette palette);

@@ -15,6 +15,11 @@ class TextFit : public QProxyStyle {
     Q_OBJECT
 
 public:
+    // The widest a wrapping text runs before it wraps when nothing narrows it, and the narrowest
+    // it wraps at, in characters: the same for every label and check box that wraps.
+    static constexpr int idealLineCharacters = 80;
+    static constexpr int narrowestCharacters = 12;
+
     // From now on in every window of the application. Once, after the QApplication is made;
     // again does nothing.
     static void install();

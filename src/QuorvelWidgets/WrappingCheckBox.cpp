@@ -12,10 +12,6 @@ namespace Quorvel {
 
 namespace {
 
-// The widest a label runs before it wraps when nothing narrows it, and the narrowest it wraps
-// at, in characters, as a wrapping label's.
-constexpr int idealLineCharacters = 80;
-constexpr int narrowestCharacters = 12;
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 } // namespace
@@ -49,7 +45,7 @@ QSize WrappingCheckBox::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
     const int line = std::min(metrics.horizontalAdvance(text()),
-                              metrics.averageCharWidth() * idealLineCharacters);
+                              metrics.averageCharWidth() * TextFit::idealLineCharacters);
     const int width = labelLeft() + line + 1;
     return {width, heightForWidth(width)};
 }
@@ -58,7 +54,7 @@ QSize WrappingCheckBox::minimumSizeHint() const
 {
     // As narrow as a few words; as short as one line, which the label takes where it has the
     // width (layouts ask heightForWidth() for the height at the width they give).
-    return {labelLeft() + fontMetrics().averageCharWidth() * narrowestCharacters,
+    return {labelLeft() + fontMetrics().averageCharWidth() * TextFit::narrowestCharacters,
             heightForWidth(sizeHint().width())};
 }
 

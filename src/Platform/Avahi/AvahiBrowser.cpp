@@ -13,11 +13,6 @@
 namespace Quorvel {
 namespace {
 
-QString clientError(AvahiClient *client)
-{
-    return QString::fromUtf8(avahi_strerror(avahi_client_errno(client)));
-}
-
 ServiceInstance instanceOf(AvahiIfIndex interface, AvahiProtocol protocol, const char *name,
                            const char *type, const char *domain)
 {
@@ -101,7 +96,7 @@ void AvahiBrowser::startBrowsing()
     // This may run inside the client's own callback (even inside avahi_client_new), where the
     // client must not be freed: the session stays, and start() or the destructor deals with it.
     if (!m_browser) {
-        const QString reason = clientError(client);
+        const QString reason = AvahiSession::clientError(client);
         m_active = false;
         emit failed(reason);
     }
@@ -137,7 +132,7 @@ void AvahiBrowser::handleBrowserEvent(AvahiServiceBrowser *browser, const Servic
         tellReadyWhenAllTold();
         break;
     case AVAHI_BROWSER_FAILURE: {
-        const QString reason = clientError(avahi_service_browser_get_client(browser));
+        const QString reason = AvahiSession::clientError(avahi_service_browser_get_client(browser));
         qCWarning(lcAvahi, "Browsing %s failed: %s", qUtf8Printable(m_type),
                   qUtf8Printable(reason));
         // Freeing a browser from its own callback is allowed.
@@ -164,7 +159,7 @@ void AvahiBrowser::addService(const ServiceInstance &instance)
     if (!resolver) {
         qCWarning(lcAvahi, "Could not resolve %s: %s",
                   qUtf8Printable(OutsideText::forLog(instance.name)),
-                  qUtf8Printable(clientError(client)));
+                  qUtf8Printable(AvahiSession::clientError(client)));
         const BrowsedService service{instance, std::nullopt};
         noteReported(service);
         emit serviceFound(service);
@@ -229,9 +224,9 @@ void AvahiBrowser::handleResolverEvent(::AvahiServiceResolver *resolver,
     if (event == AVAHI_RESOLVER_FOUND) {
         service.txt = txtRecordFromAvahi(txt);
     } else {
-        qCDebug(lcAvahi, "Could not resolve %s: %s",
-                qUtf8Printable(OutsideText::forLog(instance.name)),
-                qUtf8Printable(clientError(avahi_service_resolver_get_client(resolver))));
+        qCDebug(
+            lcAvahi, "Could not resolve %s: %s", qUtf8Printable(OutsideText::forLog(instance.name)),
+            qUtf8Printable(AvahiSession::clientError(avahi_service_resolver_get_client(resolver))));
         // A failed resolver is done; freeing it from its own callback is allowed.
         m_resolvers.remove(instance);
         avahi_service_resolver_free(resolver);

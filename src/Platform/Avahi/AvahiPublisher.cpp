@@ -15,11 +15,6 @@ namespace {
 // given up as broken rather than looped on.
 constexpr int maximumLocalRenames = 100;
 
-QString clientError(AvahiClient *client)
-{
-    return QString::fromUtf8(avahi_strerror(avahi_client_errno(client)));
-}
-
 QString alternativeName(const QString &name)
 {
     char *alternative = avahi_alternative_service_name(name.toUtf8().constData());
@@ -114,7 +109,7 @@ void AvahiPublisher::registerService()
     if (!m_group) {
         m_group = avahi_entry_group_new(client, &AvahiPublisher::groupCallback, this);
         if (!m_group) {
-            fail(clientError(client));
+            fail(AvahiSession::clientError(client));
             return;
         }
     } else {
@@ -173,7 +168,7 @@ void AvahiPublisher::handleGroupState(AvahiEntryGroup *group, AvahiEntryGroupSta
         break;
     }
     case AVAHI_ENTRY_GROUP_FAILURE:
-        fail(clientError(avahi_entry_group_get_client(group)));
+        fail(AvahiSession::clientError(avahi_entry_group_get_client(group)));
         break;
     case AVAHI_ENTRY_GROUP_UNCOMMITED:
     case AVAHI_ENTRY_GROUP_REGISTERING:

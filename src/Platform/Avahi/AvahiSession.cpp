@@ -18,6 +18,11 @@ QString errorText(int error)
 
 AvahiSession::AvahiSession(QObject *parent) : QObject(parent) {}
 
+QString AvahiSession::clientError(::AvahiClient *client)
+{
+    return errorText(avahi_client_errno(client));
+}
+
 AvahiSession::~AvahiSession()
 {
     freeClient();

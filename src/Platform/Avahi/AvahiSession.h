@@ -32,6 +32,8 @@ public:
     bool isConnected() const { return m_state == State::Registering || m_state == State::Running; }
     // Why the session is Connecting or Failed.
     QString errorString() const { return m_error; }
+    // The daemon's words for the last error of a client.
+    static QString clientError(::AvahiClient *client);
 
 signals:
     void stateChanged(Quorvel::AvahiSession::State state);

@@ -30,15 +30,6 @@ std::optional<HostCatalog::AppControls::Item> chosenItem(const Action &action,
     return std::nullopt;
 }
 
-bool isBlank(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString ActionEditing::rawValue(Choice choice)
@@ -198,7 +189,7 @@ Action ActionEditing::withOnOffValue(const Action &action, const QString &value)
 
 bool ActionEditing::canTry(const Action &action)
 {
-    if (isBlank(action.target))
+    if (isBlankTarget(action.target))
         return false;
     return choice(action) != Choice::quitApp || !app(action).isEmpty();
 }

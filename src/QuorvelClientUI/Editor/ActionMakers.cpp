@@ -18,16 +18,6 @@ constexpr std::array<QStringView, 3> quitWords{u"quit", u"stop", u"close"};
 
 const QString readoutSymbol = QStringLiteral("gauge.with.dots.needle.50percent");
 
-Action plainAction(Action::Kind kind, const QString &target,
-                   std::optional<double> timeout = std::nullopt)
-{
-    Action action;
-    action.type = kind;
-    action.target = target;
-    action.timeout = timeout;
-    return action;
-}
-
 Control newControl(const QString &idBase, const QString &title, ControlType type,
                    const QString &icon, const QSet<QString> &taken)
 {
@@ -136,6 +126,15 @@ Control commandControl(Action::Kind kind, const QString &command, const QSet<QSt
                                  QStringLiteral("terminal"), taken);
     control.action = plainAction(kind, command);
     return control;
+}
+
+Action plainAction(Action::Kind kind, const QString &target, std::optional<double> timeout)
+{
+    Action action;
+    action.type = kind;
+    action.target = target;
+    action.timeout = timeout;
+    return action;
 }
 
 } // namespace Quorvel

@@ -16,6 +16,10 @@ namespace Quorvel {
 
 // The complete actions the editor makes, each with an id that none of taken uses.
 
+// An action of kind on target and nothing else set.
+Action plainAction(Action::Kind kind, const QString &target,
+                   std::optional<double> timeout = std::nullopt);
+
 // The action that quits app through the quit form the host runs natively. A name that cannot
 // stand between the form's quotes (a double quote, a backslash or a line break would end or
 // extend the script) gives an empty shortcut action instead, for the user to fill.

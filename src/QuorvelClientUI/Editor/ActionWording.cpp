@@ -16,8 +16,6 @@ namespace {
 constexpr qsizetype longestWholeText = 42;
 // What is left of a cut command before the ellipsis.
 constexpr qsizetype cutLength = 40;
-// The host checks every 5 seconds when a check names no interval.
-constexpr double defaultInterval = 5.0;
 // The host never waits longer than a day between checks, whatever the deck says.
 constexpr double longestInterval = 24.0 * 60 * 60;
 constexpr qint64 secondsPerMinute = 60;
@@ -58,6 +56,12 @@ QString withoutOuterBlanks(const QString &text)
     while (end > start && isBlank(text.at(end - 1)))
         --end;
     return text.sliced(start, end - start);
+}
+
+bool isBlankTarget(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
 }
 
 QString flattenedText(const QString &text)
@@ -176,7 +180,7 @@ QString statusCheckPhrase(StatusCheck::Kind kind, const QString &target,
 
 QString intervalPhrase(std::optional<double> interval)
 {
-    const double seconds = interval.value_or(defaultInterval);
+    const double seconds = interval.value_or(StatusCheck::defaultInterval);
     // NaN fails every comparison and so counts as the shortest interval.
     const double used = seconds > longestInterval ? longestInterval : seconds;
     const qint64 whole = used >= 2 ? static_cast<qint64>(std::trunc(used)) : 0;

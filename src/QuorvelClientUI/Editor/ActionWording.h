@@ -38,6 +38,9 @@ std::optional<QString> openCommandApp(const Action &action);
 // separator that is part of what runs or of the name looked for).
 QString withoutOuterBlanks(const QString &text);
 
+// Whether a target is blank: empty, or only spaces and tabs.
+bool isBlankTarget(const QString &text);
+
 // A command on one line for a phrase: line feeds become spaces, and a text of 43 characters or
 // more (as the user sees characters) is cut to its first 40 followed by "…".
 QString flattenedText(const QString &text);

@@ -33,14 +33,6 @@ QString trimSpacesAndTabs(const QString &text)
     return text.mid(start, end - start);
 }
 
-Action plainAction(Action::Kind kind, const QString &target)
-{
-    Action action;
-    action.type = kind;
-    action.target = target;
-    return action;
-}
-
 } // namespace
 
 QString AddActionFlow::rawValue(Intent intent)

@@ -8,7 +8,7 @@ namespace Quorvel {
 
 namespace {
 
-QString tr(const char *text)
+QString pickerText(const char *text)
 {
     return QCoreApplication::translate("AppControlPicker", text);
 }
@@ -17,11 +17,11 @@ QString typeWord(ControlType type)
 {
     switch (type) {
     case ControlType::button:
-        return tr("Button");
+        return pickerText("Button");
     case ControlType::toggle:
-        return tr("Switch");
+        return pickerText("Switch");
     case ControlType::metric:
-        return tr("Readout");
+        return pickerText("Readout");
     }
     return {};
 }
@@ -40,16 +40,16 @@ bool AppControlPickerRules::isUsable(const Item &item, const QSet<ControlType> &
 QString AppControlPickerRules::caption(const Provider &provider, const QSet<ControlType> &allowed)
 {
     if (!provider.isRunning)
-        return tr("Not running");
+        return pickerText("Not running");
     const auto usable =
         std::count_if(provider.controls.cbegin(), provider.controls.cend(),
                       [&allowed](const Item &item) { return isUsable(item, allowed); });
-    return tr("%1 to use").arg(usable);
+    return pickerText("%1 to use").arg(usable);
 }
 
 QString AppControlPickerRules::notOfferedCaption()
 {
-    return tr("not offered now");
+    return pickerText("not offered now");
 }
 
 QList<AppControlPickerRules::Group> AppControlPickerRules::groups(const Provider &provider)
@@ -81,15 +81,15 @@ QString AppControlPickerRules::subtitle(const Item &item, const QSet<ControlType
 {
     const std::optional<ControlType> type = item.controlType();
     if (!type)
-        return item.kind == QLatin1String("meter") ? tr("A live meter: not supported yet")
-                                                   : tr("Not supported yet");
+        return item.kind == QLatin1String("meter") ? pickerText("A live meter: not supported yet")
+                                                   : pickerText("Not supported yet");
     const QString word = typeWord(*type);
     if (!allowed.contains(*type))
-        return word + tr(": this action can't use it");
+        return word + pickerText(": this action can't use it");
     if (item.text)
         return word + separator + *item.text;
     if (item.on)
-        return word + separator + (*item.on ? tr("On") : tr("Off"));
+        return word + separator + (*item.on ? pickerText("On") : pickerText("Off"));
     return word;
 }
 

@@ -18,16 +18,8 @@ constexpr std::array<Kind, 3> stateKinds{Kind::processRunning, Kind::shellExitCo
                                          Kind::appControl};
 // The row a command check shows as.
 constexpr int commandRow = 1;
-// What an absent interval means on the host.
-constexpr double defaultInterval = 5.0;
 // The intervals offered, in seconds: 5 s, 10 s, 30 s, a minute, 5 and 15 minutes, an hour.
 constexpr std::array<double, 7> offeredIntervals{5, 10, 30, 60, 300, 900, 3600};
-
-bool isBlank(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
-}
 
 QString capitalised(QString text)
 {
@@ -134,7 +126,7 @@ std::optional<StatusCheck> CheckEditing::withPickedItem(const QString &pickedApp
 
 bool CheckEditing::canCheck(const StatusCheck &check)
 {
-    return !isBlank(check.target);
+    return !isBlankTarget(check.target);
 }
 
 QList<CheckEditing::IntervalOption> CheckEditing::intervalOptions(std::optional<double> current)
@@ -151,7 +143,7 @@ QList<CheckEditing::IntervalOption> CheckEditing::intervalOptions(std::optional<
 
 qsizetype CheckEditing::chosenInterval(std::optional<double> current)
 {
-    const double seconds = current.value_or(defaultInterval);
+    const double seconds = current.value_or(StatusCheck::defaultInterval);
     const QList<IntervalOption> options = intervalOptions(current);
     for (qsizetype i = 0; i < options.size(); ++i) {
         // A NaN interval equals nothing, itself included: it is the extra option, the last.

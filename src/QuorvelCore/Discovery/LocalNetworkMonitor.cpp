@@ -7,7 +7,7 @@
 namespace Quorvel {
 namespace {
 
-const QString hostIDKey = QStringLiteral("id");
+const QString txtHostIDKey = QStringLiteral("id");
 
 } // namespace
 
@@ -126,8 +126,8 @@ void LocalNetworkMonitor::handleRemoved(const ServiceInstance &instance)
 void LocalNetworkMonitor::checkResults()
 {
     for (const BrowsedService &result : std::as_const(m_results)) {
-        if (result.txt && result.txt->contains(hostIDKey) &&
-            result.txt->value(hostIDKey) == m_ownHostID) {
+        if (result.txt && result.txt->contains(txtHostIDKey) &&
+            result.txt->value(txtHostIDKey) == m_ownHostID) {
             m_visibilityDeadline.stop();
             setStatus(Status::discoverable);
             return;

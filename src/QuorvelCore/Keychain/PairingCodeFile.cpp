@@ -17,7 +17,7 @@ namespace Quorvel {
 
 namespace {
 
-const QString codeKey = QStringLiteral("code");
+const QString storedCodeKey = QStringLiteral("code");
 const QString labelKey = QStringLiteral("label");
 // A few codes take a few hundred bytes; anything far larger is not ours and is not read whole.
 constexpr qsizetype largestFileBytes = 1024 * 1024;
@@ -187,7 +187,7 @@ std::optional<PairingToken> PairingCodeFile::read(const QString &service,
     if (!object)
         return std::nullopt;
     const QJsonObject entry = object->value(service).toObject().value(account).toObject();
-    return PairingToken::parse(entry.value(codeKey).toString());
+    return PairingToken::parse(entry.value(storedCodeKey).toString());
 }
 
 int PairingCodeFile::write(const QString &service, const QString &account, const PairingToken &code,
@@ -200,7 +200,7 @@ int PairingCodeFile::write(const QString &service, const QString &account, const
     if (!object)
         return error;
     QJsonObject accounts = object->value(service).toObject();
-    accounts.insert(account, QJsonObject{{codeKey, code.normalized()}, {labelKey, label}});
+    accounts.insert(account, QJsonObject{{storedCodeKey, code.normalized()}, {labelKey, label}});
     object->insert(service, accounts);
     return writeObject(m_path, *object);
 }

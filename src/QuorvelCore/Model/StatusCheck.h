@@ -24,6 +24,8 @@ struct StatusCheck {
     QString target;
     // Seconds between checks; absent means the state monitor's default.
     std::optional<double> interval;
+    // How often the host checks when interval is absent, in seconds.
+    static constexpr double defaultInterval = 5.0;
     // For appControl: the other application's control id.
     std::optional<QString> control;
 

@@ -35,11 +35,6 @@ ExecutionResult success(const QString &text)
     return ExecutionResult{0, text, QString()};
 }
 
-ExecutionResult failure(const QString &text)
-{
-    return ExecutionResult{1, QString(), text};
-}
-
 QString onOffText(bool on)
 {
     return on ? QStringLiteral("on") : QStringLiteral("off");
@@ -66,8 +61,7 @@ std::optional<QList<Provider>> rememberedProviders()
             return std::nullopt;
         providers.append(*provider);
     }
-    return providers.mid(
-        std::max<qsizetype>(providers.size() - AppControls::providersKept, 0));
+    return providers.mid(std::max<qsizetype>(providers.size() - AppControls::providersKept, 0));
 }
 
 // The stored form of the providers connected last, as many as are kept and fit in the bytes
@@ -78,8 +72,7 @@ std::optional<QByteArray> rememberedData(const QList<Provider> &providers)
     // The brackets and the commas between entries.
     qsizetype bytes = 2;
     for (auto provider = providers.crbegin();
-         provider != providers.crend() && kept.size() < AppControls::providersKept;
-         ++provider) {
+         provider != providers.crend() && kept.size() < AppControls::providersKept; ++provider) {
         const QJsonValue entry = provider->remembered().toJson();
         const std::optional<QByteArray> encoded = WireCodec::prettyEncoder(false).encodeJson(entry);
         if (!encoded)
@@ -146,19 +139,21 @@ QCoro::Task<ExecutionResult> AppControls::run(Action action)
     const std::optional<AppControlValue> value =
         AppControlValue::fromString(action.value.value_or(QString()));
     if (!action.control || !value)
-        co_return failure(QStringLiteral("This action needs a control and a value"));
+        co_return ExecutionResult::failure(
+            QStringLiteral("This action needs a control and a value"));
 
     const QString &app = action.target;
     const QString &id = *action.control;
     const std::optional<Provider> provider = m_consumer->provider(app);
     if (!provider)
-        co_return failure(app +
-                          QStringLiteral(" hasn't offered its controls here. Is it running?"));
+        co_return ExecutionResult::failure(
+            app + QStringLiteral(" hasn't offered its controls here. Is it running?"));
     if (!provider->isConnected)
-        co_return failure(provider->name + QStringLiteral(" isn't running"));
+        co_return ExecutionResult::failure(provider->name + QStringLiteral(" isn't running"));
     const std::optional<Knobwire::Control> control = provider->control(id);
     if (!control)
-        co_return failure(provider->name + QStringLiteral(" has no control ") + id);
+        co_return ExecutionResult::failure(provider->name + QStringLiteral(" has no control ") +
+                                           id);
 
     const QString where = control->name + QStringLiteral(" in ") + provider->name;
     switch (value->kind()) {
@@ -166,11 +161,11 @@ QCoro::Task<ExecutionResult> AppControls::run(Action action)
         if (m_consumer->turn(app, id, double(value->levelValue())))
             co_return success(control->name + QStringLiteral(" set to ") +
                               percentText(value->levelValue()));
-        co_return failure(where + QStringLiteral(" can't be turned"));
+        co_return ExecutionResult::failure(where + QStringLiteral(" can't be turned"));
     case AppControlValue::Kind::press:
         if (m_consumer->press(app, id, true) && m_consumer->press(app, id, false))
             co_return success(QStringLiteral("Pressed ") + control->name);
-        co_return failure(where + QStringLiteral(" can't be pressed"));
+        co_return ExecutionResult::failure(where + QStringLiteral(" can't be pressed"));
     case AppControlValue::Kind::on:
     case AppControlValue::Kind::off:
         break;
@@ -178,11 +173,11 @@ QCoro::Task<ExecutionResult> AppControls::run(Action action)
 
     const bool wanted = value->kind() == AppControlValue::Kind::on;
     if (control->kind != Knobwire::Control::Kind::toggle)
-        co_return failure(where + QStringLiteral(" isn't a switch"));
+        co_return ExecutionResult::failure(where + QStringLiteral(" isn't a switch"));
     if (control->on == wanted)
         co_return success(control->name + QStringLiteral(" is already ") + onOffText(wanted));
     if (!m_consumer->press(app, id, true) || !m_consumer->press(app, id, false))
-        co_return failure(QStringLiteral("Couldn't press ") + control->name);
+        co_return ExecutionResult::failure(QStringLiteral("Couldn't press ") + control->name);
     co_return co_await waitForSwitch(app, id, wanted, provider->name, control->name);
 }
 
@@ -196,8 +191,8 @@ QCoro::Task<ExecutionResult> AppControls::waitForSwitch(QString app, QString id,
             co_return success(controlName + QStringLiteral(" turned ") + onOffText(wanted));
         co_await preciseSleep(wait.pause);
     }
-    co_return failure(providerName + QStringLiteral(" didn't turn ") + controlName + u' ' +
-                      onOffText(wanted));
+    co_return ExecutionResult::failure(providerName + QStringLiteral(" didn't turn ") +
+                                       controlName + u' ' + onOffText(wanted));
 }
 
 bool AppControls::reportsState(const QString &app, const QString &id, bool wanted) const

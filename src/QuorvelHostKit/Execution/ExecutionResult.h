@@ -15,6 +15,8 @@ struct ExecutionResult {
     QString standardError;
 
     bool ok() const { return exitCode == 0; }
+    // A run that failed before or instead of a program's exit: status 1 and why.
+    static ExecutionResult failure(const QString &text) { return {1, QString(), text}; }
 
     // One line for the host to show and send: the output on success, else the error text, the
     // output, or "exit " and the code.

@@ -47,14 +47,10 @@ private:
     std::optional<ExecutionOutcome> m_outcome;
 };
 
-ExecutionResult failure(const QString &text)
-{
-    return ExecutionResult{1, QString(), text};
-}
-
 ExecutionResult unknownApplication(const QString &name)
 {
-    return failure(QStringLiteral("Unable to find application named '%1'\n").arg(name));
+    return ExecutionResult::failure(
+        QStringLiteral("Unable to find application named '%1'\n").arg(name));
 }
 
 QString withoutDesktopSuffix(const QString &id)
@@ -118,7 +114,7 @@ QCoro::Task<ExecutionOutcome> SystemExecutor::run(Action action)
         co_return launchApplication(action.target);
     case Action::Kind::appControl:
         if (!m_appControls)
-            co_return failure(appControlsMissing);
+            co_return ExecutionResult::failure(appControlsMissing);
         co_return co_await m_appControls->run(action);
     case Action::Kind::applescript:
         if (const std::optional<QString> name = quittingAppName(action.target))
@@ -218,7 +214,8 @@ QCoro::Task<ExecutionOutcome> SystemExecutor::quitApplication(QString name)
     }
     // Nothing left to signal means the application is not running, which is what was asked.
     if (signalled == 0 && !refusal.isEmpty())
-        co_return failure(QStringLiteral("Couldn't quit %1: %2\n").arg(entry->name, refusal));
+        co_return ExecutionResult::failure(
+            QStringLiteral("Couldn't quit %1: %2\n").arg(entry->name, refusal));
     co_return ExecutionResult{};
 }
 
@@ -239,7 +236,8 @@ ExecutionResult SystemExecutor::launchApplication(const QString &name) const
         return unknownApplication(name);
     QString error;
     if (!DesktopEntries::launch(entry->id, {secretEnvironmentVariable}, &error))
-        return failure(QStringLiteral("Couldn't open %1: %2\n").arg(entry->name, error));
+        return ExecutionResult::failure(
+            QStringLiteral("Couldn't open %1: %2\n").arg(entry->name, error));
     return ExecutionResult{};
 }
 
