@@ -18,16 +18,9 @@ namespace Quorvel {
 
 namespace {
 
-<<<<<<< HEAD
-constexpr int rowSpacing = 10;
-constexpr int pickerWidth = 440;
-constexpr int pickerHeight = 160;
-=======
 constexpr int metricRowSpacing = 10;
 constexpr int metricPickerWidth = 440;
 constexpr int metricPickerHeight = 160;
-constexpr int metricResultLines = 2;
->>>>>>> i63ci
 // The command field shows up to three lines before it scrolls, plus its frame.
 constexpr int metricCommandLines = 3;
 constexpr int commandFrame = 12;
@@ -39,14 +32,8 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
                                          QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_command(new PlainTextField(this)),
-<<<<<<< HEAD
       m_check(TryRow::checkNow(
           client, [this] { return m_checkBinding.get(); }, this))
-=======
-      m_check(new TryRow(
-          tr("Check Now"), tr("Checking…"), QString(), metricResultLines, client,
-          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
->>>>>>> i63ci
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

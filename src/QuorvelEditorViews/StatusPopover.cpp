@@ -20,18 +20,10 @@ namespace Quorvel {
 
 namespace {
 
-<<<<<<< HEAD
-constexpr int rowSpacing = 10;
-constexpr int pickerHeight = 160;
-constexpr int appControlWidth = 440;
-constexpr int appControlHeight = 180;
-=======
 constexpr int statusRowSpacing = 10;
 constexpr int statusPickerHeight = 160;
 constexpr int statusAppControlWidth = 440;
 constexpr int statusAppControlHeight = 180;
-constexpr int statusResultLines = 2;
->>>>>>> i63ci
 // The rows of the three ways, as CheckEditing numbers them.
 constexpr int runningRow = 0;
 constexpr int appControlRow = 2;
@@ -42,14 +34,8 @@ StatusPopover::StatusPopover(EditBinding<StatusCheck> check, DeckEditorClient &c
                              QWidget *parent)
     : QWidget(parent), m_checkBinding(std::move(check)), m_client(client),
       m_rows(new QButtonGroup(this)), m_editorLayout(new QVBoxLayout),
-<<<<<<< HEAD
       m_check(TryRow::checkNow(
           client, [this] { return m_checkBinding.get(); }, this))
-=======
-      m_check(new TryRow(
-          tr("Check Now"), tr("Checking…"), QString(), statusResultLines, client,
-          [this] { return ActionTry::Target(m_checkBinding.get()); }, this))
->>>>>>> i63ci
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
