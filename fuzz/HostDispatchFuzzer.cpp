@@ -131,7 +131,7 @@ bool isInside(const QString &path)
 
 bool isPaired()
 {
-    return host->coordinator->authenticatedClients().contains(host->client) &&
+    return host->coordinator->door().authenticatedClients().contains(host->client) &&
            host->coordinator->server().client(host->client).has_value() &&
            !host->device->disconnected();
 }

@@ -39,7 +39,7 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
     if (!port || *port == 0)
         return false;
     ClientModel &client = model();
-    client.setEditorKey(coordinator.editorKey());
+    client.setEditorKey(coordinator.door().editorKey());
     DiscoveredHost host;
     host.id = QStringLiteral("local-") + coordinator.hostID();
     host.name = coordinator.hostName();

@@ -50,7 +50,7 @@ QWidget *withDevices(GallerySession &session, int count)
             return nullptr;
     }
     HostCoordinator &coordinator = host->coordinator();
-    if (!session.waitFor([&] { return coordinator.connectedClients().size() == count; }))
+    if (!session.waitFor([&] { return coordinator.door().connectedClients().size() == count; }))
         return nullptr;
     return panel(host);
 }

@@ -85,10 +85,12 @@ HostMenuView::HostMenuView(HostCoordinator *coordinator, bool showsQuit, QWidget
         connect(m_coordinator, &HostCoordinator::deckChanged, this, &HostMenuView::rebuildRows);
         connect(m_coordinator, &HostCoordinator::latestStatesChanged, this,
                 &HostMenuView::refreshStates);
-        for (auto signal : {&HostCoordinator::deckChanged, &HostCoordinator::listenerStatusChanged,
-                            &HostCoordinator::connectedClientsChanged}) {
+        for (auto signal :
+             {&HostCoordinator::deckChanged, &HostCoordinator::listenerStatusChanged}) {
             connect(m_coordinator, signal, this, &HostMenuView::refreshHeader);
         }
+        connect(&m_coordinator->door(), &HostDoor::connectedClientsChanged, this,
+                &HostMenuView::refreshHeader);
         connect(&m_coordinator->activityLog(), &HostActivityLog::lastLogChanged, this,
                 &HostMenuView::refreshHeader);
     }
@@ -161,7 +163,8 @@ void HostMenuView::refreshHeader()
     m_deckName->set(QStringLiteral("rectangle.grid.2x2"),
                     ShownText::oneLineShown(m_coordinator->deck().deckName), StatusTone::none);
     m_listener->setText(m_coordinator->listenerStatus());
-    m_clients->setText(HostViewRules::clientCountText(m_coordinator->connectedClients().size()));
+    m_clients->setText(
+        HostViewRules::clientCountText(m_coordinator->door().connectedClients().size()));
     const bool hasLog = !m_coordinator->activityLog().lastLog().isEmpty();
     m_logDivider->setVisible(hasLog);
     m_lastLog->setVisible(hasLog);

@@ -65,12 +65,20 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
       m_keepAwake(m_options.idleInhibitors ? m_options.idleInhibitors()
                                            : IdleInhibitor::forThisSystem(),
                   [this] { return m_running; }),
-      m_hostID(m_options.fileRetry), m_hostName(hostDisplayName()),
-      m_editorKey(PairingToken::generate())
+      m_hostID(m_options.fileRetry), m_hostName(hostDisplayName())
 {
     m_server = std::make_unique<HostServer>(
         m_hostName, m_hostID.id(), anyPort,
         std::unique_ptr<ServicePublisher>(m_options.discovery->makePublisher(nullptr)));
+    m_door = std::make_unique<HostDoor>(*m_server, m_pairingCode, m_activityLog);
+    // What a device is told first once paired: its rights, the deck and the states.
+    connect(m_door.get(), &HostDoor::paired, this, [this](const QUuid &client) {
+        writeStatusFile();
+        m_editingSetting.reload();
+        m_server->send(Message(hostInfo(client)), client);
+        m_server->send(Message(m_deck), client);
+        sendStates(client);
+    });
     m_appControls = std::make_unique<AppControls>();
     m_executor = std::make_unique<SystemExecutor>(m_appControls.get());
     if (m_options.executorTools) {
@@ -91,7 +99,7 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     });
     installRequestHandlers();
     connect(&m_editingSetting, &HostEditingSetting::applied, this, [this] {
-        for (const QUuid &client : m_clients.authenticated()) {
+        for (const QUuid &client : m_door->authenticatedClients()) {
             m_server->send(Message(hostInfo(client)), client);
         }
         writeStatusFile();
@@ -129,12 +137,15 @@ void HostCoordinator::installServerCallbacks()
     };
     m_server->onClientConnected = [self](const HostServer::Client &client) {
         if (self) {
-            self->later([self, client] { self->handleClientConnected(client); });
+            self->later([self, id = client.id] { self->m_door->challenge(id); });
         }
     };
     m_server->onClientDisconnected = [self](const QUuid &client) {
         if (self) {
-            self->later([self, client] { self->handleClientDisconnected(client); });
+            self->later([self, client] {
+                self->m_door->forget(client);
+                self->writeStatusFile();
+            });
         }
     };
     m_server->onMessage = [self](const QUuid &client, const Message &message) {
@@ -244,7 +255,7 @@ bool HostCoordinator::rotatePairingCode()
     m_activityLog.add(HostActivity::make(
         thisComputer, QStringLiteral("Made a new pairing code; devices pair again"),
         HostActivity::Outcome::info));
-    setClients({});
+    m_door->forgetAll();
     m_server->restart(m_pairingCode.token());
     return saved;
 }
@@ -254,20 +265,13 @@ std::optional<quint16> HostCoordinator::port() const
     return m_server->listeningPort();
 }
 
-QStringList HostCoordinator::connectedClientNames() const
-{
-    QStringList names = m_clients.names().values();
-    names.sort();
-    return names;
-}
-
 QStringList HostCoordinator::diagnosticsText() const
 {
     HostDiagnostics diagnostics;
     diagnostics.hostName = m_hostName;
     diagnostics.listenerStatus = m_listenerStatus;
     diagnostics.localNetwork = caseName(m_localNetwork);
-    diagnostics.connectedClientNames = connectedClientNames();
+    diagnostics.connectedClientNames = m_door->connectedClientNames();
     diagnostics.pairingSetByEnvironment = HostTokenStore::isSetByEnvironment();
     diagnostics.allowDeckEditing = m_editingSetting.allowed();
     diagnostics.keepsAwake = m_keepAwake.wanted();
@@ -281,7 +285,7 @@ QStringList HostCoordinator::diagnosticsText() const
 HostInfo HostCoordinator::hostInfo(const QUuid &client) const
 {
     return HostInfo{m_hostName, applicationVersion(),
-                    m_editingSetting.allowed() || m_clients.isLocalEditor(client)};
+                    m_editingSetting.allowed() || m_door->clients().isLocalEditor(client)};
 }
 
 void HostCoordinator::applyDeck(const Deck &deck)
@@ -310,7 +314,7 @@ bool HostCoordinator::writeStatusFile()
     status.port = m_server->listeningPort();
     status.listener = m_listenerStatus;
     status.localNetwork = rawValue(m_localNetwork);
-    status.clients = int(m_clients.authenticated().size());
+    status.clients = int(m_door->authenticatedClients().size());
     status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::settingKey);
     status.deckProblem = m_deckProblem;
     status.keepAwake = m_keepAwake.wanted();
@@ -354,7 +358,8 @@ void HostCoordinator::handleLocalNetworkStatus(LocalNetworkMonitor::Status statu
 void HostCoordinator::handleLocalNetworkRecheck(qint64 attempt)
 {
     const bool restartDue = attempt % listenerRestartEvery == 0;
-    if (recheckStep(attempt, m_clients.authenticated().size()) == RecheckStep::restartListener) {
+    if (recheckStep(attempt, m_door->authenticatedClients().size()) ==
+        RecheckStep::restartListener) {
         qCInfo(lcHostCoordinator, "Still not discoverable; restarting listener (attempt %lld)",
                attempt);
         m_server->restart(m_pairingCode.token());
@@ -436,17 +441,6 @@ void HostCoordinator::setDeckProblem(const std::optional<QString> &problem)
 void HostCoordinator::setRunning(bool running)
 {
     assignObserved(this, m_running, running, &HostCoordinator::runningChanged);
-}
-
-void HostCoordinator::setClients(const HostClientTable &clients)
-{
-    const HostClientTable before = std::exchange(m_clients, clients);
-    if (before.authenticated() != clients.authenticated())
-        emit authenticatedClientsChanged();
-    if (before.localEditors() != clients.localEditors())
-        emit localEditorsChanged();
-    if (before.names() != clients.names())
-        emit connectedClientsChanged();
 }
 
 } // namespace Quorvel

@@ -13,8 +13,8 @@
 #include "QuorvelHostKit/Execution/ExecutorTools.h"
 #include "QuorvelHostKit/Service/DeckWatcher.h"
 #include "QuorvelHostKit/Service/HostActivityLog.h"
-#include "QuorvelHostKit/Service/HostClientTable.h"
 #include "QuorvelHostKit/Service/HostDeckFile.h"
+#include "QuorvelHostKit/Service/HostDoor.h"
 #include "QuorvelHostKit/Service/HostEditingSetting.h"
 #include "QuorvelHostKit/Service/HostIdFile.h"
 #include "QuorvelHostKit/Service/HostKeepAwake.h"
@@ -115,7 +115,6 @@ public:
 
     const Deck &deck() const { return m_deck; }
     const QString &listenerStatus() const { return m_listenerStatus; }
-    const QHash<QUuid, QString> &connectedClients() const { return m_clients.names(); }
     const QHash<QString, ControlState> &latestStates() const { return m_latestStates; }
     // What the host did and was asked, and the last run or change.
     HostActivityLog &activityLog() { return m_activityLog; }
@@ -130,22 +129,16 @@ public:
     LocalNetworkMonitor *localNetworkMonitor() const { return m_localNetworkMonitor.get(); }
     const QString &hostID() const { return m_hostID.id(); }
     const QString &hostName() const { return m_hostName; }
-    // The table of connected clients, and its parts as the views observe them.
-    const HostClientTable &clients() const { return m_clients; }
-    const QSet<QUuid> &authenticatedClients() const { return m_clients.authenticated(); }
-    const QSet<QUuid> &localEditors() const { return m_clients.localEditors(); }
+    // The connected devices: the challenge, the hello, the table and the names.
+    const HostDoor &door() const { return *m_door; }
     const QSet<QString> &runningControls() const { return m_runningControls; }
     // The client's requests whose handling has not ended yet, re-checks included.
     int requestsInFlight(const QUuid &client) const { return m_requestsInFlight.count(client); }
-    // Never stored or shown: this computer's own deck editor proves it in its hello.
-    const PairingToken &editorKey() const { return m_editorKey; }
 
     HostServer &server() { return *m_server; }
 
     // The listener's port, none without one.
     std::optional<quint16> port() const;
-    // The names of the connected devices, sorted.
-    QStringList connectedClientNames() const;
     // The host section of the diagnostic report, one text per line.
     QStringList diagnosticsText() const;
 
@@ -170,14 +163,11 @@ public:
 signals:
     void deckChanged();
     void listenerStatusChanged();
-    void connectedClientsChanged();
     void latestStatesChanged();
     void localNetworkChanged();
     void deckProblemChanged();
     void runningChanged();
     void localNetworkMonitorChanged();
-    void authenticatedClientsChanged();
-    void localEditorsChanged();
     void runningControlsChanged();
     // An application on this computer began or stopped offering its controls, or offers other
     // ones: what a catalog lists of them changed.
@@ -197,12 +187,8 @@ private:
     void handleDeckFileChanged(const QByteArray &bytes);
     // An outside edit of the deck file that is not put in force, and why.
     void refuseDeckFile(const QString &description);
-    void handleClientConnected(const HostServer::Client &client);
-    void handleClientDisconnected(const QUuid &client);
     void startDeckWatcher();
 
-    void handleHello(const QUuid &client, const Message::Hello &hello);
-    void refuseHello(const QUuid &client, const HostActivity &entry, const Message::Error &error);
     void sendStates(const QUuid &client);
     QCoro::Task<> sendCatalog(QUuid client);
     QCoro::Task<> triggerAction(QString requestID, QString controlID,
@@ -211,8 +197,6 @@ private:
                              std::optional<StatusCheck> statusCheck, QUuid client);
     QCoro::Task<> runTest(QString requestID, Action action, QUuid client);
     void updateDeck(const QString &requestID, const Deck &deck, const QUuid &client);
-    // The client's device name for logs and activity, "a paired device" once it has gone.
-    QString deviceName(const QUuid &client) const;
     // Editing rights without a refusal sent.
     bool mayEdit(const QUuid &client) const;
     bool atRunLimit() const;
@@ -223,8 +207,6 @@ private:
     void setLocalNetwork(LocalNetworkMonitor::Status status);
     void setDeckProblem(const std::optional<QString> &problem);
     void setRunning(bool running);
-    // Takes the new table and notifies each part that changed.
-    void setClients(const HostClientTable &clients);
 
     Options m_options;
     // Each write that failed waits in the host's files until it succeeds, so what is on disk
@@ -246,14 +228,13 @@ private:
     std::unique_ptr<LocalNetworkMonitor> m_localNetworkMonitor;
     HostIdFile m_hostID;
     QString m_hostName;
-    HostClientTable m_clients;
     QSet<QString> m_runningControls;
     // Tested actions being run now; they count against the same limit as the controls.
     int m_runningTests = 0;
-    PairingToken m_editorKey;
     RequestsInFlight m_requestsInFlight;
     HostRequestTable m_requests;
     std::unique_ptr<HostServer> m_server;
+    std::unique_ptr<HostDoor> m_door;
     std::unique_ptr<AppControls> m_appControls;
     std::unique_ptr<SystemExecutor> m_executor;
     std::unique_ptr<StateMonitor> m_monitor;

@@ -88,7 +88,7 @@ QCoro::Task<> HostCoordinator::triggerAction(QString requestID, QString controlI
                qUtf8Printable(OutsideText::forLog(control->title)), result->ok() ? "ok" : "failed",
                qUtf8Printable(OutsideText::forLog(text)));
         m_activityLog.add(HostActivity::make(
-            deviceName(client), summary,
+            m_door->deviceName(client), summary,
             result->ok() ? HostActivity::Outcome::ok : HostActivity::Outcome::failed, text));
         answer(result->ok(), text);
         if (result->ok()) {
@@ -99,8 +99,8 @@ QCoro::Task<> HostCoordinator::triggerAction(QString requestID, QString controlI
         qCInfo(lcHostCoordinator, "%s → failed: %s",
                qUtf8Printable(OutsideText::forLog(control->title)),
                qUtf8Printable(OutsideText::forLog(text)));
-        m_activityLog.add(
-            HostActivity::make(deviceName(client), summary, HostActivity::Outcome::failed, text));
+        m_activityLog.add(HostActivity::make(m_door->deviceName(client), summary,
+                                             HostActivity::Outcome::failed, text));
         answer(false, text);
     }
 
@@ -115,11 +115,6 @@ QCoro::Task<> HostCoordinator::triggerAction(QString requestID, QString controlI
         m_monitor->setBusy(false, control->id);
     }
     release();
-}
-
-QString HostCoordinator::deviceName(const QUuid &client) const
-{
-    return m_clients.name(client, QStringLiteral("a paired device"));
 }
 
 bool HostCoordinator::atRunLimit() const

@@ -30,7 +30,7 @@ Message testResult(const QString &requestID, bool ok, const std::optional<QStrin
 
 bool HostCoordinator::mayEdit(const QUuid &client) const
 {
-    return m_editingSetting.allowed() || m_clients.isLocalEditor(client);
+    return m_editingSetting.allowed() || m_door->clients().isLocalEditor(client);
 }
 
 bool HostCoordinator::checkEditingAllowed(const QUuid &client)
@@ -50,9 +50,10 @@ QCoro::Task<> HostCoordinator::testAction(QString requestID, std::optional<Actio
 {
     m_editingSetting.reload();
     if (!mayEdit(client)) {
-        m_activityLog.add(HostActivity::make(
-            deviceName(client), QStringLiteral("Refused a test: editing from other devices is off"),
-            HostActivity::Outcome::failed));
+        m_activityLog.add(
+            HostActivity::make(m_door->deviceName(client),
+                               QStringLiteral("Refused a test: editing from other devices is off"),
+                               HostActivity::Outcome::failed));
         m_server->send(testResult(requestID, false, HostRefusals::editingOff(m_hostName)), client);
         co_return;
     }
@@ -81,7 +82,7 @@ QCoro::Task<> HostCoordinator::runTest(QString requestID, Action action, QUuid c
     if (!problems.isEmpty()) {
         const QString text = problems.join(QStringLiteral("; "));
         m_activityLog.add(HostActivity::make(
-            deviceName(client), QStringLiteral("Refused a test: the action isn't valid"),
+            m_door->deviceName(client), QStringLiteral("Refused a test: the action isn't valid"),
             HostActivity::Outcome::failed, text));
         m_server->send(testResult(requestID, false, text), client);
         co_return;
@@ -92,7 +93,7 @@ QCoro::Task<> HostCoordinator::runTest(QString requestID, Action action, QUuid c
         co_return;
     }
 
-    const QString device = deviceName(client);
+    const QString device = m_door->deviceName(client);
     const QString kind = rawValue(action.type);
     qCInfo(lcHostCoordinator, "Test run for %s: %s %s", qUtf8Printable(OutsideText::forLog(device)),
            qUtf8Printable(kind), qUtf8Printable(OutsideText::forLog(action.target)));
@@ -127,7 +128,7 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
         m_server->send(Message(Message::DeckUpdateResult{requestID, ok, problems}), client);
     };
     m_editingSetting.reload();
-    const QString device = deviceName(client);
+    const QString device = m_door->deviceName(client);
     if (!mayEdit(client)) {
         qCInfo(lcHostCoordinator, "Refused deck update from %s: editing from other devices is off",
                qUtf8Printable(OutsideText::forLog(device)));

@@ -98,7 +98,7 @@ void HostActionsTest::buttonRunsAndAnswers()
     const QString keptName = DeviceText::deviceName(longName);
     QCOMPARE(entry.device, HostActivity::clip(keptName, HostActivity::deviceLimit));
     QVERIFY(entry.device != longName);
-    QCOMPARE(coordinator.connectedClients().values(), QStringList{keptName});
+    QCOMPARE(coordinator.door().connectedClients().values(), QStringList{keptName});
     QCOMPARE(coordinator.activityLog().lastLog(), QStringLiteral("Button hello: shell echo hi"));
     QVERIFY(waitFor([&] { return hasState(*device, "hello", std::nullopt, false); }));
     QVERIFY(hasState(*device, "hello", std::nullopt, true));
@@ -283,7 +283,7 @@ void HostActionsTest::answerOfDepartedDeviceIsDropped()
     QVERIFY(gate.waitForStarted(1));
 
     device.reset();
-    QVERIFY(waitFor([&] { return host.coordinator().connectedClients().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().door().connectedClients().isEmpty(); }));
     gate.release();
     QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
     const HostActivity entry = host.coordinator().activityLog().entries().first();
@@ -322,7 +322,7 @@ void HostActionsTest::runOutlivesTheCoordinator()
         Deck{hostedControls, {shellToggle("lamp", gate.command("lamp"), "true", "true")}});
     auto device = host->pairedDevice();
     QVERIFY(device);
-    const QUuid client = *host->coordinator().authenticatedClients().cbegin();
+    const QUuid client = *host->coordinator().door().authenticatedClients().cbegin();
 
     // The dispatcher's task for a run, kept so that the test can wait for its very end.
     QCoro::Task<> handling = host->coordinator().handle(trigger("r1", "lamp", true), client);
@@ -343,7 +343,7 @@ void HostActionsTest::requestOnItsWayAtStopIsNotServed()
     auto device = host.pairedDevice();
     QVERIFY(device);
     HostCoordinator &coordinator = host.coordinator();
-    const QUuid client = *coordinator.authenticatedClients().cbegin();
+    const QUuid client = *coordinator.door().authenticatedClients().cbegin();
     const qsizetype entries = coordinator.activityLog().entries().size();
 
     // The server hands the request over just before hosting is turned off; the coordinator

@@ -589,11 +589,11 @@ void HostCoordinatorTest::rotatingTheCodeForgetsDevices()
     QTRY_VERIFY(coordinator->port().has_value());
     const PairingToken oldCode = coordinator->pairingCode().token();
     auto device = std::make_unique<Device>(*coordinator->port(), oldCode);
-    QTRY_COMPARE(coordinator->clients().pendingNonces().size(), 1);
+    QTRY_COMPARE(coordinator->door().clients().pendingNonces().size(), 1);
 
     coordinator->rotatePairingCode();
-    QVERIFY(coordinator->clients().pendingNonces().isEmpty());
-    QVERIFY(coordinator->connectedClients().isEmpty());
+    QVERIFY(coordinator->door().clients().pendingNonces().isEmpty());
+    QVERIFY(coordinator->door().connectedClients().isEmpty());
     QVERIFY(!(coordinator->pairingCode().token() == oldCode));
     QCOMPARE(coordinator->activityLog().entries().first().summary,
              QStringLiteral("Made a new pairing code; devices pair again"));

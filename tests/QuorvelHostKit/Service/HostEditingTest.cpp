@@ -294,7 +294,7 @@ void HostEditingTest::testOfDepartedEditorNamesIt()
     QVERIFY(gate.waitForStarted(1));
 
     editor.reset();
-    QVERIFY(waitFor([&] { return host.coordinator().connectedClients().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().door().connectedClients().isEmpty(); }));
     gate.release();
     // The entry names the device that asked, as it was known when the test began.
     QVERIFY(waitFor([&] {
