@@ -41,7 +41,7 @@ namespace {
 
 // Messages taken from one input; enough to fill the limit of runs at once and go past it, and
 // with the fuzzer's own last request still within the limit of requests per link.
-constexpr qsizetype maxMessages = HostCoordinator::maxRunningActions + 4;
+constexpr qsizetype maxMessages = HostRuns::maxRunningActions + 4;
 static_assert(maxMessages + 1 <= RequestsInFlight::maxPerLink);
 // A switch's re-check that waits next to nothing, so each input ends quickly.
 constexpr double recheckDelay = 0.001;
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(LoopbackDevice::waitUntil(
         [&] {
             return coordinator.requestsInFlight(client) == 0 &&
-                   coordinator.runningControls().isEmpty();
+                   coordinator.runs().runningControls().isEmpty();
         },
         handlingTimeout));
     settle();

@@ -85,6 +85,17 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
         m_executor->setTools(*m_options.executorTools);
     }
     m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deck, defaultPollInterval);
+    m_runs = std::make_unique<HostRuns>(HostRuns::Parts{
+        .server = *m_server,
+        .executor = *m_executor,
+        .monitor = *m_monitor,
+        .deck = m_deck,
+        .door = *m_door,
+        .activityLog = m_activityLog,
+        .hostName = m_hostName,
+        .recheckAttempts = m_options.recheckAttempts,
+        .recheckDelay = m_options.recheckDelay,
+    });
     installServerCallbacks();
     // The host starts under the name it knows now and takes the one the user gave this computer
     // when it comes.

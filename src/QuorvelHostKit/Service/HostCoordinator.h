@@ -20,6 +20,7 @@
 #include "QuorvelHostKit/Service/HostKeepAwake.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
 #include "QuorvelHostKit/Service/HostRequestTable.h"
+#include "QuorvelHostKit/Service/HostRuns.h"
 #include "QuorvelHostKit/Service/HostStatusWriter.h"
 #include "QuorvelHostKit/Service/RequestsInFlight.h"
 
@@ -63,20 +64,13 @@ class HostCoordinator : public QObject {
 public:
     // Seconds between checks of a status check that sets no interval of its own.
     static constexpr double defaultPollInterval = 5.0;
-    // Runs at once on devices' requests, tests included: more would let devices pile up work
-    // on this computer faster than it finishes.
-    static constexpr int maxRunningActions = 8;
-    // A switched program may take a moment to show its new state: after a switch was turned,
-    // its state is checked up to this many times, this many seconds apart, until it shows it.
-    static constexpr int defaultRecheckAttempts = 10;
-    static constexpr double defaultRecheckDelay = 0.5;
 
     struct Options {
         DeckWatcher::Timings deckWatcher;
         LocalNetworkMonitor::Timings localNetwork;
-        int recheckAttempts = defaultRecheckAttempts;
+        int recheckAttempts = HostRuns::defaultRecheckAttempts;
         // Seconds.
-        double recheckDelay = defaultRecheckDelay;
+        double recheckDelay = HostRuns::defaultRecheckDelay;
         // Where the host advertises itself and looks for its own advertisement; outlives the
         // coordinator.
         ServiceDiscovery *discovery = &systemServiceDiscovery();
@@ -131,7 +125,8 @@ public:
     const QString &hostName() const { return m_hostName; }
     // The connected devices: the challenge, the hello, the table and the names.
     const HostDoor &door() const { return *m_door; }
-    const QSet<QString> &runningControls() const { return m_runningControls; }
+    // The runs of controls' actions and of tried ones, and their limit.
+    const HostRuns &runs() const { return *m_runs; }
     // The client's requests whose handling has not ended yet, re-checks included.
     int requestsInFlight(const QUuid &client) const { return m_requestsInFlight.count(client); }
 
@@ -168,7 +163,6 @@ signals:
     void deckProblemChanged();
     void runningChanged();
     void localNetworkMonitorChanged();
-    void runningControlsChanged();
     // An application on this computer began or stopped offering its controls, or offers other
     // ones: what a catalog lists of them changed.
     void appControlOffersChanged();
@@ -191,15 +185,9 @@ private:
 
     void sendStates(const QUuid &client);
     QCoro::Task<> sendCatalog(QUuid client);
-    QCoro::Task<> triggerAction(QString requestID, QString controlID,
-                                std::optional<bool> desiredState, QUuid client);
-    QCoro::Task<> testAction(QString requestID, std::optional<Action> action,
-                             std::optional<StatusCheck> statusCheck, QUuid client);
-    QCoro::Task<> runTest(QString requestID, Action action, QUuid client);
     void updateDeck(const QString &requestID, const Deck &deck, const QUuid &client);
     // Editing rights without a refusal sent.
     bool mayEdit(const QUuid &client) const;
-    bool atRunLimit() const;
 
     void setDeck(const Deck &deck);
     void setListenerStatus(const QString &status);
@@ -228,9 +216,6 @@ private:
     std::unique_ptr<LocalNetworkMonitor> m_localNetworkMonitor;
     HostIdFile m_hostID;
     QString m_hostName;
-    QSet<QString> m_runningControls;
-    // Tested actions being run now; they count against the same limit as the controls.
-    int m_runningTests = 0;
     RequestsInFlight m_requestsInFlight;
     HostRequestTable m_requests;
     std::unique_ptr<HostServer> m_server;
@@ -238,6 +223,7 @@ private:
     std::unique_ptr<AppControls> m_appControls;
     std::unique_ptr<SystemExecutor> m_executor;
     std::unique_ptr<StateMonitor> m_monitor;
+    std::unique_ptr<HostRuns> m_runs;
 };
 
 } // namespace Quorvel

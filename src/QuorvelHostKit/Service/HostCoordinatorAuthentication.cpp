@@ -23,8 +23,8 @@ void HostCoordinator::installRequestHandlers()
     m_requests.add(Message::Kind::triggerAction, Door::paired,
                    [this](const Message &message, const QUuid &client) {
                        const auto &trigger = *message.as<Message::TriggerAction>();
-                       return triggerAction(trigger.requestID, trigger.controlID,
-                                            trigger.desiredState, client);
+                       return m_runs->trigger(trigger.requestID, trigger.controlID,
+                                              trigger.desiredState, client);
                    });
     m_requests.add(Message::Kind::updateDeck, Door::paired,
                    HostRequestTable::immediate([this](const Message &message, const QUuid &client) {
@@ -34,7 +34,10 @@ void HostCoordinator::installRequestHandlers()
     m_requests.add(Message::Kind::test, Door::paired,
                    [this](const Message &message, const QUuid &client) {
                        const auto &test = *message.as<Message::Test>();
-                       return testAction(test.requestID, test.action, test.statusCheck, client);
+                       // Tried actions run on this computer: only a deck editor may.
+                       m_editingSetting.reload();
+                       return m_runs->test(test.requestID, test.action, test.statusCheck, client,
+                                           mayEdit(client));
                    });
     m_requests.add(Message::Kind::requestState, Door::paired,
                    HostRequestTable::immediate(
