@@ -187,9 +187,9 @@ bool AppState::activeFor(bool remote, bool connected, bool hosting, bool hostExi
 
 bool AppState::isActive() const
 {
-    return activeFor(m_roles->remote(), m_model->isConnected(), m_roles->hosting(),
-                     m_host != nullptr,
-                     m_host ? m_host->localNetwork() : LocalNetworkMonitor::Status::checking);
+    return activeFor(
+        m_roles->remote(), m_model->isConnected(), m_roles->hosting(), m_host != nullptr,
+        m_host ? m_host->localNetwork().status() : LocalNetworkMonitor::Status::checking);
 }
 
 void AppState::updateActive()
@@ -204,7 +204,8 @@ void AppState::updateActive()
 void AppState::watchHost()
 {
     if (m_host)
-        connect(m_host.get(), &HostCoordinator::localNetworkChanged, this, &AppState::updateActive);
+        connect(&m_host->localNetwork(), &HostLocalNetwork::statusChanged, this,
+                &AppState::updateActive);
     updateActive();
 }
 

@@ -30,7 +30,7 @@ GalleryHost *settledHost(GallerySession &session, const Deck &deck,
             if (control.statusCheck && !coordinator.latestStates().contains(control.id))
                 return false;
         }
-        return coordinator.localNetwork() != Status::checking;
+        return coordinator.localNetwork().status() != Status::checking;
     });
     return settled ? host : nullptr;
 }
@@ -58,8 +58,9 @@ QWidget *withDevices(GallerySession &session, int count)
 QWidget *discoverable(GallerySession &session)
 {
     GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
-    if (!host || !session.waitFor(
-                     [host] { return host->coordinator().localNetwork() == Status::discoverable; }))
+    if (!host || !session.waitFor([host] {
+            return host->coordinator().localNetwork().status() == Status::discoverable;
+        }))
         return nullptr;
     return panel(host);
 }
@@ -67,7 +68,7 @@ QWidget *discoverable(GallerySession &session)
 QWidget *blocked(GallerySession &session)
 {
     GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
-    if (!host || host->coordinator().localNetwork() != Status::blocked)
+    if (!host || host->coordinator().localNetwork().status() != Status::blocked)
         return nullptr;
     return panel(host);
 }

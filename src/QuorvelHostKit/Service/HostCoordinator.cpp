@@ -1,7 +1,6 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
 #include "QuorvelCore/Model/Message.h"
-#include "QuorvelCore/Model/ServiceType.h"
 #include "QuorvelCore/ObservedField.h"
 #include "QuorvelHostKit/Execution/AppControls.h"
 #include "QuorvelHostKit/Execution/StateMonitor.h"
@@ -13,7 +12,6 @@
 #include "QuorvelHostKit/Service/HostSettings.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
-#include "QuorvelHostKit/Service/RecheckStep.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -71,6 +69,16 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
         m_hostName, m_hostID.id(), anyPort,
         std::unique_ptr<ServicePublisher>(m_options.discovery->makePublisher(nullptr)));
     m_door = std::make_unique<HostDoor>(*m_server, m_pairingCode, m_activityLog);
+    m_localNetwork = std::make_unique<HostLocalNetwork>(HostLocalNetwork::Parts{
+        .discovery = *m_options.discovery,
+        .hostID = m_hostID.id(),
+        .timings = m_options.localNetwork,
+        .server = *m_server,
+        .pairingCode = m_pairingCode,
+        .door = *m_door,
+    });
+    connect(m_localNetwork.get(), &HostLocalNetwork::reported, this,
+            &HostCoordinator::writeStatusFile);
     // What a device is told first once paired: its rights, the deck and the states.
     connect(m_door.get(), &HostDoor::paired, this, [this](const QUuid &client) {
         writeStatusFile();
@@ -128,7 +136,7 @@ HostCoordinator::~HostCoordinator()
     // that is being taken apart.
     m_deckFile.stopWatching();
     m_editingSetting.stopWatching();
-    m_localNetworkMonitor.reset();
+    m_localNetwork.reset();
     m_monitor.reset();
     m_server.reset();
 }
@@ -177,17 +185,7 @@ void HostCoordinator::start()
     setRunning(true);
     m_keepAwake.hostStarted();
 
-    m_localNetworkMonitor = std::make_unique<LocalNetworkMonitor>(
-        *m_options.discovery, serviceType, m_hostID.id(), m_options.localNetwork);
-    connect(m_localNetworkMonitor.get(), &LocalNetworkMonitor::statusChanged, this,
-            [this](LocalNetworkMonitor::Status status) {
-                later([this, status] { handleLocalNetworkStatus(status); });
-            });
-    connect(
-        m_localNetworkMonitor.get(), &LocalNetworkMonitor::recheckDue, this,
-        [this](qint64 attempt) { later([this, attempt] { handleLocalNetworkRecheck(attempt); }); });
-    m_localNetworkMonitor->start();
-    emit localNetworkMonitorChanged();
+    m_localNetwork->start();
 
     if (const std::optional<QString> error = m_server->start(m_pairingCode.token())) {
         setListenerStatus(QStringLiteral("failed: ") + *error);
@@ -240,11 +238,7 @@ void HostCoordinator::stop()
 {
     setRunning(false);
     m_keepAwake.hostStopped();
-    if (m_localNetworkMonitor) {
-        m_localNetworkMonitor->stop();
-        m_localNetworkMonitor.reset();
-        emit localNetworkMonitorChanged();
-    }
+    m_localNetwork->stop();
     m_deckFile.stopWatching();
     m_editingSetting.stopWatching();
     m_server->stop();
@@ -281,7 +275,7 @@ QStringList HostCoordinator::diagnosticsText() const
     HostDiagnostics diagnostics;
     diagnostics.hostName = m_hostName;
     diagnostics.listenerStatus = m_listenerStatus;
-    diagnostics.localNetwork = caseName(m_localNetwork);
+    diagnostics.localNetwork = caseName(m_localNetwork->status());
     diagnostics.connectedClientNames = m_door->connectedClientNames();
     diagnostics.pairingSetByEnvironment = HostTokenStore::isSetByEnvironment();
     diagnostics.allowDeckEditing = m_editingSetting.allowed();
@@ -324,7 +318,7 @@ bool HostCoordinator::writeStatusFile()
     status.hostName = m_hostName;
     status.port = m_server->listeningPort();
     status.listener = m_listenerStatus;
-    status.localNetwork = rawValue(m_localNetwork);
+    status.localNetwork = rawValue(m_localNetwork->status());
     status.clients = int(m_door->authenticatedClients().size());
     status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::settingKey);
     status.deckProblem = m_deckProblem;
@@ -354,35 +348,6 @@ void HostCoordinator::handleListenerState(const ListenerState &state)
         break;
     }
     writeStatusFile();
-}
-
-void HostCoordinator::handleLocalNetworkStatus(LocalNetworkMonitor::Status status)
-{
-    setLocalNetwork(status);
-    if (status == LocalNetworkMonitor::Status::blocked) {
-        qCInfo(lcHostCoordinator,
-               "Local Network access is blocked; clients can't discover this host");
-    }
-    writeStatusFile();
-}
-
-void HostCoordinator::handleLocalNetworkRecheck(qint64 attempt)
-{
-    const bool restartDue = attempt % listenerRestartEvery == 0;
-    if (recheckStep(attempt, m_door->authenticatedClients().size()) ==
-        RecheckStep::restartListener) {
-        qCInfo(lcHostCoordinator, "Still not discoverable; restarting listener (attempt %lld)",
-               attempt);
-        m_server->restart(m_pairingCode.token());
-        return;
-    }
-    if (restartDue) {
-        qCInfo(lcHostCoordinator,
-               "Still not discoverable; advertising again instead of restarting the listener, "
-               "since paired devices are connected (attempt %lld)",
-               attempt);
-    }
-    m_server->readvertise();
 }
 
 void HostCoordinator::handleStateChanges(const QList<ControlState> &states)
@@ -437,11 +402,6 @@ void HostCoordinator::setListenerStatus(const QString &status)
 void HostCoordinator::setLatestStates(const QHash<QString, ControlState> &states)
 {
     assignObserved(this, m_latestStates, states, &HostCoordinator::latestStatesChanged);
-}
-
-void HostCoordinator::setLocalNetwork(LocalNetworkMonitor::Status status)
-{
-    assignObserved(this, m_localNetwork, status, &HostCoordinator::localNetworkChanged);
 }
 
 void HostCoordinator::setDeckProblem(const std::optional<QString> &problem)

@@ -18,6 +18,7 @@
 #include "QuorvelHostKit/Service/HostEditingSetting.h"
 #include "QuorvelHostKit/Service/HostIdFile.h"
 #include "QuorvelHostKit/Service/HostKeepAwake.h"
+#include "QuorvelHostKit/Service/HostLocalNetwork.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
 #include "QuorvelHostKit/Service/HostRequestTable.h"
 #include "QuorvelHostKit/Service/HostRuns.h"
@@ -115,12 +116,12 @@ public:
     const HostActivityLog &activityLog() const { return m_activityLog; }
     // The code devices pair with, and its file.
     const HostPairingCode &pairingCode() const { return m_pairingCode; }
-    LocalNetworkMonitor::Status localNetwork() const { return m_localNetwork; }
+    // Whether devices on the local network can see this host, and its monitor.
+    const HostLocalNetwork &localNetwork() const { return *m_localNetwork; }
     const std::optional<QString> &deckProblem() const { return m_deckProblem; }
     // The deck file, its saves and its watcher.
     HostDeckFile &deckFile() { return m_deckFile; }
     bool running() const { return m_running; }
-    LocalNetworkMonitor *localNetworkMonitor() const { return m_localNetworkMonitor.get(); }
     const QString &hostID() const { return m_hostID.id(); }
     const QString &hostName() const { return m_hostName; }
     // The connected devices: the challenge, the hello, the table and the names.
@@ -159,10 +160,8 @@ signals:
     void deckChanged();
     void listenerStatusChanged();
     void latestStatesChanged();
-    void localNetworkChanged();
     void deckProblemChanged();
     void runningChanged();
-    void localNetworkMonitorChanged();
     // An application on this computer began or stopped offering its controls, or offers other
     // ones: what a catalog lists of them changed.
     void appControlOffersChanged();
@@ -175,8 +174,6 @@ private:
     template<typename Work> void later(Work work);
 
     void handleListenerState(const ListenerState &state);
-    void handleLocalNetworkStatus(LocalNetworkMonitor::Status status);
-    void handleLocalNetworkRecheck(qint64 attempt);
     void handleStateChanges(const QList<ControlState> &states);
     void handleDeckFileChanged(const QByteArray &bytes);
     // An outside edit of the deck file that is not put in force, and why.
@@ -192,7 +189,6 @@ private:
     void setDeck(const Deck &deck);
     void setListenerStatus(const QString &status);
     void setLatestStates(const QHash<QString, ControlState> &states);
-    void setLocalNetwork(LocalNetworkMonitor::Status status);
     void setDeckProblem(const std::optional<QString> &problem);
     void setRunning(bool running);
 
@@ -209,17 +205,16 @@ private:
     QHash<QString, ControlState> m_latestStates;
     HostActivityLog m_activityLog;
     HostPairingCode m_pairingCode;
-    LocalNetworkMonitor::Status m_localNetwork = LocalNetworkMonitor::Status::checking;
     HostEditingSetting m_editingSetting;
     HostKeepAwake m_keepAwake;
     bool m_running = false;
-    std::unique_ptr<LocalNetworkMonitor> m_localNetworkMonitor;
     HostIdFile m_hostID;
     QString m_hostName;
     RequestsInFlight m_requestsInFlight;
     HostRequestTable m_requests;
     std::unique_ptr<HostServer> m_server;
     std::unique_ptr<HostDoor> m_door;
+    std::unique_ptr<HostLocalNetwork> m_localNetwork;
     std::unique_ptr<AppControls> m_appControls;
     std::unique_ptr<SystemExecutor> m_executor;
     std::unique_ptr<StateMonitor> m_monitor;

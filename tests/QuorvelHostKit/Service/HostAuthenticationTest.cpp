@@ -423,7 +423,7 @@ void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()
     QVERIFY(device);
     HostCoordinator &coordinator = host.coordinator();
     const quint16 port = *coordinator.port();
-    LocalNetworkMonitor *monitor = coordinator.localNetworkMonitor();
+    LocalNetworkMonitor *monitor = coordinator.localNetwork().monitor();
     QVERIFY(monitor);
 
     // A restart is due, but a paired device evidently reaches the host: advertise again only.

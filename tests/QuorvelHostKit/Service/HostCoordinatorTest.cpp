@@ -224,7 +224,7 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     QCOMPARE(statusFile().value("port").toInt(), int(*coordinator->port()));
     QVERIFY(!statusFile().contains("deck_problem"));
     // The sandbox's own mDNS daemon lets the host see its advertisement.
-    QTRY_COMPARE_WITH_TIMEOUT(coordinator->localNetwork(),
+    QTRY_COMPARE_WITH_TIMEOUT(coordinator->localNetwork().status(),
                               LocalNetworkMonitor::Status::discoverable, 10000);
     QTRY_COMPARE(statusFile().value("local_network").toString(), QStringLiteral("discoverable"));
 
@@ -322,12 +322,12 @@ void HostCoordinatorTest::stopEndsListenerAndKeepsActivity()
     // Its pairing is the one entry of the activity.
     auto device = pairedDevice(*coordinator);
     QVERIFY(coordinator->deckFile().watcher());
-    QVERIFY(coordinator->localNetworkMonitor());
+    QVERIFY(coordinator->localNetwork().monitor());
 
     coordinator->stop();
     QVERIFY(!coordinator->running());
     QVERIFY(!coordinator->deckFile().watcher());
-    QVERIFY(!coordinator->localNetworkMonitor());
+    QVERIFY(!coordinator->localNetwork().monitor());
     QCOMPARE(coordinator->listenerStatus(), QStringLiteral("stopped"));
     QCOMPARE(statusFile().value("listener").toString(), QStringLiteral("stopped"));
     QCOMPARE(coordinator->activityLog().entries().size(), 1);
