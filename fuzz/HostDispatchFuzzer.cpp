@@ -156,7 +156,7 @@ void restoreDeck()
         host->coordinator->deckFile().save(host->deck, QStringLiteral("Fuzzer"));
     require(bytes.has_value());
     host->deckBytes = *bytes;
-    host->coordinator->applyDeck(host->deck);
+    host->coordinator->deckInForce().apply(host->deck);
 }
 
 } // namespace
@@ -258,13 +258,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(coordinator.activityLog().entries().size() <= HostActivityLog::maxEntries);
     const QByteArray file = TestFiles::readFile(host->deckPath);
     if (!editing) {
-        require(coordinator.deck() == host->deck);
+        require(coordinator.deckInForce().deck() == host->deck);
         require(file == host->deckBytes);
         return 0;
     }
     // What is in force is what the next start loads.
     const std::optional<Deck> stored = DeckStore::parse(file);
-    require(stored.has_value() && *stored == coordinator.deck());
+    require(stored.has_value() && *stored == coordinator.deckInForce().deck());
     if (file != host->deckBytes) {
         ++host->saves;
         restoreDeck();

@@ -260,12 +260,13 @@ void AppState::openLocalEditorOnceListening()
     qCInfo(lcApp) << "This computer's deck editor opens once its host listens";
     HostCoordinator *const host = m_host.get();
     // The wait belongs to the host: a host that goes first takes it along.
-    m_localEditorWait = connect(host, &HostCoordinator::listenerStatusChanged, this, [this, host] {
-        if (host->port().value_or(0) == 0)
-            return;
-        disconnect(m_localEditorWait);
-        openLocalEditor();
-    });
+    m_localEditorWait =
+        connect(&host->listenerStatus(), &HostListenerStatus::changed, this, [this, host] {
+            if (host->port().value_or(0) == 0)
+                return;
+            disconnect(m_localEditorWait);
+            openLocalEditor();
+        });
 }
 
 void AppState::openLocalEditor()

@@ -23,7 +23,7 @@ std::optional<QString> LocalHostEditor::unavailableReason(const HostCoordinator 
     const std::optional<quint16> port = coordinator.port();
     if (port && *port != 0)
         return std::nullopt;
-    return coordinator.listenerStatus();
+    return coordinator.listenerStatus().text();
 }
 
 ClientModel &LocalHostEditor::model()

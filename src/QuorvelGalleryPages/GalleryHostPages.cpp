@@ -27,7 +27,8 @@ GalleryHost *settledHost(GallerySession &session, const Deck &deck,
     HostCoordinator &coordinator = host->coordinator();
     const bool settled = session.waitFor([&coordinator, &deck] {
         for (const Control &control : deck.controls) {
-            if (control.statusCheck && !coordinator.latestStates().contains(control.id))
+            if (control.statusCheck &&
+                !coordinator.deckInForce().latestStates().contains(control.id))
                 return false;
         }
         return coordinator.localNetwork().status() != Status::checking;
@@ -82,7 +83,8 @@ QWidget *deckProblem(GallerySession &session)
     host->writeDeck(R"({"deck_name": "", "controls": [{"id": "a", "title": "Fan", "type": "toggle",
         "on_action": {"type": "shell", "target": "true"},
         "off_action": {"type": "shell", "target": "true"}}]})");
-    if (!session.waitFor([host] { return host->coordinator().deckProblem().has_value(); }))
+    if (!session.waitFor(
+            [host] { return host->coordinator().deckInForce().problem().has_value(); }))
         return nullptr;
     return panel(host);
 }

@@ -58,8 +58,8 @@ HostCoordinator::HostCoordinator(QObject *parent) : HostCoordinator(Options{}, p
 HostCoordinator::HostCoordinator(Options options, QObject *parent)
     : QObject(parent), m_options(options), m_statusWriter(m_options.fileRetry),
       m_deckFile(m_options.fileRetry, m_options.deckWatcher),
-      m_deck(m_deckFile.load(m_deckProblem)), m_listenerStatus(QStringLiteral("starting")),
-      m_pairingCode(m_options.fileRetry), m_editingSetting(m_options.deckWatcher),
+      m_deckInForce(m_deckFile, m_activityLog), m_pairingCode(m_options.fileRetry),
+      m_editingSetting(m_options.deckWatcher),
       m_keepAwake(m_options.idleInhibitors ? m_options.idleInhibitors()
                                            : IdleInhibitor::forThisSystem(),
                   [this] { return m_running; }),
@@ -84,7 +84,7 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
         writeStatusFile();
         m_editingSetting.reload();
         m_server->send(Message(hostInfo(client)), client);
-        m_server->send(Message(m_deck), client);
+        m_server->send(Message(m_deckInForce.deck()), client);
         sendStates(client);
     });
     m_appControls = std::make_unique<AppControls>();
@@ -92,12 +92,24 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     if (m_options.executorTools) {
         m_executor->setTools(*m_options.executorTools);
     }
-    m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deck, defaultPollInterval);
+    m_monitor =
+        std::make_unique<StateMonitor>(m_executor.get(), m_deckInForce.deck(), defaultPollInterval);
+    // A deck put in force reaches the monitor, every paired device with the states, and the
+    // status file.
+    connect(&m_deckInForce, &HostDeckInForce::applied, this, [this] {
+        const Deck &deck = m_deckInForce.deck();
+        m_monitor->update(deck);
+        m_server->broadcast(Message(deck));
+        const QList<ControlState> states = m_monitor->allStates();
+        m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
+        writeStatusFile();
+    });
+    connect(&m_deckInForce, &HostDeckInForce::fileRefused, this, &HostCoordinator::writeStatusFile);
     m_runs = std::make_unique<HostRuns>(HostRuns::Parts{
         .server = *m_server,
         .executor = *m_executor,
         .monitor = *m_monitor,
-        .deck = m_deck,
+        .deck = m_deckInForce.deck(),
         .door = *m_door,
         .activityLog = m_activityLog,
         .hostName = m_hostName,
@@ -151,7 +163,14 @@ void HostCoordinator::installServerCallbacks()
     const QPointer<HostCoordinator> self(this);
     m_server->onStateChanged = [self](const ListenerState &state) {
         if (self) {
-            self->later([self, state] { self->handleListenerState(state); });
+            self->later([self, state] {
+                // A report still on its way when the host stopped tells of a listener that is
+                // gone; the "stopped" that stop() recorded stands.
+                if (!self->m_running)
+                    return;
+                self->m_listenerStatus.take(state, self->m_server->listeningPort());
+                self->writeStatusFile();
+            });
         }
     };
     m_server->onClientConnected = [self](const HostServer::Client &client) {
@@ -188,7 +207,7 @@ void HostCoordinator::start()
     m_localNetwork->start();
 
     if (const std::optional<QString> error = m_server->start(m_pairingCode.token())) {
-        setListenerStatus(QStringLiteral("failed: ") + *error);
+        m_listenerStatus.set(QStringLiteral("failed: ") + *error);
         qCCritical(lcHostCoordinator, "Could not start listener: %s", qUtf8Printable(*error));
         return;
     }
@@ -205,7 +224,9 @@ void HostCoordinator::start()
     m_appControls->start();
     m_monitor->startPolling([self](const QList<ControlState> &states) {
         if (self) {
-            self->handleStateChanges(states);
+            self->m_server->broadcast(
+                Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
+            self->m_deckInForce.takeStates(states);
         }
     });
     startDeckWatcher();
@@ -218,14 +239,20 @@ void HostCoordinator::startDeckWatcher()
     m_deckFile.startWatching(
         [self](const QByteArray &bytes) {
             if (self) {
-                self->later([self, bytes] { self->handleDeckFileChanged(bytes); });
+                self->later([self, bytes] {
+                    // An edit that the watcher saw just before the host stopped waits for the
+                    // next start, which loads the file anyway: applying it now would restart the
+                    // state monitor's polling.
+                    if (self->m_running)
+                        self->m_deckInForce.takeFileEdit(bytes);
+                });
             }
         },
         [self](std::optional<qint64> size) {
             if (self) {
                 self->later([self, size] {
                     if (self->m_running) {
-                        self->refuseDeckFile(
+                        self->m_deckInForce.refuseFile(
                             DeckStore::LoadError::tooLarge(size, DeckStore::largestFileBytes)
                                 .errorDescription());
                     }
@@ -245,7 +272,7 @@ void HostCoordinator::stop()
     m_appControls->consumer().stop();
     m_monitor->stop();
     // The server reports no state once stopped; the listener's end is shown and recorded here.
-    setListenerStatus(QStringLiteral("stopped"));
+    m_listenerStatus.set(QStringLiteral("stopped"));
     if (!writeStatusFile()) {
         // Its last copy says that the host listens: a script, or the report of the next start,
         // would believe in a host that is gone, also once this program has ended and the
@@ -274,15 +301,15 @@ QStringList HostCoordinator::diagnosticsText() const
 {
     HostDiagnostics diagnostics;
     diagnostics.hostName = m_hostName;
-    diagnostics.listenerStatus = m_listenerStatus;
+    diagnostics.listenerStatus = m_listenerStatus.text();
     diagnostics.localNetwork = caseName(m_localNetwork->status());
     diagnostics.connectedClientNames = m_door->connectedClientNames();
     diagnostics.pairingSetByEnvironment = HostTokenStore::isSetByEnvironment();
     diagnostics.allowDeckEditing = m_editingSetting.allowed();
     diagnostics.keepsAwake = m_keepAwake.wanted();
     diagnostics.keepAwakeDetail = m_keepAwake.detail();
-    diagnostics.deck = m_deck;
-    diagnostics.deckProblem = m_deckProblem;
+    diagnostics.deck = m_deckInForce.deck();
+    diagnostics.deckProblem = m_deckInForce.problem();
     diagnostics.activity = m_activityLog.entries();
     return diagnostics.lines();
 }
@@ -293,35 +320,17 @@ HostInfo HostCoordinator::hostInfo(const QUuid &client) const
                     m_editingSetting.allowed() || m_door->clients().isLocalEditor(client)};
 }
 
-void HostCoordinator::applyDeck(const Deck &deck)
-{
-    setDeck(deck);
-    setDeckProblem(std::nullopt);
-    QHash<QString, ControlState> kept;
-    for (auto it = m_latestStates.cbegin(); it != m_latestStates.cend(); ++it) {
-        if (deck.control(it.key())) {
-            kept.insert(it.key(), it.value());
-        }
-    }
-    setLatestStates(kept);
-    m_monitor->update(deck);
-    m_server->broadcast(Message(deck));
-    const QList<ControlState> states = m_monitor->allStates();
-    m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
-    writeStatusFile();
-}
-
 bool HostCoordinator::writeStatusFile()
 {
     HostStatusFile status;
     status.version = applicationVersion();
     status.hostName = m_hostName;
     status.port = m_server->listeningPort();
-    status.listener = m_listenerStatus;
+    status.listener = m_listenerStatus.text();
     status.localNetwork = rawValue(m_localNetwork->status());
     status.clients = int(m_door->authenticatedClients().size());
     status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::settingKey);
-    status.deckProblem = m_deckProblem;
+    status.deckProblem = m_deckInForce.problem();
     status.keepAwake = m_keepAwake.wanted();
     status.awakeLockHeld = m_keepAwake.held();
     if (const QString problem = m_keepAwake.problem(); !problem.isEmpty()) {
@@ -329,84 +338,6 @@ bool HostCoordinator::writeStatusFile()
     }
     status.updatedAt = QDateTime::currentDateTimeUtc();
     return m_statusWriter.write(status);
-}
-
-void HostCoordinator::handleListenerState(const ListenerState &state)
-{
-    // A report still on its way when the host stopped tells of a listener that is gone; the
-    // "stopped" that stop() recorded stands.
-    if (!m_running) {
-        return;
-    }
-    switch (state.kind) {
-    case ListenerState::Kind::ready:
-        setListenerStatus(QStringLiteral("listening on :") +
-                          QString::number(m_server->listeningPort().value_or(0)));
-        break;
-    case ListenerState::Kind::failed:
-        setListenerStatus(QStringLiteral("failed: ") + state.error);
-        break;
-    }
-    writeStatusFile();
-}
-
-void HostCoordinator::handleStateChanges(const QList<ControlState> &states)
-{
-    m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
-    QHash<QString, ControlState> merged = m_latestStates;
-    for (const ControlState &state : states) {
-        merged.insert(state.id, state);
-    }
-    setLatestStates(merged);
-}
-
-void HostCoordinator::handleDeckFileChanged(const QByteArray &bytes)
-{
-    // An edit that the watcher saw just before the host stopped waits for the next start, which
-    // loads the file anyway: applying it now would restart the state monitor's polling.
-    if (!m_running) {
-        return;
-    }
-    DeckStore::LoadError error = DeckStore::LoadError::invalidDeck({});
-    const std::optional<Deck> deck = DeckStore::parse(bytes, &error);
-    if (!deck) {
-        refuseDeckFile(error.errorDescription());
-        return;
-    }
-    applyDeck(*deck);
-    qCInfo(lcHostCoordinator, "Reloaded deck from disk");
-    m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("The actions file was edited"), HostActivity::Outcome::ok));
-}
-
-void HostCoordinator::refuseDeckFile(const QString &description)
-{
-    setDeckProblem(description);
-    m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("The actions file was edited, but not applied"),
-        HostActivity::Outcome::failed, description));
-    qCCritical(lcHostCoordinator, "Ignoring invalid deck.json: %s", qUtf8Printable(description));
-    writeStatusFile();
-}
-
-void HostCoordinator::setDeck(const Deck &deck)
-{
-    assignObserved(this, m_deck, deck, &HostCoordinator::deckChanged);
-}
-
-void HostCoordinator::setListenerStatus(const QString &status)
-{
-    assignObserved(this, m_listenerStatus, status, &HostCoordinator::listenerStatusChanged);
-}
-
-void HostCoordinator::setLatestStates(const QHash<QString, ControlState> &states)
-{
-    assignObserved(this, m_latestStates, states, &HostCoordinator::latestStatesChanged);
-}
-
-void HostCoordinator::setDeckProblem(const std::optional<QString> &problem)
-{
-    assignObserved(this, m_deckProblem, problem, &HostCoordinator::deckProblemChanged);
 }
 
 void HostCoordinator::setRunning(bool running)

@@ -14,10 +14,12 @@
 #include "QuorvelHostKit/Service/DeckWatcher.h"
 #include "QuorvelHostKit/Service/HostActivityLog.h"
 #include "QuorvelHostKit/Service/HostDeckFile.h"
+#include "QuorvelHostKit/Service/HostDeckInForce.h"
 #include "QuorvelHostKit/Service/HostDoor.h"
 #include "QuorvelHostKit/Service/HostEditingSetting.h"
 #include "QuorvelHostKit/Service/HostIdFile.h"
 #include "QuorvelHostKit/Service/HostKeepAwake.h"
+#include "QuorvelHostKit/Service/HostListenerStatus.h"
 #include "QuorvelHostKit/Service/HostLocalNetwork.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
 #include "QuorvelHostKit/Service/HostRequestTable.h"
@@ -47,10 +49,11 @@ class AppControls;
 class StateMonitor;
 class SystemExecutor;
 
-// The host role's single owner object: the listener, the executor, the state monitor, the
-// app-control bridge, the deck file watcher, the local-network monitor, the pairing code and the
-// keep-awake lock. It keeps the deck in force, the connected devices, the last known action
-// states and the activity log, and writes the host status file.
+// The host role's single owner object: the listener, the executor, the state monitor and the
+// app-control bridge, and the parts that each do one job: the door (the connected devices), the
+// runs, the local network, the deck in force with the states, the listener's status, the host's
+// files, the activity log, the editing setting and the keep-awake lock. It routes each request
+// through one table to its handler, connects the parts, and writes the host status file.
 //
 // Made by the application when hosting is turned on, started once, stopped and dropped when
 // hosting is turned off. Lives on the main thread; every callback of the parts it owns reaches it
@@ -58,8 +61,6 @@ class SystemExecutor;
 // fields notify only when their value changes.
 class HostCoordinator : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Quorvel::Deck deck READ deck NOTIFY deckChanged)
-    Q_PROPERTY(QString listenerStatus READ listenerStatus NOTIFY listenerStatusChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
@@ -108,9 +109,11 @@ public:
     HostKeepAwake &keepAwake() { return m_keepAwake; }
     const HostKeepAwake &keepAwake() const { return m_keepAwake; }
 
-    const Deck &deck() const { return m_deck; }
-    const QString &listenerStatus() const { return m_listenerStatus; }
-    const QHash<QString, ControlState> &latestStates() const { return m_latestStates; }
+    // The deck in force, the deck file's problem and the actions' last known states.
+    HostDeckInForce &deckInForce() { return m_deckInForce; }
+    const HostDeckInForce &deckInForce() const { return m_deckInForce; }
+    // What the listener is doing.
+    const HostListenerStatus &listenerStatus() const { return m_listenerStatus; }
     // What the host did and was asked, and the last run or change.
     HostActivityLog &activityLog() { return m_activityLog; }
     const HostActivityLog &activityLog() const { return m_activityLog; }
@@ -118,7 +121,6 @@ public:
     const HostPairingCode &pairingCode() const { return m_pairingCode; }
     // Whether devices on the local network can see this host, and its monitor.
     const HostLocalNetwork &localNetwork() const { return *m_localNetwork; }
-    const std::optional<QString> &deckProblem() const { return m_deckProblem; }
     // The deck file, its saves and its watcher.
     HostDeckFile &deckFile() { return m_deckFile; }
     bool running() const { return m_running; }
@@ -142,8 +144,6 @@ public:
 
     // What this client is told about the host, its editing rights included.
     HostInfo hostInfo(const QUuid &client) const;
-    // Puts the deck in force and sends it, with the states, to every paired device.
-    void applyDeck(const Deck &deck);
     // True when the file now tells the host's state.
     bool writeStatusFile();
     // The editing gate: whether the client may try actions, change the deck and see the
@@ -157,10 +157,6 @@ public:
     QCoro::Task<> handle(Message message, QUuid client);
 
 signals:
-    void deckChanged();
-    void listenerStatusChanged();
-    void latestStatesChanged();
-    void deckProblemChanged();
     void runningChanged();
     // An application on this computer began or stopped offering its controls, or offers other
     // ones: what a catalog lists of them changed.
@@ -173,11 +169,6 @@ private:
     // Runs work on the next turn of the event loop, only while the coordinator still exists.
     template<typename Work> void later(Work work);
 
-    void handleListenerState(const ListenerState &state);
-    void handleStateChanges(const QList<ControlState> &states);
-    void handleDeckFileChanged(const QByteArray &bytes);
-    // An outside edit of the deck file that is not put in force, and why.
-    void refuseDeckFile(const QString &description);
     void startDeckWatcher();
 
     void sendStates(const QUuid &client);
@@ -186,10 +177,6 @@ private:
     // Editing rights without a refusal sent.
     bool mayEdit(const QUuid &client) const;
 
-    void setDeck(const Deck &deck);
-    void setListenerStatus(const QString &status);
-    void setLatestStates(const QHash<QString, ControlState> &states);
-    void setDeckProblem(const std::optional<QString> &problem);
     void setRunning(bool running);
 
     Options m_options;
@@ -198,12 +185,10 @@ private:
     // stand here: the deck, the code, the id.
     HostStatusWriter m_statusWriter;
     HostDeckFile m_deckFile;
-    // Before the deck: loading the deck may report a problem with the file.
-    std::optional<QString> m_deckProblem;
-    Deck m_deck;
-    QString m_listenerStatus;
-    QHash<QString, ControlState> m_latestStates;
+    // Before the deck in force, which logs the file's edits.
     HostActivityLog m_activityLog;
+    HostDeckInForce m_deckInForce;
+    HostListenerStatus m_listenerStatus;
     HostPairingCode m_pairingCode;
     HostEditingSetting m_editingSetting;
     HostKeepAwake m_keepAwake;

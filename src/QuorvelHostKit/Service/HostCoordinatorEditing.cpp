@@ -74,7 +74,7 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
     m_activityLog.add(HostActivity::make(device, QStringLiteral("Changed the actions"),
                                          HostActivity::Outcome::ok));
     answer(true, {});
-    applyDeck(deck);
+    m_deckInForce.apply(deck);
 }
 
 } // namespace Quorvel

@@ -162,7 +162,8 @@ void HostActionsTest::switchGoesToTheWantedState()
     // The re-check brings the new state to the device, and the control is free again.
     QVERIFY(waitFor([&] { return hasState(*device, "lamp", endsOn, false); }));
     QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
-    QCOMPARE(host.coordinator().latestStates().value("lamp").isOn, std::optional(endsOn));
+    QCOMPARE(host.coordinator().deckInForce().latestStates().value("lamp").isOn,
+             std::optional(endsOn));
 }
 
 void HostActionsTest::stateChangeReachesOnlyPairedDevices()
@@ -309,7 +310,7 @@ void HostActionsTest::runOutlivesStop()
     QCOMPARE(coordinator.activityLog().entries().first().summary,
              QStringLiteral("Ran Button wait"));
     QCOMPARE(coordinator.activityLog().entries().first().outcome, HostActivity::Outcome::ok);
-    QVERIFY(!coordinator.latestStates().value("wait").isBusy);
+    QVERIFY(!coordinator.deckInForce().latestStates().value("wait").isBusy);
     QVERIFY(device->received<Message::ActionResult>().isEmpty());
 }
 
@@ -379,7 +380,7 @@ void HostActionsTest::deckReplacedDuringRun()
     QVERIFY(result && result->ok);
     QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
     // The action that left the deck gets no state back, neither here nor on the devices.
-    QVERIFY(!host.coordinator().latestStates().contains("wait"));
+    QVERIFY(!host.coordinator().deckInForce().latestStates().contains("wait"));
     const QList<Message::StateUpdate> updates = device->received<Message::StateUpdate>();
     for (qsizetype i = updatesBefore; i < updates.size(); ++i) {
         for (const ControlState &state : updates[i].states) {

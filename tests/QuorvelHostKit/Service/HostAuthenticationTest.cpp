@@ -338,7 +338,7 @@ void HostAuthenticationTest::hostMessagesFromDeviceAreIgnored()
     }
     QCOMPARE(device->received<Message::ActionResult>().size(), 1);
     QVERIFY(!device->disconnected());
-    QCOMPARE(host.coordinator().deck(), testDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), testDeck());
     QCOMPARE(readFile(host.deckPath()), deckBytes);
 }
 
@@ -445,7 +445,8 @@ void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()
     QTest::ignoreMessage(QtInfoMsg, "Still not discoverable; restarting listener (attempt 8)");
     emit monitor->recheckDue(8);
     QVERIFY(waitFor([&] { return waiting->disconnected(); }));
-    QVERIFY(waitFor([&] { return coordinator.listenerStatus().startsWith("listening on :"); }));
+    QVERIFY(
+        waitFor([&] { return coordinator.listenerStatus().text().startsWith("listening on :"); }));
     QCOMPARE(*coordinator.port(), port);
 }
 

@@ -140,7 +140,7 @@ void HostEditingTest::testRunsTheActionOnly()
     QCOMPARE(*result, (Message::TestResult{"t1", true, QStringLiteral("acted"), std::nullopt}));
     // Trying changes nothing of the deck's controls.
     QVERIFY(host.coordinator().runs().runningControls().isEmpty());
-    QCOMPARE(host.coordinator().deck(), firstDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
 }
 
 void HostEditingTest::failedTestAnswersItsSummary()
@@ -330,7 +330,7 @@ void HostEditingTest::updateWithoutEditingRightsLeavesTheFile()
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(readFile(host.deckPath()), before);
     QVERIFY(historyCopies().isEmpty());
-    QCOMPARE(host.coordinator().deck(), firstDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
     QCOMPARE(device->received<Deck>().size(), 1);
 }
 
@@ -354,7 +354,7 @@ void HostEditingTest::invalidUpdateAnswersEveryProblem()
     QCOMPARE(entry.summary, QStringLiteral("Refused changes to the actions"));
     QCOMPARE(entry.detail, problems.join(QLatin1Char(' ')));
     QCOMPARE(readFile(host.deckPath()), before);
-    QCOMPARE(host.coordinator().deck(), firstDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
 }
 
 void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
@@ -377,7 +377,7 @@ void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
     }
 
     HostCoordinator &coordinator = host.coordinator();
-    QCOMPARE(coordinator.deck(), secondDeck());
+    QCOMPARE(coordinator.deckInForce().deck(), secondDeck());
     QCOMPARE(DeckStore::parse(readFile(host.deckPath())), std::optional(secondDeck()));
     const QStringList copies = historyCopies();
     QCOMPARE(copies.size(), 1);
