@@ -26,9 +26,6 @@ namespace {
 // The system picks the listener's port; it is advertised, so devices need not know it.
 constexpr quint16 anyPort = 0;
 
-// Who acts in the log for the host's own events.
-const QString thisComputer = QStringLiteral("This Computer");
-
 QString applicationVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
@@ -51,46 +48,43 @@ QString caseName(LocalNetworkMonitor::Status status)
     return {};
 }
 
+// Runs work on the next turn of the event loop, only while the context still exists.
+template<typename Work> void later(QObject *context, Work work)
+{
+    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+}
+
 } // namespace
 
 HostCoordinator::HostCoordinator(QObject *parent) : HostCoordinator(Options{}, parent) {}
 
 HostCoordinator::HostCoordinator(Options options, QObject *parent)
-    : QObject(parent), m_options(options), m_statusWriter(m_options.fileRetry),
-      m_deckFile(m_options.fileRetry, m_options.deckWatcher),
-      m_deckInForce(m_deckFile, m_activityLog), m_pairingCode(m_options.fileRetry),
-      m_editingSetting(m_options.deckWatcher),
-      m_keepAwake(m_options.idleInhibitors ? m_options.idleInhibitors()
-                                           : IdleInhibitor::forThisSystem(),
+    : QObject(parent), m_statusWriter(options.fileRetry),
+      m_deckFile(options.fileRetry, options.deckWatcher), m_deckInForce(m_deckFile, m_activityLog),
+      m_pairingCode(options.fileRetry), m_editingSetting(options.deckWatcher),
+      m_keepAwake(options.idleInhibitors ? options.idleInhibitors()
+                                         : IdleInhibitor::forThisSystem(),
                   [this] { return m_running; }),
-      m_hostID(m_options.fileRetry), m_hostName(hostDisplayName())
+      m_hostID(options.fileRetry), m_hostName(hostDisplayName())
 {
     m_server = std::make_unique<HostServer>(
         m_hostName, m_hostID.id(), anyPort,
-        std::unique_ptr<ServicePublisher>(m_options.discovery->makePublisher(nullptr)));
+        std::unique_ptr<ServicePublisher>(options.discovery->makePublisher(nullptr)));
     m_door = std::make_unique<HostDoor>(*m_server, m_pairingCode, m_activityLog);
     m_localNetwork = std::make_unique<HostLocalNetwork>(HostLocalNetwork::Parts{
-        .discovery = *m_options.discovery,
+        .discovery = *options.discovery,
         .hostID = m_hostID.id(),
-        .timings = m_options.localNetwork,
+        .timings = options.localNetwork,
         .server = *m_server,
         .pairingCode = m_pairingCode,
         .door = *m_door,
     });
     connect(m_localNetwork.get(), &HostLocalNetwork::reported, this,
             &HostCoordinator::writeStatusFile);
-    // What a device is told first once paired: its rights, the deck and the states.
-    connect(m_door.get(), &HostDoor::paired, this, [this](const QUuid &client) {
-        writeStatusFile();
-        m_editingSetting.reload();
-        m_server->send(Message(hostInfo(client)), client);
-        m_server->send(Message(m_deckInForce.deck()), client);
-        sendStates(client);
-    });
     m_appControls = std::make_unique<AppControls>();
     m_executor = std::make_unique<SystemExecutor>(m_appControls.get());
-    if (m_options.executorTools) {
-        m_executor->setTools(*m_options.executorTools);
+    if (options.executorTools) {
+        m_executor->setTools(*options.executorTools);
     }
     m_monitor =
         std::make_unique<StateMonitor>(m_executor.get(), m_deckInForce.deck(), defaultPollInterval);
@@ -113,13 +107,13 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
         .door = *m_door,
         .activityLog = m_activityLog,
         .hostName = m_hostName,
-        .recheckAttempts = m_options.recheckAttempts,
-        .recheckDelay = m_options.recheckDelay,
+        .recheckAttempts = options.recheckAttempts,
+        .recheckDelay = options.recheckDelay,
     });
     installServerCallbacks();
     // The host starts under the name it knows now and takes the one the user gave this computer
     // when it comes.
-    m_options.hostNames->prettyName(this, [this](const QString &prettyName) {
+    options.hostNames->prettyName(this, [this](const QString &prettyName) {
         const QString name = hostDisplayName(prettyName);
         if (name == m_hostName)
             return;
@@ -153,17 +147,12 @@ HostCoordinator::~HostCoordinator()
     m_server.reset();
 }
 
-template<typename Work> void HostCoordinator::later(Work work)
-{
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-}
-
 void HostCoordinator::installServerCallbacks()
 {
     const QPointer<HostCoordinator> self(this);
     m_server->onStateChanged = [self](const ListenerState &state) {
         if (self) {
-            self->later([self, state] {
+            later(self, [self, state] {
                 // A report still on its way when the host stopped tells of a listener that is
                 // gone; the "stopped" that stop() recorded stands.
                 if (!self->m_running)
@@ -175,12 +164,12 @@ void HostCoordinator::installServerCallbacks()
     };
     m_server->onClientConnected = [self](const HostServer::Client &client) {
         if (self) {
-            self->later([self, id = client.id] { self->m_door->challenge(id); });
+            later(self, [self, id = client.id] { self->m_door->challenge(id); });
         }
     };
     m_server->onClientDisconnected = [self](const QUuid &client) {
         if (self) {
-            self->later([self, client] {
+            later(self, [self, client] {
                 self->m_door->forget(client);
                 self->writeStatusFile();
             });
@@ -188,7 +177,7 @@ void HostCoordinator::installServerCallbacks()
     };
     m_server->onMessage = [self](const QUuid &client, const Message &message) {
         if (self) {
-            self->later([self, client, message] {
+            later(self, [self, client, message] {
                 // A request still on its way when hosting was turned off is not served: its
                 // connection is gone, and nothing may run or change on a host that is off.
                 if (self->m_running) {
@@ -216,7 +205,7 @@ void HostCoordinator::start()
     StateMonitor *monitor = m_monitor.get();
     m_appControls->onChange = [self, monitor](const QString &app) {
         if (self) {
-            self->later([monitor, app] { monitor->recheck(app); });
+            later(self, [monitor, app] { monitor->recheck(app); });
         }
     };
     connect(m_appControls.get(), &AppControls::offersChanged, this,
@@ -229,17 +218,10 @@ void HostCoordinator::start()
             self->m_deckInForce.takeStates(states);
         }
     });
-    startDeckWatcher();
-    m_editingSetting.startWatching();
-}
-
-void HostCoordinator::startDeckWatcher()
-{
-    const QPointer<HostCoordinator> self(this);
     m_deckFile.startWatching(
         [self](const QByteArray &bytes) {
             if (self) {
-                self->later([self, bytes] {
+                later(self, [self, bytes] {
                     // An edit that the watcher saw just before the host stopped waits for the
                     // next start, which loads the file anyway: applying it now would restart the
                     // state monitor's polling.
@@ -250,7 +232,7 @@ void HostCoordinator::startDeckWatcher()
         },
         [self](std::optional<qint64> size) {
             if (self) {
-                self->later([self, size] {
+                later(self, [self, size] {
                     if (self->m_running) {
                         self->m_deckInForce.refuseFile(
                             DeckStore::LoadError::tooLarge(size, DeckStore::largestFileBytes)
@@ -259,6 +241,7 @@ void HostCoordinator::startDeckWatcher()
                 });
             }
         });
+    m_editingSetting.startWatching();
 }
 
 void HostCoordinator::stop()
@@ -285,7 +268,7 @@ bool HostCoordinator::rotatePairingCode()
 {
     const bool saved = m_pairingCode.renew();
     m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("Made a new pairing code; devices pair again"),
+        HostActivity::thisComputer, QStringLiteral("Made a new pairing code; devices pair again"),
         HostActivity::Outcome::info));
     m_door->forgetAll();
     m_server->restart(m_pairingCode.token());

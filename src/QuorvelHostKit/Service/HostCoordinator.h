@@ -104,19 +104,16 @@ public:
     // change written from outside) every paired device hears its new rights and the status file
     // is written.
     HostEditingSetting &editingSetting() { return m_editingSetting; }
-    const HostEditingSetting &editingSetting() const { return m_editingSetting; }
     // The wish to keep the computer awake and the lock that does it while the host runs.
     HostKeepAwake &keepAwake() { return m_keepAwake; }
     const HostKeepAwake &keepAwake() const { return m_keepAwake; }
 
     // The deck in force, the deck file's problem and the actions' last known states.
     HostDeckInForce &deckInForce() { return m_deckInForce; }
-    const HostDeckInForce &deckInForce() const { return m_deckInForce; }
     // What the listener is doing.
     const HostListenerStatus &listenerStatus() const { return m_listenerStatus; }
     // What the host did and was asked, and the last run or change.
     HostActivityLog &activityLog() { return m_activityLog; }
-    const HostActivityLog &activityLog() const { return m_activityLog; }
     // The code devices pair with, and its file.
     const HostPairingCode &pairingCode() const { return m_pairingCode; }
     // Whether devices on the local network can see this host, and its monitor.
@@ -166,12 +163,7 @@ private:
     void installServerCallbacks();
     // Fills the request table: which handler serves each kind of message.
     void installRequestHandlers();
-    // Runs work on the next turn of the event loop, only while the coordinator still exists.
-    template<typename Work> void later(Work work);
 
-    void startDeckWatcher();
-
-    void sendStates(const QUuid &client);
     QCoro::Task<> sendCatalog(QUuid client);
     void updateDeck(const QString &requestID, const Deck &deck, const QUuid &client);
     // Editing rights without a refusal sent.
@@ -179,7 +171,6 @@ private:
 
     void setRunning(bool running);
 
-    Options m_options;
     // Each write that failed waits in the host's files until it succeeds, so what is on disk
     // catches up with the code, id, deck and state this run uses. They load in the order they
     // stand here: the deck, the code, the id.

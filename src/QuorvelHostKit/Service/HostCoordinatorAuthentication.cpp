@@ -11,8 +11,26 @@
 
 namespace Quorvel {
 
+namespace {
+
+void sendStates(HostServer &server, const StateMonitor &monitor, const QUuid &client)
+{
+    const QList<ControlState> states = monitor.allStates();
+    server.send(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}), client);
+}
+
+} // namespace
+
 void HostCoordinator::installRequestHandlers()
 {
+    // What a device is told first once paired: its rights, the deck and the states.
+    connect(m_door.get(), &HostDoor::paired, this, [this](const QUuid &client) {
+        writeStatusFile();
+        m_editingSetting.reload();
+        m_server->send(Message(hostInfo(client)), client);
+        m_server->send(Message(m_deckInForce.deck()), client);
+        sendStates(*m_server, *m_monitor, client);
+    });
     using Door = HostRequestTable::Door;
     // Hello is how a client gets authenticated, so it passes the door; a second hello from an
     // authenticated one is checked (and refused) like any other.
@@ -40,8 +58,9 @@ void HostCoordinator::installRequestHandlers()
                                            mayEdit(client));
                    });
     m_requests.add(Message::Kind::requestState, Door::paired,
-                   HostRequestTable::immediate(
-                       [this](const Message &, const QUuid &client) { sendStates(client); }));
+                   HostRequestTable::immediate([this](const Message &, const QUuid &client) {
+                       sendStates(*m_server, *m_monitor, client);
+                   }));
     m_requests.add(Message::Kind::requestCatalog, Door::paired,
                    [this](const Message &, const QUuid &client) { return sendCatalog(client); });
 }
@@ -72,12 +91,6 @@ QCoro::Task<> HostCoordinator::handle(Message message, QUuid client)
     if (entry) {
         co_await entry->handler(message, client);
     }
-}
-
-void HostCoordinator::sendStates(const QUuid &client)
-{
-    const QList<ControlState> states = m_monitor->allStates();
-    m_server->send(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}), client);
 }
 
 QCoro::Task<> HostCoordinator::sendCatalog(QUuid client)

@@ -8,13 +8,6 @@
 
 namespace Quorvel {
 
-namespace {
-
-// Who acts in the log for the host's own events.
-const QString thisComputer = QStringLiteral("This Computer");
-
-} // namespace
-
 HostDeckInForce::HostDeckInForce(HostDeckFile &file, HostActivityLog &activityLog, QObject *parent)
     : QObject(parent), m_activityLog(activityLog), m_deck(file.load(m_problem))
 {}
@@ -52,15 +45,16 @@ void HostDeckInForce::takeFileEdit(const QByteArray &bytes)
     }
     apply(*deck);
     qCInfo(lcHostCoordinator, "Reloaded deck from disk");
-    m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("The actions file was edited"), HostActivity::Outcome::ok));
+    m_activityLog.add(HostActivity::make(HostActivity::thisComputer,
+                                         QStringLiteral("The actions file was edited"),
+                                         HostActivity::Outcome::ok));
 }
 
 void HostDeckInForce::refuseFile(const QString &description)
 {
     setProblem(description);
     m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("The actions file was edited, but not applied"),
+        HostActivity::thisComputer, QStringLiteral("The actions file was edited, but not applied"),
         HostActivity::Outcome::failed, description));
     qCCritical(lcHostCoordinator, "Ignoring invalid deck.json: %s", qUtf8Printable(description));
     emit fileRefused();
