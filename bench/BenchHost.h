@@ -41,8 +41,8 @@ inline int serve()
     HostCoordinator::Options options;
     options.discovery = &network;
     HostCoordinator coordinator(options);
-    QObject::connect(&coordinator, &HostCoordinator::listenerStatusChanged, [&coordinator] {
-        if (coordinator.listenerStatus().startsWith(QStringLiteral("listening on :"))) {
+    QObject::connect(&coordinator.listenerStatus(), &HostListenerStatus::changed, [&coordinator] {
+        if (coordinator.listenerStatus().text().startsWith(QStringLiteral("listening on :"))) {
             std::printf("port %u\n", unsigned(coordinator.port().value_or(0)));
             std::fflush(stdout);
         }

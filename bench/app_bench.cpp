@@ -177,7 +177,7 @@ bool startHost(std::unique_ptr<HostCoordinator> &host)
     host->start();
     return waitUntil([&host] {
         return host->port().has_value() &&
-               host->localNetwork() == LocalNetworkMonitor::Status::discoverable;
+               host->localNetwork().status() == LocalNetworkMonitor::Status::discoverable;
     });
 }
 

@@ -41,7 +41,7 @@ namespace {
 
 // Messages taken from one input; enough to fill the limit of runs at once and go past it, and
 // with the fuzzer's own last request still within the limit of requests per link.
-constexpr qsizetype maxMessages = HostCoordinator::maxRunningActions + 4;
+constexpr qsizetype maxMessages = HostRuns::maxRunningActions + 4;
 static_assert(maxMessages + 1 <= RequestsInFlight::maxPerLink);
 // A switch's re-check that waits next to nothing, so each input ends quickly.
 constexpr double recheckDelay = 0.001;
@@ -131,7 +131,7 @@ bool isInside(const QString &path)
 
 bool isPaired()
 {
-    return host->coordinator->authenticatedClients().contains(host->client) &&
+    return host->coordinator->door().authenticatedClients().contains(host->client) &&
            host->coordinator->server().client(host->client).has_value() &&
            !host->device->disconnected();
 }
@@ -156,7 +156,7 @@ void restoreDeck()
         host->coordinator->deckFile().save(host->deck, QStringLiteral("Fuzzer"));
     require(bytes.has_value());
     host->deckBytes = *bytes;
-    host->coordinator->applyDeck(host->deck);
+    host->coordinator->deckInForce().apply(host->deck);
 }
 
 } // namespace
@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(LoopbackDevice::waitUntil(
         [&] {
             return coordinator.requestsInFlight(client) == 0 &&
-                   coordinator.runningControls().isEmpty();
+                   coordinator.runs().runningControls().isEmpty();
         },
         handlingTimeout));
     settle();
@@ -258,13 +258,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(coordinator.activityLog().entries().size() <= HostActivityLog::maxEntries);
     const QByteArray file = TestFiles::readFile(host->deckPath);
     if (!editing) {
-        require(coordinator.deck() == host->deck);
+        require(coordinator.deckInForce().deck() == host->deck);
         require(file == host->deckBytes);
         return 0;
     }
     // What is in force is what the next start loads.
     const std::optional<Deck> stored = DeckStore::parse(file);
-    require(stored.has_value() && *stored == coordinator.deck());
+    require(stored.has_value() && *stored == coordinator.deckInForce().deck());
     if (file != host->deckBytes) {
         ++host->saves;
         restoreDeck();

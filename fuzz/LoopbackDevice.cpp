@@ -44,14 +44,16 @@ std::optional<QUuid> LoopbackDevice::pair(const HostCoordinator &coordinator)
         return std::nullopt;
     }
     // The coordinator keeps the nonce it sent under the server's id for this link.
-    const QUuid id = coordinator.clients().pendingNonces().key(*m_nonce);
+    const QUuid id = coordinator.door().clients().pendingNonces().key(*m_nonce);
     if (id.isNull()) {
         return std::nullopt;
     }
     send(Message(Message::Hello{QStringLiteral("Fuzzer"), Message::protocolVersion,
                                 m_code.proof(*m_nonce), std::nullopt}));
     if (!waitUntil(
-            [&] { return coordinator.authenticatedClients().contains(id) || m_disconnected; },
+            [&] {
+                return coordinator.door().authenticatedClients().contains(id) || m_disconnected;
+            },
             pairingTimeout) ||
         m_disconnected) {
         return std::nullopt;

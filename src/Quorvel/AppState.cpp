@@ -187,9 +187,9 @@ bool AppState::activeFor(bool remote, bool connected, bool hosting, bool hostExi
 
 bool AppState::isActive() const
 {
-    return activeFor(m_roles->remote(), m_model->session().isConnected(), m_roles->hosting(),
-                     m_host != nullptr,
-                     m_host ? m_host->localNetwork() : LocalNetworkMonitor::Status::checking);
+    return activeFor(
+        m_roles->remote(), m_model->session().isConnected(), m_roles->hosting(), m_host != nullptr,
+        m_host ? m_host->localNetwork().status() : LocalNetworkMonitor::Status::checking);
 }
 
 void AppState::updateActive()
@@ -204,7 +204,8 @@ void AppState::updateActive()
 void AppState::watchHost()
 {
     if (m_host)
-        connect(m_host.get(), &HostCoordinator::localNetworkChanged, this, &AppState::updateActive);
+        connect(&m_host->localNetwork(), &HostLocalNetwork::statusChanged, this,
+                &AppState::updateActive);
     updateActive();
 }
 
@@ -259,12 +260,13 @@ void AppState::openLocalEditorOnceListening()
     qCInfo(lcApp) << "This computer's deck editor opens once its host listens";
     HostCoordinator *const host = m_host.get();
     // The wait belongs to the host: a host that goes first takes it along.
-    m_localEditorWait = connect(host, &HostCoordinator::listenerStatusChanged, this, [this, host] {
-        if (host->port().value_or(0) == 0)
-            return;
-        disconnect(m_localEditorWait);
-        openLocalEditor();
-    });
+    m_localEditorWait =
+        connect(&host->listenerStatus(), &HostListenerStatus::changed, this, [this, host] {
+            if (host->port().value_or(0) == 0)
+                return;
+            disconnect(m_localEditorWait);
+            openLocalEditor();
+        });
 }
 
 void AppState::openLocalEditor()

@@ -23,7 +23,7 @@ std::optional<QString> LocalHostEditor::unavailableReason(const HostCoordinator 
     const std::optional<quint16> port = coordinator.port();
     if (port && *port != 0)
         return std::nullopt;
-    return coordinator.listenerStatus();
+    return coordinator.listenerStatus().text();
 }
 
 ClientModel &LocalHostEditor::model()
@@ -39,7 +39,7 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
     if (!port || *port == 0)
         return false;
     ClientModel &client = model();
-    client.session().setEditorKey(coordinator.editorKey());
+    client.session().setEditorKey(coordinator.door().editorKey());
     DiscoveredHost host;
     host.id = QStringLiteral("local-") + coordinator.hostID();
     host.name = coordinator.hostName();

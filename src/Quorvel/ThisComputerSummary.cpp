@@ -44,7 +44,7 @@ ThisComputerSummary::ThisComputerSummary(AppState &app, HostCoordinator &host, Q
     connect(m_edit, &QPushButton::clicked, &app, &AppState::openLocalEditor);
     layout->addWidget(m_edit, 0, Qt::AlignLeft);
 
-    connect(&host, &HostCoordinator::connectedClientsChanged, this,
+    connect(&host.door(), &HostDoor::connectedClientsChanged, this,
             &ThisComputerSummary::updateConnected);
     updateConnected();
 }
@@ -57,7 +57,7 @@ QString ThisComputerSummary::connectedText() const
 void ThisComputerSummary::updateConnected()
 {
     if (m_host)
-        m_connected->setText(AppMenuSections::connectedLine(m_host->connectedClientNames()));
+        m_connected->setText(AppMenuSections::connectedLine(m_host->door().connectedClientNames()));
 }
 
 } // namespace Quorvel

@@ -27,10 +27,11 @@ GalleryHost *settledHost(GallerySession &session, const Deck &deck,
     HostCoordinator &coordinator = host->coordinator();
     const bool settled = session.waitFor([&coordinator, &deck] {
         for (const Control &control : deck.controls) {
-            if (control.statusCheck && !coordinator.latestStates().contains(control.id))
+            if (control.statusCheck &&
+                !coordinator.deckInForce().latestStates().contains(control.id))
                 return false;
         }
-        return coordinator.localNetwork() != Status::checking;
+        return coordinator.localNetwork().status() != Status::checking;
     });
     return settled ? host : nullptr;
 }
@@ -50,7 +51,7 @@ QWidget *withDevices(GallerySession &session, int count)
             return nullptr;
     }
     HostCoordinator &coordinator = host->coordinator();
-    if (!session.waitFor([&] { return coordinator.connectedClients().size() == count; }))
+    if (!session.waitFor([&] { return coordinator.door().connectedClients().size() == count; }))
         return nullptr;
     return panel(host);
 }
@@ -58,8 +59,9 @@ QWidget *withDevices(GallerySession &session, int count)
 QWidget *discoverable(GallerySession &session)
 {
     GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
-    if (!host || !session.waitFor(
-                     [host] { return host->coordinator().localNetwork() == Status::discoverable; }))
+    if (!host || !session.waitFor([host] {
+            return host->coordinator().localNetwork().status() == Status::discoverable;
+        }))
         return nullptr;
     return panel(host);
 }
@@ -67,7 +69,7 @@ QWidget *discoverable(GallerySession &session)
 QWidget *blocked(GallerySession &session)
 {
     GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
-    if (!host || host->coordinator().localNetwork() != Status::blocked)
+    if (!host || host->coordinator().localNetwork().status() != Status::blocked)
         return nullptr;
     return panel(host);
 }
@@ -81,7 +83,8 @@ QWidget *deckProblem(GallerySession &session)
     host->writeDeck(R"({"deck_name": "", "controls": [{"id": "a", "title": "Fan", "type": "toggle",
         "on_action": {"type": "shell", "target": "true"},
         "off_action": {"type": "shell", "target": "true"}}]})");
-    if (!session.waitFor([host] { return host->coordinator().deckProblem().has_value(); }))
+    if (!session.waitFor(
+            [host] { return host->coordinator().deckInForce().problem().has_value(); }))
         return nullptr;
     return panel(host);
 }

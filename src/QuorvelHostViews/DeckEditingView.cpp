@@ -43,7 +43,7 @@ DeckEditingView::DeckEditingView(HostCoordinator *coordinator, QWidget *parent)
     if (m_coordinator) {
         connect(&m_coordinator->editingSetting(), &HostEditingSetting::allowedChanged, this,
                 &DeckEditingView::refresh);
-        connect(m_coordinator, &HostCoordinator::deckProblemChanged, this,
+        connect(&m_coordinator->deckInForce(), &HostDeckInForce::problemChanged, this,
                 &DeckEditingView::refresh);
     }
     refresh();
@@ -76,7 +76,7 @@ void DeckEditingView::refresh()
     const bool allowed = m_coordinator->editingSetting().allowed();
     m_switch->setChecked(allowed);
     m_explanation->setText(HostViewRules::deckEditingExplanation(allowed));
-    const std::optional<QString> &problem = m_coordinator->deckProblem();
+    const std::optional<QString> &problem = m_coordinator->deckInForce().problem();
     m_problem->setHidden(!problem);
     if (problem) {
         m_problem->set(QStringLiteral("exclamationmark.triangle.fill"),

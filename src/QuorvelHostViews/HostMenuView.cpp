@@ -82,13 +82,14 @@ HostMenuView::HostMenuView(HostCoordinator *coordinator, bool showsQuit, QWidget
     layout->addStretch();
 
     if (m_coordinator) {
-        connect(m_coordinator, &HostCoordinator::deckChanged, this, &HostMenuView::rebuildRows);
-        connect(m_coordinator, &HostCoordinator::latestStatesChanged, this,
-                &HostMenuView::refreshStates);
-        for (auto signal : {&HostCoordinator::deckChanged, &HostCoordinator::listenerStatusChanged,
-                            &HostCoordinator::connectedClientsChanged}) {
-            connect(m_coordinator, signal, this, &HostMenuView::refreshHeader);
-        }
+        const HostDeckInForce *deck = &m_coordinator->deckInForce();
+        connect(deck, &HostDeckInForce::deckChanged, this, &HostMenuView::rebuildRows);
+        connect(deck, &HostDeckInForce::latestStatesChanged, this, &HostMenuView::refreshStates);
+        connect(deck, &HostDeckInForce::deckChanged, this, &HostMenuView::refreshHeader);
+        connect(&m_coordinator->listenerStatus(), &HostListenerStatus::changed, this,
+                &HostMenuView::refreshHeader);
+        connect(&m_coordinator->door(), &HostDoor::connectedClientsChanged, this,
+                &HostMenuView::refreshHeader);
         connect(&m_coordinator->activityLog(), &HostActivityLog::lastLogChanged, this,
                 &HostMenuView::refreshHeader);
     }
@@ -130,7 +131,7 @@ void HostMenuView::rebuildRows()
     if (!m_coordinator) {
         return;
     }
-    for (const Control &control : m_coordinator->deck().controls) {
+    for (const Control &control : m_coordinator->deckInForce().deck().controls) {
         auto *row = new HostControlRow(control, m_rowsBox);
         m_rowsLayout->addWidget(row);
         m_rows.insert(control.id, row);
@@ -144,7 +145,7 @@ void HostMenuView::refreshStates()
     if (!m_coordinator) {
         return;
     }
-    const QHash<QString, ControlState> &states = m_coordinator->latestStates();
+    const QHash<QString, ControlState> &states = m_coordinator->deckInForce().latestStates();
     for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
         const auto state = states.constFind(row.key());
         (*row)->setState(state == states.cend() ? std::nullopt
@@ -159,9 +160,11 @@ void HostMenuView::refreshHeader()
     }
     // A title from a deck file: on its one line, with what doesn't show written out.
     m_deckName->set(QStringLiteral("rectangle.grid.2x2"),
-                    ShownText::oneLineShown(m_coordinator->deck().deckName), StatusTone::none);
-    m_listener->setText(m_coordinator->listenerStatus());
-    m_clients->setText(HostViewRules::clientCountText(m_coordinator->connectedClients().size()));
+                    ShownText::oneLineShown(m_coordinator->deckInForce().deck().deckName),
+                    StatusTone::none);
+    m_listener->setText(m_coordinator->listenerStatus().text());
+    m_clients->setText(
+        HostViewRules::clientCountText(m_coordinator->door().connectedClients().size()));
     const bool hasLog = !m_coordinator->activityLog().lastLog().isEmpty();
     m_logDivider->setVisible(hasLog);
     m_lastLog->setVisible(hasLog);

@@ -17,7 +17,7 @@ LocalNetworkStatusView::LocalNetworkStatusView(HostCoordinator *coordinator, QWi
     layout->addWidget(m_line);
     m_line->textLabel()->setWrapping();
     if (m_coordinator) {
-        connect(m_coordinator, &HostCoordinator::localNetworkChanged, this,
+        connect(&m_coordinator->localNetwork(), &HostLocalNetwork::statusChanged, this,
                 &LocalNetworkStatusView::refresh);
     }
     refresh();
@@ -29,7 +29,7 @@ void LocalNetworkStatusView::refresh()
         return;
     }
     const HostViewRules::NetworkLine line =
-        HostViewRules::networkLine(m_coordinator->localNetwork());
+        HostViewRules::networkLine(m_coordinator->localNetwork().status());
     m_line->set(line.symbol, line.text, line.tone);
 }
 

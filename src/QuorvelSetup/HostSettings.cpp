@@ -85,7 +85,8 @@ void HostSettings::rebuild()
     m_connected->setWrapping(connectedLines);
     statusLayout->addRow(QStringLiteral("Connected"), m_connected);
     layout->addWidget(status);
-    connect(host, &HostCoordinator::connectedClientsChanged, this, &HostSettings::refreshConnected);
+    connect(&host->door(), &HostDoor::connectedClientsChanged, this,
+            &HostSettings::refreshConnected);
     refreshConnected();
 
     auto *awake = new QGroupBox;
@@ -143,7 +144,8 @@ void HostSettings::rebuild()
 void HostSettings::refreshConnected()
 {
     if (m_host && m_connected)
-        m_connected->setText(HostSettingsWording::connectedText(m_host->connectedClientNames()));
+        m_connected->setText(
+            HostSettingsWording::connectedText(m_host->door().connectedClientNames()));
 }
 
 } // namespace Quorvel

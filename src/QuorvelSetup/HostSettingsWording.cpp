@@ -58,7 +58,7 @@ QString HostSettingsWording::keepAwakeWarning(bool wished, bool running, bool lo
 
 QString HostSettingsWording::editUnavailableReason(const HostCoordinator &host)
 {
-    return editUnavailableReason(host.listenerStatus(), host.port().has_value());
+    return editUnavailableReason(host.listenerStatus().text(), host.port().has_value());
 }
 
 QString HostSettingsWording::keepAwakeWarning(const HostCoordinator &host)

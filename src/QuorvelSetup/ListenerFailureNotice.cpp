@@ -18,7 +18,9 @@ ListenerFailureNotice::ListenerFailureNotice(HostCoordinator *host, QWidget *par
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_line);
-    connect(host, &HostCoordinator::listenerStatusChanged, this, &ListenerFailureNotice::refresh);
+    if (host)
+        connect(&host->listenerStatus(), &HostListenerStatus::changed, this,
+                &ListenerFailureNotice::refresh);
     refresh();
 }
 
@@ -30,7 +32,8 @@ QString ListenerFailureNotice::text() const
 void ListenerFailureNotice::refresh()
 {
     const std::optional<QString> error =
-        m_host ? HostSettingsWording::listenerFailure(m_host->listenerStatus()) : std::nullopt;
+        m_host ? HostSettingsWording::listenerFailure(m_host->listenerStatus().text())
+               : std::nullopt;
     m_line->set(m_line->symbol(),
                 error ? HostSettingsWording::listenerFailureText(*error) : QString(),
                 StatusTone::red);

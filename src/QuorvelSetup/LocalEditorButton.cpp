@@ -28,7 +28,9 @@ LocalEditorButton::LocalEditorButton(AppState &app, HostCoordinator *host, QWidg
         if (m_host && HostSettingsWording::editUnavailableReason(*m_host).isEmpty())
             m_app.openLocalEditor();
     });
-    connect(host, &HostCoordinator::listenerStatusChanged, this, &LocalEditorButton::refresh);
+    if (host)
+        connect(&host->listenerStatus(), &HostListenerStatus::changed, this,
+                &LocalEditorButton::refresh);
     refresh();
 }
 

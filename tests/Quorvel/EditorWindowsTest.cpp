@@ -144,7 +144,7 @@ private slots:
             keyringLabels(KeychainTokenStore::localEditorService, host->hostID()),
             QStringList{"Quorvel: this computer's editor"}, linkLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(window->editorModel()->hasDeck(), linkLimitMs);
-        QCOMPARE(window->editorModel()->deckName(), host->deck().deckName);
+        QCOMPARE(window->editorModel()->deckName(), host->deckInForce().deck().deckName);
 
         // The window shows the editors' own model: it goes with them, before the state.
         const QPointer<QWidget> shown = window;

@@ -257,7 +257,7 @@ private slots:
         QVERIFY2(result->problems.first().contains(reason), qPrintable(result->problems.first()));
         QCOMPARE(readFile(host.deckPath()), before);
         QVERIFY(log.mentions(QStringLiteral("Couldn't save the actions from Phone: ")));
-        QVERIFY(host.coordinator().deck() == smallDeck());
+        QVERIFY(host.coordinator().deckInForce().deck() == smallDeck());
     }
 
     // The settings on a full disk, once at each number of pages left in turn: the write fails,

@@ -206,7 +206,7 @@ private slots:
         QVERIFY(!QTest::qWaitFor(
             [&] { return model.session().status().kind() != Status::Kind::needsPairing; },
             watchChecks * int(fastTimings().pairingWatchInterval.count())));
-        QVERIFY(host.coordinator().authenticatedClients().isEmpty());
+        QVERIFY(host.coordinator().door().authenticatedClients().isEmpty());
 
         QVERIFY(model.submitPairingCode(code.displayText(), found));
         QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
@@ -216,7 +216,8 @@ private slots:
         QCOMPARE(model.session().hostInfo()->hostName, host.coordinator().hostName());
         QVERIFY(!model.session().canEditDeck());
         QCOMPARE(Keyring().read(hostID), std::optional<PairingToken>(code));
-        QCOMPARE(host.coordinator().connectedClientNames(), QStringList{QStringLiteral("Remote")});
+        QCOMPARE(host.coordinator().door().connectedClientNames(),
+                 QStringList{QStringLiteral("Remote")});
         QTRY_COMPARE(isOn(model, QStringLiteral("lamp")), std::optional<bool>(false));
 
         Answer<ClientModel::RunOutcome> hello;
@@ -363,7 +364,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
         QCOMPARE(model.session().deck(), std::optional<Deck>(deck));
         QCOMPARE(Keyring().read(hostID), std::optional<PairingToken>(rotated));
-        QCOMPARE(host.coordinator().authenticatedClients().size(), 1);
+        QCOMPARE(host.coordinator().door().authenticatedClients().size(), 1);
 
         endWithoutATrace(model, host, hostID);
     }

@@ -101,7 +101,7 @@ private slots:
             QVERIFY(!editor.open(coordinator, [&shown] { shown = true; }));
             QVERIFY(!shown);
             QCOMPARE(LocalHostEditor::unavailableReason(coordinator),
-                     std::optional(coordinator.listenerStatus()));
+                     std::optional(coordinator.listenerStatus().text()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(coordinator.port().has_value(), answerLimitMs);
         QCOMPARE(LocalHostEditor::unavailableReason(coordinator), std::optional<QString>());

@@ -209,12 +209,12 @@ void HostMenuViewTest::panelShowsOutsideTextAsText()
     GalleryHost *host = session.startHost(deck);
     QVERIFY(host);
     HostCoordinator &coordinator = host->coordinator();
-    QTRY_VERIFY_WITH_TIMEOUT(coordinator.latestStates().contains(QStringLiteral("uptime")),
-                             answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        coordinator.deckInForce().latestStates().contains(QStringLiteral("uptime")), answerLimitMs);
     HostMenuView view(&coordinator, false);
     QCOMPARE(view.deckTitle(), QStringLiteral("<h1>Studio</h1>"));
     deck.deckName = QStringLiteral("\u001B[31mStudio\u202Eslortnoc\r\nat night");
-    coordinator.applyDeck(deck);
+    coordinator.deckInForce().apply(deck);
     QTRY_COMPARE(view.deckTitle(), QStringLiteral("<U+001B>[31mStudio<U+202E>slortnoc at night"));
     QCOMPARE(view.clientCountText(), QStringLiteral("0 client(s) connected"));
     QVERIFY(!view.quitButton());

@@ -98,8 +98,8 @@ int main(int argc, char *argv[])
 
     HostCoordinator coordinator;
     bool announced = false;
-    QObject::connect(&coordinator, &HostCoordinator::listenerStatusChanged, &app, [&] {
-        const QString status = coordinator.listenerStatus();
+    QObject::connect(&coordinator.listenerStatus(), &HostListenerStatus::changed, &app, [&] {
+        const QString status = coordinator.listenerStatus().text();
         if (!announced && status.startsWith(QStringLiteral("listening on :"))) {
             announced = true;
             std::printf("port %u\n", unsigned(coordinator.port().value_or(0)));
@@ -110,8 +110,9 @@ int main(int argc, char *argv[])
         }
     });
     coordinator.start();
-    if (coordinator.listenerStatus().startsWith(QStringLiteral("failed: "))) {
-        std::fprintf(stderr, "host-runner: %s\n", qUtf8Printable(coordinator.listenerStatus()));
+    if (coordinator.listenerStatus().text().startsWith(QStringLiteral("failed: "))) {
+        std::fprintf(stderr, "host-runner: %s\n",
+                     qUtf8Printable(coordinator.listenerStatus().text()));
         return listenerFailed;
     }
     const int status = app.exec();

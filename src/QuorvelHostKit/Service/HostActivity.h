@@ -17,6 +17,8 @@ struct HostActivity {
     static constexpr int deviceLimit = 80;
     // Details hold command output or a reason; 500 characters keep the log readable.
     static constexpr int detailLimit = 500;
+    // Who acts in the log for the host's own events.
+    static inline const QString thisComputer = QStringLiteral("This Computer");
 
     QUuid id;
     QDateTime date;

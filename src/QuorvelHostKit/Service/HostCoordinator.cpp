@@ -1,7 +1,6 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
 #include "QuorvelCore/Model/Message.h"
-#include "QuorvelCore/Model/ServiceType.h"
 #include "QuorvelCore/ObservedField.h"
 #include "QuorvelHostKit/Execution/AppControls.h"
 #include "QuorvelHostKit/Execution/StateMonitor.h"
@@ -13,7 +12,6 @@
 #include "QuorvelHostKit/Service/HostSettings.h"
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
-#include "QuorvelHostKit/Service/RecheckStep.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,9 +25,6 @@ namespace {
 
 // The system picks the listener's port; it is advertised, so devices need not know it.
 constexpr quint16 anyPort = 0;
-
-// Who acts in the log for the host's own events.
-const QString thisComputer = QStringLiteral("This Computer");
 
 QString applicationVersion()
 {
@@ -53,34 +48,72 @@ QString caseName(LocalNetworkMonitor::Status status)
     return {};
 }
 
+// Runs work on the next turn of the event loop, only while the context still exists.
+template<typename Work> void later(QObject *context, Work work)
+{
+    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+}
+
 } // namespace
 
 HostCoordinator::HostCoordinator(QObject *parent) : HostCoordinator(Options{}, parent) {}
 
 HostCoordinator::HostCoordinator(Options options, QObject *parent)
-    : QObject(parent), m_options(options), m_statusWriter(m_options.fileRetry),
-      m_deckFile(m_options.fileRetry, m_options.deckWatcher),
-      m_deck(m_deckFile.load(m_deckProblem)), m_listenerStatus(QStringLiteral("starting")),
-      m_pairingCode(m_options.fileRetry), m_editingSetting(m_options.deckWatcher),
-      m_keepAwake(m_options.idleInhibitors ? m_options.idleInhibitors()
-                                           : IdleInhibitor::forThisSystem(),
+    : QObject(parent), m_statusWriter(options.fileRetry),
+      m_deckFile(options.fileRetry, options.deckWatcher), m_deckInForce(m_deckFile, m_activityLog),
+      m_pairingCode(options.fileRetry), m_editingSetting(options.deckWatcher),
+      m_keepAwake(options.idleInhibitors ? options.idleInhibitors()
+                                         : IdleInhibitor::forThisSystem(),
                   [this] { return m_running; }),
-      m_hostID(m_options.fileRetry), m_hostName(hostDisplayName()),
-      m_editorKey(PairingToken::generate())
+      m_hostID(options.fileRetry), m_hostName(hostDisplayName())
 {
     m_server = std::make_unique<HostServer>(
         m_hostName, m_hostID.id(), anyPort,
-        std::unique_ptr<ServicePublisher>(m_options.discovery->makePublisher(nullptr)));
+        std::unique_ptr<ServicePublisher>(options.discovery->makePublisher(nullptr)));
+    m_door = std::make_unique<HostDoor>(*m_server, m_pairingCode, m_activityLog);
+    m_localNetwork = std::make_unique<HostLocalNetwork>(HostLocalNetwork::Parts{
+        .discovery = *options.discovery,
+        .hostID = m_hostID.id(),
+        .timings = options.localNetwork,
+        .server = *m_server,
+        .pairingCode = m_pairingCode,
+        .door = *m_door,
+    });
+    connect(m_localNetwork.get(), &HostLocalNetwork::reported, this,
+            &HostCoordinator::writeStatusFile);
     m_appControls = std::make_unique<AppControls>();
     m_executor = std::make_unique<SystemExecutor>(m_appControls.get());
-    if (m_options.executorTools) {
-        m_executor->setTools(*m_options.executorTools);
+    if (options.executorTools) {
+        m_executor->setTools(*options.executorTools);
     }
-    m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deck, defaultPollInterval);
+    m_monitor =
+        std::make_unique<StateMonitor>(m_executor.get(), m_deckInForce.deck(), defaultPollInterval);
+    // A deck put in force reaches the monitor, every paired device with the states, and the
+    // status file.
+    connect(&m_deckInForce, &HostDeckInForce::applied, this, [this] {
+        const Deck &deck = m_deckInForce.deck();
+        m_monitor->update(deck);
+        m_server->broadcast(Message(deck));
+        const QList<ControlState> states = m_monitor->allStates();
+        m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
+        writeStatusFile();
+    });
+    connect(&m_deckInForce, &HostDeckInForce::fileRefused, this, &HostCoordinator::writeStatusFile);
+    m_runs = std::make_unique<HostRuns>(HostRuns::Parts{
+        .server = *m_server,
+        .executor = *m_executor,
+        .monitor = *m_monitor,
+        .deck = m_deckInForce.deck(),
+        .door = *m_door,
+        .activityLog = m_activityLog,
+        .hostName = m_hostName,
+        .recheckAttempts = options.recheckAttempts,
+        .recheckDelay = options.recheckDelay,
+    });
     installServerCallbacks();
     // The host starts under the name it knows now and takes the one the user gave this computer
     // when it comes.
-    m_options.hostNames->prettyName(this, [this](const QString &prettyName) {
+    options.hostNames->prettyName(this, [this](const QString &prettyName) {
         const QString name = hostDisplayName(prettyName);
         if (name == m_hostName)
             return;
@@ -91,7 +124,7 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     });
     installRequestHandlers();
     connect(&m_editingSetting, &HostEditingSetting::applied, this, [this] {
-        for (const QUuid &client : m_clients.authenticated()) {
+        for (const QUuid &client : m_door->authenticatedClients()) {
             m_server->send(Message(hostInfo(client)), client);
         }
         writeStatusFile();
@@ -109,14 +142,9 @@ HostCoordinator::~HostCoordinator()
     // that is being taken apart.
     m_deckFile.stopWatching();
     m_editingSetting.stopWatching();
-    m_localNetworkMonitor.reset();
+    m_localNetwork.reset();
     m_monitor.reset();
     m_server.reset();
-}
-
-template<typename Work> void HostCoordinator::later(Work work)
-{
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void HostCoordinator::installServerCallbacks()
@@ -124,22 +152,32 @@ void HostCoordinator::installServerCallbacks()
     const QPointer<HostCoordinator> self(this);
     m_server->onStateChanged = [self](const ListenerState &state) {
         if (self) {
-            self->later([self, state] { self->handleListenerState(state); });
+            later(self, [self, state] {
+                // A report still on its way when the host stopped tells of a listener that is
+                // gone; the "stopped" that stop() recorded stands.
+                if (!self->m_running)
+                    return;
+                self->m_listenerStatus.take(state, self->m_server->listeningPort());
+                self->writeStatusFile();
+            });
         }
     };
     m_server->onClientConnected = [self](const HostServer::Client &client) {
         if (self) {
-            self->later([self, client] { self->handleClientConnected(client); });
+            later(self, [self, id = client.id] { self->m_door->challenge(id); });
         }
     };
     m_server->onClientDisconnected = [self](const QUuid &client) {
         if (self) {
-            self->later([self, client] { self->handleClientDisconnected(client); });
+            later(self, [self, client] {
+                self->m_door->forget(client);
+                self->writeStatusFile();
+            });
         }
     };
     m_server->onMessage = [self](const QUuid &client, const Message &message) {
         if (self) {
-            self->later([self, client, message] {
+            later(self, [self, client, message] {
                 // A request still on its way when hosting was turned off is not served: its
                 // connection is gone, and nothing may run or change on a host that is off.
                 if (self->m_running) {
@@ -155,20 +193,10 @@ void HostCoordinator::start()
     setRunning(true);
     m_keepAwake.hostStarted();
 
-    m_localNetworkMonitor = std::make_unique<LocalNetworkMonitor>(
-        *m_options.discovery, serviceType, m_hostID.id(), m_options.localNetwork);
-    connect(m_localNetworkMonitor.get(), &LocalNetworkMonitor::statusChanged, this,
-            [this](LocalNetworkMonitor::Status status) {
-                later([this, status] { handleLocalNetworkStatus(status); });
-            });
-    connect(
-        m_localNetworkMonitor.get(), &LocalNetworkMonitor::recheckDue, this,
-        [this](qint64 attempt) { later([this, attempt] { handleLocalNetworkRecheck(attempt); }); });
-    m_localNetworkMonitor->start();
-    emit localNetworkMonitorChanged();
+    m_localNetwork->start();
 
     if (const std::optional<QString> error = m_server->start(m_pairingCode.token())) {
-        setListenerStatus(QStringLiteral("failed: ") + *error);
+        m_listenerStatus.set(QStringLiteral("failed: ") + *error);
         qCCritical(lcHostCoordinator, "Could not start listener: %s", qUtf8Printable(*error));
         return;
     }
@@ -177,7 +205,7 @@ void HostCoordinator::start()
     StateMonitor *monitor = m_monitor.get();
     m_appControls->onChange = [self, monitor](const QString &app) {
         if (self) {
-            self->later([monitor, app] { monitor->recheck(app); });
+            later(self, [monitor, app] { monitor->recheck(app); });
         }
     };
     connect(m_appControls.get(), &AppControls::offersChanged, this,
@@ -185,51 +213,49 @@ void HostCoordinator::start()
     m_appControls->start();
     m_monitor->startPolling([self](const QList<ControlState> &states) {
         if (self) {
-            self->handleStateChanges(states);
+            self->m_server->broadcast(
+                Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
+            self->m_deckInForce.takeStates(states);
         }
     });
-    startDeckWatcher();
-    m_editingSetting.startWatching();
-}
-
-void HostCoordinator::startDeckWatcher()
-{
-    const QPointer<HostCoordinator> self(this);
     m_deckFile.startWatching(
         [self](const QByteArray &bytes) {
             if (self) {
-                self->later([self, bytes] { self->handleDeckFileChanged(bytes); });
+                later(self, [self, bytes] {
+                    // An edit that the watcher saw just before the host stopped waits for the
+                    // next start, which loads the file anyway: applying it now would restart the
+                    // state monitor's polling.
+                    if (self->m_running)
+                        self->m_deckInForce.takeFileEdit(bytes);
+                });
             }
         },
         [self](std::optional<qint64> size) {
             if (self) {
-                self->later([self, size] {
+                later(self, [self, size] {
                     if (self->m_running) {
-                        self->refuseDeckFile(
+                        self->m_deckInForce.refuseFile(
                             DeckStore::LoadError::tooLarge(size, DeckStore::largestFileBytes)
                                 .errorDescription());
                     }
                 });
             }
         });
+    m_editingSetting.startWatching();
 }
 
 void HostCoordinator::stop()
 {
     setRunning(false);
     m_keepAwake.hostStopped();
-    if (m_localNetworkMonitor) {
-        m_localNetworkMonitor->stop();
-        m_localNetworkMonitor.reset();
-        emit localNetworkMonitorChanged();
-    }
+    m_localNetwork->stop();
     m_deckFile.stopWatching();
     m_editingSetting.stopWatching();
     m_server->stop();
     m_appControls->consumer().stop();
     m_monitor->stop();
     // The server reports no state once stopped; the listener's end is shown and recorded here.
-    setListenerStatus(QStringLiteral("stopped"));
+    m_listenerStatus.set(QStringLiteral("stopped"));
     if (!writeStatusFile()) {
         // Its last copy says that the host listens: a script, or the report of the next start,
         // would believe in a host that is gone, also once this program has ended and the
@@ -242,9 +268,9 @@ bool HostCoordinator::rotatePairingCode()
 {
     const bool saved = m_pairingCode.renew();
     m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("Made a new pairing code; devices pair again"),
+        HostActivity::thisComputer, QStringLiteral("Made a new pairing code; devices pair again"),
         HostActivity::Outcome::info));
-    setClients({});
+    m_door->forgetAll();
     m_server->restart(m_pairingCode.token());
     return saved;
 }
@@ -254,26 +280,19 @@ std::optional<quint16> HostCoordinator::port() const
     return m_server->listeningPort();
 }
 
-QStringList HostCoordinator::connectedClientNames() const
-{
-    QStringList names = m_clients.names().values();
-    names.sort();
-    return names;
-}
-
 QStringList HostCoordinator::diagnosticsText() const
 {
     HostDiagnostics diagnostics;
     diagnostics.hostName = m_hostName;
-    diagnostics.listenerStatus = m_listenerStatus;
-    diagnostics.localNetwork = caseName(m_localNetwork);
-    diagnostics.connectedClientNames = connectedClientNames();
+    diagnostics.listenerStatus = m_listenerStatus.text();
+    diagnostics.localNetwork = caseName(m_localNetwork->status());
+    diagnostics.connectedClientNames = m_door->connectedClientNames();
     diagnostics.pairingSetByEnvironment = HostTokenStore::isSetByEnvironment();
     diagnostics.allowDeckEditing = m_editingSetting.allowed();
     diagnostics.keepsAwake = m_keepAwake.wanted();
     diagnostics.keepAwakeDetail = m_keepAwake.detail();
-    diagnostics.deck = m_deck;
-    diagnostics.deckProblem = m_deckProblem;
+    diagnostics.deck = m_deckInForce.deck();
+    diagnostics.deckProblem = m_deckInForce.problem();
     diagnostics.activity = m_activityLog.entries();
     return diagnostics.lines();
 }
@@ -281,25 +300,7 @@ QStringList HostCoordinator::diagnosticsText() const
 HostInfo HostCoordinator::hostInfo(const QUuid &client) const
 {
     return HostInfo{m_hostName, applicationVersion(),
-                    m_editingSetting.allowed() || m_clients.isLocalEditor(client)};
-}
-
-void HostCoordinator::applyDeck(const Deck &deck)
-{
-    setDeck(deck);
-    setDeckProblem(std::nullopt);
-    QHash<QString, ControlState> kept;
-    for (auto it = m_latestStates.cbegin(); it != m_latestStates.cend(); ++it) {
-        if (deck.control(it.key())) {
-            kept.insert(it.key(), it.value());
-        }
-    }
-    setLatestStates(kept);
-    m_monitor->update(deck);
-    m_server->broadcast(Message(deck));
-    const QList<ControlState> states = m_monitor->allStates();
-    m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
-    writeStatusFile();
+                    m_editingSetting.allowed() || m_door->clients().isLocalEditor(client)};
 }
 
 bool HostCoordinator::writeStatusFile()
@@ -308,11 +309,11 @@ bool HostCoordinator::writeStatusFile()
     status.version = applicationVersion();
     status.hostName = m_hostName;
     status.port = m_server->listeningPort();
-    status.listener = m_listenerStatus;
-    status.localNetwork = rawValue(m_localNetwork);
-    status.clients = int(m_clients.authenticated().size());
+    status.listener = m_listenerStatus.text();
+    status.localNetwork = rawValue(m_localNetwork->status());
+    status.clients = int(m_door->authenticatedClients().size());
     status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::settingKey);
-    status.deckProblem = m_deckProblem;
+    status.deckProblem = m_deckInForce.problem();
     status.keepAwake = m_keepAwake.wanted();
     status.awakeLockHeld = m_keepAwake.held();
     if (const QString problem = m_keepAwake.problem(); !problem.isEmpty()) {
@@ -322,131 +323,9 @@ bool HostCoordinator::writeStatusFile()
     return m_statusWriter.write(status);
 }
 
-void HostCoordinator::handleListenerState(const ListenerState &state)
-{
-    // A report still on its way when the host stopped tells of a listener that is gone; the
-    // "stopped" that stop() recorded stands.
-    if (!m_running) {
-        return;
-    }
-    switch (state.kind) {
-    case ListenerState::Kind::ready:
-        setListenerStatus(QStringLiteral("listening on :") +
-                          QString::number(m_server->listeningPort().value_or(0)));
-        break;
-    case ListenerState::Kind::failed:
-        setListenerStatus(QStringLiteral("failed: ") + state.error);
-        break;
-    }
-    writeStatusFile();
-}
-
-void HostCoordinator::handleLocalNetworkStatus(LocalNetworkMonitor::Status status)
-{
-    setLocalNetwork(status);
-    if (status == LocalNetworkMonitor::Status::blocked) {
-        qCInfo(lcHostCoordinator,
-               "Local Network access is blocked; clients can't discover this host");
-    }
-    writeStatusFile();
-}
-
-void HostCoordinator::handleLocalNetworkRecheck(qint64 attempt)
-{
-    const bool restartDue = attempt % listenerRestartEvery == 0;
-    if (recheckStep(attempt, m_clients.authenticated().size()) == RecheckStep::restartListener) {
-        qCInfo(lcHostCoordinator, "Still not discoverable; restarting listener (attempt %lld)",
-               attempt);
-        m_server->restart(m_pairingCode.token());
-        return;
-    }
-    if (restartDue) {
-        qCInfo(lcHostCoordinator,
-               "Still not discoverable; advertising again instead of restarting the listener, "
-               "since paired devices are connected (attempt %lld)",
-               attempt);
-    }
-    m_server->readvertise();
-}
-
-void HostCoordinator::handleStateChanges(const QList<ControlState> &states)
-{
-    m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
-    QHash<QString, ControlState> merged = m_latestStates;
-    for (const ControlState &state : states) {
-        merged.insert(state.id, state);
-    }
-    setLatestStates(merged);
-}
-
-void HostCoordinator::handleDeckFileChanged(const QByteArray &bytes)
-{
-    // An edit that the watcher saw just before the host stopped waits for the next start, which
-    // loads the file anyway: applying it now would restart the state monitor's polling.
-    if (!m_running) {
-        return;
-    }
-    DeckStore::LoadError error = DeckStore::LoadError::invalidDeck({});
-    const std::optional<Deck> deck = DeckStore::parse(bytes, &error);
-    if (!deck) {
-        refuseDeckFile(error.errorDescription());
-        return;
-    }
-    applyDeck(*deck);
-    qCInfo(lcHostCoordinator, "Reloaded deck from disk");
-    m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("The actions file was edited"), HostActivity::Outcome::ok));
-}
-
-void HostCoordinator::refuseDeckFile(const QString &description)
-{
-    setDeckProblem(description);
-    m_activityLog.add(HostActivity::make(
-        thisComputer, QStringLiteral("The actions file was edited, but not applied"),
-        HostActivity::Outcome::failed, description));
-    qCCritical(lcHostCoordinator, "Ignoring invalid deck.json: %s", qUtf8Printable(description));
-    writeStatusFile();
-}
-
-void HostCoordinator::setDeck(const Deck &deck)
-{
-    assignObserved(this, m_deck, deck, &HostCoordinator::deckChanged);
-}
-
-void HostCoordinator::setListenerStatus(const QString &status)
-{
-    assignObserved(this, m_listenerStatus, status, &HostCoordinator::listenerStatusChanged);
-}
-
-void HostCoordinator::setLatestStates(const QHash<QString, ControlState> &states)
-{
-    assignObserved(this, m_latestStates, states, &HostCoordinator::latestStatesChanged);
-}
-
-void HostCoordinator::setLocalNetwork(LocalNetworkMonitor::Status status)
-{
-    assignObserved(this, m_localNetwork, status, &HostCoordinator::localNetworkChanged);
-}
-
-void HostCoordinator::setDeckProblem(const std::optional<QString> &problem)
-{
-    assignObserved(this, m_deckProblem, problem, &HostCoordinator::deckProblemChanged);
-}
-
 void HostCoordinator::setRunning(bool running)
 {
     assignObserved(this, m_running, running, &HostCoordinator::runningChanged);
-}
-
-void HostCoordinator::setClients(const HostClientTable &clients)
-{
-    const HostClientTable before = std::exchange(m_clients, clients);
-    if (before.authenticated() != clients.authenticated())
-        emit authenticatedClientsChanged();
-    if (before.localEditors() != clients.localEditors())
-        emit localEditorsChanged();
-    if (before.names() != clients.names())
-        emit connectedClientsChanged();
 }
 
 } // namespace Quorvel

@@ -13,13 +13,17 @@
 #include "QuorvelHostKit/Execution/ExecutorTools.h"
 #include "QuorvelHostKit/Service/DeckWatcher.h"
 #include "QuorvelHostKit/Service/HostActivityLog.h"
-#include "QuorvelHostKit/Service/HostClientTable.h"
 #include "QuorvelHostKit/Service/HostDeckFile.h"
+#include "QuorvelHostKit/Service/HostDeckInForce.h"
+#include "QuorvelHostKit/Service/HostDoor.h"
 #include "QuorvelHostKit/Service/HostEditingSetting.h"
 #include "QuorvelHostKit/Service/HostIdFile.h"
 #include "QuorvelHostKit/Service/HostKeepAwake.h"
+#include "QuorvelHostKit/Service/HostListenerStatus.h"
+#include "QuorvelHostKit/Service/HostLocalNetwork.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
 #include "QuorvelHostKit/Service/HostRequestTable.h"
+#include "QuorvelHostKit/Service/HostRuns.h"
 #include "QuorvelHostKit/Service/HostStatusWriter.h"
 #include "QuorvelHostKit/Service/RequestsInFlight.h"
 
@@ -45,10 +49,11 @@ class AppControls;
 class StateMonitor;
 class SystemExecutor;
 
-// The host role's single owner object: the listener, the executor, the state monitor, the
-// app-control bridge, the deck file watcher, the local-network monitor, the pairing code and the
-// keep-awake lock. It keeps the deck in force, the connected devices, the last known action
-// states and the activity log, and writes the host status file.
+// The host role's single owner object: the listener, the executor, the state monitor and the
+// app-control bridge, and the parts that each do one job: the door (the connected devices), the
+// runs, the local network, the deck in force with the states, the listener's status, the host's
+// files, the activity log, the editing setting and the keep-awake lock. It routes each request
+// through one table to its handler, connects the parts, and writes the host status file.
 //
 // Made by the application when hosting is turned on, started once, stopped and dropped when
 // hosting is turned off. Lives on the main thread; every callback of the parts it owns reaches it
@@ -56,27 +61,18 @@ class SystemExecutor;
 // fields notify only when their value changes.
 class HostCoordinator : public QObject {
     Q_OBJECT
-    Q_PROPERTY(Quorvel::Deck deck READ deck NOTIFY deckChanged)
-    Q_PROPERTY(QString listenerStatus READ listenerStatus NOTIFY listenerStatusChanged)
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
     // Seconds between checks of a status check that sets no interval of its own.
     static constexpr double defaultPollInterval = 5.0;
-    // Runs at once on devices' requests, tests included: more would let devices pile up work
-    // on this computer faster than it finishes.
-    static constexpr int maxRunningActions = 8;
-    // A switched program may take a moment to show its new state: after a switch was turned,
-    // its state is checked up to this many times, this many seconds apart, until it shows it.
-    static constexpr int defaultRecheckAttempts = 10;
-    static constexpr double defaultRecheckDelay = 0.5;
 
     struct Options {
         DeckWatcher::Timings deckWatcher;
         LocalNetworkMonitor::Timings localNetwork;
-        int recheckAttempts = defaultRecheckAttempts;
+        int recheckAttempts = HostRuns::defaultRecheckAttempts;
         // Seconds.
-        double recheckDelay = defaultRecheckDelay;
+        double recheckDelay = HostRuns::defaultRecheckDelay;
         // Where the host advertises itself and looks for its own advertisement; outlives the
         // coordinator.
         ServiceDiscovery *discovery = &systemServiceDiscovery();
@@ -108,44 +104,36 @@ public:
     // change written from outside) every paired device hears its new rights and the status file
     // is written.
     HostEditingSetting &editingSetting() { return m_editingSetting; }
-    const HostEditingSetting &editingSetting() const { return m_editingSetting; }
     // The wish to keep the computer awake and the lock that does it while the host runs.
     HostKeepAwake &keepAwake() { return m_keepAwake; }
     const HostKeepAwake &keepAwake() const { return m_keepAwake; }
 
-    const Deck &deck() const { return m_deck; }
-    const QString &listenerStatus() const { return m_listenerStatus; }
-    const QHash<QUuid, QString> &connectedClients() const { return m_clients.names(); }
-    const QHash<QString, ControlState> &latestStates() const { return m_latestStates; }
+    // The deck in force, the deck file's problem and the actions' last known states.
+    HostDeckInForce &deckInForce() { return m_deckInForce; }
+    // What the listener is doing.
+    const HostListenerStatus &listenerStatus() const { return m_listenerStatus; }
     // What the host did and was asked, and the last run or change.
     HostActivityLog &activityLog() { return m_activityLog; }
-    const HostActivityLog &activityLog() const { return m_activityLog; }
     // The code devices pair with, and its file.
     const HostPairingCode &pairingCode() const { return m_pairingCode; }
-    LocalNetworkMonitor::Status localNetwork() const { return m_localNetwork; }
-    const std::optional<QString> &deckProblem() const { return m_deckProblem; }
+    // Whether devices on the local network can see this host, and its monitor.
+    const HostLocalNetwork &localNetwork() const { return *m_localNetwork; }
     // The deck file, its saves and its watcher.
     HostDeckFile &deckFile() { return m_deckFile; }
     bool running() const { return m_running; }
-    LocalNetworkMonitor *localNetworkMonitor() const { return m_localNetworkMonitor.get(); }
     const QString &hostID() const { return m_hostID.id(); }
     const QString &hostName() const { return m_hostName; }
-    // The table of connected clients, and its parts as the views observe them.
-    const HostClientTable &clients() const { return m_clients; }
-    const QSet<QUuid> &authenticatedClients() const { return m_clients.authenticated(); }
-    const QSet<QUuid> &localEditors() const { return m_clients.localEditors(); }
-    const QSet<QString> &runningControls() const { return m_runningControls; }
+    // The connected devices: the challenge, the hello, the table and the names.
+    const HostDoor &door() const { return *m_door; }
+    // The runs of controls' actions and of tried ones, and their limit.
+    const HostRuns &runs() const { return *m_runs; }
     // The client's requests whose handling has not ended yet, re-checks included.
     int requestsInFlight(const QUuid &client) const { return m_requestsInFlight.count(client); }
-    // Never stored or shown: this computer's own deck editor proves it in its hello.
-    const PairingToken &editorKey() const { return m_editorKey; }
 
     HostServer &server() { return *m_server; }
 
     // The listener's port, none without one.
     std::optional<quint16> port() const;
-    // The names of the connected devices, sorted.
-    QStringList connectedClientNames() const;
     // The host section of the diagnostic report, one text per line.
     QStringList diagnosticsText() const;
 
@@ -153,8 +141,6 @@ public:
 
     // What this client is told about the host, its editing rights included.
     HostInfo hostInfo(const QUuid &client) const;
-    // Puts the deck in force and sends it, with the states, to every paired device.
-    void applyDeck(const Deck &deck);
     // True when the file now tells the host's state.
     bool writeStatusFile();
     // The editing gate: whether the client may try actions, change the deck and see the
@@ -168,17 +154,7 @@ public:
     QCoro::Task<> handle(Message message, QUuid client);
 
 signals:
-    void deckChanged();
-    void listenerStatusChanged();
-    void connectedClientsChanged();
-    void latestStatesChanged();
-    void localNetworkChanged();
-    void deckProblemChanged();
     void runningChanged();
-    void localNetworkMonitorChanged();
-    void authenticatedClientsChanged();
-    void localEditorsChanged();
-    void runningControlsChanged();
     // An application on this computer began or stopped offering its controls, or offers other
     // ones: what a catalog lists of them changed.
     void appControlOffersChanged();
@@ -187,76 +163,38 @@ private:
     void installServerCallbacks();
     // Fills the request table: which handler serves each kind of message.
     void installRequestHandlers();
-    // Runs work on the next turn of the event loop, only while the coordinator still exists.
-    template<typename Work> void later(Work work);
 
-    void handleListenerState(const ListenerState &state);
-    void handleLocalNetworkStatus(LocalNetworkMonitor::Status status);
-    void handleLocalNetworkRecheck(qint64 attempt);
-    void handleStateChanges(const QList<ControlState> &states);
-    void handleDeckFileChanged(const QByteArray &bytes);
-    // An outside edit of the deck file that is not put in force, and why.
-    void refuseDeckFile(const QString &description);
-    void handleClientConnected(const HostServer::Client &client);
-    void handleClientDisconnected(const QUuid &client);
-    void startDeckWatcher();
-
-    void handleHello(const QUuid &client, const Message::Hello &hello);
-    void refuseHello(const QUuid &client, const HostActivity &entry, const Message::Error &error);
-    void sendStates(const QUuid &client);
     QCoro::Task<> sendCatalog(QUuid client);
-    QCoro::Task<> triggerAction(QString requestID, QString controlID,
-                                std::optional<bool> desiredState, QUuid client);
-    QCoro::Task<> testAction(QString requestID, std::optional<Action> action,
-                             std::optional<StatusCheck> statusCheck, QUuid client);
-    QCoro::Task<> runTest(QString requestID, Action action, QUuid client);
     void updateDeck(const QString &requestID, const Deck &deck, const QUuid &client);
-    // The client's device name for logs and activity, "a paired device" once it has gone.
-    QString deviceName(const QUuid &client) const;
     // Editing rights without a refusal sent.
     bool mayEdit(const QUuid &client) const;
-    bool atRunLimit() const;
 
-    void setDeck(const Deck &deck);
-    void setListenerStatus(const QString &status);
-    void setLatestStates(const QHash<QString, ControlState> &states);
-    void setLocalNetwork(LocalNetworkMonitor::Status status);
-    void setDeckProblem(const std::optional<QString> &problem);
     void setRunning(bool running);
-    // Takes the new table and notifies each part that changed.
-    void setClients(const HostClientTable &clients);
 
-    Options m_options;
     // Each write that failed waits in the host's files until it succeeds, so what is on disk
     // catches up with the code, id, deck and state this run uses. They load in the order they
     // stand here: the deck, the code, the id.
     HostStatusWriter m_statusWriter;
     HostDeckFile m_deckFile;
-    // Before the deck: loading the deck may report a problem with the file.
-    std::optional<QString> m_deckProblem;
-    Deck m_deck;
-    QString m_listenerStatus;
-    QHash<QString, ControlState> m_latestStates;
+    // Before the deck in force, which logs the file's edits.
     HostActivityLog m_activityLog;
+    HostDeckInForce m_deckInForce;
+    HostListenerStatus m_listenerStatus;
     HostPairingCode m_pairingCode;
-    LocalNetworkMonitor::Status m_localNetwork = LocalNetworkMonitor::Status::checking;
     HostEditingSetting m_editingSetting;
     HostKeepAwake m_keepAwake;
     bool m_running = false;
-    std::unique_ptr<LocalNetworkMonitor> m_localNetworkMonitor;
     HostIdFile m_hostID;
     QString m_hostName;
-    HostClientTable m_clients;
-    QSet<QString> m_runningControls;
-    // Tested actions being run now; they count against the same limit as the controls.
-    int m_runningTests = 0;
-    PairingToken m_editorKey;
     RequestsInFlight m_requestsInFlight;
     HostRequestTable m_requests;
     std::unique_ptr<HostServer> m_server;
+    std::unique_ptr<HostDoor> m_door;
+    std::unique_ptr<HostLocalNetwork> m_localNetwork;
     std::unique_ptr<AppControls> m_appControls;
     std::unique_ptr<SystemExecutor> m_executor;
     std::unique_ptr<StateMonitor> m_monitor;
+    std::unique_ptr<HostRuns> m_runs;
 };
 
 } // namespace Quorvel

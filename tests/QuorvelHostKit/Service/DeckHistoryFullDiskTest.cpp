@@ -100,7 +100,7 @@ private slots:
         }
         QCOMPARE(readFile(host.deckPath()), last);
         QCOMPARE(historyCopies(), earlier);
-        QCOMPARE(host.coordinator().deck(), version(DeckStore::historyCopiesKept));
+        QCOMPARE(host.coordinator().deckInForce().deck(), version(DeckStore::historyCopiesKept));
     }
 
     void aSaveWithRoomForTheDeckAloneKeepsTheEarlierVersion()
@@ -120,7 +120,7 @@ private slots:
             QVERIFY(result);
             QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
         }
-        QCOMPARE(host.coordinator().deck(), version(1));
+        QCOMPARE(host.coordinator().deckInForce().deck(), version(1));
         QVERIFY(readFile(host.deckPath()) != before);
         QMap<QString, QByteArray> after = historyCopies();
         for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)

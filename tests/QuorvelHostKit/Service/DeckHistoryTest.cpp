@@ -157,7 +157,7 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
     }
     // A save never fails because of its history.
     QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
-    QCOMPARE(host.coordinator().deck(), secondDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), secondDeck());
     if (copied) {
         // Older copies beyond those kept went, the new copy holds the deck as it was, and
         // nothing else in the folder changed.

@@ -98,11 +98,11 @@ void HostActionsTest::buttonRunsAndAnswers()
     const QString keptName = DeviceText::deviceName(longName);
     QCOMPARE(entry.device, HostActivity::clip(keptName, HostActivity::deviceLimit));
     QVERIFY(entry.device != longName);
-    QCOMPARE(coordinator.connectedClients().values(), QStringList{keptName});
+    QCOMPARE(coordinator.door().connectedClients().values(), QStringList{keptName});
     QCOMPARE(coordinator.activityLog().lastLog(), QStringLiteral("Button hello: shell echo hi"));
     QVERIFY(waitFor([&] { return hasState(*device, "hello", std::nullopt, false); }));
     QVERIFY(hasState(*device, "hello", std::nullopt, true));
-    QVERIFY(coordinator.runningControls().isEmpty());
+    QVERIFY(coordinator.runs().runningControls().isEmpty());
 }
 
 void HostActionsTest::failedRunAnswersItsSummary()
@@ -120,7 +120,7 @@ void HostActionsTest::failedRunAnswersItsSummary()
     QCOMPARE(entry.summary, QStringLiteral("Ran Button fail"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(entry.detail, QStringLiteral("oops"));
-    QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
 }
 
 void HostActionsTest::switchGoesToTheWantedState_data()
@@ -161,8 +161,9 @@ void HostActionsTest::switchGoesToTheWantedState()
     QCOMPARE(host.coordinator().activityLog().entries().first().summary, summary);
     // The re-check brings the new state to the device, and the control is free again.
     QVERIFY(waitFor([&] { return hasState(*device, "lamp", endsOn, false); }));
-    QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
-    QCOMPARE(host.coordinator().latestStates().value("lamp").isOn, std::optional(endsOn));
+    QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
+    QCOMPARE(host.coordinator().deckInForce().latestStates().value("lamp").isOn,
+             std::optional(endsOn));
 }
 
 void HostActionsTest::stateChangeReachesOnlyPairedDevices()
@@ -192,7 +193,7 @@ void HostActionsTest::ninthRunIsRefusedWhileEightRun()
     RunGate gate;
     QVERIFY(gate.isValid());
     Deck deck{hostedControls, {shellButton("hello", "echo hi")}};
-    for (int i = 1; i <= HostCoordinator::maxRunningActions; ++i) {
+    for (int i = 1; i <= HostRuns::maxRunningActions; ++i) {
         const QString id = QStringLiteral("block-%1").arg(i);
         deck.controls.push_back(shellButton(id, gate.command(id)));
     }
@@ -201,10 +202,10 @@ void HostActionsTest::ninthRunIsRefusedWhileEightRun()
     QVERIFY(device);
     HostCoordinator &coordinator = host.coordinator();
 
-    for (int i = 1; i < HostCoordinator::maxRunningActions; ++i) {
+    for (int i = 1; i < HostRuns::maxRunningActions; ++i) {
         device->send(trigger(QStringLiteral("b%1").arg(i), QStringLiteral("block-%1").arg(i)));
     }
-    QVERIFY(gate.waitForStarted(HostCoordinator::maxRunningActions - 1));
+    QVERIFY(gate.waitForStarted(HostRuns::maxRunningActions - 1));
     // With seven running there is room for one more.
     device->send(trigger("h1", "hello"));
     const auto seventh = device->waitForResult("h1");
@@ -212,8 +213,8 @@ void HostActionsTest::ninthRunIsRefusedWhileEightRun()
     QVERIFY(seventh->ok);
 
     device->send(trigger("b8", "block-8"));
-    QVERIFY(gate.waitForStarted(HostCoordinator::maxRunningActions));
-    QCOMPARE(coordinator.runningControls().size(), HostCoordinator::maxRunningActions);
+    QVERIFY(gate.waitForStarted(HostRuns::maxRunningActions));
+    QCOMPARE(coordinator.runs().runningControls().size(), HostRuns::maxRunningActions);
     device->send(trigger("h2", "hello"));
     const auto ninth = device->waitForResult("h2");
     QVERIFY(ninth);
@@ -229,18 +230,17 @@ void HostActionsTest::ninthRunIsRefusedWhileEightRun()
     QVERIFY(!again->ok);
 
     gate.release();
-    for (int i = 1; i <= HostCoordinator::maxRunningActions; ++i) {
+    for (int i = 1; i <= HostRuns::maxRunningActions; ++i) {
         const auto result = device->waitForResult(QStringLiteral("b%1").arg(i));
         QVERIFY(result);
         QVERIFY(result->ok);
     }
-    QVERIFY(waitFor([&] { return coordinator.runningControls().isEmpty(); }));
+    QVERIFY(waitFor([&] { return coordinator.runs().runningControls().isEmpty(); }));
     device->send(trigger("h3", "hello"));
     const auto afterwards = device->waitForResult("h3");
     QVERIFY(afterwards && afterwards->ok);
     // Refusals leave no trace in the activity: 8 blocking runs and 2 of hello.
-    QCOMPARE(coordinator.activityLog().entries().size(),
-             1 + HostCoordinator::maxRunningActions + 2);
+    QCOMPARE(coordinator.activityLog().entries().size(), 1 + HostRuns::maxRunningActions + 2);
 }
 
 void HostActionsTest::controlIsRunningUntilItsRecheckEnds()
@@ -268,7 +268,7 @@ void HostActionsTest::controlIsRunningUntilItsRecheckEnds()
 
     QFile file(shown);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
     QVERIFY(waitFor([&] { return hasState(*device, "slow", true, false); }));
 }
 
@@ -283,9 +283,9 @@ void HostActionsTest::answerOfDepartedDeviceIsDropped()
     QVERIFY(gate.waitForStarted(1));
 
     device.reset();
-    QVERIFY(waitFor([&] { return host.coordinator().connectedClients().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().door().connectedClients().isEmpty(); }));
     gate.release();
-    QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
     const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.device, QStringLiteral("a paired device"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::ok);
@@ -306,11 +306,11 @@ void HostActionsTest::runOutlivesStop()
     QVERIFY(waitFor([&] { return device->disconnected(); }));
     gate.release();
     // The run ends as it would have, recorded and released; its answer has nowhere to go.
-    QVERIFY(waitFor([&] { return coordinator.runningControls().isEmpty(); }));
+    QVERIFY(waitFor([&] { return coordinator.runs().runningControls().isEmpty(); }));
     QCOMPARE(coordinator.activityLog().entries().first().summary,
              QStringLiteral("Ran Button wait"));
     QCOMPARE(coordinator.activityLog().entries().first().outcome, HostActivity::Outcome::ok);
-    QVERIFY(!coordinator.latestStates().value("wait").isBusy);
+    QVERIFY(!coordinator.deckInForce().latestStates().value("wait").isBusy);
     QVERIFY(device->received<Message::ActionResult>().isEmpty());
 }
 
@@ -322,7 +322,7 @@ void HostActionsTest::runOutlivesTheCoordinator()
         Deck{hostedControls, {shellToggle("lamp", gate.command("lamp"), "true", "true")}});
     auto device = host->pairedDevice();
     QVERIFY(device);
-    const QUuid client = *host->coordinator().authenticatedClients().cbegin();
+    const QUuid client = *host->coordinator().door().authenticatedClients().cbegin();
 
     // The dispatcher's task for a run, kept so that the test can wait for its very end.
     QCoro::Task<> handling = host->coordinator().handle(trigger("r1", "lamp", true), client);
@@ -343,7 +343,7 @@ void HostActionsTest::requestOnItsWayAtStopIsNotServed()
     auto device = host.pairedDevice();
     QVERIFY(device);
     HostCoordinator &coordinator = host.coordinator();
-    const QUuid client = *coordinator.authenticatedClients().cbegin();
+    const QUuid client = *coordinator.door().authenticatedClients().cbegin();
     const qsizetype entries = coordinator.activityLog().entries().size();
 
     // The server hands the request over just before hosting is turned off; the coordinator
@@ -351,7 +351,7 @@ void HostActionsTest::requestOnItsWayAtStopIsNotServed()
     coordinator.server().onMessage(client, trigger("r1", "mark"));
     coordinator.stop();
     QCoreApplication::sendPostedEvents(&coordinator, QEvent::MetaCall);
-    QVERIFY(coordinator.runningControls().isEmpty());
+    QVERIFY(coordinator.runs().runningControls().isEmpty());
     QVERIFY(coordinator.activityLog().lastLog().isEmpty());
     QCOMPARE(coordinator.activityLog().entries().size(), entries);
 }
@@ -378,9 +378,9 @@ void HostActionsTest::deckReplacedDuringRun()
     gate.release();
     const auto result = device->waitForResult("r1");
     QVERIFY(result && result->ok);
-    QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
     // The action that left the deck gets no state back, neither here nor on the devices.
-    QVERIFY(!host.coordinator().latestStates().contains("wait"));
+    QVERIFY(!host.coordinator().deckInForce().latestStates().contains("wait"));
     const QList<Message::StateUpdate> updates = device->received<Message::StateUpdate>();
     for (qsizetype i = updatesBefore; i < updates.size(); ++i) {
         for (const ControlState &state : updates[i].states) {
@@ -429,7 +429,7 @@ void HostActionsTest::nothingToRun()
     QVERIFY(result);
     QCOMPARE(*result,
              (Message::ActionResult{"r1", control, false, QStringLiteral("nothing to run")}));
-    QVERIFY(host.coordinator().runningControls().isEmpty());
+    QVERIFY(host.coordinator().runs().runningControls().isEmpty());
     QCOMPARE(host.coordinator().activityLog().entries().size(), entries);
     QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
 }

@@ -89,10 +89,11 @@ void HostAuthenticationTest::pairedDeviceGetsInfoDeckAndStates()
     QCOMPARE(device->received<Deck>().first(), testDeck());
 
     HostCoordinator &coordinator = host.coordinator();
-    QCOMPARE(coordinator.authenticatedClients().size(), 1);
-    QVERIFY(coordinator.localEditors().isEmpty());
-    QVERIFY(coordinator.clients().pendingNonces().isEmpty());
-    QCOMPARE(coordinator.connectedClientNames(), QStringList{QStringLiteral("Kitchen iPad")});
+    QCOMPARE(coordinator.door().authenticatedClients().size(), 1);
+    QVERIFY(coordinator.door().localEditors().isEmpty());
+    QVERIFY(coordinator.door().clients().pendingNonces().isEmpty());
+    QCOMPARE(coordinator.door().connectedClientNames(),
+             QStringList{QStringLiteral("Kitchen iPad")});
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), 1);
     const HostActivity entry = coordinator.activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Connected"));
@@ -129,8 +130,8 @@ void HostAuthenticationTest::wrongProofIsRefusedAndClosed()
     const HostActivity entry = host.coordinator().activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("Refused: wrong or missing pairing code"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
-    QVERIFY(waitFor([&] { return host.coordinator().clients().pendingNonces().isEmpty(); }));
-    QVERIFY(host.coordinator().authenticatedClients().isEmpty());
+    QVERIFY(waitFor([&] { return host.coordinator().door().clients().pendingNonces().isEmpty(); }));
+    QVERIFY(host.coordinator().door().authenticatedClients().isEmpty());
 }
 
 void HostAuthenticationTest::otherProtocolVersionIsRefused_data()
@@ -158,7 +159,7 @@ void HostAuthenticationTest::otherProtocolVersionIsRefused()
     QCOMPARE(entry.summary, QStringLiteral("Refused: a different version of Quorvel"));
     QCOMPARE(entry.detail,
              QStringLiteral("This host speaks version 2, the device version %1.").arg(version));
-    QVERIFY(host.coordinator().authenticatedClients().isEmpty());
+    QVERIFY(host.coordinator().door().authenticatedClients().isEmpty());
 }
 
 void HostAuthenticationTest::messageBeforeHelloIsRefusedAndClosed()
@@ -188,8 +189,8 @@ void HostAuthenticationTest::secondHelloIsRefusedAndClosed()
 
     QVERIFY(waitFor([&] { return device->disconnected(); }));
     QCOMPARE(errorOf(*device).message, QStringLiteral("pairing code is missing or wrong"));
-    QVERIFY(waitFor([&] { return host.coordinator().authenticatedClients().isEmpty(); }));
-    QVERIFY(host.coordinator().connectedClients().isEmpty());
+    QVERIFY(waitFor([&] { return host.coordinator().door().authenticatedClients().isEmpty(); }));
+    QVERIFY(host.coordinator().door().connectedClients().isEmpty());
 }
 
 void HostAuthenticationTest::editorProofMakesLocalEditor_data()
@@ -208,14 +209,14 @@ void HostAuthenticationTest::editorProofMakesLocalEditor()
     const std::optional<QString> nonce = device->waitForChallenge();
     QVERIFY(nonce);
     const PairingToken editorKey =
-        rightKey ? host.coordinator().editorKey() : PairingToken::generate();
+        rightKey ? host.coordinator().door().editorKey() : PairingToken::generate();
     device->hello(TestHost::code().proof(*nonce), editorKey.proof(*nonce));
 
     const std::optional<HostInfo> info = device->waitForMessage<HostInfo>();
     QVERIFY(info);
     QCOMPARE(info->deckEditingAllowed, rightKey);
-    QCOMPARE(host.coordinator().localEditors().size(), rightKey ? 1 : 0);
-    QCOMPARE(host.coordinator().authenticatedClients().size(), 1);
+    QCOMPARE(host.coordinator().door().localEditors().size(), rightKey ? 1 : 0);
+    QCOMPARE(host.coordinator().door().authenticatedClients().size(), 1);
     QVERIFY(!host.coordinator().editingSetting().allowed());
     QVERIFY(device->received<Message::Error>().isEmpty());
 }
@@ -228,16 +229,16 @@ void HostAuthenticationTest::disconnectForgetsTheClient()
     auto waiting = host.connect(QStringLiteral("Waiting"));
     QVERIFY(waiting && waiting->waitForChallenge());
     HostCoordinator &coordinator = host.coordinator();
-    QCOMPARE(coordinator.localEditors().size(), 1);
-    QCOMPARE(coordinator.clients().pendingNonces().size(), 1);
+    QCOMPARE(coordinator.door().localEditors().size(), 1);
+    QCOMPARE(coordinator.door().clients().pendingNonces().size(), 1);
 
     device.reset();
     waiting.reset();
     QVERIFY(waitFor([&] {
-        return coordinator.connectedClients().isEmpty() &&
-               coordinator.authenticatedClients().isEmpty() &&
-               coordinator.localEditors().isEmpty() &&
-               coordinator.clients().pendingNonces().isEmpty();
+        return coordinator.door().connectedClients().isEmpty() &&
+               coordinator.door().authenticatedClients().isEmpty() &&
+               coordinator.door().localEditors().isEmpty() &&
+               coordinator.door().clients().pendingNonces().isEmpty();
     }));
     QVERIFY(waitFor([] { return statusFile().value(QStringLiteral("clients")).toInt() == 0; }));
 }
@@ -248,8 +249,8 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     HostCoordinator &coordinator = host.coordinator();
     // The most devices the host ever counted as connected, however briefly.
     qsizetype mostConnected = 0;
-    QObject::connect(&coordinator, &HostCoordinator::connectedClientsChanged, &coordinator, [&] {
-        mostConnected = std::max(mostConnected, coordinator.connectedClients().size());
+    QObject::connect(&coordinator.door(), &HostDoor::connectedClientsChanged, &coordinator, [&] {
+        mostConnected = std::max(mostConnected, coordinator.door().connectedClients().size());
     });
     std::vector<std::unique_ptr<Device>> devices;
     for (int i = 0; i < HostServer::maxPairedLinks; ++i) {
@@ -269,11 +270,11 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     QCOMPARE(errorOf(*extra), (Message::Error{Message::ErrorCode::unauthorized,
                                               QStringLiteral("too many devices are connected")}));
     QVERIFY(extra->received<HostInfo>().isEmpty());
-    QVERIFY(waitFor([&] { return coordinator.clients().pendingNonces().isEmpty(); }));
+    QVERIFY(waitFor([&] { return coordinator.door().clients().pendingNonces().isEmpty(); }));
     QCOMPARE(mostConnected, HostServer::maxPairedLinks);
-    QCOMPARE(coordinator.authenticatedClients().size(), HostServer::maxPairedLinks);
-    QCOMPARE(coordinator.connectedClientNames().size(), HostServer::maxPairedLinks);
-    QVERIFY(!coordinator.connectedClientNames().contains(QStringLiteral("Extra")));
+    QCOMPARE(coordinator.door().authenticatedClients().size(), HostServer::maxPairedLinks);
+    QCOMPARE(coordinator.door().connectedClientNames().size(), HostServer::maxPairedLinks);
+    QVERIFY(!coordinator.door().connectedClientNames().contains(QStringLiteral("Extra")));
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), HostServer::maxPairedLinks);
     for (const HostActivity &entry : coordinator.activityLog().entries())
         QVERIFY2(entry.device != QStringLiteral("Extra"), qPrintable(entry.summary));
@@ -281,12 +282,12 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
     // A paired device leaving makes room for the next one.
     devices.front().reset();
     QVERIFY(waitFor([&] {
-        return coordinator.authenticatedClients().size() == HostServer::maxPairedLinks - 1;
+        return coordinator.door().authenticatedClients().size() == HostServer::maxPairedLinks - 1;
     }));
     auto next = host.pairedDevice(QStringLiteral("Next"));
     QVERIFY(next);
     QVERIFY(next->received<Message::Error>().isEmpty());
-    QVERIFY(coordinator.connectedClientNames().contains(QStringLiteral("Next")));
+    QVERIFY(coordinator.door().connectedClientNames().contains(QStringLiteral("Next")));
     QCOMPARE(coordinator.activityLog().entries().first().device, QStringLiteral("Next"));
     QCOMPARE(coordinator.activityLog().entries().first().summary, QStringLiteral("Connected"));
     QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), HostServer::maxPairedLinks);
@@ -337,7 +338,7 @@ void HostAuthenticationTest::hostMessagesFromDeviceAreIgnored()
     }
     QCOMPARE(device->received<Message::ActionResult>().size(), 1);
     QVERIFY(!device->disconnected());
-    QCOMPARE(host.coordinator().deck(), testDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), testDeck());
     QCOMPARE(readFile(host.deckPath()), deckBytes);
 }
 
@@ -422,7 +423,7 @@ void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()
     QVERIFY(device);
     HostCoordinator &coordinator = host.coordinator();
     const quint16 port = *coordinator.port();
-    LocalNetworkMonitor *monitor = coordinator.localNetworkMonitor();
+    LocalNetworkMonitor *monitor = coordinator.localNetwork().monitor();
     QVERIFY(monitor);
 
     // A restart is due, but a paired device evidently reaches the host: advertise again only.
@@ -434,17 +435,18 @@ void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()
     device->send(Message(Message::RequestState{}));
     QVERIFY(device->waitForMessage<Message::StateUpdate>({}, before));
     QVERIFY(!device->disconnected());
-    QCOMPARE(coordinator.authenticatedClients().size(), 1);
+    QCOMPARE(coordinator.door().authenticatedClients().size(), 1);
 
     // Without paired devices the listener is made anew, which drops waiting connections.
     device.reset();
-    QVERIFY(waitFor([&] { return coordinator.authenticatedClients().isEmpty(); }));
+    QVERIFY(waitFor([&] { return coordinator.door().authenticatedClients().isEmpty(); }));
     auto waiting = host.connect();
     QVERIFY(waiting && waiting->waitForChallenge());
     QTest::ignoreMessage(QtInfoMsg, "Still not discoverable; restarting listener (attempt 8)");
     emit monitor->recheckDue(8);
     QVERIFY(waitFor([&] { return waiting->disconnected(); }));
-    QVERIFY(waitFor([&] { return coordinator.listenerStatus().startsWith("listening on :"); }));
+    QVERIFY(
+        waitFor([&] { return coordinator.listenerStatus().text().startsWith("listening on :"); }));
     QCOMPARE(*coordinator.port(), port);
 }
 

@@ -216,15 +216,15 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     const Deck first = buttonDeck("First", "one");
     QVERIFY(writeByRename(m_deckPath, encoded(first)));
     auto coordinator = startedCoordinator();
-    QCOMPARE(coordinator->deck(), first);
-    QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
-    QCOMPARE(coordinator->listenerStatus(),
+    QCOMPARE(coordinator->deckInForce().deck(), first);
+    QTRY_VERIFY(coordinator->listenerStatus().text().startsWith("listening on :"));
+    QCOMPARE(coordinator->listenerStatus().text(),
              QStringLiteral("listening on :%1").arg(*coordinator->port()));
-    QTRY_COMPARE(statusFile().value("listener").toString(), coordinator->listenerStatus());
+    QTRY_COMPARE(statusFile().value("listener").toString(), coordinator->listenerStatus().text());
     QCOMPARE(statusFile().value("port").toInt(), int(*coordinator->port()));
     QVERIFY(!statusFile().contains("deck_problem"));
     // The sandbox's own mDNS daemon lets the host see its advertisement.
-    QTRY_COMPARE_WITH_TIMEOUT(coordinator->localNetwork(),
+    QTRY_COMPARE_WITH_TIMEOUT(coordinator->localNetwork().status(),
                               LocalNetworkMonitor::Status::discoverable, 10000);
     QTRY_COMPARE(statusFile().value("local_network").toString(), QStringLiteral("discoverable"));
 
@@ -233,19 +233,20 @@ void HostCoordinatorTest::outsideEditReachesPairedDevice()
     // The device's pairing has its own entries; the edit adds one.
     const qsizetype pairingEntries = coordinator->activityLog().entries().size();
     const Deck second = buttonDeck("Second", "two");
-    QSignalSpy deckChanges(coordinator.get(), &HostCoordinator::deckChanged);
+    QSignalSpy deckChanges(&coordinator->deckInForce(), &HostDeckInForce::deckChanged);
     QVERIFY(writeByRename(m_deckPath, encoded(second)));
 
     QTRY_COMPARE(device->received<Deck>(), QList<Deck>{second});
     QTRY_VERIFY(!device->received<Message::StateUpdate>().isEmpty());
-    QCOMPARE(coordinator->deck(), second);
+    QCOMPARE(coordinator->deckInForce().deck(), second);
     QCOMPARE(deckChanges.count(), 1);
     QCOMPARE(coordinator->activityLog().entries().size(), pairingEntries + 1);
     QCOMPARE(coordinator->activityLog().entries().first().summary,
              QStringLiteral("The actions file was edited"));
     QCOMPARE(coordinator->activityLog().entries().first().outcome, HostActivity::Outcome::ok);
     QCOMPARE(coordinator->activityLog().entries().first().device, QStringLiteral("This Computer"));
-    QVERIFY(coordinator->diagnosticsText().contains("Listener: " + coordinator->listenerStatus()));
+    QVERIFY(coordinator->diagnosticsText().contains("Listener: " +
+                                                    coordinator->listenerStatus().text()));
 }
 
 void HostCoordinatorTest::invalidEditIsShownAndNotSent()
@@ -256,10 +257,10 @@ void HostCoordinatorTest::invalidEditIsShownAndNotSent()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Ignoring invalid deck.json: .*"));
     QVERIFY(writeByRename(m_deckPath, R"({"deck_name": "Broken"})"));
-    QTRY_VERIFY(coordinator->deckProblem().has_value());
-    const QString problem = *coordinator->deckProblem();
+    QTRY_VERIFY(coordinator->deckInForce().problem().has_value());
+    const QString problem = *coordinator->deckInForce().problem();
     QCOMPARE(problem, QStringLiteral("deck.json isn't valid: missing \"controls\""));
-    QCOMPARE(coordinator->deck(), buttonDeck("First", "one"));
+    QCOMPARE(coordinator->deckInForce().deck(), buttonDeck("First", "one"));
     const HostActivity entry = coordinator->activityLog().entries().first();
     QCOMPARE(entry.summary, QStringLiteral("The actions file was edited, but not applied"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
@@ -271,7 +272,7 @@ void HostCoordinatorTest::invalidEditIsShownAndNotSent()
     const Deck fixed = buttonDeck("Fixed", "two");
     QVERIFY(writeByRename(m_deckPath, encoded(fixed)));
     QTRY_COMPARE(device->received<Deck>(), QList<Deck>{fixed});
-    QVERIFY(!coordinator->deckProblem().has_value());
+    QVERIFY(!coordinator->deckInForce().problem().has_value());
     QTRY_VERIFY(!statusFile().contains("deck_problem"));
 }
 
@@ -289,12 +290,13 @@ void HostCoordinatorTest::editThatRemovesAnActionDropsItsState()
     deck.controls.push_back(lamp);
     QVERIFY(writeByRename(m_deckPath, encoded(deck)));
     auto coordinator = startedCoordinator();
-    QTRY_VERIFY(coordinator->latestStates().contains("lamp"));
-    QCOMPARE(coordinator->latestStates().value("lamp").isOn, std::optional<bool>(true));
+    QTRY_VERIFY(coordinator->deckInForce().latestStates().contains("lamp"));
+    QCOMPARE(coordinator->deckInForce().latestStates().value("lamp").isOn,
+             std::optional<bool>(true));
 
     QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("Lamps", "kept"))));
-    QTRY_COMPARE(coordinator->deck().controls.size(), size_t(1));
-    QVERIFY(!coordinator->latestStates().contains("lamp"));
+    QTRY_COMPARE(coordinator->deckInForce().deck().controls.size(), size_t(1));
+    QVERIFY(!coordinator->deckInForce().latestStates().contains("lamp"));
 }
 
 void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
@@ -313,7 +315,7 @@ void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
     // The folder event's check and two polls have all read the saved bytes by now.
     QTRY_VERIFY(checks.count() >= 3);
     QVERIFY(coordinator->activityLog().entries().isEmpty());
-    QCOMPARE(coordinator->deck(), buttonDeck("First", "one"));
+    QCOMPARE(coordinator->deckInForce().deck(), buttonDeck("First", "one"));
 }
 
 void HostCoordinatorTest::stopEndsListenerAndKeepsActivity()
@@ -322,13 +324,13 @@ void HostCoordinatorTest::stopEndsListenerAndKeepsActivity()
     // Its pairing is the one entry of the activity.
     auto device = pairedDevice(*coordinator);
     QVERIFY(coordinator->deckFile().watcher());
-    QVERIFY(coordinator->localNetworkMonitor());
+    QVERIFY(coordinator->localNetwork().monitor());
 
     coordinator->stop();
     QVERIFY(!coordinator->running());
     QVERIFY(!coordinator->deckFile().watcher());
-    QVERIFY(!coordinator->localNetworkMonitor());
-    QCOMPARE(coordinator->listenerStatus(), QStringLiteral("stopped"));
+    QVERIFY(!coordinator->localNetwork().monitor());
+    QCOMPARE(coordinator->listenerStatus().text(), QStringLiteral("stopped"));
     QCOMPARE(statusFile().value("listener").toString(), QStringLiteral("stopped"));
     QCOMPARE(coordinator->activityLog().entries().size(), 1);
     QTRY_VERIFY(device->disconnected());
@@ -351,14 +353,14 @@ void HostCoordinatorTest::startSpeaksOnlyOfThisSystem()
 void HostCoordinatorTest::listenerReportOnItsWayAtStopLeavesStopped()
 {
     auto coordinator = startedCoordinator();
-    QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
+    QTRY_VERIFY(coordinator->listenerStatus().text().startsWith("listening on :"));
 
     // The listener tells its state just before hosting is turned off; the coordinator hears of
     // it only afterwards.
     coordinator->server().onStateChanged(ListenerState::ready());
     coordinator->stop();
     QCoreApplication::sendPostedEvents(coordinator.get(), QEvent::MetaCall);
-    QCOMPARE(coordinator->listenerStatus(), QStringLiteral("stopped"));
+    QCOMPARE(coordinator->listenerStatus().text(), QStringLiteral("stopped"));
     QCOMPARE(statusFile().value("listener").toString(), QStringLiteral("stopped"));
 }
 
@@ -379,7 +381,7 @@ void HostCoordinatorTest::listenerReportsShowInStatus()
     QFETCH(QString, error);
     QFETCH(QString, status);
     auto coordinator = startedCoordinator();
-    QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
+    QTRY_VERIFY(coordinator->listenerStatus().text().startsWith("listening on :"));
     QFile::remove(HostTokenStore::folderPath() + "/status.json");
 
     coordinator->server().onStateChanged(ready ? ListenerState::ready()
@@ -387,7 +389,7 @@ void HostCoordinatorTest::listenerReportsShowInStatus()
     const QString expected = status.contains("%1") ? status.arg(*coordinator->port()) : status;
     // Written even when the text stays as it was.
     QTRY_COMPARE(statusFile().value("listener").toString(), expected);
-    QCOMPARE(coordinator->listenerStatus(), expected);
+    QCOMPARE(coordinator->listenerStatus().text(), expected);
 }
 
 void HostCoordinatorTest::editSeenAsTheHostStopsIsNotApplied()
@@ -407,7 +409,7 @@ void HostCoordinatorTest::editSeenAsTheHostStopsIsNotApplied()
     QTRY_VERIFY(!coordinator->running());
     QCoreApplication::sendPostedEvents(host, QEvent::MetaCall);
 
-    QCOMPARE(coordinator->deck(), first);
+    QCOMPARE(coordinator->deckInForce().deck(), first);
     QVERIFY(coordinator->activityLog().entries().isEmpty());
 }
 
@@ -416,11 +418,11 @@ void HostCoordinatorTest::unreadableDeckFileIsShownAtCreation()
     QVERIFY(QDir().mkpath(m_deckPath));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("can't read deck.json: .*"));
     HostCoordinator coordinator;
-    QCOMPARE(coordinator.deck(), Deck::sample());
-    QVERIFY(coordinator.deckProblem().has_value());
-    QVERIFY(coordinator.deckProblem()->startsWith("can't read deck.json: "));
+    QCOMPARE(coordinator.deckInForce().deck(), Deck::sample());
+    QVERIFY(coordinator.deckInForce().problem().has_value());
+    QVERIFY(coordinator.deckInForce().problem()->startsWith("can't read deck.json: "));
     QVERIFY(coordinator.diagnosticsText().contains("Actions file problem: " +
-                                                   *coordinator.deckProblem()));
+                                                   *coordinator.deckInForce().problem()));
     QVERIFY(QFileInfo(m_deckPath).isDir());
 }
 
@@ -459,11 +461,11 @@ void HostCoordinatorTest::deckFileTooLargeToSendIsRefusedUnread()
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
     if (!atStart) {
-        QCOMPARE(coordinator->deck(), first);
+        QCOMPARE(coordinator->deckInForce().deck(), first);
         QVERIFY(putInPlace());
     }
-    QTRY_COMPARE(coordinator->deckProblem(), std::optional<QString>(expected));
-    QCOMPARE(coordinator->deck(), atStart ? Deck::sample() : first);
+    QTRY_COMPARE(coordinator->deckInForce().problem(), std::optional<QString>(expected));
+    QCOMPARE(coordinator->deckInForce().deck(), atStart ? Deck::sample() : first);
     QTRY_COMPARE(statusFile().value("deck_problem").toString(), expected);
     if (atStart) {
         // The start told it; the watcher, which finds the same file, tells nothing more.
@@ -589,17 +591,17 @@ void HostCoordinatorTest::rotatingTheCodeForgetsDevices()
     QTRY_VERIFY(coordinator->port().has_value());
     const PairingToken oldCode = coordinator->pairingCode().token();
     auto device = std::make_unique<Device>(*coordinator->port(), oldCode);
-    QTRY_COMPARE(coordinator->clients().pendingNonces().size(), 1);
+    QTRY_COMPARE(coordinator->door().clients().pendingNonces().size(), 1);
 
     coordinator->rotatePairingCode();
-    QVERIFY(coordinator->clients().pendingNonces().isEmpty());
-    QVERIFY(coordinator->connectedClients().isEmpty());
+    QVERIFY(coordinator->door().clients().pendingNonces().isEmpty());
+    QVERIFY(coordinator->door().connectedClients().isEmpty());
     QVERIFY(!(coordinator->pairingCode().token() == oldCode));
     QCOMPARE(coordinator->activityLog().entries().first().summary,
              QStringLiteral("Made a new pairing code; devices pair again"));
     QCOMPARE(coordinator->activityLog().entries().first().outcome, HostActivity::Outcome::info);
     QTRY_VERIFY(device->disconnected());
-    QTRY_VERIFY(coordinator->listenerStatus().startsWith("listening on :"));
+    QTRY_VERIFY(coordinator->listenerStatus().text().startsWith("listening on :"));
 
     // Only the new code opens the link now.
     Device fresh(*coordinator->port(), coordinator->pairingCode().token());

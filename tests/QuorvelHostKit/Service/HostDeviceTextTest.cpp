@@ -39,7 +39,7 @@ private slots:
         auto device = host.pairedDevice(forged);
         QVERIFY(device);
 
-        QCOMPARE(host.coordinator().connectedClientNames(), QStringList{kept});
+        QCOMPARE(host.coordinator().door().connectedClientNames(), QStringList{kept});
         QCOMPARE(host.coordinator().activityLog().entries().first().device, kept);
         const QStringList authenticated = log.lines().filter(u"authenticated"_qs);
         QCOMPARE(authenticated, QStringList{u"Client '"_qs + kept + u"' authenticated"_qs});

@@ -139,8 +139,8 @@ void HostEditingTest::testRunsTheActionOnly()
     QVERIFY(result);
     QCOMPARE(*result, (Message::TestResult{"t1", true, QStringLiteral("acted"), std::nullopt}));
     // Trying changes nothing of the deck's controls.
-    QVERIFY(host.coordinator().runningControls().isEmpty());
-    QCOMPARE(host.coordinator().deck(), firstDeck());
+    QVERIFY(host.coordinator().runs().runningControls().isEmpty());
+    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
 }
 
 void HostEditingTest::failedTestAnswersItsSummary()
@@ -244,7 +244,7 @@ void HostEditingTest::testRunsCountAgainstTheLimit()
     RunGate gate;
     QVERIFY(gate.isValid());
     Deck deck{QStringLiteral("Desk"), {shellButton("hello", "echo hi")}};
-    for (int i = 1; i < HostCoordinator::maxRunningActions; ++i) {
+    for (int i = 1; i < HostRuns::maxRunningActions; ++i) {
         const QString id = QStringLiteral("block-%1").arg(i);
         deck.controls.push_back(shellButton(id, gate.command(id)));
     }
@@ -255,12 +255,12 @@ void HostEditingTest::testRunsCountAgainstTheLimit()
         QStringLiteral("Too many actions are running on %1; try again in a moment")
             .arg(host.coordinator().hostName());
 
-    for (int i = 1; i < HostCoordinator::maxRunningActions; ++i) {
+    for (int i = 1; i < HostRuns::maxRunningActions; ++i) {
         editor->send(Message(Message::TriggerAction{
             QStringLiteral("b%1").arg(i), QStringLiteral("block-%1").arg(i), std::nullopt}));
     }
     editor->send(test("t1", shellAction(gate.command("test"))));
-    QVERIFY(gate.waitForStarted(HostCoordinator::maxRunningActions));
+    QVERIFY(gate.waitForStarted(HostRuns::maxRunningActions));
 
     // Seven controls and one test fill the limit, for controls and tests alike.
     editor->send(Message(Message::TriggerAction{"h1", "hello", std::nullopt}));
@@ -276,7 +276,7 @@ void HostEditingTest::testRunsCountAgainstTheLimit()
     const auto tested = waitForTestResult(*editor, "t1");
     QVERIFY(tested);
     QVERIFY(tested->ok);
-    QVERIFY(waitFor([&] { return host.coordinator().runningControls().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().runs().runningControls().isEmpty(); }));
     editor->send(test("t3", shellAction("echo again")));
     const auto again = waitForTestResult(*editor, "t3");
     QVERIFY(again);
@@ -294,7 +294,7 @@ void HostEditingTest::testOfDepartedEditorNamesIt()
     QVERIFY(gate.waitForStarted(1));
 
     editor.reset();
-    QVERIFY(waitFor([&] { return host.coordinator().connectedClients().isEmpty(); }));
+    QVERIFY(waitFor([&] { return host.coordinator().door().connectedClients().isEmpty(); }));
     gate.release();
     // The entry names the device that asked, as it was known when the test began.
     QVERIFY(waitFor([&] {
@@ -330,7 +330,7 @@ void HostEditingTest::updateWithoutEditingRightsLeavesTheFile()
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(readFile(host.deckPath()), before);
     QVERIFY(historyCopies().isEmpty());
-    QCOMPARE(host.coordinator().deck(), firstDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
     QCOMPARE(device->received<Deck>().size(), 1);
 }
 
@@ -354,7 +354,7 @@ void HostEditingTest::invalidUpdateAnswersEveryProblem()
     QCOMPARE(entry.summary, QStringLiteral("Refused changes to the actions"));
     QCOMPARE(entry.detail, problems.join(QLatin1Char(' ')));
     QCOMPARE(readFile(host.deckPath()), before);
-    QCOMPARE(host.coordinator().deck(), firstDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
 }
 
 void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
@@ -377,7 +377,7 @@ void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
     }
 
     HostCoordinator &coordinator = host.coordinator();
-    QCOMPARE(coordinator.deck(), secondDeck());
+    QCOMPARE(coordinator.deckInForce().deck(), secondDeck());
     QCOMPARE(DeckStore::parse(readFile(host.deckPath())), std::optional(secondDeck()));
     const QStringList copies = historyCopies();
     QCOMPARE(copies.size(), 1);

@@ -152,8 +152,8 @@ private slots:
         LogCapture log;
         auto host = startHost();
         QVERIFY(waitFor([&] { return host->deckFile().watcher() != nullptr; }));
-        QCOMPARE(host->deck(), Deck::sample());
-        QVERIFY(!host->deckProblem());
+        QCOMPARE(host->deckInForce().deck(), Deck::sample());
+        QVERIFY(!host->deckInForce().problem());
         QVERIFY2(log.mentions(QStringLiteral("Could not write sample deck")),
                  qPrintable(log.lines().join(u'\n')));
         QVERIFY(!QFile::exists(samplePath));
@@ -174,7 +174,7 @@ private slots:
                                  return entry.summary.startsWith(
                                      QStringLiteral("The actions file"));
                              }));
-        QCOMPARE(host->deck(), Deck::sample());
+        QCOMPARE(host->deckInForce().deck(), Deck::sample());
     }
 
 private:

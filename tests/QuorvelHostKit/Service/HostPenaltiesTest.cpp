@@ -56,7 +56,7 @@ private slots:
         QVERIFY(device);
         QVERIFY(waitFor([&] { return device->disconnected(); }));
         QVERIFY(device->messages().empty());
-        QVERIFY(host.coordinator().authenticatedClients().isEmpty());
+        QVERIFY(host.coordinator().door().authenticatedClients().isEmpty());
     }
 };
 

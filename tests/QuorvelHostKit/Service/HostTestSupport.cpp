@@ -175,8 +175,9 @@ std::unique_ptr<Device> TestHost::connect(const QString &name)
 std::unique_ptr<Device> TestHost::pairedDevice(const QString &name, bool localEditor)
 {
     std::unique_ptr<Device> device = connect(name);
-    if (!device || !device->pair(code(), localEditor ? std::optional(m_coordinator->editorKey())
-                                                     : std::nullopt)) {
+    if (!device ||
+        !device->pair(code(), localEditor ? std::optional(m_coordinator->door().editorKey())
+                                          : std::nullopt)) {
         return nullptr;
     }
     return device;

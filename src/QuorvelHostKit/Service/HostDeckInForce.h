@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QuorvelCore/Model/ControlState.h"
+#include "QuorvelCore/Model/Deck.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace Quorvel {
+
+class HostActivityLog;
+class HostDeckFile;
+
+// The deck in force, the problem of the deck file that was not put in force, and the last known
+// state of each of the deck's actions: putting a deck in force (the states of actions it lacks
+// dropped), and an outside edit of the file, put in force or refused. What follows a new deck (the
+// state monitor, the devices, the status file) is the owner's: it answers `applied`. Observed
+// fields notify only when their value changes.
+class HostDeckInForce : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Quorvel::Deck deck READ deck NOTIFY deckChanged)
+
+public:
+    // Loads the deck from the file; the log outlives the part.
+    HostDeckInForce(HostDeckFile &file, HostActivityLog &activityLog, QObject *parent = nullptr);
+
+    const Deck &deck() const { return m_deck; }
+    const std::optional<QString> &problem() const { return m_problem; }
+    const QHash<QString, ControlState> &latestStates() const { return m_latestStates; }
+
+    // Puts the deck in force; the problem is cleared.
+    void apply(const Deck &deck);
+    // New states of the deck's actions, merged with the known ones.
+    void takeStates(const QList<ControlState> &states);
+    // The deck file as it is now: put in force, or refused when it is no deck.
+    void takeFileEdit(const QByteArray &bytes);
+    // An outside edit of the deck file that is not put in force, and why.
+    void refuseFile(const QString &description);
+
+signals:
+    void deckChanged();
+    void problemChanged();
+    void latestStatesChanged();
+    // After every deck put in force, also the same one again.
+    void applied();
+    // After every edit of the file refused.
+    void fileRefused();
+
+private:
+    void setDeck(const Deck &deck);
+    void setProblem(const std::optional<QString> &problem);
+    void setLatestStates(const QHash<QString, ControlState> &states);
+
+    HostActivityLog &m_activityLog;
+    // Before the deck: loading the deck may report a problem with the file.
+    std::optional<QString> m_problem;
+    Deck m_deck;
+    QHash<QString, ControlState> m_latestStates;
+};
+
+} // namespace Quorvel
