@@ -302,7 +302,10 @@ private slots:
         const int perAddress = HostServer::maxWaiting / crowdAddresses;
         auto crowd = std::make_unique<LinkTest::HostileCrowd>(*host.coordinator().port(),
                                                               crowdSources, perAddress);
-        QTRY_COMPARE(host.coordinator().server().waitingCount(), qsizetype(HostServer::maxWaiting));
+        // Sixty-four connections accepted under the sanitizers on a busy machine take more than
+        // QTRY's default five seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(host.coordinator().server().waitingCount(),
+                                  qsizetype(HostServer::maxWaiting), discoveryLimitMs);
 
         ClientModel model(network, QStringLiteral("Remote"), KeychainTokenStore(), true,
                           fastTimings());
