@@ -6,9 +6,9 @@
 #include "Quorvel/AppLogging.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QThread>
 
 namespace Quorvel {
@@ -59,13 +59,6 @@ Launcher::Launcher(LaunchRequest request, Options options, QObject *parent)
 
 Launcher::~Launcher() = default;
 
-bool Launcher::runsThisProgram(qint64 pid)
-{
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return !self.isEmpty() &&
-           QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == self;
-}
-
 LaunchRequest Launcher::requestFrom(const QVariantMap &platformData)
 {
     LaunchRequest request;
@@ -73,14 +66,16 @@ LaunchRequest Launcher::requestFrom(const QVariantMap &platformData)
         platformData.value(QString::fromLatin1(ApplicationService::callerProcessKey));
     if (caller.isValid())
         request.senderProcess = caller.toLongLong();
-    // A later copy of this program names the process that started it. Any other caller could name
-    // an approved application's process, and so could a copy of this program whose getppid() a
+    // A later copy of this program (started from the same file, or from the one an update put in
+    // its place while this copy runs) names the process that started it. Any other caller could
+    // name an approved application's process, and so could a copy of this program whose getppid() a
     // preloaded library answers: the named process is taken only when it is the caller's parent
     // as the kernel keeps it. Otherwise the caller stays the sender, and its parents are looked
     // at from there.
     const QVariant sender =
         platformData.value(QString::fromLatin1(LaunchRequest::senderProcessKey));
-    if (sender.isValid() && caller.isValid() && runsThisProgram(caller.toLongLong()) &&
+    if (sender.isValid() && caller.isValid() &&
+        ProcessTable::runSameProgram(QCoreApplication::applicationPid(), caller.toLongLong()) &&
         sender.toLongLong() == ProcessTable::parentOf(caller.toLongLong()))
         request.senderProcess = sender.toLongLong();
     return request;

@@ -72,8 +72,6 @@ private:
     // The note of the copy that holds the lock, once it names a process that runs.
     std::optional<HomeLock::Holder> waitForHolder() const;
     static LaunchRequest requestFrom(const QVariantMap &platformData);
-    // Whether the process runs the same program file as this one.
-    static bool runsThisProgram(qint64 pid);
 
     LaunchRequest m_request;
     Options m_options;

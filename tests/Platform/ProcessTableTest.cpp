@@ -55,6 +55,8 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void cleanup();
     void describesARealProcess();
+    void tellsWhetherTwoRunTheSameProgram_data();
+    void tellsWhetherTwoRunTheSameProgram();
     void sandboxTellsItsFlatpakApplication();
     void terminatesOnlyWhatRuns();
 
@@ -98,6 +100,45 @@ void ProcessTableTest::describesARealProcess()
     QCOMPARE(found->workingFolder, QFileInfo(m_dir.path()).canonicalFilePath());
     QCOMPARE(found->flatpakId, QString());
     QVERIFY(ProcessTable::isOwnProcess(sleeper->processId()));
+}
+
+void ProcessTableTest::tellsWhetherTwoRunTheSameProgram_data()
+{
+    // What happens to the program's file: before the second process starts from it, or after.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("one file") << QString() << QString() << true;
+    // An update: the first process runs from a file that is gone, the second from the new one.
+    QTest::newRow("replaced between the starts") << "replace" << QString() << true;
+    QTest::newRow("removed while both run") << QString() << "remove" << true;
+    QTest::newRow("another program") << "start another" << QString() << false;
+}
+
+void ProcessTableTest::tellsWhetherTwoRunTheSameProgram()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, same);
+    const QString program = m_dir.filePath("program");
+    QFile::remove(program);
+    QVERIFY(QFile::copy("/bin/sleep", program));
+    QProcess *first = start(program, {"300"});
+    QVERIFY(first);
+    if (before == "replace") {
+        QVERIFY(QFile::remove(program));
+        QVERIFY(QFile::copy("/bin/sleep", program));
+    }
+    QProcess *second = start(before == "start another" ? "/bin/sleep" : program, {"300"});
+    QVERIFY(second);
+    if (after == "remove")
+        QVERIFY(QFile::remove(program));
+
+    QCOMPARE(ProcessTable::runSameProgram(first->processId(), second->processId()), same);
+    QCOMPARE(ProcessTable::runSameProgram(second->processId(), first->processId()), same);
+    // A process that has ended runs nothing.
+    QVERIFY(!ProcessTable::runSameProgram(first->processId(), 4194305));
 }
 
 // A Flatpak sandbox is a process with a root of its own holding /.flatpak-info; a chroot with

@@ -27,11 +27,18 @@ const QString busName = Launcher::defaultBusName;
 constexpr std::chrono::milliseconds agentWait{10000};
 constexpr std::chrono::milliseconds shortAgentWait{300};
 
+QList<QDBusConnection> &openedConnections()
+{
+    static QList<QDBusConnection> connections;
+    return connections;
+}
+
 QDBusConnection otherConnection()
 {
     static int count = 0;
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                         QStringLiteral("copy%1").arg(++count));
+    openedConnections().append(QDBusConnection::connectToBus(
+        QDBusConnection::SessionBus, QStringLiteral("copy%1").arg(++count)));
+    return openedConnections().last();
 }
 
 Launcher::Options options(const StandInSystemctl &systemctl, QDBusConnection bus,
@@ -73,6 +80,7 @@ class LauncherTest : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void aSecondCopyPassesItsRequestOn_data();
     void aSecondCopyPassesItsRequestOn();
     void theSenderIsTheCallersRealParent_data();
@@ -91,6 +99,16 @@ void LauncherTest::init()
 {
     openClientSettings()->clear();
     QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
+}
+
+// A row that failed before it let go of the name must not fail the rows after it in init().
+void LauncherTest::cleanup()
+{
+    const QString owner = QDBusConnection::sessionBus().interface()->serviceOwner(busName).value();
+    for (const QDBusConnection &bus : std::as_const(openedConnections())) {
+        if (!owner.isEmpty() && bus.baseService() == owner)
+            QDBusConnection(bus).interface()->unregisterService(busName);
+    }
 }
 
 void LauncherTest::aSecondCopyPassesItsRequestOn_data()

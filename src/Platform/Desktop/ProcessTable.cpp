@@ -136,6 +136,12 @@ qint64 parentOf(qint64 pid, const QString &root)
     return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
 }
 
+bool runSameProgram(qint64 first, qint64 second)
+{
+    const QString program = executableOf(procRoot + QString::number(first) + u'/');
+    return !program.isEmpty() && executableOf(procRoot + QString::number(second) + u'/') == program;
+}
+
 bool isOwnProcess(qint64 pid)
 {
     return pid > 0 && ownedByThisUser(procRoot + QString::number(pid) + u'/');

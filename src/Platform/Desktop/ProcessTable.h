@@ -19,6 +19,10 @@ QList<ProcessInfo> ownProcesses();
 // never as the process says it is; 0 when the table has no answer.
 qint64 parentOf(qint64 pid, const QString &procRoot = QStringLiteral("/proc/"));
 
+// Whether two processes of this user run the same program file. A copy that runs from a file
+// replaced since (an update) runs the program at that path all the same.
+bool runSameProgram(qint64 first, qint64 second);
+
 // Whether a process with that id runs now and belongs to this user.
 bool isOwnProcess(qint64 pid);
 
