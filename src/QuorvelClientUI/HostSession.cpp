@@ -54,31 +54,6 @@ void HostSession::setDeck(const std::optional<Deck> &deck)
         m_states.keepTheDeck(m_deck);
 }
 
-void HostSession::setTlsSummary(const std::optional<QString> &summary)
-{
-    assignObserved(this, m_tlsSummary, summary, &HostSession::tlsSummaryChanged);
-}
-
-void HostSession::setHostInfo(const std::optional<HostInfo> &info)
-{
-    assignObserved(this, m_hostInfo, info, &HostSession::hostInfoChanged);
-}
-
-void HostSession::setCatalog(const std::optional<HostCatalog> &catalog)
-{
-    assignObserved(this, m_catalog, catalog, &HostSession::catalogChanged);
-}
-
-void HostSession::setEditorKey(const std::optional<PairingToken> &key)
-{
-    assignObserved(this, m_editorKey, key, &HostSession::editorKeyChanged);
-}
-
-void HostSession::setRefusedForVersion(bool refused)
-{
-    assignObserved(this, m_refusedForVersion, refused, &HostSession::refusedForVersionChanged);
-}
-
 void HostSession::setAutoReconnect(bool on)
 {
     assignObserved(this, m_autoReconnect, on, &HostSession::autoReconnectChanged);
@@ -86,7 +61,8 @@ void HostSession::setAutoReconnect(bool on)
 
 bool HostSession::canEditDeck() const
 {
-    return isConnected() && m_hostInfo && m_hostInfo->deckEditingAllowed;
+    const std::optional<HostInfo> &info = m_facts.hostInfo();
+    return isConnected() && info && info->deckEditingAllowed;
 }
 
 // The link.
@@ -129,10 +105,10 @@ void HostSession::dropConnection()
 void HostSession::close()
 {
     setAutoReconnect(false);
-    setHostInfo(std::nullopt);
-    setCatalog(std::nullopt);
+    m_facts.setHostInfo(std::nullopt);
+    m_facts.setCatalog(std::nullopt);
     m_requests.failAll();
-    setTlsSummary(std::nullopt);
+    m_facts.setTlsSummary(std::nullopt);
     dropConnection();
     setDeck(std::nullopt);
     m_states.clear();
@@ -146,7 +122,7 @@ void HostSession::requirePairing(const DiscoveredHost &host, const std::optional
     dropConnection();
     setDeck(std::nullopt);
     m_states.clear();
-    setTlsSummary(std::nullopt);
+    m_facts.setTlsSummary(std::nullopt);
     setStatus(ConnectionStatus::needsPairing(host, reason));
 }
 
@@ -160,7 +136,7 @@ void HostSession::handleStatus(const HostConnection::Status &status, const Disco
         return;
     case Kind::connected:
         // The status turns connected only once the host's deck is in hand.
-        setTlsSummary(status.text);
+        m_facts.setTlsSummary(status.text);
         return;
     case Kind::resolved:
         return;
@@ -191,7 +167,7 @@ void HostSession::handleDisconnected(const std::optional<QString> &reason,
 {
     m_marks.clearPending();
     m_requests.failAll();
-    if (m_status.kind() == ConnectionStatus::Kind::needsPairing || m_refusedForVersion)
+    if (m_status.kind() == ConnectionStatus::Kind::needsPairing || m_facts.refusedForVersion())
         return;
     setStatus(ConnectionStatus::failed(reason.value_or(QStringLiteral("disconnected"))));
     if (!m_autoReconnect || !m_finder.isListed(host))

@@ -3,13 +3,12 @@
 #include "QuorvelClientUI/ClientConnectionStatus.h"
 #include "QuorvelClientUI/ClientTestOutcome.h"
 #include "QuorvelClientUI/ClientTimings.h"
+#include "QuorvelClientUI/HostFacts.h"
 #include "QuorvelClientUI/HostStates.h"
 #include "QuorvelClientUI/PendingRequests.h"
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelCore/Model/Deck.h"
-#include "QuorvelCore/Model/HostCatalog.h"
-#include "QuorvelCore/Model/HostInfo.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/PairingToken.h"
 
@@ -28,10 +27,11 @@ class DeckCache;
 class HostFinder;
 class RunMarks;
 
-// One host's session on the remote: the link to it, what it sent (facts, deck, catalog; live
-// states in HostStates), the runs, tries and deck updates sent to it (PendingRequests waits for
-// their replies). Which host, and with which code, is the front's choice (ClientModel): the
-// session tells it when the host refuses the code or the link may be tried again.
+// One host's session on the remote: the link to it, what it sent (its deck; live states in
+// HostStates; what it told of itself in HostFacts), the runs, tries and deck updates sent to it
+// (PendingRequests waits for their replies). Which host, and with which code, is the front's choice
+// (ClientModel): the session tells it when the host refuses the code or the link may be tried
+// again.
 //
 // Lives on the main thread. Every observable field is a property whose signal fires only when an
 // assignment changes the value; the connection always notifies. Every asynchronous operation
@@ -41,12 +41,6 @@ class HostSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(Quorvel::ClientConnectionStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(std::optional<Quorvel::Deck> deck READ deck NOTIFY deckChanged)
-    Q_PROPERTY(std::optional<QString> tlsSummary READ tlsSummary NOTIFY tlsSummaryChanged)
-    Q_PROPERTY(std::optional<Quorvel::HostInfo> hostInfo READ hostInfo NOTIFY hostInfoChanged)
-    Q_PROPERTY(std::optional<Quorvel::HostCatalog> catalog READ catalog NOTIFY catalogChanged)
-    Q_PROPERTY(std::optional<Quorvel::PairingToken> editorKey READ editorKey WRITE setEditorKey
-                   NOTIFY editorKeyChanged)
-    Q_PROPERTY(bool refusedForVersion READ refusedForVersion NOTIFY refusedForVersionChanged)
     Q_PROPERTY(bool hasConnection READ hasConnection NOTIFY connectionChanged)
     Q_PROPERTY(bool autoReconnect READ autoReconnect NOTIFY autoReconnectChanged)
 
@@ -83,15 +77,11 @@ public:
     // The live states of the host's actions.
     HostStates &hostStates() { return m_states; }
     const HostStates &hostStates() const { return m_states; }
-    const std::optional<QString> &tlsSummary() const { return m_tlsSummary; }
-    const std::optional<HostInfo> &hostInfo() const { return m_hostInfo; }
-    const std::optional<HostCatalog> &catalog() const { return m_catalog; }
+    // What the host told of itself, how the link is secured, the editor's key.
+    HostFacts &facts() { return m_facts; }
+    const HostFacts &facts() const { return m_facts; }
     // The requests that wait for the host's reply.
     const PendingRequests &requests() const { return m_requests; }
-    const std::optional<PairingToken> &editorKey() const { return m_editorKey; }
-    // A key whose proof the host accepts from its own local deck editor.
-    void setEditorKey(const std::optional<PairingToken> &key);
-    bool refusedForVersion() const { return m_refusedForVersion; }
     bool hasConnection() const { return m_connection != nullptr; }
     bool autoReconnect() const { return m_autoReconnect; }
     // Connected to a host that lets this device edit its deck.
@@ -104,8 +94,6 @@ public:
     void open(const DiscoveredHost &host, const PairingToken &code);
     // Drops the link and everything learnt from the host; automatic reconnecting stops.
     void close();
-    // A new host is chosen: its version is not known to be refused.
-    void forgetVersionRefusal() { setRefusedForVersion(false); }
     // Drops the link and what the host sent; the status asks for the host's code with reason.
     void requirePairing(const DiscoveredHost &host, const std::optional<QString> &reason);
 
@@ -140,11 +128,6 @@ public:
 signals:
     void statusChanged();
     void deckChanged();
-    void tlsSummaryChanged();
-    void hostInfoChanged();
-    void catalogChanged();
-    void editorKeyChanged();
-    void refusedForVersionChanged();
     void connectionChanged();
     void autoReconnectChanged();
     // The host told its name (each time it tells it, changed or not).
@@ -160,10 +143,6 @@ signals:
 private:
     // Setters that notify only on a real change.
     void setDeck(const std::optional<Deck> &deck);
-    void setTlsSummary(const std::optional<QString> &summary);
-    void setHostInfo(const std::optional<HostInfo> &info);
-    void setCatalog(const std::optional<HostCatalog> &catalog);
-    void setRefusedForVersion(bool refused);
     void setAutoReconnect(bool on);
 
     // The link.
@@ -181,8 +160,6 @@ private:
     void handleError(const Message::Error &error, const DiscoveredHost &host,
                      const PairingToken &code);
 
-    QString hostNameForNotices() const;
-
     const HostFinder &m_finder;
     RunMarks &m_marks;
     // The deck received last, for the next start; persistent models only.
@@ -193,12 +170,8 @@ private:
     ConnectionStatus m_status = ConnectionStatus::idle();
     std::optional<Deck> m_deck;
     HostStates m_states;
-    std::optional<QString> m_tlsSummary;
-    std::optional<HostInfo> m_hostInfo;
-    std::optional<HostCatalog> m_catalog;
+    HostFacts m_facts;
     PendingRequests m_requests;
-    std::optional<PairingToken> m_editorKey;
-    bool m_refusedForVersion = false;
     bool m_autoReconnect = true;
 
     QPointer<HostConnection> m_connection;

@@ -25,7 +25,7 @@ void HostSession::handleMessage(const Message &message, const DiscoveredHost &ho
         return;
     case Kind::hostInfo: {
         const HostInfo &info = *message.as<HostInfo>();
-        setHostInfo(info);
+        m_facts.setHostInfo(info);
         emit hostNamed(info.hostName);
         return;
     }
@@ -42,7 +42,7 @@ void HostSession::handleMessage(const Message &message, const DiscoveredHost &ho
         m_states.setArrived(true);
         return;
     case Kind::catalog:
-        setCatalog(*message.as<HostCatalog>());
+        m_facts.setCatalog(*message.as<HostCatalog>());
         return;
     case Kind::actionResult:
         handleActionResult(message);
@@ -75,8 +75,8 @@ void HostSession::answerChallenge(const QString &nonce, const PairingToken &code
     hello.clientName = m_clientName;
     hello.protocolVersion = Message::protocolVersion;
     hello.auth = code.proof(nonce);
-    if (m_editorKey)
-        hello.editorAuth = m_editorKey->proof(nonce);
+    if (const std::optional<PairingToken> &editorKey = m_facts.editorKey())
+        hello.editorAuth = editorKey->proof(nonce);
     send(Message(hello));
 }
 
@@ -135,7 +135,7 @@ void HostSession::handleError(const Message::Error &error, const DiscoveredHost 
         return;
     }
     if (error.code == Message::ErrorCode::versionMismatch) {
-        setRefusedForVersion(true);
+        m_facts.setRefusedForVersion(true);
         setStatus(ConnectionStatus::failed(
             host.name +
             QStringLiteral(" runs a different version of Quorvel. Update both to the latest "

@@ -55,11 +55,6 @@ QString tooLargeToSend(qint64 size, qint64 limit)
 
 } // namespace
 
-QString HostSession::hostNameForNotices() const
-{
-    return m_hostInfo ? m_hostInfo->hostName : QStringLiteral("the host");
-}
-
 void HostSession::runControl(const QString &controlID, std::optional<bool> desiredState,
                              QObject *context, std::function<void(RunOutcome)> onDone)
 {
@@ -76,7 +71,7 @@ void HostSession::runControl(const QString &controlID, std::optional<bool> desir
     }
     const CallerReply answer(context, std::move(onDone));
     const QString unknownAction = QStringLiteral("There's no action ") + controlID +
-                                  QStringLiteral(" on ") + hostNameForNotices() +
+                                  QStringLiteral(" on ") + m_facts.hostNameForNotices() +
                                   QStringLiteral(".");
     // The host answers an id its deck lacks with an error, never with a result: answer from
     // the deck in hand instead of waiting for a reply that cannot come.
@@ -91,8 +86,8 @@ void HostSession::runControl(const QString &controlID, std::optional<bool> desir
             RunOutcome outcome{false, unexpectedReply};
             if (!reply) {
                 m_marks.removePending(controlID);
-                outcome.message =
-                    QStringLiteral("No answer from ") + hostNameForNotices() + QStringLiteral(".");
+                outcome.message = QStringLiteral("No answer from ") + m_facts.hostNameForNotices() +
+                                  QStringLiteral(".");
             } else if (const auto *result = reply->as<Message::ActionResult>()) {
                 outcome.ok = result->ok;
                 outcome.message = result->output.value_or(result->ok ? QStringLiteral("ok")

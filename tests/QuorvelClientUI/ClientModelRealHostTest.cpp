@@ -212,8 +212,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
         QCOMPARE(model.session().status(), Status::connected(found));
         QCOMPARE(model.session().deck(), std::optional<Deck>(deck));
-        QVERIFY(model.session().hostInfo().has_value());
-        QCOMPARE(model.session().hostInfo()->hostName, host.coordinator().hostName());
+        QVERIFY(model.session().facts().hostInfo().has_value());
+        QCOMPARE(model.session().facts().hostInfo()->hostName, host.coordinator().hostName());
         QVERIFY(!model.session().canEditDeck());
         QCOMPARE(Keyring().read(hostID), std::optional<PairingToken>(code));
         QCOMPARE(host.coordinator().door().connectedClientNames(),

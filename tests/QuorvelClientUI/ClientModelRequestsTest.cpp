@@ -352,7 +352,7 @@ private slots:
         QVERIFY(session->host.start());
         QVERIFY(Keyring().save(firstCode(), session->host.hostID()));
         session->model.connectTo(session->host.listing());
-        QTRY_VERIFY(session->model.session().hostInfo().has_value());
+        QTRY_VERIFY(session->model.session().facts().hostInfo().has_value());
         Answer<RunOutcome> run;
         Answer<bool> waited;
         Answer<QStringList> summary;
@@ -553,7 +553,7 @@ private slots:
         QVERIFY(session.host.start());
         QVERIFY(Keyring().save(firstCode(), session.host.hostID()));
         session.model.connectTo(session.host.listing());
-        QTRY_VERIFY(session.model.session().hostInfo().has_value());
+        QTRY_VERIFY(session.model.session().facts().hostInfo().has_value());
         Answer<bool> withoutDeck;
         session.model.waitUntilConnected(200ms, withoutDeck.context(), withoutDeck.handler());
         QCOMPARE(withoutDeck.wait(), std::optional<bool>(false));

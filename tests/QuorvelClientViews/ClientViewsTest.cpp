@@ -585,7 +585,7 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     ClientModel *first = session.makeModel(QStringLiteral("Remote"), true);
     QVERIFY(session.pair(first, host));
-    const QString hostName = first->session().hostInfo()->hostName;
+    const QString hostName = first->session().facts().hostInfo()->hostName;
     first->disconnectFromHost();
 
     // The next launch: the remembered host is not listed yet.
