@@ -150,12 +150,12 @@ void ActionSharing::handlePress(const Knobwire::KnobwireProvider::Press &press)
         return;
     switch (action->type) {
     case ControlType::button:
-        m_model.session().runControl(action->id, std::nullopt);
+        m_model.session().requests().runControl(action->id, std::nullopt);
         return;
     case ControlType::toggle: {
         const std::optional<ControlState> state = m_model.session().hostStates().state(action->id);
         const bool isOn = state && state->isOn.value_or(false);
-        m_model.session().runControl(action->id, !isOn);
+        m_model.session().requests().runControl(action->id, !isOn);
         return;
     }
     case ControlType::metric:

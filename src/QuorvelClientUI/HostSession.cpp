@@ -16,15 +16,16 @@ const QString notConnectedNotice = QStringLiteral("Not connected");
 HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *cache,
                          QString clientName, ClientTimings timings, QObject *parent)
     : QObject(parent), m_finder(finder), m_marks(marks), m_deckCache(cache),
-      m_clientName(std::move(clientName)), m_timings(timings),
-      m_requests(
-          [this](const Message &message) { return m_connection && m_connection->send(message); })
+      m_clientName(std::move(clientName)),
+      m_requests(*this, marks, timings, [this](const Message &message) {
+          return m_connection && m_connection->send(message);
+      })
 {
     // Qt lets a timer of 2 s or more fire up to 5 % early to batch wake-ups; every wait here is a
     // promise to the user ("no answer after 90 s", "reconnects after 2 s") and must not be cut.
     m_reconnectTimer.setTimerType(Qt::PreciseTimer);
     m_reconnectTimer.setSingleShot(true);
-    m_reconnectTimer.setInterval(m_timings.reconnectDelay);
+    m_reconnectTimer.setInterval(timings.reconnectDelay);
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (m_autoReconnect && m_status.kind() == ConnectionStatus::Kind::failed)
             emit reconnectDue();
@@ -34,7 +35,7 @@ HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *c
 HostSession::~HostSession()
 {
     m_reconnectTimer.stop();
-    m_requests.failAll();
+    m_requests.pending().failAll();
     if (m_connection) {
         QObject::disconnect(m_connection, nullptr, this, nullptr);
         delete m_connection.data();
@@ -107,7 +108,7 @@ void HostSession::close()
     setAutoReconnect(false);
     m_facts.setHostInfo(std::nullopt);
     m_facts.setCatalog(std::nullopt);
-    m_requests.failAll();
+    m_requests.pending().failAll();
     m_facts.setTlsSummary(std::nullopt);
     dropConnection();
     setDeck(std::nullopt);
@@ -166,7 +167,7 @@ void HostSession::handleDisconnected(const std::optional<QString> &reason,
                                      const DiscoveredHost &host)
 {
     m_marks.clearPending();
-    m_requests.failAll();
+    m_requests.pending().failAll();
     if (m_status.kind() == ConnectionStatus::Kind::needsPairing || m_facts.refusedForVersion())
         return;
     setStatus(ConnectionStatus::failed(reason.value_or(QStringLiteral("disconnected"))));

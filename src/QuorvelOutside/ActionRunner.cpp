@@ -162,7 +162,7 @@ void ActionRunner::runFound(const Control &control, std::optional<bool> desiredS
     }
     if (!context)
         return;
-    m_model->session().runControl(
+    m_model->session().requests().runControl(
         control, wanted, context, [title, wanted, onDone](const ClientModel::RunOutcome &outcome) {
             if (!outcome.ok) {
                 onDone({QString(), ActionIntentError::failed(title, outcome.message)});

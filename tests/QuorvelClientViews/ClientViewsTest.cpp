@@ -687,7 +687,7 @@ void ClientViewsTest::aFailedRunSaysWhyFirst()
     GalleryHost *host = session.startHost(failingDeck(title, reason));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    model->session().runControl(model->session().deck()->controls.front(), std::nullopt);
+    model->session().requests().runControl(model->session().deck()->controls.front(), std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(model->marks().lastRunNotice().has_value(), answerLimitMs);
     ClientRootView root(model);
     root.show();

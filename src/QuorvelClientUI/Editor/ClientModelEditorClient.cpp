@@ -43,19 +43,19 @@ bool ClientModelEditorClient::canEditDeck() const
 void ClientModelEditorClient::updateDeck(const Deck &deck, QObject *context,
                                          std::function<void(QStringList)> onDone)
 {
-    m_model.session().updateDeck(deck, context, std::move(onDone));
+    m_model.session().requests().updateDeck(deck, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::sendTest(const Action &action, QObject *context,
                                        std::function<void(ClientTestOutcome)> onDone)
 {
-    m_model.session().test(action, context, std::move(onDone));
+    m_model.session().requests().test(action, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::check(const StatusCheck &statusCheck, QObject *context,
                                     std::function<void(ClientTestOutcome)> onDone)
 {
-    m_model.session().check(statusCheck, context, std::move(onDone));
+    m_model.session().requests().check(statusCheck, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::requestCatalog()
