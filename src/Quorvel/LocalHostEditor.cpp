@@ -39,7 +39,7 @@ bool LocalHostEditor::open(HostCoordinator &coordinator, const std::function<voi
     if (!port || *port == 0)
         return false;
     ClientModel &client = model();
-    client.session().setEditorKey(coordinator.door().editorKey());
+    client.session().facts().setEditorKey(coordinator.door().editorKey());
     DiscoveredHost host;
     host.id = QStringLiteral("local-") + coordinator.hostID();
     host.name = coordinator.hostName();

@@ -34,9 +34,10 @@ ActionSharing::ActionSharing(ClientModel &model, Knobwire::Discovery discovery, 
     : QObject(parent), m_model(model), m_discovery(std::move(discovery)), m_app(std::move(app)),
       m_isEnabled(storedChoice())
 {
-    for (auto signal :
-         {&HostSession::deckChanged, &HostSession::statusChanged, &HostSession::hostInfoChanged})
+    for (auto signal : {&HostSession::deckChanged, &HostSession::statusChanged})
         connect(&m_model.session(), signal, this, &ActionSharing::scheduleRepublish);
+    connect(&m_model.session().facts(), &HostFacts::hostInfoChanged, this,
+            &ActionSharing::scheduleRepublish);
     connect(&m_model.session().hostStates(), &HostStates::statesChanged, this,
             &ActionSharing::scheduleRepublish);
     if (m_isEnabled)
@@ -73,7 +74,7 @@ void ActionSharing::setUsers(const QStringList &users)
 
 QList<Knobwire::Control> ActionSharing::currentControls() const
 {
-    const std::optional<HostInfo> &info = m_model.session().hostInfo();
+    const std::optional<HostInfo> &info = m_model.session().facts().hostInfo();
     const std::optional<QString> hostName =
         info ? std::optional<QString>(info->hostName) : m_model.rememberedHostName();
     return offeredControls(m_model.visibleDeck(), m_model.session().hostStates().all(),
@@ -149,12 +150,12 @@ void ActionSharing::handlePress(const Knobwire::KnobwireProvider::Press &press)
         return;
     switch (action->type) {
     case ControlType::button:
-        m_model.session().runControl(action->id, std::nullopt);
+        m_model.session().requests().runControl(action->id, std::nullopt);
         return;
     case ControlType::toggle: {
         const std::optional<ControlState> state = m_model.session().hostStates().state(action->id);
         const bool isOn = state && state->isOn.value_or(false);
-        m_model.session().runControl(action->id, !isOn);
+        m_model.session().requests().runControl(action->id, !isOn);
         return;
     }
     case ControlType::metric:

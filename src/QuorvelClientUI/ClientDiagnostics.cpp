@@ -64,14 +64,14 @@ void diagnosticSummary(const ClientModel &model, QObject *context,
                                               : QString());
     lines << QStringLiteral("Local network blocked: ") + yesNo(finder.localNetworkBlocked()) +
                  QStringLiteral("; offline: ") + yesNo(finder.isOffline());
-    if (model.session().hostInfo()) {
-        const HostInfo &info = *model.session().hostInfo();
+    if (model.session().facts().hostInfo()) {
+        const HostInfo &info = *model.session().facts().hostInfo();
         lines << QStringLiteral("Host: ") + info.hostName + u' ' + info.version +
                      QStringLiteral(", editing from other devices ") +
                      (info.deckEditingAllowed ? QStringLiteral("allowed") : QStringLiteral("off"));
     }
-    if (model.session().tlsSummary())
-        lines << QStringLiteral("TLS: ") + *model.session().tlsSummary();
+    if (model.session().facts().tlsSummary())
+        lines << QStringLiteral("TLS: ") + *model.session().facts().tlsSummary();
     if (const std::optional<Deck> visible = model.visibleDeck()) {
         lines << QStringLiteral("Actions: ") + QString::number(visible->controls.size()) +
                      (visible == model.session().deck() ? QString()

@@ -91,7 +91,8 @@ void ClientModel::connectTo(const DiscoveredHost &chosen)
     // disconnecting replaces.
     const DiscoveredHost host = chosen;
     disconnectFromHost();
-    m_session.forgetVersionRefusal();
+    // A new host is chosen: its version is not known to be refused.
+    m_session.facts().setRefusedForVersion(false);
     // While no link is up the texts name the remembered host and the menu shows its last
     // actions: once another host is the one waited for, they must be that host's, also after a
     // restart.

@@ -42,7 +42,7 @@ class ClientModel : public QObject {
 public:
     using ConnectionStatus = ClientConnectionStatus;
     using TestOutcome = ClientTestOutcome;
-    using RunOutcome = HostSession::RunOutcome;
+    using RunOutcome = HostRequests::RunOutcome;
 
     // Settings keys.
     static inline const QString lastHostNameKey = QStringLiteral("Quorvel.lastHostName");

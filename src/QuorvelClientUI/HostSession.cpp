@@ -16,15 +16,16 @@ const QString notConnectedNotice = QStringLiteral("Not connected");
 HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *cache,
                          QString clientName, ClientTimings timings, QObject *parent)
     : QObject(parent), m_finder(finder), m_marks(marks), m_deckCache(cache),
-      m_clientName(std::move(clientName)), m_timings(timings),
-      m_requests(
-          [this](const Message &message) { return m_connection && m_connection->send(message); })
+      m_clientName(std::move(clientName)),
+      m_requests(*this, marks, timings, [this](const Message &message) {
+          return m_connection && m_connection->send(message);
+      })
 {
     // Qt lets a timer of 2 s or more fire up to 5 % early to batch wake-ups; every wait here is a
     // promise to the user ("no answer after 90 s", "reconnects after 2 s") and must not be cut.
     m_reconnectTimer.setTimerType(Qt::PreciseTimer);
     m_reconnectTimer.setSingleShot(true);
-    m_reconnectTimer.setInterval(m_timings.reconnectDelay);
+    m_reconnectTimer.setInterval(timings.reconnectDelay);
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (m_autoReconnect && m_status.kind() == ConnectionStatus::Kind::failed)
             emit reconnectDue();
@@ -34,7 +35,7 @@ HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *c
 HostSession::~HostSession()
 {
     m_reconnectTimer.stop();
-    m_requests.failAll();
+    m_requests.pending().failAll();
     if (m_connection) {
         QObject::disconnect(m_connection, nullptr, this, nullptr);
         delete m_connection.data();
@@ -54,31 +55,6 @@ void HostSession::setDeck(const std::optional<Deck> &deck)
         m_states.keepTheDeck(m_deck);
 }
 
-void HostSession::setTlsSummary(const std::optional<QString> &summary)
-{
-    assignObserved(this, m_tlsSummary, summary, &HostSession::tlsSummaryChanged);
-}
-
-void HostSession::setHostInfo(const std::optional<HostInfo> &info)
-{
-    assignObserved(this, m_hostInfo, info, &HostSession::hostInfoChanged);
-}
-
-void HostSession::setCatalog(const std::optional<HostCatalog> &catalog)
-{
-    assignObserved(this, m_catalog, catalog, &HostSession::catalogChanged);
-}
-
-void HostSession::setEditorKey(const std::optional<PairingToken> &key)
-{
-    assignObserved(this, m_editorKey, key, &HostSession::editorKeyChanged);
-}
-
-void HostSession::setRefusedForVersion(bool refused)
-{
-    assignObserved(this, m_refusedForVersion, refused, &HostSession::refusedForVersionChanged);
-}
-
 void HostSession::setAutoReconnect(bool on)
 {
     assignObserved(this, m_autoReconnect, on, &HostSession::autoReconnectChanged);
@@ -86,7 +62,8 @@ void HostSession::setAutoReconnect(bool on)
 
 bool HostSession::canEditDeck() const
 {
-    return isConnected() && m_hostInfo && m_hostInfo->deckEditingAllowed;
+    const std::optional<HostInfo> &info = m_facts.hostInfo();
+    return isConnected() && info && info->deckEditingAllowed;
 }
 
 // The link.
@@ -129,10 +106,10 @@ void HostSession::dropConnection()
 void HostSession::close()
 {
     setAutoReconnect(false);
-    setHostInfo(std::nullopt);
-    setCatalog(std::nullopt);
-    m_requests.failAll();
-    setTlsSummary(std::nullopt);
+    m_facts.setHostInfo(std::nullopt);
+    m_facts.setCatalog(std::nullopt);
+    m_requests.pending().failAll();
+    m_facts.setTlsSummary(std::nullopt);
     dropConnection();
     setDeck(std::nullopt);
     m_states.clear();
@@ -146,7 +123,7 @@ void HostSession::requirePairing(const DiscoveredHost &host, const std::optional
     dropConnection();
     setDeck(std::nullopt);
     m_states.clear();
-    setTlsSummary(std::nullopt);
+    m_facts.setTlsSummary(std::nullopt);
     setStatus(ConnectionStatus::needsPairing(host, reason));
 }
 
@@ -160,7 +137,7 @@ void HostSession::handleStatus(const HostConnection::Status &status, const Disco
         return;
     case Kind::connected:
         // The status turns connected only once the host's deck is in hand.
-        setTlsSummary(status.text);
+        m_facts.setTlsSummary(status.text);
         return;
     case Kind::resolved:
         return;
@@ -190,8 +167,8 @@ void HostSession::handleDisconnected(const std::optional<QString> &reason,
                                      const DiscoveredHost &host)
 {
     m_marks.clearPending();
-    m_requests.failAll();
-    if (m_status.kind() == ConnectionStatus::Kind::needsPairing || m_refusedForVersion)
+    m_requests.pending().failAll();
+    if (m_status.kind() == ConnectionStatus::Kind::needsPairing || m_facts.refusedForVersion())
         return;
     setStatus(ConnectionStatus::failed(reason.value_or(QStringLiteral("disconnected"))));
     if (!m_autoReconnect || !m_finder.isListed(host))

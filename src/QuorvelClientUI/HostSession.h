@@ -1,25 +1,21 @@
 #pragma once
 
 #include "QuorvelClientUI/ClientConnectionStatus.h"
-#include "QuorvelClientUI/ClientTestOutcome.h"
 #include "QuorvelClientUI/ClientTimings.h"
+#include "QuorvelClientUI/HostFacts.h"
+#include "QuorvelClientUI/HostRequests.h"
 #include "QuorvelClientUI/HostStates.h"
-#include "QuorvelClientUI/PendingRequests.h"
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Link/HostConnection.h"
 #include "QuorvelCore/Model/Deck.h"
-#include "QuorvelCore/Model/HostCatalog.h"
-#include "QuorvelCore/Model/HostInfo.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/PairingToken.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 
-#include <functional>
 #include <optional>
 
 namespace Quorvel {
@@ -28,42 +24,23 @@ class DeckCache;
 class HostFinder;
 class RunMarks;
 
-// One host's session on the remote: the link to it, what it sent (facts, deck, catalog; live
-// states in HostStates), the runs, tries and deck updates sent to it (PendingRequests waits for
-// their replies). Which host, and with which code, is the front's choice (ClientModel): the
-// session tells it when the host refuses the code or the link may be tried again.
+// One host's session on the remote: the link to it and the handling of what comes on it. What the
+// host sent is kept here (deck), in HostStates (live states) and in HostFacts (its info, catalog,
+// TLS summary, version refusal); the runs, tries and deck updates sent to it are HostRequests'.
+// Which host, and with which code, is the front's choice (ClientModel): the session tells it when
+// the host refuses the code or the link may be tried again.
 //
 // Lives on the main thread. Every observable field is a property whose signal fires only when an
-// assignment changes the value; the connection always notifies. Every asynchronous operation
-// calls its handler exactly once on the event loop (reply, time-out or the end of the link),
-// unless the handler's context object is gone by then.
+// assignment changes the value; the connection always notifies.
 class HostSession : public QObject {
     Q_OBJECT
     Q_PROPERTY(Quorvel::ClientConnectionStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(std::optional<Quorvel::Deck> deck READ deck NOTIFY deckChanged)
-    Q_PROPERTY(std::optional<QString> tlsSummary READ tlsSummary NOTIFY tlsSummaryChanged)
-    Q_PROPERTY(std::optional<Quorvel::HostInfo> hostInfo READ hostInfo NOTIFY hostInfoChanged)
-    Q_PROPERTY(std::optional<Quorvel::HostCatalog> catalog READ catalog NOTIFY catalogChanged)
-    Q_PROPERTY(std::optional<Quorvel::PairingToken> editorKey READ editorKey WRITE setEditorKey
-                   NOTIFY editorKeyChanged)
-    Q_PROPERTY(bool refusedForVersion READ refusedForVersion NOTIFY refusedForVersionChanged)
     Q_PROPERTY(bool hasConnection READ hasConnection NOTIFY connectionChanged)
     Q_PROPERTY(bool autoReconnect READ autoReconnect NOTIFY autoReconnectChanged)
 
 public:
     using ConnectionStatus = ClientConnectionStatus;
-    using TestOutcome = ClientTestOutcome;
-
-    // The outcome of a run that someone waits on.
-    struct RunOutcome {
-        bool ok = false;
-        QString message;
-        friend bool operator==(const RunOutcome &a, const RunOutcome &b) = default;
-    };
-
-    // What a request ends with when the host did not answer in time or the link dropped first;
-    // the host may still have acted on it.
-    static inline const QString noAnswerFromTheHost = QStringLiteral("No answer from the host.");
 
     // Links through the finder's discovery and reconnects only to hosts it lists; a received
     // deck is kept in `cache` when there is one. The finder and the marks outlive the session.
@@ -83,15 +60,12 @@ public:
     // The live states of the host's actions.
     HostStates &hostStates() { return m_states; }
     const HostStates &hostStates() const { return m_states; }
-    const std::optional<QString> &tlsSummary() const { return m_tlsSummary; }
-    const std::optional<HostInfo> &hostInfo() const { return m_hostInfo; }
-    const std::optional<HostCatalog> &catalog() const { return m_catalog; }
-    // The requests that wait for the host's reply.
-    const PendingRequests &requests() const { return m_requests; }
-    const std::optional<PairingToken> &editorKey() const { return m_editorKey; }
-    // A key whose proof the host accepts from its own local deck editor.
-    void setEditorKey(const std::optional<PairingToken> &key);
-    bool refusedForVersion() const { return m_refusedForVersion; }
+    // What the host told of itself, how the link is secured, the editor's key.
+    HostFacts &facts() { return m_facts; }
+    const HostFacts &facts() const { return m_facts; }
+    // The runs, tries, checks and deck updates sent to the host.
+    HostRequests &requests() { return m_requests; }
+    const HostRequests &requests() const { return m_requests; }
     bool hasConnection() const { return m_connection != nullptr; }
     bool autoReconnect() const { return m_autoReconnect; }
     // Connected to a host that lets this device edit its deck.
@@ -104,8 +78,6 @@ public:
     void open(const DiscoveredHost &host, const PairingToken &code);
     // Drops the link and everything learnt from the host; automatic reconnecting stops.
     void close();
-    // A new host is chosen: its version is not known to be refused.
-    void forgetVersionRefusal() { setRefusedForVersion(false); }
     // Drops the link and what the host sent; the status asks for the host's code with reason.
     void requirePairing(const DiscoveredHost &host, const std::optional<QString> &reason);
 
@@ -117,34 +89,9 @@ public:
     // whether the message went out.
     bool send(const Message &message);
 
-    // Runs a button's action, or turns a switch's on or off (desiredState). The handler hears
-    // how the run ended: the host's result, its refusal, or no answer within the run time-out.
-    // A run nobody waits on (a view's press or flip: no handler) has no time-out; its result
-    // shows as the notice, and without a link the notice says "Not connected".
-    void runControl(const QString &controlID, std::optional<bool> desiredState,
-                    QObject *context = nullptr, std::function<void(RunOutcome)> onDone = {});
-    void runControl(const Control &control, std::optional<bool> desiredState,
-                    QObject *context = nullptr, std::function<void(RunOutcome)> onDone = {})
-    {
-        runControl(control.id, desiredState, context, std::move(onDone));
-    }
-    // Tries an action on the host.
-    void test(const Action &action, QObject *context, std::function<void(TestOutcome)> onDone);
-    // Tries a status check on the host.
-    void check(const StatusCheck &statusCheck, QObject *context,
-               std::function<void(TestOutcome)> onDone);
-    // Sends a whole deck; the handler gets the host's problems, empty when it took the deck. A
-    // deck too large for one message is not sent: the handler hears so at once.
-    void updateDeck(const Deck &deck, QObject *context, std::function<void(QStringList)> onDone);
-
 signals:
     void statusChanged();
     void deckChanged();
-    void tlsSummaryChanged();
-    void hostInfoChanged();
-    void catalogChanged();
-    void editorKeyChanged();
-    void refusedForVersionChanged();
     void connectionChanged();
     void autoReconnectChanged();
     // The host told its name (each time it tells it, changed or not).
@@ -160,10 +107,6 @@ signals:
 private:
     // Setters that notify only on a real change.
     void setDeck(const std::optional<Deck> &deck);
-    void setTlsSummary(const std::optional<QString> &summary);
-    void setHostInfo(const std::optional<HostInfo> &info);
-    void setCatalog(const std::optional<HostCatalog> &catalog);
-    void setRefusedForVersion(bool refused);
     void setAutoReconnect(bool on);
 
     // The link.
@@ -176,29 +119,20 @@ private:
     void handleMessage(const Message &message, const DiscoveredHost &host,
                        const PairingToken &code);
     void answerChallenge(const QString &nonce, const PairingToken &code);
-    void handleActionResult(const Message &message);
-    void handleDeckUpdateResult(const Message &message);
     void handleError(const Message::Error &error, const DiscoveredHost &host,
                      const PairingToken &code);
-
-    QString hostNameForNotices() const;
 
     const HostFinder &m_finder;
     RunMarks &m_marks;
     // The deck received last, for the next start; persistent models only.
     DeckCache *const m_deckCache;
     QString m_clientName;
-    const ClientTimings m_timings;
 
     ConnectionStatus m_status = ConnectionStatus::idle();
     std::optional<Deck> m_deck;
     HostStates m_states;
-    std::optional<QString> m_tlsSummary;
-    std::optional<HostInfo> m_hostInfo;
-    std::optional<HostCatalog> m_catalog;
-    PendingRequests m_requests;
-    std::optional<PairingToken> m_editorKey;
-    bool m_refusedForVersion = false;
+    HostFacts m_facts;
+    HostRequests m_requests;
     bool m_autoReconnect = true;
 
     QPointer<HostConnection> m_connection;

@@ -25,7 +25,7 @@ void HostSession::handleMessage(const Message &message, const DiscoveredHost &ho
         return;
     case Kind::hostInfo: {
         const HostInfo &info = *message.as<HostInfo>();
-        setHostInfo(info);
+        m_facts.setHostInfo(info);
         emit hostNamed(info.hostName);
         return;
     }
@@ -42,16 +42,16 @@ void HostSession::handleMessage(const Message &message, const DiscoveredHost &ho
         m_states.setArrived(true);
         return;
     case Kind::catalog:
-        setCatalog(*message.as<HostCatalog>());
+        m_facts.setCatalog(*message.as<HostCatalog>());
         return;
     case Kind::actionResult:
-        handleActionResult(message);
+        m_requests.takeActionResult(message);
         return;
     case Kind::deckUpdateResult:
-        handleDeckUpdateResult(message);
+        m_requests.takeDeckUpdateResult(message);
         return;
     case Kind::testResult:
-        m_requests.resume(message.as<Message::TestResult>()->requestID, message);
+        m_requests.pending().resume(message.as<Message::TestResult>()->requestID, message);
         return;
     case Kind::error:
         handleError(*message.as<Message::Error>(), host, code);
@@ -75,46 +75,9 @@ void HostSession::answerChallenge(const QString &nonce, const PairingToken &code
     hello.clientName = m_clientName;
     hello.protocolVersion = Message::protocolVersion;
     hello.auth = code.proof(nonce);
-    if (m_editorKey)
-        hello.editorAuth = m_editorKey->proof(nonce);
+    if (const std::optional<PairingToken> &editorKey = m_facts.editorKey())
+        hello.editorAuth = editorKey->proof(nonce);
     send(Message(hello));
-}
-
-void HostSession::handleActionResult(const Message &message)
-{
-    const Message::ActionResult &result = *message.as<Message::ActionResult>();
-    m_marks.removePending(result.controlID);
-    if (m_requests.isWaiting(result.requestID)) {
-        m_requests.resume(result.requestID, message);
-        return;
-    }
-    QString name = result.controlID;
-    if (m_deck) {
-        if (const std::optional<Control> control = m_deck->control(result.controlID))
-            name = control->title;
-    }
-    if (result.ok) {
-        const QString output = result.output.value_or(QStringLiteral("ok"));
-        m_marks.showNotice(name + QStringLiteral(": ") + output, RunNotice{name, true, output});
-    } else {
-        const QString output = result.output.value_or(QString());
-        m_marks.showNotice(name + QStringLiteral(" failed: ") + output,
-                           RunNotice{name, false, output});
-    }
-}
-
-void HostSession::handleDeckUpdateResult(const Message &message)
-{
-    const Message::DeckUpdateResult &result = *message.as<Message::DeckUpdateResult>();
-    if (m_requests.isWaiting(result.requestID)) {
-        m_requests.resume(result.requestID, message);
-        return;
-    }
-    if (result.ok)
-        m_marks.setLastNotice(QStringLiteral("Actions updated"));
-    else
-        m_marks.setLastNotice(QStringLiteral("Actions not updated: ") +
-                              result.problems.join(QStringLiteral("; ")));
 }
 
 void HostSession::handleError(const Message::Error &error, const DiscoveredHost &host,
@@ -135,7 +98,7 @@ void HostSession::handleError(const Message::Error &error, const DiscoveredHost 
         return;
     }
     if (error.code == Message::ErrorCode::versionMismatch) {
-        setRefusedForVersion(true);
+        m_facts.setRefusedForVersion(true);
         setStatus(ConnectionStatus::failed(
             host.name +
             QStringLiteral(" runs a different version of Quorvel. Update both to the latest "
@@ -149,7 +112,7 @@ void HostSession::handleError(const Message::Error &error, const DiscoveredHost 
         // waiting; a run waiting for it ends now with the refusal.
         if (m_marks.pendingControls().contains(error.message))
             m_marks.removePending(error.message);
-        if (m_requests.endRunsOf(error.message, Message(error)))
+        if (m_requests.pending().endRunsOf(error.message, Message(error)))
             return;
     }
     m_marks.setLastNotice(error.code + QStringLiteral(": ") + error.message);

@@ -47,7 +47,7 @@ ControlRow::ControlRow(const Control &control, ClientModel *model, QWidget *pare
         layout->addWidget(m_button);
         connect(m_button, &QPushButton::clicked, this, [this] {
             if (m_model)
-                m_model->session().runControl(m_control, std::nullopt);
+                m_model->session().requests().runControl(m_control, std::nullopt);
         });
         break;
     }
@@ -58,7 +58,7 @@ ControlRow::ControlRow(const Control &control, ClientModel *model, QWidget *pare
         layout->addWidget(m_switch);
         connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {
             if (m_model)
-                m_model->session().runControl(m_control, on);
+                m_model->session().requests().runControl(m_control, on);
             // The host decides the position: show its report again until it sends a new one.
             refresh();
         });

@@ -158,8 +158,8 @@ QWidget *busyRows(GallerySession &session)
     ClientModel *model = connected(session);
     if (!model)
         return nullptr;
-    model->session().runControl(QLatin1String(GalleryDecks::slowButtonID), std::nullopt);
-    model->session().runControl(QLatin1String(GalleryDecks::offSwitchID), true);
+    model->session().requests().runControl(QLatin1String(GalleryDecks::slowButtonID), std::nullopt);
+    model->session().requests().runControl(QLatin1String(GalleryDecks::offSwitchID), true);
     return root(model);
 }
 
@@ -175,7 +175,7 @@ QWidget *withNotice(GallerySession &session)
     ClientModel *model = connected(session, nullptr, deck);
     if (!model)
         return nullptr;
-    model->session().runControl(record, std::nullopt);
+    model->session().requests().runControl(record, std::nullopt);
     if (!session.waitFor([model] { return model->marks().lastRunNotice().has_value(); }))
         return nullptr;
     return root(model);

@@ -46,9 +46,10 @@ ActionListFile::ActionListFile(ClientModel *model, QString path,
 
 void ActionListFile::startObserving()
 {
-    for (auto signal :
-         {&HostSession::deckChanged, &HostSession::statusChanged, &HostSession::hostInfoChanged})
+    for (auto signal : {&HostSession::deckChanged, &HostSession::statusChanged})
         connect(&m_model->session(), signal, this, &ActionListFile::scheduleWrite);
+    connect(&m_model->session().facts(), &HostFacts::hostInfoChanged, this,
+            &ActionListFile::scheduleWrite);
     connect(m_model, &ClientModel::rememberedHostNameChanged, this, &ActionListFile::scheduleWrite);
     connect(&m_model->session().hostStates(), &HostStates::statesChanged, this,
             &ActionListFile::scheduleWrite);
@@ -87,8 +88,8 @@ bool ActionListFile::writeDocument(bool connected)
         }
     }
     QJsonObject list;
-    if (m_model->session().hostInfo())
-        list.insert(QStringLiteral("host"), m_model->session().hostInfo()->hostName);
+    if (m_model->session().facts().hostInfo())
+        list.insert(QStringLiteral("host"), m_model->session().facts().hostInfo()->hostName);
     else if (m_model->rememberedHostName())
         list.insert(QStringLiteral("host"), *m_model->rememberedHostName());
     list.insert(QStringLiteral("connected"), connected);

@@ -46,8 +46,8 @@ ActionRunner::ActionRunner(ClientModel *model, std::chrono::milliseconds connect
 
 QString ActionRunner::hostNameForTexts() const
 {
-    if (m_model && m_model->session().hostInfo())
-        return m_model->session().hostInfo()->hostName;
+    if (m_model && m_model->session().facts().hostInfo())
+        return m_model->session().facts().hostInfo()->hostName;
     if (m_model && m_model->rememberedHostName())
         return *m_model->rememberedHostName();
     return unknownHostName;
@@ -106,8 +106,9 @@ void ActionRunner::findAction(const QString &id, QObject *context,
                 onDone({*control, model->session().hostStates().state(*control), std::nullopt});
                 return;
             }
-            const QString name = model->session().hostInfo() ? model->session().hostInfo()->hostName
-                                                             : unnamedConnectedHost;
+            const QString name = model->session().facts().hostInfo()
+                                     ? model->session().facts().hostInfo()->hostName
+                                     : unnamedConnectedHost;
             onDone({std::nullopt, std::nullopt,
                     std::get<std::optional<ActionIntentError>>(named).value_or(
                         ActionIntentError::noSuchAction(id, name))});
@@ -161,7 +162,7 @@ void ActionRunner::runFound(const Control &control, std::optional<bool> desiredS
     }
     if (!context)
         return;
-    m_model->session().runControl(
+    m_model->session().requests().runControl(
         control, wanted, context, [title, wanted, onDone](const ClientModel::RunOutcome &outcome) {
             if (!outcome.ok) {
                 onDone({QString(), ActionIntentError::failed(title, outcome.message)});

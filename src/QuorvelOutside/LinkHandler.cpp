@@ -58,8 +58,9 @@ void LinkHandler::handleLink(const QUrl &url, const std::optional<LinkSender> &s
                                               "different network from this computer."));
             return;
         }
-        const QString hostName =
-            model->session().hostInfo() ? model->session().hostInfo()->hostName : waitingHostName;
+        const QString hostName = model->session().facts().hostInfo()
+                                     ? model->session().facts().hostInfo()->hostName
+                                     : waitingHostName;
         const std::optional<Control> control = link.findControl(*model->session().deck());
         if (!control) {
             m_notices->postNotice(couldNotRun(link.action),

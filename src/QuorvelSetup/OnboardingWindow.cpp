@@ -64,7 +64,8 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
     ClientModel &model = app.model();
     connect(&model.session(), &HostSession::statusChanged, this, &OnboardingWindow::refresh);
     connect(&model.session(), &HostSession::deckChanged, this, &OnboardingWindow::refresh);
-    connect(&model.session(), &HostSession::hostInfoChanged, this, &OnboardingWindow::refresh);
+    connect(&model.session().facts(), &HostFacts::hostInfoChanged, this,
+            &OnboardingWindow::refresh);
     refresh();
 }
 

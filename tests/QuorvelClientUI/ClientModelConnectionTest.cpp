@@ -82,9 +82,9 @@ private slots:
         // The host's messages are taken in one after another, each as it is decoded: the deck
         // and the states may come a moment after the connection is made.
         QTRY_COMPARE(model.session().deck(), std::optional<Deck>(sampleDeck()));
-        QCOMPARE(model.session().hostInfo(), std::optional<HostInfo>(host.info));
+        QCOMPARE(model.session().facts().hostInfo(), std::optional<HostInfo>(host.info));
         QTRY_COMPARE(model.session().hostStates().state("fan"), std::optional<ControlState>(fan));
-        QVERIFY(model.session().tlsSummary().has_value());
+        QVERIFY(model.session().facts().tlsSummary().has_value());
         QVERIFY(!model.pairingWatch().isActive());
         QVERIFY(model.session().canEditDeck());
         QCOMPARE(model.rememberedHostName(), std::optional<QString>(host.info.hostName));
@@ -157,7 +157,7 @@ private slots:
         QVERIFY(host.start());
         QVERIFY(Keyring().save(firstCode(), host.hostID()));
         ClientModel model("Editor", KeychainTokenStore(), false, fastTimings());
-        model.session().setEditorKey(secondCode());
+        model.session().facts().setEditorKey(secondCode());
         model.connectTo(host.listing());
         QTRY_VERIFY(model.session().isConnected());
         const Message::Hello hello = *host.received.front().as<Message::Hello>();
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(keyring.save(firstCode(), host.hostID()));
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
         model.connectTo(host.listing());
-        QTRY_VERIFY(model.session().tlsSummary().has_value());
+        QTRY_VERIFY(model.session().facts().tlsSummary().has_value());
 
         QVERIFY(keyring.save(secondCode(), host.hostID()));
         host.releaseChallenges();
@@ -360,13 +360,13 @@ private slots:
                              " runs a different version of Quorvel. Update both to the "
                              "latest version.";
         QTRY_COMPARE(model.session().status(), Status::failed(text));
-        QVERIFY(model.session().refusedForVersion());
+        QVERIFY(model.session().facts().refusedForVersion());
         QVERIFY(!QTest::qWaitFor([&] { return host.connectionCount > 1; }, 300));
         QCOMPARE(model.session().status(), Status::failed(text));
 
         host.refuseVersion = false;
         model.connectTo(host.listing());
-        QVERIFY(!model.session().refusedForVersion());
+        QVERIFY(!model.session().facts().refusedForVersion());
         QTRY_VERIFY(model.session().isConnected());
     }
 
@@ -396,7 +396,7 @@ private slots:
         model.forgetPairingCode(host.listing());
         QTRY_COMPARE(model.session().status(), Status::idle());
         QCOMPARE(model.session().deck(), std::nullopt);
-        QCOMPARE(model.session().hostInfo(), std::nullopt);
+        QCOMPARE(model.session().facts().hostInfo(), std::nullopt);
         QCOMPARE(keyring.read(host.hostID()), std::nullopt);
     }
 
@@ -414,7 +414,7 @@ private slots:
         QSignalSpy decks(&model.session(), &HostSession::deckChanged);
 
         model.connectTo(first.listing());
-        QTRY_VERIFY(model.session().tlsSummary().has_value());
+        QTRY_VERIFY(model.session().facts().tlsSummary().has_value());
         model.connectTo(second.listing());
         QTRY_VERIFY(model.session().isConnected());
         QCOMPARE(model.session().status(), Status::connected(second.listing()));

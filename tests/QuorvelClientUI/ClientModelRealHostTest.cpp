@@ -212,8 +212,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
         QCOMPARE(model.session().status(), Status::connected(found));
         QCOMPARE(model.session().deck(), std::optional<Deck>(deck));
-        QVERIFY(model.session().hostInfo().has_value());
-        QCOMPARE(model.session().hostInfo()->hostName, host.coordinator().hostName());
+        QVERIFY(model.session().facts().hostInfo().has_value());
+        QCOMPARE(model.session().facts().hostInfo()->hostName, host.coordinator().hostName());
         QVERIFY(!model.session().canEditDeck());
         QCOMPARE(Keyring().read(hostID), std::optional<PairingToken>(code));
         QCOMPARE(host.coordinator().door().connectedClientNames(),
@@ -221,20 +221,20 @@ private slots:
         QTRY_COMPARE(isOn(model, QStringLiteral("lamp")), std::optional<bool>(false));
 
         Answer<ClientModel::RunOutcome> hello;
-        model.session().runControl(QStringLiteral("hello"), std::nullopt, hello.context(),
-                                   hello.handler());
+        model.session().requests().runControl(QStringLiteral("hello"), std::nullopt,
+                                              hello.context(), hello.handler());
         QCOMPARE(hello.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("hi")}));
         QCOMPARE(hello.count(), 1);
 
         // A press waits for nobody: its result shows as the notice and frees the button.
-        model.session().runControl(QStringLiteral("nothing"), std::nullopt);
+        model.session().requests().runControl(QStringLiteral("nothing"), std::nullopt);
         QVERIFY(model.marks().pendingControls().contains(QStringLiteral("nothing")));
         QTRY_COMPARE(model.marks().lastNotice(),
                      std::optional<QString>(QStringLiteral("Nothing: ok")));
         QVERIFY(model.marks().pendingControls().isEmpty());
 
         // The host's re-check after the switch reaches the model as the switch's new state.
-        model.session().runControl(QStringLiteral("lamp"), true);
+        model.session().requests().runControl(QStringLiteral("lamp"), true);
         QTRY_COMPARE(isOn(model, QStringLiteral("lamp")), std::optional<bool>(true));
         QVERIFY(QFile::exists(flag));
         QTRY_VERIFY(model.marks().pendingControls().isEmpty());
@@ -276,8 +276,8 @@ private slots:
         QCOMPARE(model.session().deck(), std::optional<Deck>(after));
         QCOMPARE(model.session().status().host()->hostID, std::optional<QString>(hostID));
         Answer<ClientModel::RunOutcome> bye;
-        model.session().runControl(QStringLiteral("bye"), std::nullopt, bye.context(),
-                                   bye.handler());
+        model.session().requests().runControl(QStringLiteral("bye"), std::nullopt, bye.context(),
+                                              bye.handler());
         QCOMPARE(bye.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("bye")}));
 
         endWithoutATrace(model, host, hostID);
@@ -315,8 +315,8 @@ private slots:
         QVERIFY(model.submitPairingCode(code.displayText(), found));
         QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
         Answer<ClientModel::RunOutcome> hello;
-        model.session().runControl(QStringLiteral("hello"), std::nullopt, hello.context(),
-                                   hello.handler());
+        model.session().requests().runControl(QStringLiteral("hello"), std::nullopt,
+                                              hello.context(), hello.handler());
         QCOMPARE(hello.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("hi")}));
 
         host.stop();
@@ -327,8 +327,8 @@ private slots:
                                                          perAddress);
         QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), restartLimitMs);
         Answer<ClientModel::RunOutcome> again;
-        model.session().runControl(QStringLiteral("hello"), std::nullopt, again.context(),
-                                   again.handler());
+        model.session().requests().runControl(QStringLiteral("hello"), std::nullopt,
+                                              again.context(), again.handler());
         QCOMPARE(again.wait(), std::optional(ClientModel::RunOutcome{true, QStringLiteral("hi")}));
 
         crowd.reset();

@@ -75,16 +75,16 @@ void startRequest(ClientModel &model, RequestKind kind, QObject *receiver,
     const auto count = [answers](auto) { ++*answers; };
     switch (kind) {
     case RequestKind::run:
-        model.session().runControl("lamp", std::nullopt, receiver, count);
+        model.session().requests().runControl("lamp", std::nullopt, receiver, count);
         return;
     case RequestKind::tryAction:
-        model.session().test(shellAction("true"), receiver, count);
+        model.session().requests().test(shellAction("true"), receiver, count);
         return;
     case RequestKind::check:
-        model.session().check(shellCheck(), receiver, count);
+        model.session().requests().check(shellCheck(), receiver, count);
         return;
     case RequestKind::deckUpdate:
-        model.session().updateDeck(sampleDeck("Changed"), receiver, count);
+        model.session().requests().updateDeck(sampleDeck("Changed"), receiver, count);
         return;
     }
 }
@@ -110,12 +110,12 @@ private slots:
     {
         Session session;
         QVERIFY(session.connect());
-        session.model.session().runControl("lamp", std::nullopt);
+        session.model.session().requests().runControl("lamp", std::nullopt);
         QVERIFY(session.model.marks().pendingControls().contains("lamp"));
         QTRY_COMPARE(session.model.marks().lastNotice(), std::optional<QString>("Desk Lamp: done"));
         QVERIFY(session.model.marks().pendingControls().isEmpty());
 
-        session.model.session().runControl("fan", false);
+        session.model.session().requests().runControl("fan", false);
         QTRY_VERIFY(session.lastTrigger() && session.lastTrigger()->controlID == "fan");
         QCOMPARE(session.lastTrigger()->desiredState, std::optional<bool>(false));
         QTRY_COMPARE(session.model.marks().lastNotice(), std::optional<QString>("Fan: done"));
@@ -127,12 +127,13 @@ private slots:
     {
         Session session;
         QVERIFY(session.connect());
-        session.model.session().runControl("lamp", std::nullopt);
+        session.model.session().requests().runControl("lamp", std::nullopt);
         Answer<RunOutcome> run;
-        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
+        session.model.session().requests().runControl("lamp", std::nullopt, run.context(),
+                                                      run.handler());
         Answer<Outcome> tried;
-        session.model.session().test(shellAction("true", {.timeout = 2}), tried.context(),
-                                     tried.handler());
+        session.model.session().requests().test(shellAction("true", {.timeout = 2}),
+                                                tried.context(), tried.handler());
         QVERIFY(run.wait() && tried.wait());
 
         QStringList ids;
@@ -154,10 +155,10 @@ private slots:
     void pressWithoutALinkSaysNotConnectedAndLeavesNothingPending()
     {
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        model.session().runControl("lamp", std::nullopt);
+        model.session().requests().runControl("lamp", std::nullopt);
         QCOMPARE(model.marks().lastNotice(), std::optional<QString>("Not connected"));
         QVERIFY(model.marks().pendingControls().isEmpty());
-        model.session().runControl("fan", true);
+        model.session().requests().runControl("fan", true);
         QVERIFY(model.marks().pendingControls().isEmpty());
     }
 
@@ -166,7 +167,8 @@ private slots:
         Session session;
         QVERIFY(session.connect());
         Answer<RunOutcome> run;
-        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
+        session.model.session().requests().runControl("lamp", std::nullopt, run.context(),
+                                                      run.handler());
         QVERIFY(session.model.marks().pendingControls().contains("lamp"));
         QCOMPARE(run.wait(), std::optional<RunOutcome>({true, "done"}));
         QVERIFY(session.model.marks().pendingControls().isEmpty());
@@ -181,7 +183,8 @@ private slots:
         Session session;
         QVERIFY(session.connect());
         Answer<RunOutcome> run;
-        session.model.session().runControl("nope", std::nullopt, run.context(), run.handler());
+        session.model.session().requests().runControl("nope", std::nullopt, run.context(),
+                                                      run.handler());
         const QString expected = "There's no action nope on " + session.host.info.hostName + ".";
         QCOMPARE(run.wait(2000), std::optional<RunOutcome>({false, expected}));
         QVERIFY(session.model.marks().pendingControls().isEmpty());
@@ -197,15 +200,15 @@ private slots:
         session.host.setDeckQuietly(without);
 
         Answer<RunOutcome> run;
-        session.model.session().runControl("lamp", true, run.context(), run.handler());
+        session.model.session().requests().runControl("lamp", true, run.context(), run.handler());
         const QString expected = "There's no action lamp on " + session.host.info.hostName + ".";
         QCOMPARE(run.wait(2000), std::optional<RunOutcome>({false, expected}));
         QVERIFY(session.model.marks().pendingControls().isEmpty());
-        QVERIFY(session.model.session().requests().ids().isEmpty());
+        QVERIFY(session.model.session().requests().pending().ids().isEmpty());
         QCOMPARE(session.model.marks().lastNotice(), std::nullopt);
 
         // A press of it is not waited on; the refusal still ends its pending mark.
-        session.model.session().runControl("lamp", std::nullopt);
+        session.model.session().requests().runControl("lamp", std::nullopt);
         QTRY_COMPARE(session.model.marks().lastNotice(),
                      std::optional<QString>("unknown_control: lamp"));
         QVERIFY(session.model.marks().pendingControls().isEmpty());
@@ -226,12 +229,15 @@ private slots:
         Answer<Outcome> tried;
         Answer<Outcome> checked;
         Answer<QStringList> updated;
-        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
-        session.model.session().test(shellAction("true", {.timeout = 0.05}), tried.context(),
-                                     tried.handler());
-        session.model.session().check(shellCheck(), checked.context(), checked.handler());
-        session.model.session().updateDeck(sampleDeck(), updated.context(), updated.handler());
-        QCOMPARE(session.model.session().requests().ids().size(), 4);
+        session.model.session().requests().runControl("lamp", std::nullopt, run.context(),
+                                                      run.handler());
+        session.model.session().requests().test(shellAction("true", {.timeout = 0.05}),
+                                                tried.context(), tried.handler());
+        session.model.session().requests().check(shellCheck(), checked.context(),
+                                                 checked.handler());
+        session.model.session().requests().updateDeck(sampleDeck(), updated.context(),
+                                                      updated.handler());
+        QCOMPARE(session.model.session().requests().pending().ids().size(), 4);
 
         const QString noAnswer = "No answer from the host.";
         QCOMPARE(run.wait(), std::optional<RunOutcome>(
@@ -240,7 +246,7 @@ private slots:
         QCOMPARE(checked.wait(), std::optional<Outcome>(Outcome::failed(noAnswer)));
         QCOMPARE(updated.wait(), std::optional<QStringList>(QStringList{noAnswer}));
         QVERIFY(session.model.marks().pendingControls().isEmpty());
-        QVERIFY(session.model.session().requests().ids().isEmpty());
+        QVERIFY(session.model.session().requests().pending().ids().isEmpty());
     }
 
     void triesWaitTheActionsOwnTimePlusTheMargin_data()
@@ -265,8 +271,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         Answer<Outcome> tried;
-        session.model.session().test(shellAction("true", {.timeout = actionTimeout}),
-                                     tried.context(), tried.handler());
+        session.model.session().requests().test(shellAction("true", {.timeout = actionTimeout}),
+                                                tried.context(), tried.handler());
         QVERIFY(tried.wait());
         QVERIFY2(clock.elapsed() >= expectedMs, qPrintable(QString::number(clock.elapsed())));
     }
@@ -293,10 +299,11 @@ private slots:
         for (int i = 0; i < requests; ++i) {
             const int extraMs = i * spreadStepMs;
             const qint64 timeoutMs = margin.count() + extraMs;
-            session.model.session().test(shellAction("true", {.timeout = extraMs / 1000.0}),
-                                         &context, [ended, &clock, timeoutMs](const Outcome &) {
-                                             ended->append({timeoutMs, clock.elapsed()});
-                                         });
+            session.model.session().requests().test(
+                shellAction("true", {.timeout = extraMs / 1000.0}), &context,
+                [ended, &clock, timeoutMs](const Outcome &) {
+                    ended->append({timeoutMs, clock.elapsed()});
+                });
         }
         QTRY_COMPARE_WITH_TIMEOUT(ended->size(), requests, answerLimitMs);
         for (const auto &[timeoutMs, elapsedMs] : std::as_const(*ended))
@@ -315,10 +322,14 @@ private slots:
         Answer<RunOutcome> second;
         Answer<Outcome> tried;
         Answer<QStringList> updated;
-        session.model.session().runControl("lamp", std::nullopt, first.context(), first.handler());
-        session.model.session().runControl("fan", true, second.context(), second.handler());
-        session.model.session().test(shellAction("true"), tried.context(), tried.handler());
-        session.model.session().updateDeck(sampleDeck(), updated.context(), updated.handler());
+        session.model.session().requests().runControl("lamp", std::nullopt, first.context(),
+                                                      first.handler());
+        session.model.session().requests().runControl("fan", true, second.context(),
+                                                      second.handler());
+        session.model.session().requests().test(shellAction("true"), tried.context(),
+                                                tried.handler());
+        session.model.session().requests().updateDeck(sampleDeck(), updated.context(),
+                                                      updated.handler());
         QTRY_COMPARE(session.host.received.size(), size_t(5));
 
         session.host.stop();
@@ -329,7 +340,7 @@ private slots:
         QCOMPARE(first.wait()->ok, false);
         QCOMPARE(tried.wait(), std::optional<Outcome>(Outcome::failed("No answer from the host.")));
         QVERIFY(session.model.marks().pendingControls().isEmpty());
-        QVERIFY(session.model.session().requests().ids().isEmpty());
+        QVERIFY(session.model.session().requests().pending().ids().isEmpty());
     }
 
     void disconnectAnswersWaitingRequests()
@@ -338,7 +349,8 @@ private slots:
         session.host.silent = true;
         QVERIFY(session.connect());
         Answer<Outcome> checked;
-        session.model.session().check(shellCheck(), checked.context(), checked.handler());
+        session.model.session().requests().check(shellCheck(), checked.context(),
+                                                 checked.handler());
         session.model.disconnectFromHost();
         QCOMPARE(checked.wait(1000),
                  std::optional<Outcome>(Outcome::failed("No answer from the host.")));
@@ -352,11 +364,12 @@ private slots:
         QVERIFY(session->host.start());
         QVERIFY(Keyring().save(firstCode(), session->host.hostID()));
         session->model.connectTo(session->host.listing());
-        QTRY_VERIFY(session->model.session().hostInfo().has_value());
+        QTRY_VERIFY(session->model.session().facts().hostInfo().has_value());
         Answer<RunOutcome> run;
         Answer<bool> waited;
         Answer<QStringList> summary;
-        session->model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
+        session->model.session().requests().runControl("lamp", std::nullopt, run.context(),
+                                                       run.handler());
         session->model.waitUntilConnected(60s, waited.context(), waited.handler());
         session->model.finder().receiveHosts({session->host.listing()});
         Quorvel::diagnosticSummary(session->model, summary.context(), summary.handler());
@@ -385,14 +398,14 @@ private slots:
         };
         std::array<Place, callers> places;
         const auto callerAt = [&places](int i) { return new (places[i].bytes) QObject; };
-        session.model.session().runControl("lamp", std::nullopt, callerAt(0),
-                                           std::function<void(RunOutcome)>(count));
-        session.model.session().test(shellAction("true"), callerAt(1),
-                                     std::function<void(Outcome)>(count));
-        session.model.session().check(shellCheck(), callerAt(2),
-                                      std::function<void(Outcome)>(count));
-        session.model.session().updateDeck(sampleDeck(), callerAt(3),
-                                           std::function<void(QStringList)>(count));
+        session.model.session().requests().runControl("lamp", std::nullopt, callerAt(0),
+                                                      std::function<void(RunOutcome)>(count));
+        session.model.session().requests().test(shellAction("true"), callerAt(1),
+                                                std::function<void(Outcome)>(count));
+        session.model.session().requests().check(shellCheck(), callerAt(2),
+                                                 std::function<void(Outcome)>(count));
+        session.model.session().requests().updateDeck(sampleDeck(), callerAt(3),
+                                                      std::function<void(QStringList)>(count));
         std::array<QObject *, callers> strangers{};
         for (int i = 0; i < callers; ++i) {
             std::launder(reinterpret_cast<QObject *>(places[i].bytes))->~QObject();
@@ -452,7 +465,7 @@ private slots:
         const auto staysAnswers = std::make_shared<int>(0);
         startRequest(session->model, kind, went.get(), wentAnswers);
         startRequest(session->model, kind, &stays, staysAnswers);
-        QCOMPARE(session->model.session().requests().ids().size(), 2);
+        QCOMPARE(session->model.session().requests().pending().ids().size(), 2);
         QTRY_COMPARE(session->host.received.size(), size_t(3));
         went.reset();
 
@@ -464,7 +477,7 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCOMPARE(*wentAnswers, 0);
         if (session)
-            QVERIFY(session->model.session().requests().ids().isEmpty());
+            QVERIFY(session->model.session().requests().pending().ids().isEmpty());
     }
 
     void replyAfterTheTimeOutBecomesANotice()
@@ -475,7 +488,8 @@ private slots:
         session.host.silent = true;
         QVERIFY(session.connect());
         Answer<RunOutcome> run;
-        session.model.session().runControl("lamp", std::nullopt, run.context(), run.handler());
+        session.model.session().requests().runControl("lamp", std::nullopt, run.context(),
+                                                      run.handler());
         QVERIFY(run.wait());
         QVERIFY(!run.wait()->ok);
 
@@ -494,14 +508,16 @@ private slots:
         Answer<Outcome> tried;
         Answer<Outcome> checked;
         Answer<QStringList> updated;
-        session.model.session().test(shellAction("true", {.timeout = 2}), tried.context(),
-                                     tried.handler());
-        session.model.session().check(shellCheck(), checked.context(), checked.handler());
+        session.model.session().requests().test(shellAction("true", {.timeout = 2}),
+                                                tried.context(), tried.handler());
+        session.model.session().requests().check(shellCheck(), checked.context(),
+                                                 checked.handler());
         QCOMPARE(tried.wait(), std::optional<Outcome>(Outcome::action(true, "tested")));
         QCOMPARE(checked.wait(), std::optional<Outcome>(Outcome::statusCheck(true, "tested")));
 
         const Deck changed = sampleDeck("Changed");
-        session.model.session().updateDeck(changed, updated.context(), updated.handler());
+        session.model.session().requests().updateDeck(changed, updated.context(),
+                                                      updated.handler());
         QCOMPARE(updated.wait(), std::optional<QStringList>(QStringList()));
         QTRY_COMPARE(session.model.session().deck(), std::optional<Deck>(changed));
         QCOMPARE(DeckCache().deck(), std::optional<Deck>(changed));
@@ -553,7 +569,7 @@ private slots:
         QVERIFY(session.host.start());
         QVERIFY(Keyring().save(firstCode(), session.host.hostID()));
         session.model.connectTo(session.host.listing());
-        QTRY_VERIFY(session.model.session().hostInfo().has_value());
+        QTRY_VERIFY(session.model.session().facts().hostInfo().has_value());
         Answer<bool> withoutDeck;
         session.model.waitUntilConnected(200ms, withoutDeck.context(), withoutDeck.handler());
         QCOMPARE(withoutDeck.wait(), std::optional<bool>(false));

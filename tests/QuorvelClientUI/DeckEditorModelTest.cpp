@@ -601,9 +601,9 @@ private slots:
         editor.retitle(0, "Desk Lamp");
         editor.model.save();
         const Deck sent = editor.client.sentDecks().back();
-        QVERIFY(editor.client.answerUpdate({HostSession::noAnswerFromTheHost}));
+        QVERIFY(editor.client.answerUpdate({HostRequests::noAnswerFromTheHost}));
         QCOMPARE(editor.model.saveMessage(),
-                 std::optional(SaveMessage{false, HostSession::noAnswerFromTheHost}));
+                 std::optional(SaveMessage{false, HostRequests::noAnswerFromTheHost}));
         editor.retitle(1, "Ceiling Fan");
 
         editor.client.setDeck(sent);

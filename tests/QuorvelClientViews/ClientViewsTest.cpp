@@ -585,7 +585,7 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     ClientModel *first = session.makeModel(QStringLiteral("Remote"), true);
     QVERIFY(session.pair(first, host));
-    const QString hostName = first->session().hostInfo()->hostName;
+    const QString hostName = first->session().facts().hostInfo()->hostName;
     first->disconnectFromHost();
 
     // The next launch: the remembered host is not listed yet.
@@ -687,7 +687,7 @@ void ClientViewsTest::aFailedRunSaysWhyFirst()
     GalleryHost *host = session.startHost(failingDeck(title, reason));
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    model->session().runControl(model->session().deck()->controls.front(), std::nullopt);
+    model->session().requests().runControl(model->session().deck()->controls.front(), std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(model->marks().lastRunNotice().has_value(), answerLimitMs);
     ClientRootView root(model);
     root.show();

@@ -91,7 +91,7 @@ struct Session : RunnerSession {
     {
         // Appearing asks the host for its catalog.
         return RunnerSession::open(runner) &&
-               QTest::qWaitFor([this] { return model.session().catalog().has_value(); },
+               QTest::qWaitFor([this] { return model.session().facts().catalog().has_value(); },
                                hostLimitMs);
     }
 };
@@ -128,7 +128,7 @@ private slots:
         QTest::mouseClick(sheet->continueButton(), Qt::LeftButton);
         QCOMPARE(flow.step(), 3);
         QCOMPARE(flow.tryButtons().first().label,
-                 "Try It on " + session.model.session().hostInfo()->hostName);
+                 "Try It on " + session.model.session().facts().hostInfo()->hostName);
         flow.tryPart(ActionTry::Part::action);
         QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
         QVERIFY(flow.result()->ok());
@@ -179,10 +179,11 @@ private slots:
         Runner runner(Deck{"Desk", {echoButton()}});
         Session session;
         QVERIFY(session.open(runner));
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(session.model.session().catalog()->apps.cbegin(),
-                                             session.model.session().catalog()->apps.cend(),
-                                             [](const auto &app) { return app.name == probeName; }),
-                                 hostLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(session.model.session().facts().catalog()->apps.cbegin(),
+                        session.model.session().facts().catalog()->apps.cend(),
+                        [](const auto &app) { return app.name == probeName; }),
+            hostLimitMs);
         AddActionFlow flow(session.client, {echoButton()});
         flow.chooseIntent(AddActionFlow::Intent::appSwitch);
         flow.setApp(probeName);

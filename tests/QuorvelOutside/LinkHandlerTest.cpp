@@ -277,7 +277,7 @@ private slots:
             session.reset();
         } else {
             session->host.releaseReplies();
-            QTRY_VERIFY(session->model.session().requests().ids().isEmpty());
+            QTRY_VERIFY(session->model.session().requests().pending().ids().isEmpty());
         }
         QCoreApplication::sendPostedEvents();
         QVERIFY(notices.notices.isEmpty());

@@ -9,9 +9,9 @@ ClientModelEditorClient::ClientModelEditorClient(ClientModel &model, QObject *pa
 {
     connect(&model.session(), &HostSession::statusChanged, this, &DeckEditorClient::statusChanged);
     connect(&model.session(), &HostSession::deckChanged, this, &DeckEditorClient::deckChanged);
-    connect(&model.session(), &HostSession::hostInfoChanged, this,
+    connect(&model.session().facts(), &HostFacts::hostInfoChanged, this,
             &DeckEditorClient::hostInfoChanged);
-    connect(&model.session(), &HostSession::catalogChanged, this,
+    connect(&model.session().facts(), &HostFacts::catalogChanged, this,
             &DeckEditorClient::catalogChanged);
 }
 
@@ -27,12 +27,12 @@ std::optional<Deck> ClientModelEditorClient::deck() const
 
 std::optional<HostInfo> ClientModelEditorClient::hostInfo() const
 {
-    return m_model.session().hostInfo();
+    return m_model.session().facts().hostInfo();
 }
 
 std::optional<HostCatalog> ClientModelEditorClient::catalog() const
 {
-    return m_model.session().catalog();
+    return m_model.session().facts().catalog();
 }
 
 bool ClientModelEditorClient::canEditDeck() const
@@ -43,19 +43,19 @@ bool ClientModelEditorClient::canEditDeck() const
 void ClientModelEditorClient::updateDeck(const Deck &deck, QObject *context,
                                          std::function<void(QStringList)> onDone)
 {
-    m_model.session().updateDeck(deck, context, std::move(onDone));
+    m_model.session().requests().updateDeck(deck, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::sendTest(const Action &action, QObject *context,
                                        std::function<void(ClientTestOutcome)> onDone)
 {
-    m_model.session().test(action, context, std::move(onDone));
+    m_model.session().requests().test(action, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::check(const StatusCheck &statusCheck, QObject *context,
                                     std::function<void(ClientTestOutcome)> onDone)
 {
-    m_model.session().check(statusCheck, context, std::move(onDone));
+    m_model.session().requests().check(statusCheck, context, std::move(onDone));
 }
 
 void ClientModelEditorClient::requestCatalog()

@@ -50,7 +50,7 @@ void DeckEditorModel::finishSave(const SentDeck &sent, const QStringList &proble
     qCDebug(lcDeckEditor, "The host did not take the deck: %s",
             qUtf8Printable(OutsideText::forLog(problems.join(u' '))));
     // Without an answer the host may still have taken the deck; its arrival then says so.
-    if (problems == QStringList{HostSession::noAnswerFromTheHost})
+    if (problems == QStringList{HostRequests::noAnswerFromTheHost})
         m_unansweredSave = sent;
     QStringList reworded;
     for (const QString &problem : problems)

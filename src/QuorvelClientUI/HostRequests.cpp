@@ -1,3 +1,5 @@
+#include "QuorvelClientUI/HostRequests.h"
+
 #include "QuorvelClientUI/CallerReply.h"
 #include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/RunMarks.h"
@@ -33,7 +35,7 @@ std::chrono::milliseconds testTimeout(const Action &action, const ClientTimings 
 ClientTestOutcome testOutcome(const std::optional<Message> &reply, bool isCheck)
 {
     if (!reply)
-        return ClientTestOutcome::failed(HostSession::noAnswerFromTheHost);
+        return ClientTestOutcome::failed(HostRequests::noAnswerFromTheHost);
     const auto *result = reply->as<Message::TestResult>();
     if (!result)
         return ClientTestOutcome::failed(unexpectedReply);
@@ -55,13 +57,13 @@ QString tooLargeToSend(qint64 size, qint64 limit)
 
 } // namespace
 
-QString HostSession::hostNameForNotices() const
-{
-    return m_hostInfo ? m_hostInfo->hostName : QStringLiteral("the host");
-}
+HostRequests::HostRequests(HostSession &session, RunMarks &marks, ClientTimings timings,
+                           PendingRequests::Sender sendOnLink)
+    : m_session(session), m_marks(marks), m_timings(timings), m_pending(std::move(sendOnLink))
+{}
 
-void HostSession::runControl(const QString &controlID, std::optional<bool> desiredState,
-                             QObject *context, std::function<void(RunOutcome)> onDone)
+void HostRequests::runControl(const QString &controlID, std::optional<bool> desiredState,
+                              QObject *context, std::function<void(RunOutcome)> onDone)
 {
     const auto build = [controlID, desiredState](const QString &requestID) {
         return Message(Message::TriggerAction{requestID, controlID, desiredState});
@@ -70,29 +72,29 @@ void HostSession::runControl(const QString &controlID, std::optional<bool> desir
         // Nobody waits: the host's result shows as the notice, whenever it comes. A control
         // waits for its result only when the request went out; otherwise nothing would ever
         // answer it and it would stay disabled.
-        if (send(build(Message::newRequestID())))
+        if (m_session.send(build(Message::newRequestID())))
             m_marks.insertPending(controlID);
         return;
     }
     const CallerReply answer(context, std::move(onDone));
     const QString unknownAction = QStringLiteral("There's no action ") + controlID +
-                                  QStringLiteral(" on ") + hostNameForNotices() +
+                                  QStringLiteral(" on ") + m_session.facts().hostNameForNotices() +
                                   QStringLiteral(".");
     // The host answers an id its deck lacks with an error, never with a result: answer from
     // the deck in hand instead of waiting for a reply that cannot come.
-    if (m_deck && !m_deck->control(controlID)) {
+    if (const std::optional<Deck> &deck = m_session.deck(); deck && !deck->control(controlID)) {
         answer(RunOutcome{false, unknownAction});
         return;
     }
     m_marks.insertPending(controlID);
-    m_requests.request(
+    m_pending.request(
         build, m_timings.runTimeout,
         [this, controlID, unknownAction, answer](const std::optional<Message> &reply) {
             RunOutcome outcome{false, unexpectedReply};
             if (!reply) {
                 m_marks.removePending(controlID);
-                outcome.message =
-                    QStringLiteral("No answer from ") + hostNameForNotices() + QStringLiteral(".");
+                outcome.message = QStringLiteral("No answer from ") +
+                                  m_session.facts().hostNameForNotices() + QStringLiteral(".");
             } else if (const auto *result = reply->as<Message::ActionResult>()) {
                 outcome.ok = result->ok;
                 outcome.message = result->output.value_or(result->ok ? QStringLiteral("ok")
@@ -106,34 +108,34 @@ void HostSession::runControl(const QString &controlID, std::optional<bool> desir
         controlID);
 }
 
-void HostSession::test(const Action &action, QObject *context,
-                       std::function<void(TestOutcome)> onDone)
+void HostRequests::test(const Action &action, QObject *context,
+                        std::function<void(TestOutcome)> onDone)
 {
     const auto build = [action](const QString &requestID) {
         return Message(Message::Test{requestID, action, std::nullopt});
     };
-    m_requests.request(
+    m_pending.request(
         build, testTimeout(action, m_timings),
         [answer = CallerReply(context, std::move(onDone))](const std::optional<Message> &reply) {
             answer(testOutcome(reply, false));
         });
 }
 
-void HostSession::check(const StatusCheck &statusCheck, QObject *context,
-                        std::function<void(TestOutcome)> onDone)
+void HostRequests::check(const StatusCheck &statusCheck, QObject *context,
+                         std::function<void(TestOutcome)> onDone)
 {
     const auto build = [statusCheck](const QString &requestID) {
         return Message(Message::Test{requestID, std::nullopt, statusCheck});
     };
-    m_requests.request(
+    m_pending.request(
         build, m_timings.checkTimeout,
         [answer = CallerReply(context, std::move(onDone))](const std::optional<Message> &reply) {
             answer(testOutcome(reply, true));
         });
 }
 
-void HostSession::updateDeck(const Deck &deck, QObject *context,
-                             std::function<void(QStringList)> onDone)
+void HostRequests::updateDeck(const Deck &deck, QObject *context,
+                              std::function<void(QStringList)> onDone)
 {
     const auto build = [deck](const QString &requestID) {
         return Message(Message::UpdateDeck{requestID, deck});
@@ -146,21 +148,58 @@ void HostSession::updateDeck(const Deck &deck, QObject *context,
         answer(QStringList{tooLargeToSend(bytes->size(), LinkParameters::maxMessageSize)});
         return;
     }
-    m_requests.request(build, m_timings.deckUpdateTimeout,
-                       [answer](const std::optional<Message> &reply) {
-                           QStringList problems{unexpectedReply};
-                           if (!reply) {
-                               problems = {noAnswerFromTheHost};
-                           } else if (const auto *result = reply->as<Message::DeckUpdateResult>()) {
-                               if (result->ok)
-                                   problems.clear();
-                               else if (!result->problems.isEmpty())
-                                   problems = result->problems;
-                               else
-                                   problems = {QStringLiteral("The host refused the changes.")};
-                           }
-                           answer(problems);
-                       });
+    m_pending.request(build, m_timings.deckUpdateTimeout,
+                      [answer](const std::optional<Message> &reply) {
+                          QStringList problems{unexpectedReply};
+                          if (!reply) {
+                              problems = {noAnswerFromTheHost};
+                          } else if (const auto *result = reply->as<Message::DeckUpdateResult>()) {
+                              if (result->ok)
+                                  problems.clear();
+                              else if (!result->problems.isEmpty())
+                                  problems = result->problems;
+                              else
+                                  problems = {QStringLiteral("The host refused the changes.")};
+                          }
+                          answer(problems);
+                      });
+}
+
+void HostRequests::takeActionResult(const Message &message)
+{
+    const Message::ActionResult &result = *message.as<Message::ActionResult>();
+    m_marks.removePending(result.controlID);
+    if (m_pending.isWaiting(result.requestID)) {
+        m_pending.resume(result.requestID, message);
+        return;
+    }
+    QString name = result.controlID;
+    if (const std::optional<Deck> &deck = m_session.deck()) {
+        if (const std::optional<Control> control = deck->control(result.controlID))
+            name = control->title;
+    }
+    if (result.ok) {
+        const QString output = result.output.value_or(QStringLiteral("ok"));
+        m_marks.showNotice(name + QStringLiteral(": ") + output, RunNotice{name, true, output});
+    } else {
+        const QString output = result.output.value_or(QString());
+        m_marks.showNotice(name + QStringLiteral(" failed: ") + output,
+                           RunNotice{name, false, output});
+    }
+}
+
+void HostRequests::takeDeckUpdateResult(const Message &message)
+{
+    const Message::DeckUpdateResult &result = *message.as<Message::DeckUpdateResult>();
+    if (m_pending.isWaiting(result.requestID)) {
+        m_pending.resume(result.requestID, message);
+        return;
+    }
+    if (result.ok)
+        m_marks.setLastNotice(QStringLiteral("Actions updated"));
+    else
+        m_marks.setLastNotice(QStringLiteral("Actions not updated: ") +
+                              result.problems.join(QStringLiteral("; ")));
 }
 
 } // namespace Quorvel
