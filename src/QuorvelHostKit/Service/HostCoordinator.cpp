@@ -86,8 +86,8 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     if (options.executorTools) {
         m_executor->setTools(*options.executorTools);
     }
-    m_monitor =
-        std::make_unique<StateMonitor>(m_executor.get(), m_deckInForce.deck(), defaultPollInterval);
+    m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deckInForce.deck(),
+                                               StatusCheck::defaultInterval);
     // A deck put in force reaches the monitor, every paired device with the states, and the
     // status file.
     connect(&m_deckInForce, &HostDeckInForce::applied, this, [this] {

@@ -64,9 +64,6 @@ class HostCoordinator : public QObject {
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
 public:
-    // Seconds between checks of a status check that sets no interval of its own.
-    static constexpr double defaultPollInterval = 5.0;
-
     struct Options {
         DeckWatcher::Timings deckWatcher;
         LocalNetworkMonitor::Timings localNetwork;
