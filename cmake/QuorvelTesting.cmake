@@ -8,15 +8,46 @@
 # The X11 sandbox is an X server of the test's own (Xvfb, the xcb platform), the Wayland sandbox a
 # compositor of its own (weston, the wayland platform); without them their tests are skipped the
 # same way.
+#
+# The tests of one folder are built into one program, the folder's test program, which runs the
+# test its first argument names (tests/support/TestEntry.h): a test's name is the name of its
+# first source file, and the macros there take the place of Qt's QTEST_*MAIN. Each test still
+# runs as a process of its own, with its own sandboxes and labels; the program is compiled in
+# batches of its sources (QUORVEL_UNITY_BATCH), so the Qt headers are read once per batch. What
+# only some of a folder's tests need (a definition, an include folder, a program built first) is
+# given to the folder's program: see quorvel_test_program().
+
+# The target of the test program of the current folder, made on first use.
+function(quorvel_test_program out)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "-" folder "${folder}")
+    set(program ${folder}-tests)
+    if(NOT TARGET ${program})
+        add_executable(${program})
+        target_link_libraries(${program} PRIVATE QuorvelTestEntry Qt6::Test)
+        set_target_properties(${program} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # As for the modules (QuorvelBuildCost.cmake): a batch's sources are headers to GCC.
+            target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
+    set(${out} ${program} PARENT_SCOPE)
+endfunction()
+
 function(quorvel_add_test name)
     cmake_parse_arguments(T "" "TIMEOUT" "SANDBOX;SOURCES;LIBRARIES;LABELS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBRARIES})
+    quorvel_test_program(program)
+    target_sources(${program} PRIVATE ${T_SOURCES})
+    target_link_libraries(${program} PRIVATE ${T_LIBRARIES})
+    list(FILTER T_SOURCES INCLUDE REGEX "\\.cpp$")
+    list(GET T_SOURCES 0 entry)
+    get_filename_component(entry ${entry} NAME_WE)
     set(command ${PROJECT_SOURCE_DIR}/scripts/test-home.sh)
     foreach(sandbox IN LISTS T_SANDBOX)
         list(APPEND command ${PROJECT_SOURCE_DIR}/scripts/sandbox-${sandbox}.sh)
     endforeach()
-    add_test(NAME ${name} COMMAND ${command} $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${command} $<TARGET_FILE:${program}> ${entry})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()

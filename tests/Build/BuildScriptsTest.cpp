@@ -1,3 +1,4 @@
+#include "TestEntry.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -109,5 +110,5 @@ void BuildScriptsTest::parallelismFollowsTheEnvironment()
     QCOMPARE(parallel, expected);
 }
 
-QTEST_GUILESS_MAIN(BuildScriptsTest)
+QUORVEL_GUILESS_TEST_MAIN(BuildScriptsTest)
 #include "BuildScriptsTest.moc"

@@ -1,3 +1,4 @@
+#include "TestEntry.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -166,5 +167,5 @@ void LayeringTest::aPlantedIncludeIsCaught()
     QVERIFY(strayIncludes(QDir(project.path()), modules, modules[1]).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(LayeringTest)
+QUORVEL_GUILESS_TEST_MAIN(LayeringTest)
 #include "LayeringTest.moc"

@@ -1,3 +1,4 @@
+#include "TestEntry.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ void WidgetTestMainTest::aTestStartedAnotherWayIsFound_data()
     QTest::newRow("the support's main")
         << QByteArray("QUORVEL_WIDGET_TEST_MAIN(SomeTest)\n") << false;
     QTest::newRow("a test without widgets")
-        << QByteArray("QTEST_GUILESS_MAIN(SomeTest)\n") << false;
+        << QByteArray("QUORVEL_GUILESS_TEST_MAIN(SomeTest)\n") << false;
     QTest::newRow("Qt Gui alone") << QByteArray("    QGuiApplication application(argc, argv);\n")
                                   << false;
     QTest::newRow("the application's functions")
@@ -98,5 +99,5 @@ void WidgetTestMainTest::aTestStartedAnotherWayIsFound()
              found ? QStringList{QStringLiteral("Views/SomeTest.cpp")} : QStringList());
 }
 
-QTEST_GUILESS_MAIN(WidgetTestMainTest)
+QUORVEL_GUILESS_TEST_MAIN(WidgetTestMainTest)
 #include "WidgetTestMainTest.moc"

@@ -3,6 +3,7 @@
 #include "Knobwire/Clip.h"
 #include "Knobwire/Limits.h"
 #include "Knobwire/MakeKey.h"
+#include "TestEntry.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -202,5 +203,5 @@ void AnnouncementTest::makesFreshHexadecimalKeys()
     QCOMPARE(keys.size(), 100);
 }
 
-QTEST_GUILESS_MAIN(AnnouncementTest)
+QUORVEL_GUILESS_TEST_MAIN(AnnouncementTest)
 #include "AnnouncementTest.moc"

@@ -3,6 +3,7 @@
 #include "Knobwire/Limits.h"
 #include "Knobwire/Sanitize.h"
 #include "Knobwire/Update.h"
+#include "TestEntry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -294,5 +295,5 @@ void ControlsTest::storedFormReading()
     QCOMPARE(Control::fromJson(QJsonDocument::fromJson(json).object()), control);
 }
 
-QTEST_GUILESS_MAIN(ControlsTest)
+QUORVEL_GUILESS_TEST_MAIN(ControlsTest)
 #include "ControlsTest.moc"

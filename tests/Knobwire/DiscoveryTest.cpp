@@ -1,6 +1,8 @@
 #include "Knobwire/Discovery.h"
 #include "Knobwire/Announcement.h"
 #include "Knobwire/ObserverBag.h"
+#include "KnobwireTestSupport.h"
+#include "TestEntry.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,13 +12,10 @@
 #include <memory>
 
 using namespace Knobwire;
+using namespace KnobwireTest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Far beyond anything on a private bus, also on a busy machine running sanitized builds;
-// each wait ends once its condition holds.
-constexpr int waitMs = 30000;
 
 struct Received {
     std::optional<QString> object;
@@ -34,13 +33,6 @@ struct Recorder {
         };
     }
 };
-
-// A round trip to the bus: once it returns, the bus has handled every earlier request of this
-// connection, including the match rules of new observers.
-void settle(QDBusConnection bus)
-{
-    bus.interface()->isServiceRegistered(u"org.freedesktop.DBus"_s);
-}
 
 } // namespace
 
@@ -268,5 +260,5 @@ void DiscoveryTest::refusesNameWithoutMember()
     bag.removeAll();
 }
 
-QTEST_GUILESS_MAIN(DiscoveryTest)
+QUORVEL_GUILESS_TEST_MAIN(DiscoveryTest)
 #include "DiscoveryTest.moc"

@@ -1,4 +1,5 @@
 #include "Knobwire/KnobwireConsumerProvider.h"
+#include "TestEntry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,5 +124,5 @@ void KnobwireConsumerProviderTest::knownControlsDropsOtherKinds()
     QCOMPARE(kept.at(1).channels, 1);
 }
 
-QTEST_GUILESS_MAIN(KnobwireConsumerProviderTest)
+QUORVEL_GUILESS_TEST_MAIN(KnobwireConsumerProviderTest)
 #include "KnobwireConsumerProviderTest.moc"

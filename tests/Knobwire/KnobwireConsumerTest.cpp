@@ -1,4 +1,5 @@
 #include "KnobwireTestSupport.h"
+#include "TestEntry.h"
 
 #include "Knobwire/KnobwireConsumer.h"
 #include "Knobwire/KnobwireProvider.h"
@@ -23,11 +24,11 @@ const QString mixerApp = u"org.example.Mixer"_s;
 // The controls limit is far beyond any test: a link the test plays by hand waits for its
 // scripted answer however loaded the machine, and the barrier's links stay pending. Only the tests
 // of the limit itself shorten it, to shortControlsLimit.
-const KnobwireConsumer::Timings fastTimings{
+const KnobwireConsumer::Timings consumerTimings{
     .controlsLimit = 60s, .firstRequery = 50ms, .longestRequery = 400ms};
 constexpr std::chrono::milliseconds shortControlsLimit = 300ms;
 
-QList<Control> mixerControls()
+QList<Control> offeredControls()
 {
     return {
         Control(u"vol"_s, u"Volume"_s, Control::Kind::level, 0.5, u"half"_s),
@@ -42,10 +43,10 @@ QList<Control> mixerControls()
     };
 }
 
-// What the consumer keeps of mixerControls(): the kinds it knows, sanitised.
+// What the consumer keeps of offeredControls(): the kinds it knows, sanitised.
 QList<Control> keptControls()
 {
-    QList<Control> kept = mixerControls();
+    QList<Control> kept = offeredControls();
     kept.removeLast();
     kept[6].channels = 2;
     kept[7].channels = 1;
@@ -59,7 +60,7 @@ Hello providerHello(const QString &app, const QString &name = u"Mixer"_s)
 }
 
 // Plays a provider's part on one accepted connection: hello, then the controls.
-void answer(LinePeer &peer, const QString &app, const QList<Control> &controls = mixerControls())
+void answer(LinePeer &peer, const QString &app, const QList<Control> &controls = offeredControls())
 {
     peer.send(Message::hello(providerHello(app)));
     peer.send(Message::controls(controls));
@@ -86,7 +87,7 @@ quint16 deadPort()
 class ConsumerRig {
 public:
     ConsumerRig(QDBusConnection consumerBus, QDBusConnection testBus,
-                KnobwireConsumer::Timings timings = fastTimings)
+                KnobwireConsumer::Timings timings = consumerTimings)
         : discovery(freshPrefix(), NotificationCenter(consumerBus)), testCenter(testBus),
           queries(testCenter, discovery.queryName()),
           consumer(consumerApp, u"Deck"_s, u"1.0"_s, discovery, timings)
@@ -245,7 +246,7 @@ void KnobwireConsumerTest::worksWithRealProvider()
 {
     ConsumerRig rig(m_consumerBus, m_testBus);
     const Discovery providerSide(rig.discovery.prefix, NotificationCenter(m_providerBus));
-    KnobwireProvider provider(mixerApp, u"Mixer"_s, u"2.1"_s, mixerControls(), providerSide);
+    KnobwireProvider provider(mixerApp, u"Mixer"_s, u"2.1"_s, offeredControls(), providerSide);
     QList<KnobwireProvider::Turn> turns;
     QList<KnobwireProvider::Press> presses;
     provider.onTurn = [&](const KnobwireProvider::Turn &turn) {
@@ -300,13 +301,13 @@ void KnobwireConsumerTest::wrongKeyIsRefused()
 {
     // A requery far beyond the test, so that only the one after the refusal is planned while
     // the test looks, however slow the machine.
-    KnobwireConsumer::Timings timings = fastTimings;
+    KnobwireConsumer::Timings timings = consumerTimings;
     timings.firstRequery = 60s;
     timings.longestRequery = 600s;
     ConsumerRig rig(m_consumerBus, m_testBus, timings);
     // The provider announces under another prefix, so only the forged announcement arrives.
     const Discovery elsewhere(freshPrefix(), NotificationCenter(m_providerBus));
-    KnobwireProvider provider(mixerApp, u"Mixer"_s, u"2.1"_s, mixerControls(), elsewhere);
+    KnobwireProvider provider(mixerApp, u"Mixer"_s, u"2.1"_s, offeredControls(), elsewhere);
     provider.start();
     rig.start();
     rig.forge(Announcement{.app = mixerApp,
@@ -329,7 +330,7 @@ void KnobwireConsumerTest::providerStopIsRemembered()
 {
     ConsumerRig rig(m_consumerBus, m_testBus);
     const Discovery providerSide(rig.discovery.prefix, NotificationCenter(m_providerBus));
-    KnobwireProvider provider(mixerApp, u"Mixer"_s, u"2.1"_s, mixerControls(), providerSide);
+    KnobwireProvider provider(mixerApp, u"Mixer"_s, u"2.1"_s, offeredControls(), providerSide);
     provider.start();
     rig.start();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.changes.isEmpty() && rig.changes.last().isConnected, waitMs);
@@ -421,7 +422,7 @@ void KnobwireConsumerTest::controlsBeforeHelloFail()
     ConsumerRig rig(m_consumerBus, m_testBus);
     FakeProvider fake;
     QVERIFY(rig.startAnnounced(fake));
-    fake.last().send(Message::controls(mixerControls()));
+    fake.last().send(Message::controls(offeredControls()));
     QTRY_VERIFY_WITH_TIMEOUT(fake.last().closed, waitMs);
     QCOMPARE(fake.last().errors(), QStringList{u"Send hello first"_s});
     QVERIFY(rig.consumer.providers().isEmpty());
@@ -434,7 +435,7 @@ void KnobwireConsumerTest::secondHelloIsIgnored()
     QVERIFY(rig.startAnnounced(fake));
     fake.last().send(Message::hello(providerHello(mixerApp, u"First"_s)));
     fake.last().send(Message::hello(providerHello(u"org.example.Other"_s, u"Second"_s)));
-    fake.last().send(Message::controls(mixerControls()));
+    fake.last().send(Message::controls(offeredControls()));
     QTRY_VERIFY_WITH_TIMEOUT(rig.consumer.provider(mixerApp), waitMs);
     QCOMPARE(rig.consumer.provider(mixerApp)->name, u"First"_s);
     QVERIFY(!fake.last().closed);
@@ -442,7 +443,7 @@ void KnobwireConsumerTest::secondHelloIsIgnored()
 
 void KnobwireConsumerTest::noControlsInTimeFailsAndRequeries()
 {
-    KnobwireConsumer::Timings timings = fastTimings;
+    KnobwireConsumer::Timings timings = consumerTimings;
     timings.controlsLimit = shortControlsLimit;
     ConsumerRig rig(m_consumerBus, m_testBus, timings);
     FakeProvider fake;
@@ -450,10 +451,10 @@ void KnobwireConsumerTest::noControlsInTimeFailsAndRequeries()
     fake.last().send(Message::hello(providerHello(mixerApp)));
     QTRY_VERIFY_WITH_TIMEOUT(fake.last().closed, waitMs);
     QCOMPARE(fake.last().errors(), QStringList{u"No controls"_s});
-    QCOMPARE(rig.consumer.requeryDelay(), 2 * fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), 2 * consumerTimings.firstRequery);
     QTRY_COMPARE_WITH_TIMEOUT(rig.queries.texts.size(), 2, waitMs);
     QVERIFY(rig.queries.times.at(1) - rig.queries.times.at(0) >=
-            shortControlsLimit.count() + fastTimings.firstRequery.count());
+            shortControlsLimit.count() + consumerTimings.firstRequery.count());
 }
 
 void KnobwireConsumerTest::lostLinksBackOff()
@@ -471,7 +472,7 @@ void KnobwireConsumerTest::lostLinksBackOff()
     QElapsedTimer sinceLoss;
     sinceLoss.start();
     QTRY_COMPARE_WITH_TIMEOUT(rig.queries.texts.size(), 2, waitMs);
-    QVERIFY(sinceLoss.elapsed() >= fastTimings.firstRequery.count());
+    QVERIFY(sinceLoss.elapsed() >= consumerTimings.firstRequery.count());
 
     // Every further loss doubles the wait, up to the longest.
     const QList<std::chrono::milliseconds> waits{100ms, 200ms, 400ms, 400ms};
@@ -487,7 +488,7 @@ void KnobwireConsumerTest::lostLinksBackOff()
 
     // A link that becomes ready starts over with the first wait.
     QVERIFY(rig.link(fake, fake.announcement(mixerApp)));
-    QCOMPARE(rig.consumer.requeryDelay(), fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), consumerTimings.firstRequery);
 }
 
 void KnobwireConsumerTest::goodbyeKeepsLinkEndQuiet()
@@ -504,7 +505,7 @@ void KnobwireConsumerTest::goodbyeKeepsLinkEndQuiet()
     QVERIFY(rig.barrier());
     fake.last().connection->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.consumer.provider(mixerApp)->isConnected, waitMs);
-    QCOMPARE(rig.consumer.requeryDelay(), 2 * fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), 2 * consumerTimings.firstRequery);
     // While that requery is still planned, a further loss would not double the wait either.
     QTRY_COMPARE_WITH_TIMEOUT(rig.queries.texts.size(), 2, waitMs);
 
@@ -513,7 +514,7 @@ void KnobwireConsumerTest::goodbyeKeepsLinkEndQuiet()
     QVERIFY(rig.barrier());
     fake.last().connection->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.consumer.provider(mixerApp)->isConnected, waitMs);
-    QCOMPARE(rig.consumer.requeryDelay(), fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), consumerTimings.firstRequery);
 }
 
 void KnobwireConsumerTest::restartWhileReadyUsesCandidate()
@@ -539,7 +540,7 @@ void KnobwireConsumerTest::restartWhileReadyUsesCandidate()
     QVERIFY(rig.consumer.provider(mixerApp)->isConnected);
     QVERIFY(rig.consumer.press(mixerApp, u"only"_s, true));
     QTRY_COMPARE_WITH_TIMEOUT(second.last().received.size(), 2, waitMs);
-    QCOMPARE(rig.consumer.requeryDelay(), fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), consumerTimings.firstRequery);
 }
 
 void KnobwireConsumerTest::oldLinkClosingFirstPromotesCandidate()
@@ -552,7 +553,7 @@ void KnobwireConsumerTest::oldLinkClosingFirstPromotesCandidate()
 
     first.last().connection->cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.consumer.provider(mixerApp)->isConnected, waitMs);
-    QCOMPARE(rig.consumer.requeryDelay(), fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), consumerTimings.firstRequery);
     answer(second.last(), mixerApp);
     QTRY_VERIFY_WITH_TIMEOUT(rig.consumer.provider(mixerApp)->isConnected, waitMs);
     QVERIFY(!second.last().closed);
@@ -560,7 +561,7 @@ void KnobwireConsumerTest::oldLinkClosingFirstPromotesCandidate()
 
 void KnobwireConsumerTest::candidateWithoutControlsIsDropped()
 {
-    KnobwireConsumer::Timings timings = fastTimings;
+    KnobwireConsumer::Timings timings = consumerTimings;
     // The first link is played by hand and must be answered within the limit on a loaded
     // machine too (300 ms was missed beside 16 busy loops); the second never answers.
     constexpr std::chrono::milliseconds limit = 3s;
@@ -574,7 +575,7 @@ void KnobwireConsumerTest::candidateWithoutControlsIsDropped()
     QCOMPARE(second.last().errors(), QStringList{u"No controls"_s});
     QVERIFY(!first.last().closed);
     QVERIFY(rig.consumer.provider(mixerApp)->isConnected);
-    QCOMPARE(rig.consumer.requeryDelay(), fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), consumerTimings.firstRequery);
     QVERIFY(rig.consumer.press(mixerApp, u"tg"_s, true));
     QTRY_COMPARE_WITH_TIMEOUT(first.last().received.size(), 2, waitMs);
 }
@@ -589,7 +590,7 @@ void KnobwireConsumerTest::restartBeforeReadyReplacesLink()
     rig.forge(second.announcement(mixerApp));
     QTRY_VERIFY_WITH_TIMEOUT(first.last().closed, waitMs);
     QVERIFY(first.last().errors().isEmpty());
-    QCOMPARE(rig.consumer.requeryDelay(), fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), consumerTimings.firstRequery);
     QTRY_VERIFY_WITH_TIMEOUT(!second.peers.empty() && second.last().ready, waitMs);
     answer(second.last(), mixerApp);
     QTRY_VERIFY_WITH_TIMEOUT(rig.consumer.provider(mixerApp), waitMs);
@@ -740,14 +741,14 @@ void KnobwireConsumerTest::wantedMetersAreAskedOncePerLink()
     QTRY_COMPARE_WITH_TIMEOUT(peer.received.size(), 3, waitMs);
     QCOMPARE(peer.received.at(2), Message::meterSubscribe(u"mono"_s, true));
     rig.consumer.subscribeMeter(mixerApp, u"later"_s, true);
-    QList<Control> more = mixerControls();
+    QList<Control> more = offeredControls();
     more.append(Control(u"later"_s, {}, Control::Kind::meter));
     peer.send(Message::controls(more));
     QTRY_COMPARE_WITH_TIMEOUT(peer.received.size(), 4, waitMs);
     QCOMPARE(peer.received.at(3), Message::meterSubscribe(u"later"_s, true));
 
     // A meter that leaves the list is not unsubscribed; turning one off is.
-    peer.send(Message::controls(mixerControls()));
+    peer.send(Message::controls(offeredControls()));
     rig.consumer.subscribeMeter(mixerApp, u"peak"_s, false);
     QTRY_COMPARE_WITH_TIMEOUT(peer.received.size(), 5, waitMs);
     QCOMPARE(peer.received.at(4), Message::meterSubscribe(u"peak"_s, false));
@@ -806,7 +807,7 @@ void KnobwireConsumerTest::restoreClipsBeforeDuplicateCheck()
     ConsumerRig rig(m_consumerBus, m_testBus);
     KnobwireConsumer::Provider first = storedEntry(u"org.example.Mixer"_s, u""_s);
     first.version = u"2.\u200e1"_s;
-    first.controls = mixerControls();
+    first.controls = offeredControls();
     first.isConnected = true;
     // The same application once more, differing only in a character that clipping drops.
     const KnobwireConsumer::Provider twin = storedEntry(u"org.example.\u0007Mixer"_s, u"Twin"_s);
@@ -867,5 +868,5 @@ void KnobwireConsumerTest::forgetSparesLinkedApplication()
     QCOMPARE(fake.last().received.at(1), Message::press(u"tg"_s, true));
 }
 
-QTEST_GUILESS_MAIN(KnobwireConsumerTest)
+QUORVEL_GUILESS_TEST_MAIN(KnobwireConsumerTest)
 #include "KnobwireConsumerTest.moc"

@@ -1,4 +1,5 @@
 #include "KnobwireTestSupport.h"
+#include "TestEntry.h"
 
 #include "Knobwire/KnobwireProvider.h"
 #include "Knobwire/Limits.h"
@@ -786,5 +787,5 @@ void KnobwireProviderTest::renameSendsOnlyRealChanges()
     QCOMPARE(rig.provider->controls().at(0).name, u"Mainvolume"_s);
 }
 
-QTEST_GUILESS_MAIN(KnobwireProviderTest)
+QUORVEL_GUILESS_TEST_MAIN(KnobwireProviderTest)
 #include "KnobwireProviderTest.moc"

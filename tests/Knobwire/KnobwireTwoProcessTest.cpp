@@ -1,4 +1,5 @@
 #include "KnobwireTestSupport.h"
+#include "TestEntry.h"
 
 #include "Knobwire/KnobwireConsumer.h"
 
@@ -14,9 +15,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString providerApp = u"org.example.OtherProcess"_s;
+const QString otherProcessApp = u"org.example.OtherProcess"_s;
 
-const KnobwireConsumer::Timings fastTimings{
+const KnobwireConsumer::Timings twoProcessTimings{
     .controlsLimit = 1s, .firstRequery = 50ms, .longestRequery = 400ms};
 
 } // namespace
@@ -27,7 +28,7 @@ public:
     explicit ProviderProcess(const QString &prefix)
     {
         m_process.setProgram(QStringLiteral(KNOBWIRE_TEST_PROVIDER));
-        m_process.setArguments({prefix, providerApp});
+        m_process.setArguments({prefix, otherProcessApp});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] {
             while (m_process.canReadLine()) {
@@ -78,7 +79,7 @@ private:
         Rig(QDBusConnection consumerBus, QDBusConnection testBus, const QString &prefix)
             : discovery(prefix, NotificationCenter(consumerBus)), testCenter(testBus),
               queries(testCenter, discovery.queryName()),
-              consumer(u"org.example.Deck"_s, u"Deck"_s, std::nullopt, discovery, fastTimings)
+              consumer(u"org.example.Deck"_s, u"Deck"_s, std::nullopt, discovery, twoProcessTimings)
         {
             consumer.onChange = [this](const KnobwireConsumer::Provider &entry) {
                 changes.append(entry);
@@ -96,7 +97,7 @@ private:
 
         bool connected() const
         {
-            const auto entry = consumer.provider(providerApp);
+            const auto entry = consumer.provider(otherProcessApp);
             return entry && entry->isConnected;
         }
 
@@ -126,7 +127,7 @@ void KnobwireTwoProcessTest::consumerUsesProviderOfOtherProcess()
     rig.start();
     ProviderProcess provider(rig.discovery.prefix);
     QTRY_VERIFY_WITH_TIMEOUT(rig.connected(), waitMs);
-    const KnobwireConsumer::Provider entry = *rig.consumer.provider(providerApp);
+    const KnobwireConsumer::Provider entry = *rig.consumer.provider(otherProcessApp);
     QCOMPARE(entry.name, u"Test provider"_s);
     QCOMPARE(entry.version, u"1.0"_s);
     QCOMPARE(entry.controls.size(), 3);
@@ -134,19 +135,19 @@ void KnobwireTwoProcessTest::consumerUsesProviderOfOtherProcess()
     QTRY_VERIFY_WITH_TIMEOUT(provider.said(u"consumers 1"_s), waitMs);
 
     // The provider applies the turn; its echo brings the new value back.
-    QVERIFY(rig.consumer.turn(providerApp, u"vol"_s, 0.25));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.consumer.provider(providerApp)->control(u"vol"_s)->value, 0.25,
-                              waitMs);
+    QVERIFY(rig.consumer.turn(otherProcessApp, u"vol"_s, 0.25));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.consumer.provider(otherProcessApp)->control(u"vol"_s)->value,
+                              0.25, waitMs);
     QVERIFY(provider.said(u"turn vol 0.25"_s));
-    QVERIFY(rig.consumer.turn(providerApp, u"st"_s, -2));
-    QVERIFY(rig.consumer.tap(providerApp, u"tg"_s));
+    QVERIFY(rig.consumer.turn(otherProcessApp, u"st"_s, -2));
+    QVERIFY(rig.consumer.tap(otherProcessApp, u"tg"_s));
     QTRY_VERIFY_WITH_TIMEOUT(provider.said(u"press tg 0"_s), waitMs);
     QCOMPARE(provider.output.mid(provider.output.indexOf(u"turn st -2"_s)),
              (QStringList{u"turn st -2"_s, u"press tg 1"_s, u"press tg 0"_s}));
 
     // A change the provider makes on its own is pushed.
     provider.command(u"update tg on"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.consumer.provider(providerApp)->control(u"tg"_s)->on, true,
+    QTRY_COMPARE_WITH_TIMEOUT(rig.consumer.provider(otherProcessApp)->control(u"tg"_s)->on, true,
                               waitMs);
     QCOMPARE(rig.changes.last().control(u"tg"_s)->on, true);
 }
@@ -162,9 +163,9 @@ void KnobwireTwoProcessTest::providerStopIsGoodbye()
     provider.command(u"stop"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.connected(), waitMs);
     QTRY_COMPARE_WITH_TIMEOUT(goodbyes.texts.size(), 1, waitMs);
-    QCOMPARE(goodbyes.announcement(0)->app, providerApp);
+    QCOMPARE(goodbyes.announcement(0)->app, otherProcessApp);
     QCOMPARE(goodbyes.announcement(0)->pid, provider.pid());
-    const KnobwireConsumer::Provider remembered = *rig.consumer.provider(providerApp);
+    const KnobwireConsumer::Provider remembered = *rig.consumer.provider(otherProcessApp);
     QVERIFY(!remembered.isConnected);
     QVERIFY(!remembered.control(u"vol"_s)->value);
     QCOMPARE(rig.changes.last(), remembered);
@@ -185,14 +186,14 @@ void KnobwireTwoProcessTest::killedProviderIsQueriedAgain()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.connected(), waitMs);
     QElapsedTimer sinceLoss;
     sinceLoss.start();
-    QCOMPARE(rig.consumer.requeryDelay(), 2 * fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), 2 * twoProcessTimings.firstRequery);
     QTRY_COMPARE_WITH_TIMEOUT(rig.queries.texts.size(), queries + 1, waitMs);
-    QVERIFY(sinceLoss.elapsed() >= fastTimings.firstRequery.count());
+    QVERIFY(sinceLoss.elapsed() >= twoProcessTimings.firstRequery.count());
 
     // A new start of the provider is found and the wait starts over.
     provider = std::make_unique<ProviderProcess>(rig.discovery.prefix);
     QTRY_VERIFY_WITH_TIMEOUT(rig.connected(), waitMs);
-    QCOMPARE(rig.consumer.requeryDelay(), fastTimings.firstRequery);
+    QCOMPARE(rig.consumer.requeryDelay(), twoProcessTimings.firstRequery);
 }
 
 void KnobwireTwoProcessTest::wrongKeyIsRefused()
@@ -211,7 +212,7 @@ void KnobwireTwoProcessTest::wrongKeyIsRefused()
     rig.testCenter.post(rig.discovery.announceName(), forged.json());
     QTRY_COMPARE_WITH_TIMEOUT(
         rig.errors, QStringList{u"hello needs the \"key\" from the announcement"_s}, waitMs);
-    QVERIFY(!rig.consumer.provider(providerApp));
+    QVERIFY(!rig.consumer.provider(otherProcessApp));
     QVERIFY(!provider.said(u"consumers 1"_s));
 }
 
@@ -248,10 +249,10 @@ void KnobwireTwoProcessTest::announcedPidMustBeSenders()
     if (senderPid) {
         QTRY_VERIFY_WITH_TIMEOUT(rig.connected(), waitMs);
     } else {
-        QVERIFY(!rig.consumer.provider(providerApp));
+        QVERIFY(!rig.consumer.provider(otherProcessApp));
         QVERIFY(!provider.said(u"consumers 1"_s));
     }
 }
 
-QTEST_GUILESS_MAIN(KnobwireTwoProcessTest)
+QUORVEL_GUILESS_TEST_MAIN(KnobwireTwoProcessTest)
 #include "KnobwireTwoProcessTest.moc"

@@ -1,6 +1,8 @@
 #include "Knobwire/LineConnection.h"
 #include "Knobwire/GracefulClose.h"
 #include "Knobwire/Limits.h"
+#include "KnobwireTestSupport.h"
+#include "TestEntry.h"
 
 #include <QHostAddress>
 #include <QSignalSpy>
@@ -11,13 +13,10 @@
 #include <memory>
 
 using namespace Knobwire;
+using namespace KnobwireTest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Far beyond anything on loopback, also on a busy machine running sanitized builds;
-// each wait ends once its condition holds.
-constexpr int waitMs = 30000;
 
 // A line connection accepted by a listener on loopback, and a raw socket as its peer, so that
 // the test controls every byte that crosses.
@@ -542,5 +541,5 @@ void LineConnectionTest::deliversLinesOfPeerGoneBeforeStart()
     QCOMPARE(messages, QList<Message>{Message::press(u"a"_s, true)});
 }
 
-QTEST_GUILESS_MAIN(LineConnectionTest)
+QUORVEL_GUILESS_TEST_MAIN(LineConnectionTest)
 #include "LineConnectionTest.moc"

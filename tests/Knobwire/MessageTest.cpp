@@ -2,6 +2,7 @@
 #include "EveryCharacter.h"
 #include "Knobwire/Clip.h"
 #include "Knobwire/Limits.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -304,5 +305,5 @@ void MessageTest::roundTripsEveryCase()
     }
 }
 
-QTEST_GUILESS_MAIN(MessageTest)
+QUORVEL_GUILESS_TEST_MAIN(MessageTest)
 #include "MessageTest.moc"

@@ -1,4 +1,5 @@
 #include "Knobwire/ProviderRules.h"
+#include "TestEntry.h"
 
 #include "Knobwire/Limits.h"
 #include "Knobwire/Message.h"
@@ -38,7 +39,7 @@ Update::TextChange clearedText()
 }
 
 // `count` controls whose texts are as long as sanitising lets them be, made of `character`.
-QList<Control> widestControls(qsizetype count, const QString &character)
+QList<Control> widestControlsOf(qsizetype count, const QString &character)
 {
     const auto filled = [&character](const QString &start, qsizetype scalars) {
         return start + character.repeated(scalars - start.size());
@@ -191,12 +192,13 @@ void ProviderRulesTest::controlsThatFit_data()
     QTest::addColumn<QList<Control>>("controls");
     QTest::addColumn<bool>("allFit");
     QTest::newRow("empty") << QList<Control>{} << true;
-    QTest::newRow("a few") << widestControls(3, u"a"_s) << true;
-    QTest::newRow("widest of plain letters") << widestControls(Limits::maxControls, u"a"_s) << true;
+    QTest::newRow("a few") << widestControlsOf(3, u"a"_s) << true;
+    QTest::newRow("widest of plain letters")
+        << widestControlsOf(Limits::maxControls, u"a"_s) << true;
     // Escaped quotes take two bytes each, four-byte characters four.
-    QTest::newRow("widest of quotes") << widestControls(Limits::maxControls, u"\""_s) << false;
+    QTest::newRow("widest of quotes") << widestControlsOf(Limits::maxControls, u"\""_s) << false;
     QTest::newRow("widest of four-byte characters")
-        << widestControls(Limits::maxControls, u"\U0001F39A"_s) << false;
+        << widestControlsOf(Limits::maxControls, u"\U0001F39A"_s) << false;
     QTest::newRow("exactly the line limit") << lineOfSize(Limits::maxLine) << true;
     QTest::newRow("one byte over the line limit") << lineOfSize(Limits::maxLine + 1) << false;
 }
@@ -216,5 +218,5 @@ void ProviderRulesTest::controlsThatFit()
     }
 }
 
-QTEST_GUILESS_MAIN(ProviderRulesTest)
+QUORVEL_GUILESS_TEST_MAIN(ProviderRulesTest)
 #include "ProviderRulesTest.moc"

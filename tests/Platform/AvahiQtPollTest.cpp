@@ -1,4 +1,5 @@
 #include "Platform/Avahi/AvahiQtPoll.h"
+#include "TestEntry.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AvahiQtPollTest)
+QUORVEL_GUILESS_TEST_MAIN(AvahiQtPollTest)
 #include "AvahiQtPollTest.moc"

@@ -2,6 +2,7 @@
 #include "Platform/Avahi/AvahiBrowser.h"
 #include "Platform/Avahi/AvahiPublisher.h"
 #include "Platform/Avahi/AvahiResolver.h"
+#include "TestEntry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -309,5 +310,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AvahiServicesTest)
+QUORVEL_GUILESS_TEST_MAIN(AvahiServicesTest)
 #include "AvahiServicesTest.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/CallerApplication.h"
+#include "TestEntry.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CallerApplicationTest)
+QUORVEL_GUILESS_TEST_MAIN(CallerApplicationTest)
 #include "CallerApplicationTest.moc"

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/DesktopEntries.h"
 #include "Platform/Desktop/RunningApplications.h"
+#include "TestEntry.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -249,5 +250,5 @@ void DesktopEntriesTest::matchesRunningProcessesToEntries()
         QVERIFY(application.pid != unlistedPid);
 }
 
-QTEST_GUILESS_MAIN(DesktopEntriesTest)
+QUORVEL_GUILESS_TEST_MAIN(DesktopEntriesTest)
 #include "DesktopEntriesTest.moc"

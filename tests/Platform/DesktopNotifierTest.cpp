@@ -1,4 +1,5 @@
 #include "Platform/Desktop/DesktopNotifier.h"
+#include "TestEntry.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -211,5 +212,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DesktopNotifierTest)
+QUORVEL_GUILESS_TEST_MAIN(DesktopNotifierTest)
 #include "DesktopNotifierTest.moc"

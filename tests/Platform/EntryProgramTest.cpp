@@ -1,4 +1,5 @@
 #include "Platform/Desktop/EntryProgram.h"
+#include "TestEntry.h"
 
 #include "TestFiles.h"
 
@@ -197,5 +198,5 @@ void EntryProgramTest::matchesWhatTheProcessRuns()
     QCOMPARE(EntryProgram(entry).match(process), match);
 }
 
-QTEST_GUILESS_MAIN(EntryProgramTest)
+QUORVEL_GUILESS_TEST_MAIN(EntryProgramTest)
 #include "EntryProgramTest.moc"

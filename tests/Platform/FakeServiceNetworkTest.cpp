@@ -2,6 +2,7 @@
 #include "Platform/Discovery/ServiceBrowser.h"
 #include "Platform/Discovery/ServicePublisher.h"
 #include "Platform/Discovery/ServiceResolver.h"
+#include "TestEntry.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -22,7 +23,7 @@ constexpr quint16 port = 4711;
 // rounds deliver everything a step caused.
 constexpr int deliveryRounds = 4;
 // Far beyond any answer of the in-process network; only a failing test waits this long.
-constexpr int waitMilliseconds = 5000;
+constexpr int networkWaitMilliseconds = 5000;
 
 QString txtText(const std::optional<TxtRecord> &txt)
 {
@@ -188,7 +189,7 @@ private slots:
         std::unique_ptr<ServiceBrowser> browser(network.makeBrowser("not a type", nullptr));
         QSignalSpy failed(browser.get(), &ServiceBrowser::failed);
         browser->start();
-        QVERIFY(failed.wait(waitMilliseconds));
+        QVERIFY(failed.wait(networkWaitMilliseconds));
         QCOMPARE(failed.at(0).at(0).toString(), FakeServiceNetwork::invalidType);
     }
 
@@ -203,7 +204,7 @@ private slots:
 
         std::unique_ptr<ServicePublisher> publisher(network.makePublisher(nullptr));
         publisher->publish({QStringLiteral("Studio"), type, {}, port, {{"id", "H1"}}});
-        QVERIFY(finished.wait(waitMilliseconds));
+        QVERIFY(finished.wait(networkWaitMilliseconds));
         const auto result = finished.at(0).at(0).value<std::optional<ResolvedService>>();
         QCOMPARE(
             result,
@@ -220,12 +221,12 @@ private slots:
         std::unique_ptr<ServiceResolver> resolver(network.makeResolver(nullptr));
         QSignalSpy finished(resolver.get(), &ServiceResolver::finished);
         resolver->start(QStringLiteral("Studio"), type, {}, 50ms);
-        QVERIFY(finished.wait(waitMilliseconds));
+        QVERIFY(finished.wait(networkWaitMilliseconds));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.at(0).at(0).value<std::optional<ResolvedService>>(),
                  std::optional<ResolvedService>());
     }
 };
 
-QTEST_GUILESS_MAIN(FakeServiceNetworkTest)
+QUORVEL_GUILESS_TEST_MAIN(FakeServiceNetworkTest)
 #include "FakeServiceNetworkTest.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Session/HomeLock.h"
+#include "TestEntry.h"
 
 #include "TestFiles.h"
 
@@ -99,5 +100,5 @@ void HomeLockTest::theNoteGoesWithTheLock()
     QVERIFY(QFile::exists(lock.lockPath()));
 }
 
-QTEST_GUILESS_MAIN(HomeLockTest)
+QUORVEL_GUILESS_TEST_MAIN(HomeLockTest)
 #include "HomeLockTest.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Session/HostnamedLookup.h"
+#include "TestEntry.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -16,7 +17,7 @@ using namespace Quorvel;
 
 namespace {
 
-const QString service = QStringLiteral("org.quorvel.test.hostname1");
+const QString hostnamedService = QStringLiteral("org.quorvel.test.hostname1");
 const QString hostnamedPath = QStringLiteral("/org/freedesktop/hostname1");
 
 // hostnamed on a connection of its own (a call to the caller's own connection would be answered
@@ -87,12 +88,12 @@ void HostnamedLookupTest::answersLaterWithTheNameOrNothing()
     StandInHostnamed hostnamed(StandInHostnamed::Answer(answer), given);
     if (serviceThere) {
         QVERIFY(serviceBus.registerVirtualObject(hostnamedPath, &hostnamed));
-        QVERIFY(serviceBus.registerService(service));
+        QVERIFY(serviceBus.registerService(hostnamedService));
     }
 
     const bool hangs = serviceThere && answer == int(StandInHostnamed::Answer::never);
     // A hung service is waited out; meanwhile the loop must go round many times.
-    HostnamedLookup lookup(QDBusConnection::sessionBus(), service, hangs ? 3000ms : 300ms);
+    HostnamedLookup lookup(QDBusConnection::sessionBus(), hostnamedService, hangs ? 3000ms : 300ms);
     QObject context;
     std::optional<QString> result;
     int answers = 0;
@@ -113,7 +114,7 @@ void HostnamedLookupTest::answersLaterWithTheNameOrNothing()
     QCOMPARE(*result, expected);
     QCOMPARE(answers, 1);
 
-    serviceBus.unregisterService(service);
+    serviceBus.unregisterService(hostnamedService);
     serviceBus.unregisterObject(hostnamedPath);
     QDBusConnection::disconnectFromBus(QStringLiteral("hostnamed"));
 }
@@ -124,9 +125,9 @@ void HostnamedLookupTest::callerGoneGetsNoAnswer()
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("hostnamed"));
     StandInHostnamed hostnamed(StandInHostnamed::Answer::name, QStringLiteral("Studio"));
     QVERIFY(serviceBus.registerVirtualObject(hostnamedPath, &hostnamed));
-    QVERIFY(serviceBus.registerService(service));
+    QVERIFY(serviceBus.registerService(hostnamedService));
 
-    HostnamedLookup lookup(QDBusConnection::sessionBus(), service, 300ms);
+    HostnamedLookup lookup(QDBusConnection::sessionBus(), hostnamedService, 300ms);
     int answers = 0;
     auto context = std::make_unique<QObject>();
     lookup.prettyName(context.get(), [&answers](const QString &) { ++answers; });
@@ -138,10 +139,10 @@ void HostnamedLookupTest::callerGoneGetsNoAnswer()
     QTRY_VERIFY(laterAnswered);
     QCOMPARE(answers, 0);
 
-    serviceBus.unregisterService(service);
+    serviceBus.unregisterService(hostnamedService);
     serviceBus.unregisterObject(hostnamedPath);
     QDBusConnection::disconnectFromBus(QStringLiteral("hostnamed"));
 }
 
-QTEST_GUILESS_MAIN(HostnamedLookupTest)
+QUORVEL_GUILESS_TEST_MAIN(HostnamedLookupTest)
 #include "HostnamedLookupTest.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Files/IniText.h"
+#include "TestEntry.h"
 
 #include "TestFiles.h"
 
@@ -337,5 +338,5 @@ private:
     int m_files = 0;
 };
 
-QTEST_GUILESS_MAIN(IniTextTest)
+QUORVEL_GUILESS_TEST_MAIN(IniTextTest)
 #include "IniTextTest.moc"

@@ -1,5 +1,6 @@
 #include "Platform/Text/JsonText.h"
 #include "EveryCharacter.h"
+#include "TestEntry.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -120,5 +121,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(JsonTextTest)
+QUORVEL_GUILESS_TEST_MAIN(JsonTextTest)
 #include "JsonTextTest.moc"

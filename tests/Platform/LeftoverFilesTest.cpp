@@ -1,5 +1,6 @@
 #include "Platform/Files/LeftoverFiles.h"
 #include "Platform/Files/PrivateFile.h"
+#include "TestEntry.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -157,5 +158,5 @@ void LeftoverFilesTest::aFolderThatIsALinkIsNotFollowed()
     QVERIFY(QFile::exists(leftover));
 }
 
-QTEST_GUILESS_MAIN(LeftoverFilesTest)
+QUORVEL_GUILESS_TEST_MAIN(LeftoverFilesTest)
 #include "LeftoverFilesTest.moc"

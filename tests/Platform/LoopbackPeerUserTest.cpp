@@ -1,4 +1,5 @@
 #include "Platform/Session/LoopbackPeerUser.h"
+#include "TestEntry.h"
 
 #include "OtherUser.h"
 
@@ -101,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LoopbackPeerUserTest)
+QUORVEL_GUILESS_TEST_MAIN(LoopbackPeerUserTest)
 #include "LoopbackPeerUserTest.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Text/OutsideText.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(OutsideTextTest)
+QUORVEL_GUILESS_TEST_MAIN(OutsideTextTest)
 #include "OutsideTextTest.moc"

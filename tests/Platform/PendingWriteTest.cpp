@@ -1,4 +1,5 @@
 #include "SmallDiskFiller.h"
+#include "TestEntry.h"
 
 #include "Platform/Files/PendingWrite.h"
 #include "TestFiles.h"
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PendingWriteTest)
+QUORVEL_GUILESS_TEST_MAIN(PendingWriteTest)
 #include "PendingWriteTest.moc"

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/ProcessTable.h"
+#include "TestEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,5 +181,5 @@ void ProcessTableTest::terminatesOnlyWhatRuns()
     QVERIFY(!ProcessTable::terminate(0, &error));
 }
 
-QTEST_GUILESS_MAIN(ProcessTableTest)
+QUORVEL_GUILESS_TEST_MAIN(ProcessTableTest)
 #include "ProcessTableTest.moc"

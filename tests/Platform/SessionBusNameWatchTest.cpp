@@ -1,4 +1,5 @@
 #include "Platform/Session/SessionBusNameWatch.h"
+#include "TestEntry.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -93,5 +94,5 @@ void SessionBusNameWatchTest::answersOnceTheNameIsOwned()
     QTRY_COMPARE(answers, expected);
 }
 
-QTEST_GUILESS_MAIN(SessionBusNameWatchTest)
+QUORVEL_GUILESS_TEST_MAIN(SessionBusNameWatchTest)
 #include "SessionBusNameWatchTest.moc"

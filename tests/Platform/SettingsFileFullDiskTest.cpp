@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "SettingsOnDisk.h"
 #include "SmallDiskFiller.h"
+#include "TestEntry.h"
 
 #include "Platform/Files/SettingsFile.h"
 #include "TestFiles.h"
@@ -20,8 +21,8 @@ using namespace std::chrono_literals;
 namespace {
 
 // Quick enough for a test; the longest is reached after three doublings.
-constexpr PendingWrite::Timings quick{10ms, 80ms};
-constexpr int waitMilliseconds = 5000;
+constexpr PendingWrite::Timings quickTimings{10ms, 80ms};
+constexpr int diskWaitMilliseconds = 5000;
 
 } // namespace
 
@@ -34,7 +35,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("QUORVEL_SMALL_DISK"), "runs in the small-disk sandbox");
-        SettingsFile::setRetryTimings(quick);
+        SettingsFile::setRetryTimings(quickTimings);
     }
 
     void changesCatchUpOnceThereIsRoom_data()
@@ -77,9 +78,9 @@ private slots:
 
         LogCapture log;
         QTRY_COMPARE_WITH_TIMEOUT(settingsOnDisk(SettingsFile::filePath()), wanted,
-                                  waitMilliseconds);
+                                  diskWaitMilliseconds);
         QTRY_VERIFY_WITH_TIMEOUT(log.mentions(QStringLiteral("Wrote ") + SettingsFile::filePath()),
-                                 waitMilliseconds);
+                                 diskWaitMilliseconds);
     }
 
     // Every change on a full disk fails the same way: the log says so once per cause until the
@@ -109,10 +110,10 @@ private slots:
             QCOMPARE(log.lines().filter(failed).size(), 1);
             QTRY_VERIFY_WITH_TIMEOUT(
                 log.mentions(QStringLiteral("Wrote ") + SettingsFile::filePath()),
-                waitMilliseconds);
+                diskWaitMilliseconds);
         }
     }
 };
 
-QTEST_GUILESS_MAIN(SettingsFileFullDiskTest)
+QUORVEL_GUILESS_TEST_MAIN(SettingsFileFullDiskTest)
 #include "SettingsFileFullDiskTest.moc"

@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "SettingsOnDisk.h"
+#include "TestEntry.h"
 
 #include "Platform/Files/SettingsFile.h"
 #include "TestFiles.h"
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SettingsFileUnreadableTest)
+QUORVEL_GUILESS_TEST_MAIN(SettingsFileUnreadableTest)
 #include "SettingsFileUnreadableTest.moc"

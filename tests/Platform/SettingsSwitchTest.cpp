@@ -1,5 +1,6 @@
 #include "Platform/Files/SettingsSwitch.h"
 #include "Platform/Files/SettingsFile.h"
+#include "TestEntry.h"
 
 #include "LogCapture.h"
 #include "TestFiles.h"
@@ -140,5 +141,5 @@ void SettingsSwitchTest::aValueNotUnderstoodIsToldOnce()
     QCOMPARE(told("[General]\nsomeSwitch=no\n"), 1);
 }
 
-QTEST_GUILESS_MAIN(SettingsSwitchTest)
+QUORVEL_GUILESS_TEST_MAIN(SettingsSwitchTest)
 #include "SettingsSwitchTest.moc"

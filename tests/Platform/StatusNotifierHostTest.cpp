@@ -1,4 +1,5 @@
 #include "Platform/Desktop/StatusNotifierHost.h"
+#include "TestEntry.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -220,5 +221,5 @@ void StatusNotifierHostTest::aWatcherThatGoesTakesItsHost()
     QVERIFY(host.hasHost());
 }
 
-QTEST_GUILESS_MAIN(StatusNotifierHostTest)
+QUORVEL_GUILESS_TEST_MAIN(StatusNotifierHostTest)
 #include "StatusNotifierHostTest.moc"

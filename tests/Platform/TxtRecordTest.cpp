@@ -1,4 +1,5 @@
 #include "Platform/Avahi/AvahiTxtRecord.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -53,5 +54,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TxtRecordTest)
+QUORVEL_GUILESS_TEST_MAIN(TxtRecordTest)
 #include "TxtRecordTest.moc"

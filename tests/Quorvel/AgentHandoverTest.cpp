@@ -1,6 +1,7 @@
 #include "Quorvel/AgentHandover.h"
 #include "Platform/Session/SessionBusNameWatch.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "TestEntry.h"
 
 #include "AppTestSupport.h"
 #include "StandInSystemctl.h"
@@ -17,12 +18,12 @@ using namespace Quorvel::AppTest;
 
 namespace {
 
-const QString busName = QStringLiteral("com.vantrel.quorvel");
+const QString handoverBusName = QStringLiteral("com.vantrel.quorvel");
 const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 // Long enough for a real agent to come up; the tests that reach it wait for a signal.
-constexpr std::chrono::milliseconds agentWait{10000};
+constexpr std::chrono::milliseconds handoverAgentWait{10000};
 // For the agent that never comes up: the whole wait runs out.
-constexpr std::chrono::milliseconds shortAgentWait{300};
+constexpr std::chrono::milliseconds shortHandoverWait{300};
 
 QString agentCommand()
 {
@@ -62,7 +63,7 @@ void AgentHandoverTest::init()
 {
     openClientSettings()->clear();
     // An agent of an earlier test function was killed; the bus lets its name go shortly after.
-    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(handoverBusName));
 }
 
 void AgentHandoverTest::decision_data()
@@ -98,7 +99,7 @@ void AgentHandoverTest::decision()
 
     const LoginAgentUnit unit(unitOptions(systemctl));
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, agentWait, isAgent});
+    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, isAgent});
     bool read = false;
     handover.readUnit([&read] { read = true; });
     QTRY_VERIFY(read);
@@ -121,15 +122,15 @@ void AgentHandoverTest::startsTheAgentAndWaitsForIt()
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, agentWait, false});
+    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtInfoMsg, "Handing over to the login agent");
-    handover.start(busName);
-    QVERIFY(finished.wait(int(agentWait.count())) || !finished.isEmpty());
+    handover.start(handoverBusName);
+    QVERIFY(finished.wait(int(handoverAgentWait.count())) || !finished.isEmpty());
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), true);
-    QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
+    QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(handoverBusName));
 }
 
 void AgentHandoverTest::anAgentThatNeverComesUpKeepsThisCopy()
@@ -139,13 +140,13 @@ void AgentHandoverTest::anAgentThatNeverComesUpKeepsThisCopy()
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, shortAgentWait, false});
+    AgentHandover handover(unit, names, {[] { return now; }, shortHandoverWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtCriticalMsg,
                          "Couldn't hand over to the login agent: the agent did not come up within "
                          "300 ms");
-    handover.start(busName);
+    handover.start(handoverBusName);
     QVERIFY(finished.wait());
     QCOMPARE(finished.first().first().toBool(), false);
     QVERIFY(systemctl.calls().contains("start " + QString::fromLatin1(LoginAgentUnit::unitName)));
@@ -159,12 +160,12 @@ void AgentHandoverTest::aStartThatFailsKeepsThisCopy()
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, agentWait, false});
+    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtCriticalMsg, "Couldn't hand over to the login agent: Job for "
                                         "com.vantrel.quorvel.agent.service failed.");
-    handover.start(busName);
+    handover.start(handoverBusName);
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
 }
@@ -199,10 +200,10 @@ void AgentHandoverTest::systemdIsNotWaitedFor()
     QVERIFY(turned(LoginAgentUnit(unitOptions(systemctl)), true).isEmpty());
     LoginAgentUnit::Options options = unitOptions(systemctl);
     // Long enough for a late answer on a busy machine; never waited out by a late one.
-    options.commandTimeout = answers ? std::chrono::milliseconds(60000) : shortAgentWait;
+    options.commandTimeout = answers ? std::chrono::milliseconds(60000) : shortHandoverWait;
     const LoginAgentUnit unit(options);
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, agentWait, false});
+    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
     systemctl.hold();
     const int callsBefore = int(systemctl.calls().size());
@@ -212,7 +213,7 @@ void AgentHandoverTest::systemdIsNotWaitedFor()
         handover.readUnit([&read] { read = true; });
     } else {
         QTest::ignoreMessage(answers ? QtInfoMsg : QtCriticalMsg, qPrintable(expected));
-        handover.start(busName);
+        handover.start(handoverBusName);
     }
     if (answers) {
         // Asked and waiting: the loop goes round meanwhile.
@@ -226,7 +227,7 @@ void AgentHandoverTest::systemdIsNotWaitedFor()
         QCOMPARE(handover.shouldHandOver() ? QStringLiteral("hands over") : QStringLiteral("stays"),
                  expected);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, int(agentWait.count()));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, int(handoverAgentWait.count()));
         QCOMPARE(finished.first().first().toBool(), answers);
     }
     systemctl.release();
@@ -243,9 +244,9 @@ void AgentHandoverTest::aHandoverThatGoesHearsNothing()
     systemctl.hold();
     const int callsBefore = int(systemctl.calls().size());
     {
-        AgentHandover handover(unit, names, {[] { return now; }, shortAgentWait, false});
+        AgentHandover handover(unit, names, {[] { return now; }, shortHandoverWait, false});
         handover.readUnit([] { QFAIL("answered after it went"); });
-        handover.start(busName);
+        handover.start(handoverBusName);
         QTRY_COMPARE(int(systemctl.calls().size()), callsBefore + 2);
     }
     systemctl.release();
@@ -254,5 +255,5 @@ void AgentHandoverTest::aHandoverThatGoesHearsNothing()
     QCoreApplication::processEvents();
 }
 
-QTEST_GUILESS_MAIN(AgentHandoverTest)
+QUORVEL_GUILESS_TEST_MAIN(AgentHandoverTest)
 #include "AgentHandoverTest.moc"

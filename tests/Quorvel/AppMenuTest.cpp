@@ -37,8 +37,8 @@ using namespace Quorvel::ClientTest;
 
 namespace {
 
-struct App : TestApp {
-    App(bool remote, bool hosting) : TestApp({.roles = Roles{remote, hosting}})
+struct MenuApp : TestApp {
+    MenuApp(bool remote, bool hosting) : TestApp({.roles = Roles{remote, hosting}})
     {
         menu = std::make_unique<AppMenu>(*state);
         menu->show();
@@ -139,7 +139,7 @@ void AppMenuTest::menuFollowsTheRoles()
     if (hosting && !hostExists)
         QSKIP("the application makes the coordinator as soon as hosting is applied");
     QFETCH(AppMenuSections, sections);
-    App app(remote, hosting);
+    MenuApp app(remote, hosting);
 
     QCOMPARE(app.shows(app.menu->remoteView()), sections.remote);
     QCOMPARE(app.shows(app.menu->hostSection()), sections.hostSummary);
@@ -163,7 +163,7 @@ void AppMenuTest::menuFollowsTheRoles()
 
 void AppMenuTest::quitStopsTheHostFirst()
 {
-    App app(false, true);
+    MenuApp app(false, true);
     HostCoordinator *const host = app.state->host();
     QVERIFY(host->running());
     QSignalSpy quitting(app.state.get(), &AppState::quitting);
@@ -199,7 +199,7 @@ void AppMenuTest::theWindowFollowsTheActions()
     TestHost host(firstCode(), deck, uniqueHostName());
     QVERIFY(host.start());
     QVERIFY(Keyring().save(firstCode(), host.hostID()));
-    App app(true, false);
+    MenuApp app(true, false);
     const int shownHeight = app.menu->height();
     app.model.connectTo(host.listing());
     DeckView *const view = app.menu->remoteView()->deckView();
@@ -245,7 +245,7 @@ void AppMenuTest::scrolledRowsKeepClearOfTheScrollBar()
     TestHost host(firstCode(), deckOf(80), uniqueHostName());
     QVERIFY(host.start());
     QVERIFY(Keyring().save(firstCode(), host.hostID()));
-    App app(true, false);
+    MenuApp app(true, false);
     app.menu->hide();
     app.menu->setWindowFlags(kind);
     app.menu->show();
@@ -299,8 +299,8 @@ namespace {
 // The remote connected to a host of the sample deck's kinds, with a second host found, so that
 // the menu shows action rows of each kind and the host rows; the control that row takes the
 // keys with.
-struct RowsShown : App {
-    RowsShown() : App(true, false), host(firstCode(), deckOf(3), uniqueHostName())
+struct RowsShown : MenuApp {
+    RowsShown() : MenuApp(true, false), host(firstCode(), deckOf(3), uniqueHostName())
     {
         ok = host.start() && Keyring().save(firstCode(), host.hostID());
         if (!ok)

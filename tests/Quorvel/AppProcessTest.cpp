@@ -5,6 +5,7 @@
 #include "QuorvelHostKit/Service/HostStatusFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "QuorvelOutside/Updater.h"
+#include "TestEntry.h"
 
 #include "AppTestSupport.h"
 #include "TestFiles.h"
@@ -28,7 +29,7 @@ using namespace Quorvel::TestFiles;
 
 namespace {
 
-const QString busName = QStringLiteral("com.vantrel.quorvel");
+const QString programBusName = QStringLiteral("com.vantrel.quorvel");
 // Pairs of copies started together, each pair a new race for the name.
 constexpr int simultaneousPairs = 20;
 // Far beyond a start of the sanitized program, so that a copy that hangs shows as a failure.
@@ -61,7 +62,7 @@ QString readStatusListener()
 
 bool nameIsFree()
 {
-    return !QDBusConnection::sessionBus().interface()->isServiceRegistered(busName);
+    return !QDBusConnection::sessionBus().interface()->isServiceRegistered(programBusName);
 }
 
 // Whether the process exists and has not ended (a zombie has ended).
@@ -181,8 +182,11 @@ void AppProcessTest::oneOfTwoSimultaneousCopiesSurvives()
         QTRY_VERIFY_WITH_TIMEOUT((log += survivor.readAllStandardError(),
                                   log.contains(linkA.toUtf8()) && log.contains(linkB.toUtf8())),
                                  processLimitMs);
-        QVERIFY(
-            !QDBusConnection::sessionBus().interface()->serviceOwner(busName).value().isEmpty());
+        QVERIFY(!QDBusConnection::sessionBus()
+                     .interface()
+                     ->serviceOwner(programBusName)
+                     .value()
+                     .isEmpty());
 
         survivor.terminate();
         QVERIFY(survivor.waitForFinished(processLimitMs));
@@ -319,18 +323,18 @@ void AppProcessTest::theCallThatStartsTheProgramIsAnswered()
         QDBusConnection caller = QDBusConnection::connectToBus(address, QStringLiteral("script"));
         QVERIFY(caller.isConnected());
         const QDBusPendingCall call = caller.asyncCall(
-            QDBusMessage::createMethodCall(busName, QStringLiteral("/com/vantrel/quorvel/Actions"),
-                                           QStringLiteral("com.vantrel.quorvel.Actions"),
-                                           QStringLiteral("ListActions")),
+            QDBusMessage::createMethodCall(
+                programBusName, QStringLiteral("/com/vantrel/quorvel/Actions"),
+                QStringLiteral("com.vantrel.quorvel.Actions"), QStringLiteral("ListActions")),
             processLimitMs);
         QTRY_VERIFY_WITH_TIMEOUT(call.isFinished(), processLimitMs);
         QVERIFY2(!call.isError(),
                  qPrintable(call.error().name() + QStringLiteral(": ") + call.error().message()));
 
-        const uint pid = caller.interface()->servicePid(busName).value();
+        const uint pid = caller.interface()->servicePid(programBusName).value();
         QVERIFY(pid != 0);
         ::kill(pid_t(pid), SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(!caller.interface()->isServiceRegistered(busName).value(),
+        QTRY_VERIFY_WITH_TIMEOUT(!caller.interface()->isServiceRegistered(programBusName).value(),
                                  processLimitMs);
         // Gone, and its home lock with it, before the next test starts a copy.
         QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), processLimitMs);
@@ -441,5 +445,5 @@ void AppProcessTest::quittingStopsWhatStillRuns()
         QTRY_VERIFY_WITH_TIMEOUT(!runs(pid.toLongLong()), 1000);
 }
 
-QTEST_GUILESS_MAIN(AppProcessTest)
+QUORVEL_GUILESS_TEST_MAIN(AppProcessTest)
 #include "AppProcessTest.moc"

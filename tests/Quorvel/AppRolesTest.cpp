@@ -1,6 +1,7 @@
 #include "Quorvel/AppRoles.h"
 #include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelClientUI/ClientSettings.h"
+#include "TestEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,5 +184,5 @@ void AppRolesTest::migrationRunsOnce()
     QVERIFY(!storedValue(QStringLiteral("allowRemoteDeckEditing")).isValid());
 }
 
-QTEST_GUILESS_MAIN(AppRolesTest)
+QUORVEL_GUILESS_TEST_MAIN(AppRolesTest)
 #include "AppRolesTest.moc"

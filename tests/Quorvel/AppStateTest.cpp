@@ -42,8 +42,8 @@ namespace {
 
 // An application state over a real client model and real host coordinators, in the private
 // settings, keyring and session bus of the D-Bus sandbox.
-struct App : TestApp {
-    explicit App(LaunchRequest launch = {})
+struct StateApp : TestApp {
+    explicit StateApp(LaunchRequest launch = {})
         : TestApp({.launch = std::move(launch), .timings = fastTimings()})
     {}
 };
@@ -129,7 +129,7 @@ void AppStateTest::applyRoles()
     QFETCH(bool, remote);
     QFETCH(bool, hosting);
     storeRoles(remote, hosting);
-    App app;
+    StateApp app;
     AppState &state = *app.state;
 
     QCOMPARE(app.model.finder().isBrowsing(), remote);
@@ -165,7 +165,7 @@ void AppStateTest::applyRoles()
 void AppStateTest::sharingStaysOffAfterTheRemoteWasOff()
 {
     storeRoles(true, false);
-    App app;
+    StateApp app;
     QVERIFY(app.state->sharing().isEnabled());
 
     app.state->roles().setRemote(false);
@@ -183,7 +183,7 @@ void AppStateTest::startWithTheRemoteOffStoresSharingOff()
 {
     storeRoles(false, false);
     QVERIFY(!openClientSettings()->contains(ActionSharing::shareActionsKey));
-    App app;
+    StateApp app;
     QCOMPARE(sharingStored(), QStringLiteral("false"));
 }
 
@@ -234,7 +234,7 @@ void AppStateTest::activeFollowsTheConnection()
     TestHost host(firstCode(), sampleDeck(), uniqueHostName());
     QVERIFY(host.start());
     QVERIFY(Keyring().save(firstCode(), host.hostID()));
-    App app;
+    StateApp app;
     QSignalSpy activeChanges(app.state.get(), &AppState::activeChanged);
     QVERIFY(!app.state->isActive());
 
@@ -286,7 +286,7 @@ void AppStateTest::launchOpensWindows()
 
     QElapsedTimer sinceStart;
     sinceStart.start();
-    App app(LaunchRequest::fromArguments(arguments));
+    StateApp app(LaunchRequest::fromArguments(arguments));
     QStringList opened;
     qint64 editorAfterMs = -1;
     connect(&app.state->windows(), &WindowTable::opened, this, [&](const QString &id) {
@@ -307,7 +307,7 @@ void AppStateTest::launchOpensWindows()
 void AppStateTest::windowsOpenOnceEach()
 {
     storeRoles(true, false);
-    App app;
+    StateApp app;
     WindowTable &windows = app.state->windows();
     int made = 0;
     windows.setFactory(WindowTable::deckEditor, [&made] {
@@ -341,7 +341,7 @@ void AppStateTest::anOpenWindowGoesAsWhenClosed()
 {
     QFETCH(bool, atQuit);
     storeRoles(true, false);
-    auto app = std::make_unique<App>();
+    auto app = std::make_unique<StateApp>();
     WindowTable &windows = app->state->windows();
     int hidden = 0;
     windows.setFactory(WindowTable::deckEditor, [&hidden] { return new HideWatch(hidden); });
@@ -359,7 +359,7 @@ void AppStateTest::anOpenWindowGoesAsWhenClosed()
 void AppStateTest::laterRequests()
 {
     storeRoles(false, false);
-    App app;
+    StateApp app;
     QList<std::pair<QUrl, std::optional<qint64>>> links;
     app.state->setLinkHandler([&links](const QUrl &link, std::optional<qint64> sender) {
         links.append({link, sender});
@@ -383,7 +383,7 @@ void AppStateTest::laterRequests()
 void AppStateTest::quitStopsTheHost()
 {
     storeRoles(false, true);
-    App app;
+    StateApp app;
     HostCoordinator *const host = app.state->host();
     QVERIFY(host);
     QSignalSpy quitting(app.state.get(), &AppState::quitting);
@@ -450,7 +450,7 @@ void AppStateTest::theDataFolderBecomesPrivateAtStart()
                                               QFile::ReadGroup | QFile::ExeGroup |
                                               QFile::ReadOther | QFile::ExeOther));
     storeRoles(true, false);
-    App app;
+    StateApp app;
     QCOMPARE(QFileInfo(folder).permissions(), QFile::ReadOwner | QFile::WriteOwner |
                                                   QFile::ExeOwner | QFile::ReadUser |
                                                   QFile::WriteUser | QFile::ExeUser);
@@ -564,7 +564,7 @@ void AppStateTest::theSettingsArePrivate()
         QCOMPARE(modeOf(file), mode_t(0666 & ~mask));
     }
 
-    App app;
+    StateApp app;
     QCOMPARE(modeOf(folder), mode_t(0700));
     QCOMPARE(modeOf(file), mode_t(0600));
     QCOMPARE(app.state->roles().remote(), earlier);
@@ -591,7 +591,7 @@ void AppStateTest::linksStayOnTheirLogLine()
 {
     QFETCH(QUrl, link);
     storeRoles(false, false);
-    App app;
+    StateApp app;
     LogCapture log;
     LaunchRequest request;
     request.links = {link};

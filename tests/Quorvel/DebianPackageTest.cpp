@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/ExecutorTools.h"
+#include "TestEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,5 +170,5 @@ private:
     QString m_package;
 };
 
-QTEST_GUILESS_MAIN(DebianPackageTest)
+QUORVEL_GUILESS_TEST_MAIN(DebianPackageTest)
 #include "DebianPackageTest.moc"

@@ -1,5 +1,10 @@
-// GIO first: its headers use the word that Qt defines as a macro.
+#include "TestEntry.h"
+
+// GLib's headers use "signals" as a name, which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
 #include <gio/gdesktopappinfo.h>
+#pragma pop_macro("signals")
 
 #include <QFile>
 #include <QSettings>
@@ -67,5 +72,5 @@ void DesktopFilesTest::entry()
     QCOMPARE(service.value(QStringLiteral("Exec")).toString(), program);
 }
 
-QTEST_GUILESS_MAIN(DesktopFilesTest)
+QUORVEL_GUILESS_TEST_MAIN(DesktopFilesTest)
 #include "DesktopFilesTest.moc"

@@ -41,8 +41,8 @@ namespace {
 constexpr int linkLimitMs = 20000;
 
 // The application state with its editors, in the D-Bus sandbox's private keyring and bus.
-struct App : TestApp {
-    explicit App(LaunchRequest launch = {})
+struct WindowsApp : TestApp {
+    explicit WindowsApp(LaunchRequest launch = {})
         : TestApp({.launch = std::move(launch), .timings = fastTimings()})
     {}
 
@@ -99,7 +99,7 @@ private slots:
     void remoteEditorShowsTheSharedModel()
     {
         storeRoles(true, false);
-        App app;
+        WindowsApp app;
         app.state->openDeckEditor();
         auto *window =
             qobject_cast<DeckEditorWindow *>(app.state->windows().window(WindowTable::deckEditor));
@@ -127,7 +127,7 @@ private slots:
     void localEditorReachesThisComputersHost()
     {
         storeRoles(false, true);
-        App app;
+        WindowsApp app;
         HostCoordinator *const host = app.state->host();
         QVERIFY(host);
         QTRY_VERIFY_WITH_TIMEOUT(host->port().has_value(), linkLimitMs);
@@ -157,7 +157,7 @@ private slots:
     void localEditorFollowsAppsThatOfferControls()
     {
         storeRoles(false, true);
-        App app;
+        WindowsApp app;
         HostCoordinator *const host = app.state->host();
         QVERIFY(host);
         QTRY_VERIFY_WITH_TIMEOUT(host->port().has_value(), linkLimitMs);
@@ -184,7 +184,7 @@ private slots:
     void localEditorWaitsForHosting()
     {
         storeRoles(true, false);
-        App app;
+        WindowsApp app;
         QVERIFY(!app.state->host());
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("can be edited only while it hosts"));
         app.state->openLocalEditor();
@@ -221,7 +221,7 @@ private slots:
         const LaunchRequest request = LaunchRequest::fromArguments(
             {QString::fromLatin1(LaunchRequest::openDeckEditorArgument)});
         LogCapture log;
-        App app(atStart ? request : LaunchRequest());
+        WindowsApp app(atStart ? request : LaunchRequest());
         QStringList windows;
         connect(&app.state->windows(), &WindowTable::opened, this,
                 [&windows](const QString &id) { windows.append(id); });
@@ -265,7 +265,7 @@ private slots:
         QFETCH(bool, asked);
         QFETCH(bool, quits);
         storeRoles(true, false);
-        App app;
+        WindowsApp app;
         app.state->openDeckEditor();
         auto *window =
             qobject_cast<DeckEditorWindow *>(app.state->windows().window(WindowTable::deckEditor));
@@ -318,7 +318,7 @@ private slots:
     {
         QFETCH(QString, answer);
         storeRoles(true, false);
-        App app;
+        WindowsApp app;
         app.state->openDeckEditor();
         auto *window =
             qobject_cast<DeckEditorWindow *>(app.state->windows().window(WindowTable::deckEditor));

@@ -49,7 +49,7 @@ QString dataFolder()
            QStringLiteral("/Quorvel");
 }
 
-mode_t modeOf(const QString &path)
+mode_t fileModeOf(const QString &path)
 {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777
@@ -164,7 +164,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(writer.path).constData(), 0644) == 0);
         QVERIFY(!writer.writeReportsFailure());
         QVERIFY(readFile(writer.path) != oldBytes);
-        QCOMPARE(modeOf(writer.path), mode_t(0600));
+        QCOMPARE(fileModeOf(writer.path), mode_t(0600));
     }
 
     void aLinkInTheFilesPlaceIsReplaced_data() { files(); }
@@ -216,10 +216,10 @@ private slots:
         HostTokenStore::hostID(idFile);
         QVERIFY(DeckStore::save(smallDeck(), QStringLiteral("Phone")));
         for (const QString &folder : {dataFolder(), DeckStore::historyFolderPath()})
-            QCOMPARE(modeOf(folder), mode_t(0700));
+            QCOMPARE(fileModeOf(folder), mode_t(0700));
         const QStringList copies = QDir(DeckStore::historyFolderPath()).entryList(QDir::Files);
         QCOMPARE(copies.size(), 1);
-        QCOMPARE(modeOf(DeckStore::historyFolderPath() + u'/' + copies.first()), mode_t(0600));
+        QCOMPARE(fileModeOf(DeckStore::historyFolderPath() + u'/' + copies.first()), mode_t(0600));
     }
 
     // A device's save on a full disk: the device hears that it failed and why, the deck file

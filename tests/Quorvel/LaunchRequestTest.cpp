@@ -1,6 +1,7 @@
 #include "Quorvel/LaunchRequest.h"
 #include "Quorvel/CommandLine.h"
 #include "Quorvel/DesktopRegistration.h"
+#include "TestEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,5 +145,5 @@ void LaunchRequestTest::registrationWritesOnlyWhatChanged()
              QStringList{dataHome.filePath("applications/com.vantrel.quorvel.desktop")});
 }
 
-QTEST_GUILESS_MAIN(LaunchRequestTest)
+QUORVEL_GUILESS_TEST_MAIN(LaunchRequestTest)
 #include "LaunchRequestTest.moc"

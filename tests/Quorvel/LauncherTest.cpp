@@ -1,6 +1,7 @@
 #include "Quorvel/Launcher.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "TestEntry.h"
 
 #include "TestFiles.h"
 
@@ -441,5 +442,5 @@ void LauncherTest::twoCopiesWhileSystemdIsSlow()
     QDBusConnection(buses[running]).interface()->unregisterService(busName);
 }
 
-QTEST_GUILESS_MAIN(LauncherTest)
+QUORVEL_GUILESS_TEST_MAIN(LauncherTest)
 #include "LauncherTest.moc"

@@ -1,5 +1,6 @@
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/LoginItem.h"
+#include "TestEntry.h"
 
 #include "AppTestSupport.h"
 #include "StandInSystemctl.h"
@@ -25,7 +26,7 @@ using namespace Quorvel::AppTest;
 namespace {
 
 // Far beyond what systemctl takes on a quiet machine; only a fault runs into it.
-constexpr int answerLimitMs = 30000;
+constexpr int unitAnswerLimitMs = 30000;
 
 // Turns start at login on or off as the program does and waits until it is done.
 bool startsAtLoginSet(const LoginAgentUnit &unit, bool on)
@@ -33,7 +34,7 @@ bool startsAtLoginSet(const LoginAgentUnit &unit, bool on)
     QObject context;
     bool done = false;
     setStartsAtLogin(unit, on, &context, [&done] { done = true; });
-    return QTest::qWaitFor([&done] { return done; }, answerLimitMs);
+    return QTest::qWaitFor([&done] { return done; }, unitAnswerLimitMs);
 }
 
 } // namespace
@@ -369,15 +370,15 @@ void LoginAgentUnitTest::systemctlIsNotWaitedFor()
     if (answers) {
         // Asked and waiting: the loop goes round meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(systemctl.calls().size() == (operation == "off" ? 2 : 1),
-                                 answerLimitMs);
+                                 unitAnswerLimitMs);
         QVERIFY(!result.has_value());
         systemctl.release();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), unitAnswerLimitMs);
     QTEST(*result, "expected");
-    QTRY_VERIFY_WITH_TIMEOUT(context.findChildren<QProcess *>().isEmpty(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(context.findChildren<QProcess *>().isEmpty(), unitAnswerLimitMs);
     systemctl.release();
 }
 
-QTEST_GUILESS_MAIN(LoginAgentUnitTest)
+QUORVEL_GUILESS_TEST_MAIN(LoginAgentUnitTest)
 #include "LoginAgentUnitTest.moc"

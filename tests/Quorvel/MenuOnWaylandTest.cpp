@@ -33,17 +33,17 @@ namespace {
 // sanitizers, those took over the five seconds a wait has by default.
 constexpr int settleLimitMs = 20000;
 
-QIcon testIcon(bool active)
+QIcon waylandIcon(bool active)
 {
     return QuorvelMark::icon(!active);
 }
 
-struct OwnNetwork {
+struct WaylandNetwork {
     Testing::FakeServiceNetwork network;
 };
 
-struct App : OwnNetwork, TestApp {
-    App(bool remote, bool onboarded)
+struct WaylandApp : WaylandNetwork, TestApp {
+    WaylandApp(bool remote, bool onboarded)
         : TestApp({.timings = fastTimings(),
                    .discovery = &network,
                    .roles = Roles{remote, false, onboarded}})
@@ -52,12 +52,12 @@ struct App : OwnNetwork, TestApp {
     // The menu without a tray, as on stock GNOME: a window.
     std::unique_ptr<TrayPresence> presence()
     {
-        return std::make_unique<TrayPresence>(*state, new AppMenu(*state), &testIcon, false);
+        return std::make_unique<TrayPresence>(*state, new AppMenu(*state), &waylandIcon, false);
     }
 };
 
 // A deck of `count` buttons.
-Deck buttons(int count)
+Deck buttonDeck(int count)
 {
     const Deck sample = sampleDeck();
     Deck deck = sample;
@@ -110,7 +110,7 @@ private slots:
 void MenuOnWaylandTest::aFirstStartLeavesTheSetUpTheOneWindow()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
-    App app(false, false);
+    WaylandApp app(false, false);
     SetupWindows setup(*app.state, {});
     const auto presence = app.presence();
     QWidget *const menu = presence->menuWindow();
@@ -148,10 +148,10 @@ void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened_data()
 void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened()
 {
     QFETCH(bool, repair);
-    TestHost host(firstCode(), buttons(2), QStringLiteral("Studio"));
+    TestHost host(firstCode(), buttonDeck(2), QStringLiteral("Studio"));
     QVERIFY(host.start());
     QVERIFY(Keyring().save(firstCode(), host.hostID()));
-    App app(true, true);
+    WaylandApp app(true, true);
     app.model.connectTo(host.listing());
     QTRY_VERIFY_WITH_TIMEOUT(app.model.session().deck().has_value(), answerLimitMs);
     const auto presence = app.presence();
@@ -175,7 +175,7 @@ void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened()
                                   ClientConnectionStatus::Kind::needsPairing, answerLimitMs);
         QTRY_VERIFY(menu->remoteView()->pairingView()->isVisible());
     } else {
-        const Deck longDeck = buttons(40);
+        const Deck longDeck = buttonDeck(40);
         host.setDeckQuietly(longDeck);
         host.broadcast(Message(longDeck));
         QTRY_COMPARE_WITH_TIMEOUT(menu->remoteView()->deckView()->rowCount(),
@@ -200,10 +200,11 @@ void MenuOnWaylandTest::theMenuWindowGrowsNoTallerThanItOpened()
     QVERIFY(pastTheBottom(menu).isEmpty());
 }
 
-int main(int argc, char *argv[])
+static int runMenuOnWaylandTest(int argc, char *argv[])
 {
     QApplication::setQuitOnLastWindowClosed(false);
     return Testing::widgetTestMain<MenuOnWaylandTest>(argc, argv);
 }
+QUORVEL_TEST_ENTRY(MenuOnWaylandTest, runMenuOnWaylandTest)
 
 #include "MenuOnWaylandTest.moc"

@@ -751,7 +751,7 @@ void TrayPresenceTest::popupFrame()
     QCOMPARE(tall.top(), 0);
 }
 
-int main(int argc, char *argv[])
+static int runTrayPresenceTest(int argc, char *argv[])
 {
     Desktop theDesktop;
     if (!theDesktop.start()) {
@@ -762,5 +762,6 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     return Testing::widgetTestMain<TrayPresenceTest>(argc, argv);
 }
+QUORVEL_TEST_ENTRY(TrayPresenceTest, runTrayPresenceTest)
 
 #include "TrayPresenceTest.moc"

@@ -1,10 +1,11 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ActionEditing.h"
 #include "QuorvelClientUI/Editor/ActionMakers.h"
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 using Choice = ActionEditing::Choice;
 Q_DECLARE_METATYPE(Quorvel::ActionEditing::Choice)
@@ -145,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionEditingTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionEditingTest)
 #include "ActionEditingTest.moc"

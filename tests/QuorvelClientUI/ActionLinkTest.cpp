@@ -1,4 +1,5 @@
 #include "QuorvelClientUI/ActionLink.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -149,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionLinkTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionLinkTest)
 #include "ActionLinkTest.moc"

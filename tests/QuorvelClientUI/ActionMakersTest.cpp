@@ -1,24 +1,14 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ActionMakers.h"
 #include "QuorvelClientUI/Editor/AppControlBinding.h"
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 Q_DECLARE_METATYPE(std::optional<Quorvel::ValuePreset>)
 Q_DECLARE_METATYPE(std::optional<Quorvel::AppControlBinding>)
-
-namespace {
-
-const QString freeDiskCommand = QStringLiteral("df -h / | awk 'NR==2 {print $4}'");
-
-Action quitForm(const QString &app)
-{
-    return action(Action::Kind::applescript, "tell application \"" + app + "\" to quit");
-}
-
-} // namespace
 
 // The complete actions the editor makes: ready-made readouts, app switches, shortcut buttons,
 // commands and other applications' controls.
@@ -294,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionMakersTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionMakersTest)
 #include "ActionMakersTest.moc"

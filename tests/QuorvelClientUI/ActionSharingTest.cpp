@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelClientUI/DeckCache.h"
+#include "TestEntry.h"
 
 #include "ClientTestSupport.h"
 
@@ -35,7 +36,7 @@ std::unique_ptr<Knobwire::KnobwireConsumer> makeConsumer(const QString &prefix)
     return consumer;
 }
 
-ControlState state(const QString &id, bool isOn)
+ControlState sharedState(const QString &id, bool isOn)
 {
     ControlState result;
     result.id = id;
@@ -51,7 +52,7 @@ struct Sharing {
         : host(firstCode(), sampleDeck(), uniqueHostName()),
           model("Remote", KeychainTokenStore(), true, fastTimings()), prefix(freshPrefix())
     {
-        host.states = {state("fan", true)};
+        host.states = {sharedState("fan", true)};
     }
 
     bool connect()
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionSharingTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionSharingTest)
 #include "ActionSharingTest.moc"

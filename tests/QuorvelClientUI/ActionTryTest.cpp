@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ActionTry.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
@@ -7,7 +8,7 @@
 #include <QTest>
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 namespace {
 
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionTryTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionTryTest)
 #include "ActionTryTest.moc"

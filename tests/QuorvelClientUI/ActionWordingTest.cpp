@@ -1,11 +1,12 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ActionWording.h"
 
 #include <limits>
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 namespace {
 
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionWordingTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionWordingTest)
 #include "ActionWordingTest.moc"

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ActionMakers.h"
 #include "QuorvelClientUI/Editor/AddActionFlow.h"
@@ -7,7 +8,7 @@
 #include <QSignalSpy>
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 using Intent = AddActionFlow::Intent;
 using LeftSlot = AddActionFlow::LeftSlot;
@@ -20,13 +21,10 @@ Q_DECLARE_METATYPE(Quorvel::AddActionFlow::LeftSlot)
 Q_DECLARE_METATYPE(Quorvel::AddActionFlow::RightSlot)
 Q_DECLARE_METATYPE(std::vector<Quorvel::Control>)
 Q_DECLARE_METATYPE(std::function<void(Quorvel::AddActionFlow &)>)
-Q_DECLARE_METATYPE(Quorvel::ClientTestOutcome)
 
 namespace {
 
 using Setup = std::function<void(AddActionFlow &)>;
-
-const QString freeDiskCommand = QStringLiteral("df -h / | awk 'NR==2 {print $4}'");
 
 Control shortcutButton(const QString &id, const QString &title, const QString &shortcut)
 {
@@ -622,5 +620,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AddActionFlowTest)
+QUORVEL_GUILESS_TEST_MAIN(AddActionFlowTest)
 #include "AddActionFlowTest.moc"

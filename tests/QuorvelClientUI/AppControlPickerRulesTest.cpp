@@ -1,9 +1,10 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/AppControlPickerRules.h"
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 using Rules = AppControlPickerRules;
 using Item = HostCatalog::AppControls::Item;
@@ -122,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppControlPickerRulesTest)
+QUORVEL_GUILESS_TEST_MAIN(AppControlPickerRulesTest)
 #include "AppControlPickerRulesTest.moc"

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/CheckEditing.h"
 
@@ -6,14 +7,10 @@
 #include <limits>
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 using Kind = StatusCheck::Kind;
 Q_DECLARE_METATYPE(Quorvel::StatusCheck)
-
-namespace {
-const QString freeDisk = QStringLiteral("df -h / | awk 'NR==2 {print $4}'");
-}
 
 class CheckEditingTest : public QObject {
     Q_OBJECT
@@ -75,10 +72,10 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("command");
         QTest::newRow("free disk with space around it")
-            << check(Kind::shellOutput, " " + freeDisk + "\n") << "freeDisk"
-            << " " + freeDisk + "\n";
+            << check(Kind::shellOutput, " " + freeDiskCommand + "\n") << "freeDisk"
+            << " " + freeDiskCommand + "\n";
         QTest::newRow("other command")
-            << check(Kind::shellOutput, freeDisk + " -x") << "" << freeDisk + " -x";
+            << check(Kind::shellOutput, freeDiskCommand + " -x") << "" << freeDiskCommand + " -x";
         QTest::newRow("app control shows no command")
             << check(Kind::appControl, "a.b.Player", {}, "volume") << ""
             << "";
@@ -160,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CheckEditingTest)
+QUORVEL_GUILESS_TEST_MAIN(CheckEditingTest)
 #include "CheckEditingTest.moc"

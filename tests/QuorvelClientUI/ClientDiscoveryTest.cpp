@@ -62,14 +62,15 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int runClientDiscoveryTest(int argc, char *argv[])
 {
-    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
+    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox())
         return failed;
     QCoreApplication app(argc, argv);
     ClientDiscoveryTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUORVEL_TEST_ENTRY(ClientDiscoveryTest, runClientDiscoveryTest)
 
 #include "ClientDiscoveryTest.moc"

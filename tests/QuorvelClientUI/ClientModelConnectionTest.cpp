@@ -1,5 +1,6 @@
 #include "ClientTestSupport.h"
 #include "QuorvelClientUI/DeckCache.h"
+#include "TestEntry.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -486,5 +487,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClientModelConnectionTest)
+QUORVEL_GUILESS_TEST_MAIN(ClientModelConnectionTest)
 #include "ClientModelConnectionTest.moc"

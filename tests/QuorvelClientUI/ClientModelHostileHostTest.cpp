@@ -1,4 +1,5 @@
 #include "ClientTestSupport.h"
+#include "TestEntry.h"
 
 #include <QSignalSpy>
 
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClientModelHostileHostTest)
+QUORVEL_GUILESS_TEST_MAIN(ClientModelHostileHostTest)
 #include "ClientModelHostileHostTest.moc"

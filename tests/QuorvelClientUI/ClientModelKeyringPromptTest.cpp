@@ -21,9 +21,9 @@ namespace {
 // back once it is saved must not, so the store keeps the program's own time-out.
 constexpr std::chrono::milliseconds keyringTimeout = KeychainTokenStore::defaultTimeout;
 // Far beyond it: a step that has not happened by then never will.
-constexpr int answerLimitMs = 30000;
+constexpr int promptAnswerLimitMs = 30000;
 
-DiscoveredHost studio()
+DiscoveredHost promptStudio()
 {
     return TestModel::unreachableStudio();
 }
@@ -66,7 +66,7 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     QList<Status> statuses;
     connect(&model.session(), &HostSession::statusChanged, &model,
             [&statuses, &model] { statuses.append(model.session().status()); });
-    const DiscoveredHost host = studio();
+    const DiscoveredHost host = promptStudio();
     ClientRootView root(&model);
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
@@ -80,7 +80,7 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     QCOMPARE(model.session().status(), waiting);
     QVERIFY(pairing->field()->text().isEmpty());
     QCOMPARE(pairing->reasonText(), PairingCodes::keyringWaitText);
-    QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), promptAnswerLimitMs);
     QCOMPARE(model.session().status(), waiting);
     QCOMPARE(pairing->reasonText(), PairingCodes::keyringWaitText);
 
@@ -92,7 +92,7 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
             model.session().status(),
             Status::needsPairing(host, QStringLiteral("Couldn't save the code to the keyring: its "
                                                       "question was dismissed.")),
-            answerLimitMs);
+            promptAnswerLimitMs);
         QVERIFY(!statuses.contains(Status::connecting(host)));
         // The code is back in the field, selected, for Pair to be pressed again; the keyring
         // said no, so it went nowhere else either.
@@ -101,7 +101,7 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
         QVERIFY(!QFile::exists(PairingCodeFile::defaultPath()));
     } else {
         // Connecting means the code saved after the answer was read back for the host.
-        QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(Status::connecting(host)), answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(Status::connecting(host)), promptAnswerLimitMs);
         QCOMPARE(m_keyring.storedItems(), 1);
         // A keyring manager tells which host the code is for.
         QCOMPARE(m_keyring.labels(), QStringList{QStringLiteral("Quorvel: Studio")});
@@ -114,24 +114,24 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
 void ClientModelKeyringPromptTest::aCodeMovedToTheHostsIDIsLabelled()
 {
     const KeychainTokenStore store(KeychainTokenStore::defaultService, keyringTimeout);
-    const DiscoveredHost host = studio();
+    const DiscoveredHost host = promptStudio();
     const PairingToken code = PairingToken::generate();
     QObject context;
     std::optional<bool> saved;
     store.save(
         code, host.name, QString(), &context,
         [&saved](const KeychainTokenStore::SaveResult &answer) { saved = answer.saved(); }, [] {});
-    QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), promptAnswerLimitMs);
     m_keyring.answer(false);
-    QTRY_COMPARE_WITH_TIMEOUT(saved, std::optional<bool>(true), answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(saved, std::optional<bool>(true), promptAnswerLimitMs);
 
     std::optional<std::optional<PairingToken>> found;
     lookUpHostCode(store, host, &context,
                    [&found](std::optional<PairingToken> answer) { found = answer; });
-    QTRY_COMPARE_WITH_TIMEOUT(found, std::optional(std::optional(code)), answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(found, std::optional(std::optional(code)), promptAnswerLimitMs);
     // Moved: the name's item goes once the id's is saved and labelled.
     QTRY_COMPARE_WITH_TIMEOUT(m_keyring.labels(), QStringList{QStringLiteral("Quorvel: Studio")},
-                              answerLimitMs);
+                              promptAnswerLimitMs);
 }
 
 QUORVEL_WIDGET_TEST_MAIN(ClientModelKeyringPromptTest)

@@ -22,9 +22,9 @@ using Status = ClientModel::ConnectionStatus;
 
 namespace {
 
-constexpr int answerLimitMs = 30000;
+constexpr int noKeyringAnswerLimitMs = 30000;
 
-DiscoveredHost studio()
+DiscoveredHost keyringlessStudio()
 {
     return TestModel::unreachableStudio();
 }
@@ -80,7 +80,7 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
     QList<Status> statuses;
     connect(&model.session(), &HostSession::statusChanged, &model,
             [&statuses, &model] { statuses.append(model.session().status()); });
-    const DiscoveredHost host = studio();
+    const DiscoveredHost host = keyringlessStudio();
     ClientRootView root(&model);
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
@@ -92,7 +92,7 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
     const PairingToken code = PairingToken::generate();
     pairing->field()->setText(code.displayText());
     pairing->submit();
-    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(Status::connecting(host)), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(Status::connecting(host)), noKeyringAnswerLimitMs);
     QVERIFY(!statuses.contains(Status::needsPairing(host, PairingCodes::keyringRefusedText)));
     const QJsonObject entry = entryOf(*host.hostID);
     QCOMPARE(entry.value(QStringLiteral("code")).toString(), code.normalized());
@@ -105,7 +105,7 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
 void ClientModelNoKeyringTest::aCodeThatCouldNotBeSavedSaysWhereAndWhy()
 {
     ClientModel model(QStringLiteral("Remote"), KeychainTokenStore(), false);
-    const DiscoveredHost host = studio();
+    const DiscoveredHost host = keyringlessStudio();
     ClientRootView root(&model);
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
@@ -121,7 +121,7 @@ void ClientModelNoKeyringTest::aCodeThatCouldNotBeSavedSaysWhereAndWhy()
         pairing->field()->setText(code.displayText());
         pairing->submit();
         QTRY_COMPARE_WITH_TIMEOUT(model.session().status(), Status::needsPairing(host, reason),
-                                  answerLimitMs);
+                                  noKeyringAnswerLimitMs);
     }
     QCOMPARE(pairing->reasonText(), reason);
     QCOMPARE(pairing->field()->text(), code.displayText());
@@ -130,7 +130,7 @@ void ClientModelNoKeyringTest::aCodeThatCouldNotBeSavedSaysWhereAndWhy()
     // With room again, Pair saves it.
     pairing->submit();
     QTRY_COMPARE_WITH_TIMEOUT(entryOf(*host.hostID).value(QStringLiteral("code")).toString(),
-                              code.normalized(), answerLimitMs);
+                              code.normalized(), noKeyringAnswerLimitMs);
     model.disconnectFromHost();
 }
 
@@ -150,14 +150,14 @@ void ClientModelNoKeyringTest::aFileItCannotReadIsToldWhereCodesAreEntered()
                       ClientTest::fastTimings());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("can't be read as it stands"));
     model.connectTo(host.listing());
-    QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), answerLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), noKeyringAnswerLimitMs);
 
     const QStringList kept =
         QDir(codeFolder()).entryList({QStringLiteral("pairing-codes.unusable-*")});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(TestFiles::readFile(codeFolder() + u'/' + kept.first()), stored);
     ClientRootView root(&model);
-    root.pairingView()->setHost(studio(), std::nullopt);
+    root.pairingView()->setHost(keyringlessStudio(), std::nullopt);
     QCOMPARE(root.pairingView()->codeFileText(),
              QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel keeps "
                             "pairing codes in a file only you can read: ~/.local/share/Quorvel/"
@@ -190,8 +190,8 @@ void ClientModelNoKeyringTest::aCodeTheHostRefusedLeavesTheFile()
         Status::needsPairing(host.listing(), host.listing().name +
                                                  " has a different pairing code. Enter the "
                                                  "current one."),
-        answerLimitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(entryOf(host.hostID()), QJsonObject(), answerLimitMs);
+        noKeyringAnswerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(entryOf(host.hostID()), QJsonObject(), noKeyringAnswerLimitMs);
     QVERIFY(!entryOf(QStringLiteral("attic-id")).isEmpty());
     model.disconnectFromHost();
 }

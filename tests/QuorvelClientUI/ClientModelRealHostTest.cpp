@@ -23,7 +23,7 @@ using Status = ClientModel::ConnectionStatus;
 namespace {
 
 // Browsing, resolving and a first connection take a moment under the sanitizers.
-constexpr int discoveryLimitMs = 20000;
+constexpr int realHostDiscoveryLimitMs = 20000;
 // A restarted host listens on a new port. The model's first try after the drop may resolve the
 // old run's advertisement, which lingers in the mDNS cache for a moment; the link looks the
 // service up again on each retry, but this leaves room for the cache, the model's reconnect
@@ -145,7 +145,7 @@ void endWithoutATrace(ClientModel &model, RealHost &host, const QString &hostID)
 {
     model.disconnectFromHost();
     host.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!listed(model, hostID).has_value(), discoveryLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!listed(model, hostID).has_value(), realHostDiscoveryLimitMs);
     model.stop();
 }
 
@@ -188,11 +188,12 @@ private slots:
         ClientModel model(network, QStringLiteral("Remote"), KeychainTokenStore(), true,
                           fastTimings());
         model.start();
-        QTRY_VERIFY_WITH_TIMEOUT(listed(model, hostID).has_value(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(model, hostID).has_value(), realHostDiscoveryLimitMs);
         const DiscoveredHost found = *listed(model, hostID);
         QCOMPARE(found.name, host.coordinator().hostName());
         QTRY_COMPARE_WITH_TIMEOUT(model.session().status(),
-                                  Status::needsPairing(found, std::nullopt), discoveryLimitMs);
+                                  Status::needsPairing(found, std::nullopt),
+                                  realHostDiscoveryLimitMs);
 
         // The host's TLS refuses a wrong code; the model asks again and does not retry the
         // rejected code on its own, however often its watch reads the keyring.
@@ -201,7 +202,7 @@ private slots:
         QVERIFY(model.submitPairingCode(wrong.displayText(), found));
         QTRY_COMPARE_WITH_TIMEOUT(model.session().status(),
                                   Status::needsPairing(found, differentCodeText(found)),
-                                  discoveryLimitMs);
+                                  realHostDiscoveryLimitMs);
         const int watchChecks = 10;
         QVERIFY(!QTest::qWaitFor(
             [&] { return model.session().status().kind() != Status::Kind::needsPairing; },
@@ -209,7 +210,7 @@ private slots:
         QVERIFY(host.coordinator().door().authenticatedClients().isEmpty());
 
         QVERIFY(model.submitPairingCode(code.displayText(), found));
-        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), realHostDiscoveryLimitMs);
         QCOMPARE(model.session().status(), Status::connected(found));
         QCOMPARE(model.session().deck(), std::optional<Deck>(deck));
         QVERIFY(model.session().facts().hostInfo().has_value());
@@ -261,7 +262,7 @@ private slots:
         ClientModel model(network, QStringLiteral("Remote"), KeychainTokenStore(), true,
                           fastTimings());
         model.start();
-        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), realHostDiscoveryLimitMs);
         QCOMPARE(model.session().deck(), std::optional<Deck>(before));
 
         host.stop();
@@ -305,15 +306,15 @@ private slots:
         // Sixty-four connections accepted under the sanitizers on a busy machine take more than
         // QTRY's default five seconds.
         QTRY_COMPARE_WITH_TIMEOUT(host.coordinator().server().waitingCount(),
-                                  qsizetype(HostServer::maxWaiting), discoveryLimitMs);
+                                  qsizetype(HostServer::maxWaiting), realHostDiscoveryLimitMs);
 
         ClientModel model(network, QStringLiteral("Remote"), KeychainTokenStore(), true,
                           fastTimings());
         model.start();
-        QTRY_VERIFY_WITH_TIMEOUT(listed(model, hostID).has_value(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(model, hostID).has_value(), realHostDiscoveryLimitMs);
         const DiscoveredHost found = *listed(model, hostID);
         QVERIFY(model.submitPairingCode(code.displayText(), found));
-        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), realHostDiscoveryLimitMs);
         Answer<ClientModel::RunOutcome> hello;
         model.session().requests().runControl(QStringLiteral("hello"), std::nullopt,
                                               hello.context(), hello.handler());
@@ -351,7 +352,7 @@ private slots:
         ClientModel model(network, QStringLiteral("Remote"), KeychainTokenStore(), true,
                           fastTimings());
         model.start();
-        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), realHostDiscoveryLimitMs);
         const DiscoveredHost found = *model.session().status().host();
 
         host.coordinator().rotatePairingCode();
@@ -359,12 +360,12 @@ private slots:
         QVERIFY(rotated != code);
         QTRY_COMPARE_WITH_TIMEOUT(model.session().status(),
                                   Status::needsPairing(found, differentCodeText(found)),
-                                  discoveryLimitMs);
+                                  realHostDiscoveryLimitMs);
         QVERIFY(!model.session().autoReconnect());
         QCOMPARE(model.session().deck(), std::nullopt);
 
         QVERIFY(model.submitPairingCode(rotated.displayText(), found));
-        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), discoveryLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), realHostDiscoveryLimitMs);
         QCOMPARE(model.session().deck(), std::optional<Deck>(deck));
         QCOMPARE(Keyring().read(hostID), std::optional<PairingToken>(rotated));
         QCOMPARE(host.coordinator().door().authenticatedClients().size(), 1);
@@ -373,14 +374,15 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int runClientModelRealHostTest(int argc, char *argv[])
 {
-    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
+    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox())
         return failed;
     QCoreApplication app(argc, argv);
     ClientModelRealHostTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUORVEL_TEST_ENTRY(ClientModelRealHostTest, runClientModelRealHostTest)
 
 #include "ClientModelRealHostTest.moc"

@@ -2,6 +2,7 @@
 #include "ModelBuilders.h"
 #include "QuorvelClientUI/ClientDiagnostics.h"
 #include "QuorvelClientUI/DeckCache.h"
+#include "TestEntry.h"
 
 #include <QUuid>
 
@@ -26,7 +27,7 @@ StatusCheck shellCheck()
     return StatusCheck{StatusCheck::Kind::shellExitCode, "true", std::nullopt, std::nullopt};
 }
 
-ControlState state(const QString &id, bool isOn)
+ControlState switchState(const QString &id, bool isOn)
 {
     ControlState result;
     result.id = id;
@@ -542,17 +543,17 @@ private slots:
     void stateUpdatesMerge()
     {
         Session session;
-        session.host.states = {state("fan", true), state("temp", false)};
+        session.host.states = {switchState("fan", true), switchState("temp", false)};
         QVERIFY(session.connect());
         QTRY_COMPARE(session.model.session().hostStates().all().size(), 2);
         QSignalSpy changes(&session.model.session().hostStates(), &HostStates::statesChanged);
 
         session.host.broadcast(Message(Message::StateUpdate{{}}));
-        session.host.broadcast(Message(Message::StateUpdate{{state("fan", false)}}));
+        session.host.broadcast(Message(Message::StateUpdate{{switchState("fan", false)}}));
         QTRY_COMPARE(session.model.session().hostStates().state("fan")->isOn,
                      std::optional<bool>(false));
         QCOMPARE(session.model.session().hostStates().state("temp"),
-                 std::optional<ControlState>(state("temp", false)));
+                 std::optional<ControlState>(switchState("temp", false)));
         QCOMPARE(changes.size(), 1);
     }
 
@@ -609,5 +610,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClientModelRequestsTest)
+QUORVEL_GUILESS_TEST_MAIN(ClientModelRequestsTest)
 #include "ClientModelRequestsTest.moc"

@@ -1,7 +1,9 @@
+#include "EditorTestSupport.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/DeckCache.h"
 #include "QuorvelCore/Model/WireCodec.h"
+#include "TestEntry.h"
 
 #include "TestFiles.h"
 #include "TestHost.h"
@@ -16,7 +18,6 @@ using Status = ClientModel::ConnectionStatus;
 using Outcome = ClientModel::TestOutcome;
 
 Q_DECLARE_METATYPE(Quorvel::ClientConnectionStatus)
-Q_DECLARE_METATYPE(Quorvel::ClientTestOutcome)
 
 namespace {
 
@@ -208,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ClientValuesTest)
+QUORVEL_GUILESS_TEST_MAIN(ClientValuesTest)
 #include "ClientValuesTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelClientUI/ConnectionWait.h"
+#include "TestEntry.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ConnectionWaitTest)
+QUORVEL_GUILESS_TEST_MAIN(ConnectionWaitTest)
 #include "ConnectionWaitTest.moc"

@@ -1,16 +1,15 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ControlDescription.h"
 
 using namespace Quorvel;
-using namespace EditorTest;
-
-Q_DECLARE_METATYPE(std::optional<Quorvel::HostInfo>)
+using namespace ::EditorTest;
 
 namespace {
 
-const QString command42 = QStringLiteral("echo ") + QString(37, u'a');
-const QString command43 = command42 + u'b';
+const QString longCommand42 = QStringLiteral("echo ") + QString(37, u'a');
+const QString longCommand43 = longCommand42 + u'b';
 
 Control readout(const QString &command, std::optional<double> interval = std::nullopt)
 {
@@ -68,12 +67,12 @@ private slots:
             << readout("sysctl -n vm.loadavg | awk '{print $2}'", 10) << none
             << "A readout. It shows the load average, refreshed "
                "every 10 seconds.";
-        QTest::newRow("command of 42")
-            << readout(command42, 120) << none
-            << "A readout. It shows the output of " + command42 + ", refreshed every 2 minutes.";
+        QTest::newRow("command of 42") << readout(longCommand42, 120) << none
+                                       << "A readout. It shows the output of " + longCommand42 +
+                                              ", refreshed every 2 minutes.";
         QTest::newRow("command of 43")
-            << readout(command43) << none
-            << "A readout. It shows the output of " + command43.left(40) + QChar(0x2026) +
+            << readout(longCommand43) << none
+            << "A readout. It shows the output of " + longCommand43.left(40) + QChar(0x2026) +
                    ", refreshed every 5 seconds.";
         QTest::newRow("two lines") << readout(" date\nuptime \n") << none
                                    << "A readout. It shows the output of date uptime, refreshed "
@@ -123,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ControlDescriptionTest)
+QUORVEL_GUILESS_TEST_MAIN(ControlDescriptionTest)
 #include "ControlDescriptionTest.moc"

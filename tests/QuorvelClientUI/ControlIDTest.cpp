@@ -1,4 +1,5 @@
 #include "QuorvelClientUI/Editor/ControlID.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ControlIDTest)
+QUORVEL_GUILESS_TEST_MAIN(ControlIDTest)
 #include "ControlIDTest.moc"

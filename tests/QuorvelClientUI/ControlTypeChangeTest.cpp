@@ -1,14 +1,13 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ControlTypeChange.h"
 #include "QuorvelClientUI/Editor/EditableControl.h"
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 namespace {
-
-const QString freeDiskCommand = QStringLiteral("df -h / | awk 'NR==2 {print $4}'");
 
 StatusCheck freeDisk()
 {
@@ -18,11 +17,6 @@ StatusCheck freeDisk()
 StatusCheck running(const QString &app)
 {
     return check(StatusCheck::Kind::processRunning, app);
-}
-
-Action quitForm(const QString &app)
-{
-    return action(Action::Kind::applescript, "tell application \"" + app + "\" to quit");
 }
 
 // A switch with every part of an action filled in, titled "Café" in its composed form.
@@ -279,5 +273,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ControlTypeChangeTest)
+QUORVEL_GUILESS_TEST_MAIN(ControlTypeChangeTest)
 #include "ControlTypeChangeTest.moc"

@@ -93,14 +93,15 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int runDeckEditorEndToEndTest(int argc, char *argv[])
 {
-    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
+    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox())
         return failed;
     QCoreApplication app(argc, argv);
     DeckEditorEndToEndTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUORVEL_TEST_ENTRY(DeckEditorEndToEndTest, runDeckEditorEndToEndTest)
 
 #include "DeckEditorEndToEndTest.moc"

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
@@ -835,5 +836,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeckEditorModelTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckEditorModelTest)
 #include "DeckEditorModelTest.moc"

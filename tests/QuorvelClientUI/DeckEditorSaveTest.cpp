@@ -1,5 +1,6 @@
 #include "ClientTestSupport.h"
 #include "EditorFixture.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ClientModelEditorClient.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
@@ -19,8 +20,8 @@ namespace {
 constexpr auto unansweredUpdateTimeout = 150ms;
 
 // An editor on a real client model connected to a small host of its own on loopback.
-struct Session {
-    explicit Session(ClientTimings timings = fastTimings())
+struct SaveSession {
+    explicit SaveSession(ClientTimings timings = fastTimings())
         : host(firstCode(), threeActions(), uniqueHostName()),
           model("Remote", KeychainTokenStore(), false, timings)
     {}
@@ -70,7 +71,7 @@ private slots:
 
     void aSavedDeckBecomesTheHostsAndItsEchoChangesNothing()
     {
-        Session session;
+        SaveSession session;
         QVERIFY(session.open());
         session.retitle(0, "Desk Lamp");
         session.editor.moveItem(session.editor.items().at(2).id, -1);
@@ -86,7 +87,7 @@ private slots:
 
     void aRefusalShowsEveryProblemInTheHostsOrder()
     {
-        Session session;
+        SaveSession session;
         session.host.refuseDeckUpdates =
             QStringList{"\"fan\": title is empty", "\"lamp\": action target is empty"};
         QVERIFY(session.open());
@@ -104,7 +105,7 @@ private slots:
     {
         ClientTimings timings = fastTimings();
         timings.deckUpdateTimeout = unansweredUpdateTimeout;
-        Session session(timings);
+        SaveSession session(timings);
         session.host.silent = true;
         QVERIFY(session.open());
         session.retitle(0, "Desk Lamp");
@@ -121,7 +122,7 @@ private slots:
     // answer, so the editor says so at once and keeps the working copy.
     void actionsTooLargeToSendAreRefusedAtOnce()
     {
-        Session session;
+        SaveSession session;
         QVERIFY(session.open());
         const auto messageSize = [&session] {
             const Message update(
@@ -153,7 +154,7 @@ private slots:
 
     void aLinkThatDropsDuringTheSaveEndsIt()
     {
-        Session session;
+        SaveSession session;
         session.host.silent = true;
         QVERIFY(session.open());
         session.retitle(0, "Desk Lamp");
@@ -169,7 +170,7 @@ private slots:
 
     void anEditDuringAHeldSaveIsKept()
     {
-        Session session;
+        SaveSession session;
         session.host.holdReplies = true;
         QVERIFY(session.open());
         session.retitle(0, "Desk Lamp");
@@ -190,7 +191,7 @@ private slots:
 
     void switchingHostsNeverSavesOneHostsActionsOnAnother()
     {
-        Session session;
+        SaveSession session;
         TestHost office(firstCode(), threeActions("Office"), uniqueHostName() + " Office");
         office.info.hostName = "Office";
         QVERIFY(session.open());
@@ -220,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeckEditorSaveTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckEditorSaveTest)
 #include "DeckEditorSaveTest.moc"

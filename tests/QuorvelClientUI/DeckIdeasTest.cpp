@@ -1,9 +1,10 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/DeckIdeas.h"
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 Q_DECLARE_METATYPE(std::vector<Quorvel::HostCatalog::App>)
 
@@ -11,9 +12,7 @@ namespace {
 
 using Item = HostCatalog::AppControls::Item;
 
-const QString freeDiskCommand = QStringLiteral("df -h / | awk 'NR==2 {print $4}'");
-
-Item item(const QString &id, const QString &name, const QString &kind)
+Item catalogItem(const QString &id, const QString &name, const QString &kind)
 {
     return Item{id, name, kind, std::nullopt, false, std::nullopt, std::nullopt};
 }
@@ -101,10 +100,11 @@ private slots:
     void offersSwitchesOfRunningApps()
     {
         HostCatalog catalog;
-        catalog.appControls = {offer("org.x.Stopped", false, {item("power", "Power", "toggle")}),
-                               offer("org.x.Mixer", true,
-                                     {item("go", "Go", "button"), item("vol", "Volume", "level"),
-                                      item("mute", "Mute", "toggle")})};
+        catalog.appControls = {
+            offer("org.x.Stopped", false, {catalogItem("power", "Power", "toggle")}),
+            offer("org.x.Mixer", true,
+                  {catalogItem("go", "Go", "button"), catalogItem("vol", "Volume", "level"),
+                   catalogItem("mute", "Mute", "toggle")})};
         const auto ideas = DeckIdeas::ideas(catalog, {});
         QCOMPARE(labelsOf(ideas), (QStringList{"Switch for Mute", "Free disk space"}));
         QCOMPARE(ideas.front().control.onAction, appControlAction("org.x.Mixer", "mute", "on"));
@@ -114,8 +114,8 @@ private slots:
     void skipsSwitchesAlreadyBound()
     {
         HostCatalog catalog;
-        catalog.appControls = {offer("org.x.Mixer", true, {item("mute", "Mute", "toggle")}),
-                               offer("org.x.Desk", true, {item("lamp", "Lamp", "toggle")})};
+        catalog.appControls = {offer("org.x.Mixer", true, {catalogItem("mute", "Mute", "toggle")}),
+                               offer("org.x.Desk", true, {catalogItem("lamp", "Lamp", "toggle")})};
         Control bound = control("mute", "Mute", ControlType::toggle);
         bound.onAction = appControlAction("org.x.Mixer", "mute", "on");
         bound.offAction = appControlAction("org.x.Mixer", "mute", "off");
@@ -229,7 +229,7 @@ private slots:
     void showsAtMostThree()
     {
         HostCatalog catalog;
-        catalog.appControls = {offer("org.x.Mixer", true, {item("mute", "Mute", "toggle")})};
+        catalog.appControls = {offer("org.x.Mixer", true, {catalogItem("mute", "Mute", "toggle")})};
         catalog.apps = {installed("Firefox ESR", "firefox-esr.desktop")};
         catalog.shortcuts = {"Morning"};
         const auto ideas = DeckIdeas::ideas(catalog, {});
@@ -247,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeckIdeasTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckIdeasTest)
 #include "DeckIdeasTest.moc"

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "OptionalMetaTypes.h"
+#include "QuorvelClientUI/ClientTestOutcome.h"
 #include "QuorvelCore/Model/Control.h"
 #include "QuorvelCore/Model/HostCatalog.h"
+#include "QuorvelCore/Model/HostInfo.h"
 
 #include <QJsonDocument>
 #include <QMetaType>
@@ -10,13 +13,13 @@
 #include <optional>
 
 // Values of the deck model as table columns, with readable failure output.
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<Quorvel::HostCatalog>)
 Q_DECLARE_METATYPE(std::optional<Quorvel::Control>)
 Q_DECLARE_METATYPE(Quorvel::Action)
 Q_DECLARE_METATYPE(Quorvel::Control)
 Q_DECLARE_METATYPE(Quorvel::ControlType)
+Q_DECLARE_METATYPE(std::optional<Quorvel::HostInfo>)
+Q_DECLARE_METATYPE(Quorvel::ClientTestOutcome)
 
 namespace Quorvel {
 
@@ -91,6 +94,15 @@ inline HostCatalog studioCatalog()
         {"skip", "Skip", "button", std::nullopt, false, std::nullopt, std::nullopt}};
     catalog.appControls = {player};
     return catalog;
+}
+
+// A readout's command as the editor's ideas and presets write it.
+inline const QString freeDiskCommand = QStringLiteral("df -h / | awk 'NR==2 {print $4}'");
+
+// The action that quits an application.
+inline Action quitForm(const QString &app)
+{
+    return action(Action::Kind::applescript, "tell application \"" + app + "\" to quit");
 }
 
 } // namespace EditorTest

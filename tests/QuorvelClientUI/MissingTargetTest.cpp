@@ -1,12 +1,11 @@
 #include "EditorTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/Editor/ActionProblems.h"
 #include "QuorvelClientUI/Editor/MissingTarget.h"
 
 using namespace Quorvel;
-using namespace EditorTest;
-
-Q_DECLARE_METATYPE(std::optional<Quorvel::HostInfo>)
+using namespace ::EditorTest;
 
 namespace {
 
@@ -17,7 +16,7 @@ HostInfo studio()
     return HostInfo{"Studio", "1.0", true};
 }
 
-Control button(const QString &id, const QString &title, const Action &pressed)
+Control targetButton(const QString &id, const QString &title, const Action &pressed)
 {
     Control made = control(id, title, ControlType::button);
     made.action = pressed;
@@ -115,7 +114,7 @@ private slots:
             << QStringList{"Choose what turning it on does.", "off_action is missing",
                            "toggles need a status_check so they can show on or off"};
 
-        const Control untitled = button("lamp", "", action(Action::Kind::shell, "true"));
+        const Control untitled = targetButton("lamp", "", action(Action::Kind::shell, "true"));
         QTest::newRow("no title") << untitled << QStringList{"lamp"} << std::optional(studio())
                                   << QStringList{"Give it a name."};
         Control anonymous = untitled;
@@ -130,13 +129,13 @@ private slots:
             << slow << QStringList{"load"} << std::optional(studio())
             << QStringList{"status_check interval must be at least 1 second"};
 
-        const Control morning = button("go", "Go", action(Action::Kind::shortcut, "Evening"));
+        const Control morning = targetButton("go", "Go", action(Action::Kind::shortcut, "Evening"));
         QTest::newRow("shared id, then the missing shortcut")
             << morning << QStringList{"go", "x", "go"} << std::optional(studio())
             << QStringList{"Another action uses the same ID. Change one in Advanced.",
                            "Studio doesn't have a shortcut called \u201cEvening" + tail};
         QTest::newRow("shared id in another normalisation")
-            << button("caf\u00e9", "Caf\u00e9", action(Action::Kind::shell, "true"))
+            << targetButton("caf\u00e9", "Caf\u00e9", action(Action::Kind::shell, "true"))
             << QStringList{"caf\u00e9", "cafe\u0301"} << std::optional(studio())
             << QStringList{"Another action uses the same ID. Change one in Advanced."};
         QTest::newRow("without host info")
@@ -153,7 +152,7 @@ private slots:
                            "\u201cPlayer Pro\u201d on Studio doesn't offer \u201csolo" + tail};
 
         // The app control's sentence names the app, not the chip's words.
-        Control mixer = button("m", "M", appControlAction("org.x.Mixer", "fader", "on"));
+        Control mixer = targetButton("m", "M", appControlAction("org.x.Mixer", "fader", "on"));
         QTest::newRow("an app that offers nothing")
             << mixer << QStringList{"m"} << std::optional(studio())
             << QStringList{"Studio doesn't have an app called \u201corg.x.Mixer\u201d that "
@@ -179,7 +178,7 @@ private slots:
             << opensAndQuits << QStringList{"sono"} << std::optional(studio())
             << QStringList{"Studio doesn't have an app called \u201cSonoBus" + tail};
 
-        QTest::newRow("fine") << button("go", "Go", action(Action::Kind::app, "rhythmbox"))
+        QTest::newRow("fine") << targetButton("go", "Go", action(Action::Kind::app, "rhythmbox"))
                               << QStringList{"go"} << std::optional(studio()) << QStringList{};
     }
     void listsProblemsOfOneAction()
@@ -193,10 +192,10 @@ private slots:
 
     void saysNothingOfTargetsBeforeTheCatalog()
     {
-        const Control morning = button("go", "Go", action(Action::Kind::shortcut, "Evening"));
+        const Control morning = targetButton("go", "Go", action(Action::Kind::shortcut, "Evening"));
         QCOMPARE(actionProblems(morning, {"go"}, std::nullopt, studio()), QStringList{});
     }
 };
 
-QTEST_GUILESS_MAIN(MissingTargetTest)
+QUORVEL_GUILESS_TEST_MAIN(MissingTargetTest)
 #include "MissingTargetTest.moc"

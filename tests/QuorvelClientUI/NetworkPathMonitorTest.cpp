@@ -1,4 +1,5 @@
 #include "QuorvelClientUI/NetworkPathMonitor.h"
+#include "TestEntry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -63,5 +64,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(NetworkPathMonitorTest)
+QUORVEL_GUILESS_TEST_MAIN(NetworkPathMonitorTest)
 #include "NetworkPathMonitorTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelClientUI/Editor/ValuePreset.h"
+#include "TestEntry.h"
 
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 
@@ -53,5 +54,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PresetRunTest)
+QUORVEL_GUILESS_TEST_MAIN(PresetRunTest)
 #include "PresetRunTest.moc"

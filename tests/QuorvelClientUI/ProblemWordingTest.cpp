@@ -1,4 +1,5 @@
 #include "QuorvelClientUI/Editor/ProblemWording.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -106,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProblemWordingTest)
+QUORVEL_GUILESS_TEST_MAIN(ProblemWordingTest)
 #include "ProblemWordingTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelClientUI/SharedControls.h"
+#include "TestEntry.h"
 
 #include "TestHost.h"
 
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SharedControlsTest)
+QUORVEL_GUILESS_TEST_MAIN(SharedControlsTest)
 #include "SharedControlsTest.moc"

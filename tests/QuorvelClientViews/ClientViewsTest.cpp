@@ -722,13 +722,14 @@ void ClientViewsTest::aFailedRunSaysWhyFirst()
     QToolTip::hideText();
 }
 
-int main(int argc, char *argv[])
+static int runClientViewsTest(int argc, char *argv[])
 {
-    if (const int status = ClientTest::reenterDBusSandbox(argc, argv))
+    if (const int status = ClientTest::reenterDBusSandbox())
         return status;
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
     return Testing::widgetTestMain<ClientViewsTest>(argc, argv);
 }
+QUORVEL_TEST_ENTRY(ClientViewsTest, runClientViewsTest)
 
 #include "ClientViewsTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelClientViews/RemoteViewRules.h"
+#include "TestEntry.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -370,5 +371,5 @@ void RemoteViewRulesTest::notice()
     QCOMPARE(RemoteViewRules::noticeLines(run), lines);
 }
 
-QTEST_GUILESS_MAIN(RemoteViewRulesTest)
+QUORVEL_GUILESS_TEST_MAIN(RemoteViewRulesTest)
 #include "RemoteViewRulesTest.moc"

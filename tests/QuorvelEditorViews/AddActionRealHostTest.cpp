@@ -230,11 +230,12 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int runAddActionRealHostTest(int argc, char *argv[])
 {
-    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
+    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox())
         return failed;
     return Quorvel::Testing::widgetTestMain<AddActionRealHostTest>(argc, argv);
 }
+QUORVEL_TEST_ENTRY(AddActionRealHostTest, runAddActionRealHostTest)
 
 #include "AddActionRealHostTest.moc"

@@ -24,7 +24,7 @@
 #include <QToolButton>
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 using Intent = AddActionFlow::Intent;
 

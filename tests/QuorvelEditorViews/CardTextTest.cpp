@@ -1,20 +1,21 @@
+#include "../QuorvelClientUI/EditorTestSupport.h"
 #include "ModelBuilders.h"
+#include "OptionalMetaTypes.h"
 #include "QuorvelEditorViews/AdvancedFields.h"
 #include "QuorvelEditorViews/CardStateLine.h"
 #include "QuorvelEditorViews/EditorScreenText.h"
 #include "QuorvelEditorViews/TestResultText.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
 
-Q_DECLARE_METATYPE(Quorvel::ClientTestOutcome)
 Q_DECLARE_METATYPE(Quorvel::TestResultText)
 Q_DECLARE_METATYPE(Quorvel::EditableControl)
 Q_DECLARE_METATYPE(std::optional<Quorvel::ControlState>)
 Q_DECLARE_METATYPE(Quorvel::ClientConnectionStatus)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 
@@ -243,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CardTextTest)
+QUORVEL_GUILESS_TEST_MAIN(CardTextTest)
 #include "CardTextTest.moc"

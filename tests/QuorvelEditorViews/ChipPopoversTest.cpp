@@ -41,7 +41,7 @@
 #include <memory>
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 using Kind = StatusCheck::Kind;
 

@@ -2,6 +2,7 @@
 #include "QuorvelEditorViews/EditorScreenText.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
+#include "TestEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(EditingCommandTest)
+QUORVEL_GUILESS_TEST_MAIN(EditingCommandTest)
 #include "EditingCommandTest.moc"

@@ -1,4 +1,5 @@
 #include "../QuorvelClientUI/EditorFixture.h"
+#include "../QuorvelClientUI/EditorTestSupport.h"
 
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
@@ -37,15 +38,13 @@
 using namespace Quorvel;
 using namespace Quorvel::EditorTest;
 
-Q_DECLARE_METATYPE(Quorvel::ControlType)
-Q_DECLARE_METATYPE(Quorvel::ClientTestOutcome)
 Q_DECLARE_METATYPE(Quorvel::StatusTone)
 
 namespace {
 
 // An editor over a scripted link, shown as a window.
-struct Editor {
-    explicit Editor(const Deck &deck = threeActions())
+struct LooksEditor {
+    explicit LooksEditor(const Deck &deck = threeActions())
         : live(true), model(client), view(model, live)
     {
         client.connectTo(QStringLiteral("Studio"), deck, true);
@@ -236,7 +235,7 @@ private slots:
     // The banner about the host's change is yellow at 15 %, over the window.
     void hostChangedBannerIsYellow()
     {
-        Editor editor;
+        LooksEditor editor;
         Control lamp = editor.model.items().at(0).control;
         lamp.title = QStringLiteral("Desk Lamp");
         editor.model.setControl(editor.model.items().at(0).id, lamp);
@@ -288,7 +287,7 @@ private slots:
     // Add Action and Save lead the window: they carry its accent while they can be pressed.
     void addActionAndSaveAreProminent()
     {
-        Editor editor;
+        LooksEditor editor;
         Control lamp = editor.model.items().at(0).control;
         lamp.title = QStringLiteral("Desk Lamp");
         editor.model.setControl(editor.model.items().at(0).id, lamp);
@@ -360,7 +359,7 @@ private slots:
         palette.setColor(QPalette::Link,
                          dark ? QColor(0x1d, 0x99, 0xf3) : QColor(0x29, 0x80, 0xb9));
         QApplication::setPalette(palette);
-        Editor editor;
+        LooksEditor editor;
         editor.client.connectTo(QStringLiteral("Studio"), threeActions(), false);
         AdvancedSection section;
         section.show();
@@ -435,7 +434,7 @@ private slots:
     // The help of Copy Link shows on its item in the card's menu, before the submenu opens.
     void copyLinkHelpIsOnItsMenuItem()
     {
-        Editor editor;
+        LooksEditor editor;
         ControlCard *card = editor.view.cards().at(0);
         emit card->moreMenu()->aboutToShow();
         QVERIFY(card->moreMenu()->toolTipsVisible());
@@ -559,7 +558,7 @@ private slots:
     void fullStopStaysWithTheLastChip()
     {
         QFETCH(int, offset);
-        Editor editor;
+        LooksEditor editor;
         const EditableControl row = editor.model.items().at(0);
         ControlCard card(editor.model, editor.live, row.id);
         card.setInputs(ControlCard::Inputs{row, {}, true, false, false});
@@ -615,7 +614,7 @@ private slots:
     {
         QFETCH(int, width);
         const QString title = QStringLiteral("Evening Broadcast and Rehearsal Room ").repeated(8);
-        Editor editor(threeActions(title));
+        LooksEditor editor(threeActions(title));
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
         resizeWidth(editor.view, width);
         QCOMPARE(editor.view.width(), width);

@@ -27,8 +27,8 @@ using namespace Quorvel::EditorTest;
 
 namespace {
 
-struct Editor {
-    explicit Editor(const Deck &deck = threeActions()) : model(client), view(model, live)
+struct TabOrderEditor {
+    explicit TabOrderEditor(const Deck &deck = threeActions()) : model(client), view(model, live)
     {
         client.connectTo(QStringLiteral("Studio"), deck);
         view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
@@ -49,34 +49,36 @@ Control withType(Control control, ControlType type)
 }
 
 // What changes the cards before the walk.
-const std::map<QString, std::function<void(Editor &)>> changes{
-    {"as opened", [](Editor &) {}},
+const std::map<QString, std::function<void(TabOrderEditor &)>> changes{
+    {"as opened", [](TabOrderEditor &) {}},
     {"a card added",
-     [](Editor &editor) {
+     [](TabOrderEditor &editor) {
          Control disk = threeActions().controls.at(2);
          disk.id = QStringLiteral("disk");
          disk.title = QStringLiteral("Disk");
          editor.model.appendItem(disk);
      }},
-    {"a card duplicated", [](Editor &editor) { editor.model.duplicateItem(editor.rowID(0)); }},
-    {"the last card moved up", [](Editor &editor) { editor.model.moveItem(editor.rowID(2), -1); }},
+    {"a card duplicated",
+     [](TabOrderEditor &editor) { editor.model.duplicateItem(editor.rowID(0)); }},
+    {"the last card moved up",
+     [](TabOrderEditor &editor) { editor.model.moveItem(editor.rowID(2), -1); }},
     {"the first card moved down",
-     [](Editor &editor) { editor.model.moveItem(editor.rowID(0), 1); }},
-    {"a card removed", [](Editor &editor) { editor.model.removeItem(editor.rowID(1)); }},
+     [](TabOrderEditor &editor) { editor.model.moveItem(editor.rowID(0), 1); }},
+    {"a card removed", [](TabOrderEditor &editor) { editor.model.removeItem(editor.rowID(1)); }},
     {"a button made a switch",
-     [](Editor &editor) {
+     [](TabOrderEditor &editor) {
          editor.model.setControl(editor.rowID(0),
                                  withType(editor.model.items().at(0).control, ControlType::toggle));
      }},
     {"a switch made a readout",
-     [](Editor &editor) {
+     [](TabOrderEditor &editor) {
          editor.model.setControl(editor.rowID(1),
                                  withType(editor.model.items().at(1).control, ControlType::metric));
      }},
     {"the first card's advanced settings opened",
-     [](Editor &editor) { editor.view.cards().at(0)->toggleAdvanced(); }},
+     [](TabOrderEditor &editor) { editor.view.cards().at(0)->toggleAdvanced(); }},
     {"the deck loaded again",
-     [](Editor &editor) {
+     [](TabOrderEditor &editor) {
          editor.client.setDeck(withTitle(threeActions(), 1, QStringLiteral("Fan 2")));
      }},
 };
@@ -166,7 +168,7 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(Qt::Key, key);
-        Editor editor;
+        TabOrderEditor editor;
         QApplication::setActiveWindow(&editor.view);
         QVERIFY(QTest::qWaitForWindowActive(&editor.view));
         changes.at(change)(editor);
@@ -190,7 +192,7 @@ private slots:
     {
         QFETCH(Qt::Key, key);
         constexpr int count = 200;
-        Editor editor(mixedActions(count));
+        TabOrderEditor editor(mixedActions(count));
         QApplication::setActiveWindow(&editor.view);
         QVERIFY(QTest::qWaitForWindowActive(&editor.view));
         const QList<ControlCard *> cards = editor.view.cards();
@@ -216,7 +218,7 @@ private slots:
     // in turn before the footer, also once the suggestions are made again.
     void tabReadsTheSuggestionsInOrder()
     {
-        Editor editor(Deck{QStringLiteral("Empty"), {}});
+        TabOrderEditor editor(Deck{QStringLiteral("Empty"), {}});
         // A change first, so that the footer's buttons are stops after the suggestions.
         editor.model.setDeckName(QStringLiteral("Spare"));
         editor.client.setCatalog(::EditorTest::studioCatalog());

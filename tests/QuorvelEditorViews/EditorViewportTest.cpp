@@ -26,8 +26,9 @@ namespace {
 
 constexpr int deckSize = 90;
 
-struct Editor {
-    explicit Editor(const Deck &deck = mixedActions(deckSize)) : model(client), view(model, live)
+struct ViewportEditor {
+    explicit ViewportEditor(const Deck &deck = mixedActions(deckSize))
+        : model(client), view(model, live)
     {
         view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
         client.connectTo(QStringLiteral("Studio"), deck, true);
@@ -110,7 +111,7 @@ private slots:
     void theViewStaysWhereTheUserWent()
     {
         QFETCH(QString, aim);
-        Editor editor;
+        ViewportEditor editor;
         QApplication::setActiveWindow(&editor.view);
         QVERIFY(QTest::qWaitForWindowActive(&editor.view));
         QVERIFY(!editor.allBuilt());
@@ -162,7 +163,7 @@ private slots:
         Deck deck = threeActions();
         deck.controls[0].title = QStringLiteral("Start the evening recording session in the big "
                                                 "studio room now");
-        Editor editor(deck);
+        ViewportEditor editor(deck);
         editor.live.setState(ControlState{QStringLiteral("temp"), std::nullopt,
                                           QStringLiteral("load average: 0.52 ").repeated(16), false,
                                           QDateTime::currentDateTimeUtc()});

@@ -30,7 +30,7 @@ using namespace Quorvel::ClientTest;
 
 namespace {
 
-Control echoButton()
+Control localEchoButton()
 {
     Control control;
     control.id = QStringLiteral("hello");
@@ -89,7 +89,7 @@ class LocalEditorRealHostTest : public QObject {
 private slots:
     void triesAndSavesThroughLoopback()
     {
-        LocalHost host(Deck{QStringLiteral("Desk"), {echoButton()}});
+        LocalHost host(Deck{QStringLiteral("Desk"), {localEchoButton()}});
         QVERIFY(host.written());
         HostCoordinator &coordinator = host.coordinator();
         QVERIFY(!coordinator.editingSetting().allowed());
@@ -153,7 +153,7 @@ private slots:
     // save for failed.
     void aKeyringSlowerThanTheTimeOutIsWaitedFor()
     {
-        LocalHost host(Deck{QStringLiteral("Desk"), {echoButton()}});
+        LocalHost host(Deck{QStringLiteral("Desk"), {localEchoButton()}});
         QVERIFY(host.written());
         HostCoordinator &coordinator = host.coordinator();
         QTRY_VERIFY_WITH_TIMEOUT(coordinator.port().has_value(), answerLimitMs);
@@ -178,11 +178,12 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+static int runLocalEditorRealHostTest(int argc, char *argv[])
 {
-    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
+    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox())
         return failed;
     return Quorvel::Testing::widgetTestMain<LocalEditorRealHostTest>(argc, argv);
 }
+QUORVEL_TEST_ENTRY(LocalEditorRealHostTest, runLocalEditorRealHostTest)
 
 #include "LocalEditorRealHostTest.moc"

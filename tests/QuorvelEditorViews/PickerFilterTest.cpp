@@ -1,11 +1,11 @@
+#include "OptionalMetaTypes.h"
 #include "QuorvelEditorViews/CatalogFilter.h"
 #include "QuorvelEditorViews/IconCatalog.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
 using namespace Quorvel;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 // What the catalog and icon pickers list for a search and a selection.
 class PickerFilterTest : public QObject {
@@ -94,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PickerFilterTest)
+QUORVEL_GUILESS_TEST_MAIN(PickerFilterTest)
 #include "PickerFilterTest.moc"

@@ -1,16 +1,15 @@
+#include "../QuorvelClientUI/EditorTestSupport.h"
 #include "QuorvelClientUI/Editor/ValuePreset.h"
 #include "QuorvelEditorViews/ActionSentence.h"
 #include "QuorvelEditorViews/FlowRows.h"
 #include "QuorvelEditorViews/Words.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
 #include <limits>
 
 using namespace Quorvel;
-
-Q_DECLARE_METATYPE(Quorvel::Control)
-Q_DECLARE_METATYPE(std::optional<Quorvel::HostCatalog>)
 
 namespace {
 
@@ -260,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SentenceLayoutTest)
+QUORVEL_GUILESS_TEST_MAIN(SentenceLayoutTest)
 #include "SentenceLayoutTest.moc"

@@ -41,8 +41,8 @@ namespace {
 const QString overridden = QStringLiteral("echo \u202Elive\u202C");
 const QString overrideShown = QStringLiteral("echo <U+202E>live<U+202C>");
 
-struct Editor {
-    explicit Editor(const Deck &deck) : live(true), model(client), view(model, live)
+struct ShownTextEditor {
+    explicit ShownTextEditor(const Deck &deck) : live(true), model(client), view(model, live)
     {
         client.connectTo(QStringLiteral("Studio"), deck);
         view.resize(800, 600);
@@ -106,7 +106,7 @@ private slots:
         QFETCH(QString, actionTitle);
         Deck deck = threeActions(deckTitle);
         deck.controls.insert(deck.controls.begin(), sayButton(actionTitle, QStringLiteral("true")));
-        Editor editor(deck);
+        ShownTextEditor editor(deck);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
         DeckTitleButton *title = editor.view.titleButton();
         QTEST(title->shownTitle(), "shownDeckTitle");
@@ -131,7 +131,7 @@ private slots:
         const QString shown = QStringLiteral("NB<U+00A0>space <U+202E>evil<U+202C> end<U+200B>");
         Deck deck = threeActions();
         deck.controls.insert(deck.controls.begin(), sayButton(title, QStringLiteral("true")));
-        Editor editor(deck);
+        ShownTextEditor editor(deck);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
         ControlCard *card = editor.view.cards().first();
         card->showJSON();
@@ -188,7 +188,7 @@ private slots:
     {
         Deck deck = threeActions();
         deck.controls.insert(deck.controls.begin(), sayButton(QStringLiteral("Say"), overridden));
-        Editor editor(deck);
+        ShownTextEditor editor(deck);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
         QStringList chips;
         for (const Chip *chip : editor.view.cards().first()->chips())
@@ -266,7 +266,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, name);
         QFETCH(QString, note);
-        Editor editor(threeActions(name));
+        ShownTextEditor editor(threeActions(name));
         QApplication::setActiveWindow(&editor.view);
         QVERIFY(QTest::qWaitForWindowActive(&editor.view));
         auto *header = editor.view.findChild<QWidget *>(QStringLiteral("editorHeader"));
@@ -327,7 +327,7 @@ private slots:
                          dark ? QColor(0x20, 0x20, 0x20) : QColor(0xef, 0xef, 0xef));
         palette.setColor(QPalette::WindowText, dark ? QColor(0xf0, 0xf0, 0xf0) : QColor(Qt::black));
         QApplication::setPalette(palette);
-        Editor editor(threeActions());
+        ShownTextEditor editor(threeActions());
         editor.model.setDeckName(QStringLiteral("Studio at night"));
         editor.client.setUpdateAnswer(QStringList{QStringLiteral("\"lamp\": title is empty")});
         editor.model.save();

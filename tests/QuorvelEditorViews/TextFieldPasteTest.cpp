@@ -24,25 +24,25 @@
 #include <memory>
 
 using namespace Quorvel;
-using namespace EditorTest;
+using namespace ::EditorTest;
 
 namespace {
 
-enum class Place { actionCommand, addActionCommand, readoutSource, jsonEditor };
-enum class Gesture { ctrlV, middleClick };
+enum class TextPlace { actionCommand, addActionCommand, readoutSource, jsonEditor };
+enum class TextGesture { ctrlV, middleClick };
 
 const QString typed = QStringLiteral("echo hi");
 
 // Every multi-line field of the editor, named for the tests' rows.
-const QList<std::pair<Place, const char *>> places{
-    {Place::actionCommand, "action's command"},
-    {Place::addActionCommand, "add-action sheet's command"},
-    {Place::readoutSource, "readout's command"},
-    {Place::jsonEditor, "JSON editor"}};
+const QList<std::pair<TextPlace, const char *>> places{
+    {TextPlace::actionCommand, "action's command"},
+    {TextPlace::addActionCommand, "add-action sheet's command"},
+    {TextPlace::readoutSource, "readout's command"},
+    {TextPlace::jsonEditor, "JSON editor"}};
 
 // One of the editor's views, shown, with the multi-line field that it holds, and the command it
 // edits to begin with (the JSON editor: a document holding it).
-struct Shown {
+struct TextShown {
     Held<Action> action;
     Held<StatusCheck> check;
     std::unique_ptr<QWidget> view;
@@ -50,18 +50,18 @@ struct Shown {
     AddActionSheet *sheet = nullptr;
     JSONEditor *json = nullptr;
 
-    Shown(Place place, DeckEditorClient &client, const QString &command = QString())
-        : action{EditorTest::action(Action::Kind::shell, command)},
-          check{EditorTest::check(StatusCheck::Kind::shellOutput, command)}
+    TextShown(TextPlace place, DeckEditorClient &client, const QString &command = QString())
+        : action{::EditorTest::action(Action::Kind::shell, command)},
+          check{::EditorTest::check(StatusCheck::Kind::shellOutput, command)}
     {
         switch (place) {
-        case Place::actionCommand: {
+        case TextPlace::actionCommand: {
             auto *popover = new ActionPopover("Pressing it…", action.binding(), client);
             view.reset(popover);
             field = popover->editor()->findChild<QPlainTextEdit *>("code");
             break;
         }
-        case Place::addActionCommand: {
+        case TextPlace::addActionCommand: {
             sheet =
                 new AddActionSheet(client, {}, std::nullopt, AddActionFlow::Intent::command, {});
             view.reset(sheet);
@@ -70,13 +70,13 @@ struct Shown {
             static_cast<PlainTextField *>(field)->setText(command);
             break;
         }
-        case Place::readoutSource: {
+        case TextPlace::readoutSource: {
             auto *popover = new MetricSourcePopover(check.binding(), client);
             view.reset(popover);
             field = popover->findChild<QPlainTextEdit *>("command");
             break;
         }
-        case Place::jsonEditor: {
+        case TextPlace::jsonEditor: {
             json = new JSONEditor("Edit the Deck as JSON");
             view.reset(json);
             if (!command.isEmpty())
@@ -102,8 +102,8 @@ struct Shown {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Place)
-Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(TextPlace)
+Q_DECLARE_METATYPE(TextGesture)
 
 class TextFieldPasteTest : public QObject {
     Q_OBJECT
@@ -121,30 +121,30 @@ private slots:
 
     void pasteKeepsTheTextAndTheProgram_data()
     {
-        QTest::addColumn<Place>("place");
-        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<TextPlace>("place");
+        QTest::addColumn<TextGesture>("gesture");
         QTest::addColumn<QString>("copied");
         QTest::addColumn<QString>("expected");
         for (const auto &[place, name] : places) {
             // Nothing copied since the X server started, or the copying program has quit.
             QTest::addRow("%s, Ctrl+V, empty clipboard", name)
-                << place << Gesture::ctrlV << QString() << typed;
+                << place << TextGesture::ctrlV << QString() << typed;
             QTest::addRow("%s, middle click, empty selection", name)
-                << place << Gesture::middleClick << QString() << typed;
+                << place << TextGesture::middleClick << QString() << typed;
             QTest::addRow("%s, Ctrl+V, copied text", name)
-                << place << Gesture::ctrlV << "; date" << typed + "; date";
+                << place << TextGesture::ctrlV << "; date" << typed + "; date";
             QTest::addRow("%s, middle click, selected text", name)
-                << place << Gesture::middleClick << "; date" << typed + "; date";
+                << place << TextGesture::middleClick << "; date" << typed + "; date";
         }
     }
 
     void pasteKeepsTheTextAndTheProgram()
     {
-        QFETCH(Place, place);
-        QFETCH(Gesture, gesture);
+        QFETCH(TextPlace, place);
+        QFETCH(TextGesture, gesture);
         QFETCH(QString, copied);
         const QClipboard::Mode mode =
-            gesture == Gesture::ctrlV ? QClipboard::Clipboard : QClipboard::Selection;
+            gesture == TextGesture::ctrlV ? QClipboard::Clipboard : QClipboard::Selection;
         QClipboard *clipboard = QGuiApplication::clipboard();
         if (copied.isEmpty()) {
             clipboard->clear(mode);
@@ -156,13 +156,13 @@ private slots:
             QTRY_COMPARE(clipboard->text(mode), copied);
         }
 
-        Shown shown(place, m_client);
+        TextShown shown(place, m_client);
         QVERIFY(shown.field);
         QVERIFY(QTest::qWaitForWindowExposed(shown.view.get()));
         shown.field->setFocus();
         QTest::keyClicks(shown.field, typed);
         QCOMPARE(shown.field->toPlainText(), typed);
-        if (gesture == Gesture::ctrlV) {
+        if (gesture == TextGesture::ctrlV) {
             QTest::keyClick(shown.field, Qt::Key_V, Qt::ControlModifier);
         } else {
             // Below the one line of text: the cursor goes to its end.
@@ -175,7 +175,7 @@ private slots:
 
     void copiedOutAndPastedBackByAnotherProgram_data()
     {
-        QTest::addColumn<Place>("place");
+        QTest::addColumn<TextPlace>("place");
         QTest::addColumn<QString>("command");
         for (const auto &[place, name] : places) {
             QTest::addRow("%s, three lines", name)
@@ -190,9 +190,9 @@ private slots:
     // by that program and pasted over the whole text leave the view holding what it held.
     void copiedOutAndPastedBackByAnotherProgram()
     {
-        QFETCH(Place, place);
+        QFETCH(TextPlace, place);
         QFETCH(QString, command);
-        Shown shown(place, m_client, command);
+        TextShown shown(place, m_client, command);
         QVERIFY(shown.field);
         QVERIFY(QTest::qWaitForWindowExposed(shown.view.get()));
         const QString held = shown.held();

@@ -1,5 +1,6 @@
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -184,5 +185,5 @@ void HostViewRulesTest::clientCount()
     QCOMPARE(clientCountText(3), QStringLiteral("3 client(s) connected"));
 }
 
-QTEST_GUILESS_MAIN(HostViewRulesTest)
+QUORVEL_GUILESS_TEST_MAIN(HostViewRulesTest)
 #include "HostViewRulesTest.moc"

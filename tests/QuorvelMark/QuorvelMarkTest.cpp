@@ -1,5 +1,6 @@
 #include "QuorvelMark/QuorvelMark.h"
 #include "QuorvelMark/ColourContrast.h"
+#include "TestEntry.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -306,11 +307,12 @@ void QuorvelMarkTest::trayMarkReadsOnLightAndDarkPanels()
 
 // Qt Gui alone, without widgets: no window rules to run under (tests that show widgets start
 // through WidgetTestMain.h).
-int main(int argc, char *argv[])
+static int runQuorvelMarkTest(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
     QGuiApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QuorvelMarkTest test;
     return QTest::qExec(&test, argc, argv);
 }
+QUORVEL_TEST_ENTRY(QuorvelMarkTest, runQuorvelMarkTest)
 #include "QuorvelMarkTest.moc"

@@ -1,5 +1,6 @@
 #include "QuorvelOutside/ActionListFile.h"
 #include "QuorvelClientUI/DeckCache.h"
+#include "TestEntry.h"
 
 #include "OutsideTestSupport.h"
 #include "TestFiles.h"
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionListFileTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionListFileTest)
 #include "ActionListFileTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelOutside/ActionsBusService.h"
+#include "TestEntry.h"
 
 #include "OutsideTestSupport.h"
 
@@ -85,7 +86,7 @@ QMap<QString, QStringList> introspectedMembers()
     return members;
 }
 
-QString unreachable(const QString &host)
+QString unreachableText(const QString &host)
 {
     return QStringLiteral("Couldn't reach ") + host +
            QStringLiteral(". It may be asleep or turned off, or on a different network from this "
@@ -147,7 +148,7 @@ private slots:
             << "HOST has no action " + longestID + " any more." << 0;
         QTest::newRow("host unreachable") << "Run"
                                           << "lamp" << false << "" << prefix + "NotConnected"
-                                          << unreachable("your Quorvel host") << 0;
+                                          << unreachableText("your Quorvel host") << 0;
     }
 
     void runsAndRefuses()
@@ -510,5 +511,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionsBusServiceTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionsBusServiceTest)
 #include "ActionsBusServiceTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelOutside/DiagnosticReport.h"
+#include "TestEntry.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -197,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DiagnosticReportTest)
+QUORVEL_GUILESS_TEST_MAIN(DiagnosticReportTest)
 #include "DiagnosticReportTest.moc"

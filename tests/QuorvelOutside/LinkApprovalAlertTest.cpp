@@ -15,7 +15,8 @@ using namespace Quorvel::OutsideTest;
 
 namespace {
 
-const LinkSender editor{QStringLiteral("org.example.Editor.desktop"), QStringLiteral("<b>Ed</b>")};
+const LinkSender markedUpEditor{QStringLiteral("org.example.Editor.desktop"),
+                                QStringLiteral("<b>Ed</b>")};
 
 class NoNotices : public LinkNotices {
 public:
@@ -52,7 +53,7 @@ private slots:
         LinkHandler handler(&session.runner, &approvals, &notices, &alerts);
         QSignalSpy shown(&alerts, &LinkApprovalAlert::shown);
 
-        handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        handler.handleLink(QUrl("quorvel://run/lamp"), markedUpEditor);
         QTRY_COMPARE(shown.size(), 1);
         auto *alert = shown.at(0).at(0).value<QMessageBox *>();
         QVERIFY(alert->isVisible());
@@ -63,8 +64,8 @@ private slots:
         buttonCalled(alert, "Allow")->click();
 
         QTRY_COMPARE(session.triggerCount(), 1);
-        QCOMPARE(approvals.decision(editor.appID), std::optional<bool>(true));
-        handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        QCOMPARE(approvals.decision(markedUpEditor.appID), std::optional<bool>(true));
+        handler.handleLink(QUrl("quorvel://run/lamp"), markedUpEditor);
         QTRY_COMPARE(session.triggerCount(), 2);
         QCOMPARE(shown.size(), 1);
         QVERIFY(notices.titles.isEmpty());
@@ -106,7 +107,7 @@ private slots:
         QFETCH(QString, title);
         const QString host = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0';
         for (const std::optional<LinkSender> &sender :
-             {std::optional<LinkSender>(editor), std::optional<LinkSender>()}) {
+             {std::optional<LinkSender>(markedUpEditor), std::optional<LinkSender>()}) {
             const ApprovalQuestion question{sender, title, host};
             const std::unique_ptr<QMessageBox> alert(LinkApprovalAlert::build(question));
             alert->show();
@@ -137,7 +138,7 @@ private slots:
             std::make_unique<LinkHandler>(&session.runner, &approvals, &notices, &alerts);
         QSignalSpy shown(&alerts, &LinkApprovalAlert::shown);
 
-        handler->handleLink(QUrl("quorvel://run/lamp"), editor);
+        handler->handleLink(QUrl("quorvel://run/lamp"), markedUpEditor);
         QTRY_COMPARE(shown.size(), 1);
         auto *alert = shown.at(0).at(0).value<QMessageBox *>();
         QSignalSpy closed(alert, &QObject::destroyed);

@@ -1,4 +1,5 @@
 #include "QuorvelOutside/LinkApprovals.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/ClientSettings.h"
 
@@ -117,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LinkApprovalsTest)
+QUORVEL_GUILESS_TEST_MAIN(LinkApprovalsTest)
 #include "LinkApprovalsTest.moc"

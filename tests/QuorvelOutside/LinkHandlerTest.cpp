@@ -1,5 +1,6 @@
 #include "QuorvelOutside/LinkHandler.h"
 #include "QuorvelOutside/LinkApprovals.h"
+#include "TestEntry.h"
 
 #include "OutsideTestSupport.h"
 
@@ -36,7 +37,8 @@ public:
     QList<std::function<void(bool)>> answers;
 };
 
-const LinkSender editor{QStringLiteral("org.example.Editor.desktop"), QStringLiteral("Editor")};
+const LinkSender sendingEditor{QStringLiteral("org.example.Editor.desktop"),
+                               QStringLiteral("Editor")};
 
 // The handler with a real model linked to a host on loopback.
 struct Links {
@@ -50,7 +52,7 @@ struct Links {
     LinkHandler handler;
 };
 
-QString unreachable(const QString &host)
+QString unreachableAlert(const QString &host)
 {
     return QStringLiteral("Couldn't reach ") + host +
            QStringLiteral(". It may be asleep or turned off, or on a different network from this "
@@ -114,7 +116,7 @@ private slots:
         Links links;
         links.session.host.states = {stateOf("fan", true)};
         QVERIFY(links.session.connect());
-        links.handler.handleLink(QUrl("quorvel://run/fan"), editor);
+        links.handler.handleLink(QUrl("quorvel://run/fan"), sendingEditor);
         QTRY_COMPARE(links.asker.questions.size(), 1);
         const ApprovalQuestion question = links.asker.questions.at(0);
         QCOMPARE(question.message(), QStringLiteral("Let Editor run your actions?"));
@@ -128,15 +130,15 @@ private slots:
         // A flip of a switch that is on turns it off.
         QTRY_COMPARE(links.session.triggerCount(), 1);
         QCOMPARE(links.session.lastTrigger()->desiredState, std::optional<bool>(false));
-        QCOMPARE(links.approvals.decision(editor.appID), std::optional<bool>(true));
+        QCOMPARE(links.approvals.decision(sendingEditor.appID), std::optional<bool>(true));
 
         // The approved opener runs without an alert; a run succeeds silently.
-        links.handler.handleLink(QUrl("quorvel://run/lamp?state=on"), editor);
+        links.handler.handleLink(QUrl("quorvel://run/lamp?state=on"), sendingEditor);
         QTRY_COMPARE(links.notices.notices.size(), 1);
         QCOMPARE(links.notices.notices.at(0).body,
                  QStringLiteral("It's a button, so it can't be turned on or off. Use "
                                 "quorvel://run/lamp."));
-        links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         QTRY_COMPARE(links.session.triggerCount(), 2);
         QCOMPARE(links.asker.questions.size(), 1);
         // The host has the trigger; its result reaches the model later, and the run's end
@@ -149,8 +151,8 @@ private slots:
     void aRefusedOpenerIsToldAtOnce()
     {
         Links links;
-        links.approvals.record(editor.appID, editor.name, false);
-        links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        links.approvals.record(sendingEditor.appID, sendingEditor.name, false);
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         QCOMPARE(links.notices.notices,
                  (QList<Notice>{{"Links from Editor are turned off",
                                  "Allow them in Quorvel's settings (General → Links)."}}));
@@ -161,10 +163,10 @@ private slots:
     {
         Links links;
         QVERIFY(links.session.connect());
-        links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         QTRY_COMPARE(links.asker.questions.size(), 1);
         links.asker.answer(0, false);
-        QCOMPARE(links.approvals.decision(editor.appID), std::optional<bool>(false));
+        QCOMPARE(links.approvals.decision(sendingEditor.appID), std::optional<bool>(false));
         QCOMPARE(links.notices.notices.size(), 0);
         QCOMPARE(links.session.triggerCount(), 0);
     }
@@ -174,10 +176,10 @@ private slots:
         Links links;
         QVERIFY(links.session.connect());
         for (int i = 0; i < 3; ++i)
-            links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+            links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         links.handler.handleLink(QUrl("quorvel://off/fan"), std::nullopt);
         QTRY_COMPARE(links.asker.questions.size(), 2);
-        QCOMPARE(links.asker.questions.at(0).sender, std::optional<LinkSender>(editor));
+        QCOMPARE(links.asker.questions.at(0).sender, std::optional<LinkSender>(sendingEditor));
         QVERIFY(!links.asker.questions.at(1).sender);
         links.asker.answer(0, true);
         QTRY_COMPARE(links.session.triggerCount(), 3);
@@ -207,10 +209,10 @@ private slots:
     void hostOutOfReach()
     {
         Links links(shortConnectionWait);
-        links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         QTRY_COMPARE(links.notices.notices.size(), 1);
         QCOMPARE(links.notices.notices.at(0),
-                 (Notice{"Couldn't run lamp", unreachable("your Quorvel host")}));
+                 (Notice{"Couldn't run lamp", unreachableAlert("your Quorvel host")}));
         QVERIFY(links.asker.questions.isEmpty());
         // The link started the search for the host.
         QVERIFY(links.session.model.finder().isBrowsing());
@@ -225,7 +227,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(links.session.model.session().status().kind() ==
                                      ClientModel::ConnectionStatus::Kind::needsPairing,
                                  answerLimitMs);
-        links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         QTRY_COMPARE(links.notices.notices.size(), 1);
         QCOMPARE(links.notices.notices.at(0),
                  (Notice{"Couldn't run lamp",
@@ -238,12 +240,12 @@ private slots:
     {
         Links links;
         QVERIFY(links.session.connect());
-        links.approvals.record(editor.appID, editor.name, true);
+        links.approvals.record(sendingEditor.appID, sendingEditor.name, true);
         // The host no longer has the action the remote still lists, so it refuses the run.
         Deck withoutLamp = sampleDeck();
         withoutLamp.controls.erase(withoutLamp.controls.begin());
         links.session.host.setDeckQuietly(withoutLamp);
-        links.handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         QTRY_COMPARE(links.notices.notices.size(), 1);
         QCOMPARE(links.notices.notices.at(0).title, QStringLiteral("Couldn't run Desk Lamp"));
         QVERIFY(links.notices.notices.at(0).body.startsWith("Desk Lamp didn't work: "));
@@ -267,10 +269,10 @@ private slots:
         HeldAsker asker;
         auto handler =
             std::make_unique<LinkHandler>(&session->runner, &approvals, &notices, &asker);
-        approvals.record(editor.appID, editor.name, true);
+        approvals.record(sendingEditor.appID, sendingEditor.name, true);
         session->host.holdReplies = true;
         QVERIFY(session->connect());
-        handler->handleLink(QUrl("quorvel://run/lamp"), editor);
+        handler->handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         QTRY_COMPARE(session->triggerCount(), 1);
         handler.reset();
         if (modelEnds) {
@@ -301,11 +303,11 @@ private slots:
         HeldAsker asker;
         auto runner = std::make_unique<ActionRunner>(&session.model);
         LinkHandler handler(runner.get(), &approvals, &notices, &asker);
-        approvals.record(editor.appID, editor.name, true);
+        approvals.record(sendingEditor.appID, sendingEditor.name, true);
         QObject caller;
         std::optional<ActionRunner::Found> found;
         if (throughALink)
-            handler.handleLink(QUrl("quorvel://run/lamp"), editor);
+            handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         else
             runner->findAction("lamp", &caller, [&found](const auto &answer) { found = answer; });
         runner.reset();
@@ -331,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LinkHandlerTest)
+QUORVEL_GUILESS_TEST_MAIN(LinkHandlerTest)
 #include "LinkHandlerTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelOutside/Updater.h"
+#include "TestEntry.h"
 
 #include "QuorvelClientUI/ClientSettings.h"
 
@@ -431,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(UpdaterTest)
+QUORVEL_GUILESS_TEST_MAIN(UpdaterTest)
 #include "UpdaterTest.moc"

@@ -12,7 +12,7 @@ using namespace Quorvel;
 namespace {
 
 // As wide as a host's name can be, in wide letters.
-const QString wideName = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + "0";
+const QString widestHostName = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + "0";
 const QString markup = QStringLiteral("<b>B</b>&amp;<i>i</i>");
 
 } // namespace
@@ -33,10 +33,10 @@ private slots:
             << QStringLiteral("Quit and lose your unsaved changes?")
             << "Your change to the actions on " + markup + " isn't saved.";
         QTest::addRow("long title and host")
-            << QStringLiteral("Run \u201C%1\u201D on %2?").arg(title, wideName)
+            << QStringLiteral("Run \u201C%1\u201D on %2?").arg(title, widestHostName)
             << QStringLiteral("A link asked to run \u201C%1\u201D on %2, but the desktop didn't "
                               "say which app opened it, so Quorvel asks each time.")
-                   .arg(title, wideName);
+                   .arg(title, widestHostName);
         QTest::addRow("word of 200 letters")
             << QStringLiteral("Run \u201C%1\u201D?").arg(QStringLiteral("MW").repeated(100))
             << QStringLiteral("A link asked to run \u201C%1\u201D.")

@@ -1,4 +1,5 @@
 #include "QuorvelWidgets/ShownText.h"
+#include "TestEntry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -256,5 +257,5 @@ void ShownTextTest::aButtonShowsEveryAmpersand()
     QCOMPARE(read, QStringLiteral("Save to ") + name);
 }
 
-QTEST_APPLESS_MAIN(ShownTextTest)
+QUORVEL_APPLESS_TEST_MAIN(ShownTextTest)
 #include "ShownTextTest.moc"

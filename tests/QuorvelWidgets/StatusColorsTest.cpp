@@ -3,13 +3,12 @@
 #include "QuorvelWidgets/ReadablePalette.h"
 
 #include "FocusMark.h"
+#include "StatusToneMetaType.h"
 #include "WidgetTestMain.h"
 
 #include <QTest>
 
 using namespace Quorvel;
-
-Q_DECLARE_METATYPE(Quorvel::StatusTone)
 
 // The colours that carry meaning, read as text wherever the views letter words or draw symbols in
 // them: in Breeze's light and dark schemes, as the program keeps them (ReadablePalette).

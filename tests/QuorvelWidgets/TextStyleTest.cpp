@@ -2,6 +2,7 @@
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/StatusColors.h"
 
+#include "StatusToneMetaType.h"
 #include "WidgetTestMain.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(Quorvel::StatusTone)
 Q_DECLARE_METATYPE(Quorvel::TextStyle)
 
 // Text styles against the system font, and tones that follow each other on one label.

@@ -16,7 +16,7 @@ const QString longName =
     QStringLiteral("WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine Room WMWMWMW");
 
 // A pairing view's shape: a title and an instruction that wrap, a field and a button.
-struct Window {
+struct HeightWindow {
     QWidget widget;
     PlainLabel *title =
         new PlainLabel(QStringLiteral("Pair with ") + longName, TextStyle::headline);
@@ -26,7 +26,7 @@ struct Window {
     LineField *field = new LineField;
     QPushButton *pair = new QPushButton(QStringLiteral("Pair"));
 
-    Window()
+    HeightWindow()
     {
         auto *layout = new QVBoxLayout(&widget);
         title->setWrapping();
@@ -72,7 +72,7 @@ private slots:
     void smallestWindowSquashesNothing()
     {
         QFETCH(bool, textGrows);
-        Window window;
+        HeightWindow window;
         window.widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window.widget));
         const auto smallest = [&window] {
@@ -94,7 +94,7 @@ private slots:
     // wraps them at the width they would like, onto fewer lines than they take at the window's.
     void setWidthWindowSquashesNothing()
     {
-        Window window;
+        HeightWindow window;
         window.widget.setFixedWidth(window.widget.sizeHint().width() / 2);
         window.widget.adjustSize();
         window.widget.show();
@@ -105,7 +105,7 @@ private slots:
     // A least height the window asks for itself stays its least.
     void ownHeightStays()
     {
-        Window window;
+        HeightWindow window;
         constexpr int ownHeight = 600;
         window.widget.setMinimumHeight(ownHeight);
         window.widget.show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvelWidgets/ViewRules.h"
+#include "TestEntry.h"
 
 #include <QApplication>
 #include <QTest>
@@ -30,7 +31,8 @@ template<typename Test> int widgetTestMain(int argc, char *argv[])
 
 // In place of QTEST_MAIN for a test that shows widgets.
 #define QUORVEL_WIDGET_TEST_MAIN(Test)                                                             \
-    int main(int argc, char *argv[])                                                               \
+    static int quorvelRun##Test(int argc, char *argv[])                                            \
     {                                                                                              \
         return Quorvel::Testing::widgetTestMain<Test>(argc, argv);                                 \
-    }
+    }                                                                                              \
+    QUORVEL_TEST_ENTRY(Test, quorvelRun##Test)

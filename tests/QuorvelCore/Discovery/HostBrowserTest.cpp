@@ -2,6 +2,7 @@
 #include "FakeServiceNetwork.h"
 #include "Platform/Discovery/ServicePublisher.h"
 #include "QuorvelCore/Model/ServiceType.h"
+#include "TestEntry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -247,5 +248,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostBrowserTest)
+QUORVEL_GUILESS_TEST_MAIN(HostBrowserTest)
 #include "HostBrowserTest.moc"

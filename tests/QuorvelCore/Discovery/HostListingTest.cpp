@@ -2,6 +2,7 @@
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Discovery/Resolve.h"
 #include "QuorvelCore/Discovery/RetryDelay.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostListingTest)
+QUORVEL_GUILESS_TEST_MAIN(HostListingTest)
 #include "HostListingTest.moc"

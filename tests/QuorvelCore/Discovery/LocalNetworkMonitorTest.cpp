@@ -2,6 +2,7 @@
 #include "FakeServiceNetwork.h"
 #include "Platform/Discovery/ServicePublisher.h"
 #include "QuorvelCore/Model/ServiceType.h"
+#include "TestEntry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -19,10 +20,10 @@ using Status = Quorvel::LocalNetworkMonitor::Status;
 namespace {
 
 // Far beyond any answer of the in-process network; only a failing test waits this long.
-constexpr int waitMilliseconds = 5000;
+constexpr int monitorWaitMilliseconds = 5000;
 
 // Each test function's own network.
-std::unique_ptr<FakeServiceNetwork> network;
+std::unique_ptr<FakeServiceNetwork> fakeNetwork;
 
 // A fresh host id for each test.
 QString ownID;
@@ -36,7 +37,7 @@ const LocalNetworkMonitor::Timings brisk{200ms, 100ms, 100ms};
 struct Watched {
     explicit Watched(LocalNetworkMonitor::Timings timings,
                      const QString &serviceType = Quorvel::serviceType)
-        : monitor(*network, serviceType, ownID, timings)
+        : monitor(*fakeNetwork, serviceType, ownID, timings)
     {
         QObject::connect(&monitor, &LocalNetworkMonitor::statusChanged,
                          [this](Status status) { statuses.append(status); });
@@ -50,13 +51,13 @@ struct Watched {
 };
 
 // Advertises this host the way its host server does and waits until it is announced.
-std::unique_ptr<ServicePublisher> advertise(const QString &id)
+std::unique_ptr<ServicePublisher> advertiseHost(const QString &id)
 {
-    std::unique_ptr<ServicePublisher> publisher(network->makePublisher(nullptr));
+    std::unique_ptr<ServicePublisher> publisher(fakeNetwork->makePublisher(nullptr));
     QSignalSpy established(publisher.get(), &ServicePublisher::established);
     publisher->publish(
         ServiceDescription{"This Host", Quorvel::serviceType, {}, 4711, {{"v", "2"}, {"id", id}}});
-    return established.wait(waitMilliseconds) ? std::move(publisher) : nullptr;
+    return established.wait(monitorWaitMilliseconds) ? std::move(publisher) : nullptr;
 }
 
 } // namespace
@@ -67,20 +68,21 @@ class LocalNetworkMonitorTest : public QObject {
 private slots:
     void init()
     {
-        network = std::make_unique<FakeServiceNetwork>();
+        fakeNetwork = std::make_unique<FakeServiceNetwork>();
         ownID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     }
 
-    void cleanup() { network.reset(); }
+    void cleanup() { fakeNetwork.reset(); }
 
     void ownAdvertisementMakesTheHostDiscoverable()
     {
-        const auto publisher = advertise(ownID);
+        const auto publisher = advertiseHost(ownID);
         QVERIFY(publisher);
         Watched watched(patient);
         QCOMPARE(watched.monitor.status(), Status::checking);
         watched.monitor.start();
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
         QCOMPARE(watched.statuses, QList<Status>{Status::discoverable});
         QVERIFY(watched.rechecks.isEmpty());
     }
@@ -89,7 +91,7 @@ private slots:
     {
         Watched watched(brisk);
         watched.monitor.start();
-        QTRY_VERIFY_WITH_TIMEOUT(watched.rechecks.size() >= 2, waitMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(watched.rechecks.size() >= 2, monitorWaitMilliseconds);
         QCOMPARE(watched.rechecks.mid(0, 2), (QList<qint64>{1, 2}));
         // Not visible again after each rebuild, but reported only once.
         QCOMPARE(watched.statuses, QList<Status>{Status::notVisible});
@@ -97,35 +99,38 @@ private slots:
 
     void idInAnotherLetterCaseDoesNotCount()
     {
-        const auto publisher = advertise(ownID.toLower());
+        const auto publisher = advertiseHost(ownID.toLower());
         QVERIFY(publisher);
         Watched watched(brisk);
         watched.monitor.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!watched.rechecks.isEmpty(), waitMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(!watched.rechecks.isEmpty(), monitorWaitMilliseconds);
         QCOMPARE(watched.statuses, QList<Status>{Status::notVisible});
     }
 
     void withdrawnAdvertisementIsNotVisibleAtOnceAndAttemptsStartAfresh()
     {
-        auto publisher = advertise(ownID);
+        auto publisher = advertiseHost(ownID);
         QVERIFY(publisher);
         LocalNetworkMonitor::Timings timings = patient;
         // Long enough that a rebuild's deadline cannot be what turns the status.
         timings.recheckInterval = 300ms;
         Watched watched(timings);
         watched.monitor.start();
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
 
         publisher->stop();
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::notVisible, waitMilliseconds);
-        QTRY_COMPARE_WITH_TIMEOUT(watched.rechecks, QList<qint64>{1}, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::notVisible,
+                                  monitorWaitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.rechecks, QList<qint64>{1}, monitorWaitMilliseconds);
 
         publisher->publish(ServiceDescription{
             "This Host", Quorvel::serviceType, {}, 4711, {{"v", "2"}, {"id", ownID}}});
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
         const qsizetype rechecksBefore = watched.rechecks.size();
         publisher->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(watched.rechecks.size() > rechecksBefore, waitMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(watched.rechecks.size() > rechecksBefore, monitorWaitMilliseconds);
         QCOMPARE(watched.rechecks.at(rechecksBefore), qint64(1));
         QCOMPARE(watched.statuses.mid(0, 4),
                  (QList<Status>{Status::discoverable, Status::notVisible, Status::discoverable,
@@ -134,16 +139,19 @@ private slots:
 
     void lostDaemonBlocksUntilItReturns()
     {
-        const auto publisher = advertise(ownID);
+        const auto publisher = advertiseHost(ownID);
         QVERIFY(publisher);
         Watched watched(patient);
         watched.monitor.start();
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
 
-        network->setDaemonRunning(false);
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::blocked, waitMilliseconds);
-        network->setDaemonRunning(true);
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable, waitMilliseconds);
+        fakeNetwork->setDaemonRunning(false);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::blocked,
+                                  monitorWaitMilliseconds);
+        fakeNetwork->setDaemonRunning(true);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
         QCOMPARE(watched.statuses,
                  (QList<Status>{Status::discoverable, Status::blocked, Status::discoverable}));
     }
@@ -154,9 +162,10 @@ private slots:
         // ready.
         Watched watched(patient, QStringLiteral("not a type"));
         watched.monitor.start();
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::notVisible, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::notVisible,
+                                  monitorWaitMilliseconds);
         // A second recheck follows only when the rebuilt browser failed again.
-        QTRY_VERIFY_WITH_TIMEOUT(watched.rechecks.size() >= 2, waitMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(watched.rechecks.size() >= 2, monitorWaitMilliseconds);
         QCOMPARE(watched.rechecks.mid(0, 2), (QList<qint64>{1, 2}));
         QCOMPARE(watched.statuses, QList<Status>{Status::notVisible});
     }
@@ -164,16 +173,18 @@ private slots:
     void clientThatCannotReachTheDaemonIsBlockedUntilItCan()
     {
         // Without a system bus no client can be made at all.
-        network->setClientFailure(QStringLiteral("No system bus"));
+        fakeNetwork->setClientFailure(QStringLiteral("No system bus"));
         Watched watched(patient);
         watched.monitor.start();
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::blocked, waitMilliseconds);
-        QTRY_VERIFY_WITH_TIMEOUT(!watched.rechecks.isEmpty(), waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::blocked,
+                                  monitorWaitMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(!watched.rechecks.isEmpty(), monitorWaitMilliseconds);
 
-        network->setClientFailure(std::nullopt);
-        const auto publisher = advertise(ownID);
+        fakeNetwork->setClientFailure(std::nullopt);
+        const auto publisher = advertiseHost(ownID);
         QVERIFY(publisher);
-        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(watched.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
         QCOMPARE(watched.statuses, (QList<Status>{Status::blocked, Status::discoverable}));
     }
 
@@ -188,12 +199,13 @@ private slots:
         Watched witness(timings);
         stopped.monitor.start();
         witness.monitor.start();
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.rechecks, QList<qint64>{1}, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.rechecks, QList<qint64>{1}, monitorWaitMilliseconds);
 
         // A browsing monitor now finds its host; the stopped one must not.
-        const auto publisher = advertise(ownID);
+        const auto publisher = advertiseHost(ownID);
         QVERIFY(publisher);
-        QTRY_COMPARE_WITH_TIMEOUT(witness.monitor.status(), Status::discoverable, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(witness.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
         QCOMPARE(stopped.monitor.status(), Status::notVisible);
         QCOMPARE(stopped.statuses, QList<Status>{Status::notVisible});
         QCOMPARE(stopped.rechecks, QList<qint64>{1});
@@ -201,23 +213,26 @@ private slots:
 
     void stopLeavesTheStatusAndCallsNothing()
     {
-        auto publisher = advertise(ownID);
+        auto publisher = advertiseHost(ownID);
         QVERIFY(publisher);
         Watched stopped(patient);
         Watched witness(patient);
         stopped.monitor.start();
         witness.monitor.start();
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.monitor.status(), Status::discoverable, waitMilliseconds);
-        QTRY_COMPARE_WITH_TIMEOUT(witness.monitor.status(), Status::discoverable, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(witness.monitor.status(), Status::discoverable,
+                                  monitorWaitMilliseconds);
         stopped.monitor.stop();
 
         publisher.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(witness.monitor.status(), Status::notVisible, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(witness.monitor.status(), Status::notVisible,
+                                  monitorWaitMilliseconds);
         QCOMPARE(stopped.monitor.status(), Status::discoverable);
         QCOMPARE(stopped.statuses, QList<Status>{Status::discoverable});
         QVERIFY(stopped.rechecks.isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(LocalNetworkMonitorTest)
+QUORVEL_GUILESS_TEST_MAIN(LocalNetworkMonitorTest)
 #include "LocalNetworkMonitorTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelCore/Discovery/LocalNetworkMonitor.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LocalNetworkStatusTest)
+QUORVEL_GUILESS_TEST_MAIN(LocalNetworkStatusTest)
 #include "LocalNetworkStatusTest.moc"

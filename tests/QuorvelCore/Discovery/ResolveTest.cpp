@@ -2,6 +2,7 @@
 #include "FakeServiceNetwork.h"
 #include "Platform/Discovery/ServicePublisher.h"
 #include "QuorvelCore/Model/ServiceType.h"
+#include "TestEntry.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -17,7 +18,7 @@ using Quorvel::Testing::FakeServiceNetwork;
 namespace {
 
 // Far beyond any answer of the in-process network; only a failing test waits this long.
-constexpr int waitMilliseconds = 5000;
+constexpr int resolveWaitMilliseconds = 5000;
 
 struct Outcome {
     int calls = 0;
@@ -37,7 +38,7 @@ private slots:
         QSignalSpy established(publisher.get(), &ServicePublisher::established);
         publisher->publish(
             {QStringLiteral("Studio"), Quorvel::serviceType, {}, 4711, {{"v", "2"}}});
-        QVERIFY(established.wait(waitMilliseconds));
+        QVERIFY(established.wait(resolveWaitMilliseconds));
 
         Outcome outcome;
         Quorvel::resolve(network, QStringLiteral("Studio"), Quorvel::serviceType,
@@ -47,7 +48,7 @@ private slots:
                              outcome.result = result;
                          });
         QCOMPARE(outcome.calls, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, resolveWaitMilliseconds);
         QCOMPARE(outcome.result, std::optional<ResolvedHost>(ResolvedHost{
                                      FakeServiceNetwork::address, 4711, "quorvel-fake.local"}));
     }
@@ -63,7 +64,7 @@ private slots:
                              ++outcome.calls;
                              outcome.result = result;
                          });
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, resolveWaitMilliseconds);
         QVERIFY(clock.elapsed() >= 300);
         QCOMPARE(outcome.result, std::optional<ResolvedHost>());
     }
@@ -81,7 +82,7 @@ private slots:
         bool secondDone = false;
         Quorvel::resolve(network, QStringLiteral("Nobody"), Quorvel::serviceType, {}, 100ms, &later,
                          [&](std::optional<ResolvedHost>) { secondDone = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(secondDone, waitMilliseconds);
+        QTRY_VERIFY_WITH_TIMEOUT(secondDone, resolveWaitMilliseconds);
         QCOMPARE(outcome.calls, 0);
     }
 
@@ -97,7 +98,7 @@ private slots:
                              ++outcome.calls;
                              outcome.result = result;
                          });
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, waitMilliseconds);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, resolveWaitMilliseconds);
         QCOMPARE(outcome.result, std::optional<ResolvedHost>());
     }
 
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ResolveTest)
+QUORVEL_GUILESS_TEST_MAIN(ResolveTest)
 #include "ResolveTest.moc"

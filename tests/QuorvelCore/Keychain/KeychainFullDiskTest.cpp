@@ -1,4 +1,5 @@
 #include "KeychainTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
@@ -92,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(KeychainFullDiskTest)
+QUORVEL_GUILESS_TEST_MAIN(KeychainFullDiskTest)
 #include "KeychainFullDiskTest.moc"

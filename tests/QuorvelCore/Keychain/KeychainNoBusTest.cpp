@@ -1,4 +1,5 @@
 #include "KeychainTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
@@ -64,5 +65,5 @@ private:
     QTemporaryDir m_folder;
 };
 
-QTEST_GUILESS_MAIN(KeychainNoBusTest)
+QUORVEL_GUILESS_TEST_MAIN(KeychainNoBusTest)
 #include "KeychainNoBusTest.moc"

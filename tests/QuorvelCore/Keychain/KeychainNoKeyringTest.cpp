@@ -1,4 +1,5 @@
 #include "KeychainTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
@@ -81,5 +82,5 @@ private:
     StandInSecretService m_bus;
 };
 
-QTEST_GUILESS_MAIN(KeychainNoKeyringTest)
+QUORVEL_GUILESS_TEST_MAIN(KeychainNoKeyringTest)
 #include "KeychainNoKeyringTest.moc"

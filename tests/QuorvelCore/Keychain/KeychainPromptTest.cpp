@@ -1,4 +1,5 @@
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
+#include "TestEntry.h"
 
 #include "StandInSecretService.h"
 
@@ -10,7 +11,7 @@ using namespace Quorvel;
 namespace {
 
 // Short, so that the keyring's question outlasts it at once.
-constexpr std::chrono::milliseconds shortTimeout{200};
+constexpr std::chrono::milliseconds shortPromptTimeout{200};
 // Far beyond it: a save that has not answered by then never will.
 constexpr int answerLimitMs = 20000;
 
@@ -60,7 +61,7 @@ void KeychainPromptTest::saveWaitsForTheKeyringsQuestion()
     QFETCH(KeychainTokenStore::SaveResult::Place, place);
     QFETCH(QString, problem);
     m_keyring.setRefusesItems(refused);
-    const KeychainTokenStore store(KeychainTokenStore::defaultService, shortTimeout);
+    const KeychainTokenStore store(KeychainTokenStore::defaultService, shortPromptTimeout);
     QObject context;
     std::optional<KeychainTokenStore::SaveResult> saved;
     int waits = 0;
@@ -99,7 +100,7 @@ void KeychainPromptTest::saveWaitsForTheKeyringsQuestion()
 void KeychainPromptTest::withoutAWaitTheTimeOutStillFails()
 {
     // The host's own saves keep the plain time-out.
-    const KeychainTokenStore store(KeychainTokenStore::defaultService, shortTimeout);
+    const KeychainTokenStore store(KeychainTokenStore::defaultService, shortPromptTimeout);
     QObject context;
     std::optional<KeychainTokenStore::SaveResult> saved;
     QTest::ignoreMessage(QtCriticalMsg, "Keychain save timed out in local");
@@ -114,5 +115,5 @@ void KeychainPromptTest::withoutAWaitTheTimeOutStillFails()
     m_keyring.answer(false);
 }
 
-QTEST_GUILESS_MAIN(KeychainPromptTest)
+QUORVEL_GUILESS_TEST_MAIN(KeychainPromptTest)
 #include "KeychainPromptTest.moc"

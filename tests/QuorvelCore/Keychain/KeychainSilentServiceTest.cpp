@@ -1,4 +1,5 @@
 #include "KeychainTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
@@ -114,5 +115,5 @@ private:
     SilentService m_service;
 };
 
-QTEST_GUILESS_MAIN(KeychainSilentServiceTest)
+QUORVEL_GUILESS_TEST_MAIN(KeychainSilentServiceTest)
 #include "KeychainSilentServiceTest.moc"

@@ -1,4 +1,5 @@
 #include "KeychainTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 
@@ -200,5 +201,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(KeychainTokenStoreTest)
+QUORVEL_GUILESS_TEST_MAIN(KeychainTokenStoreTest)
 #include "KeychainTokenStoreTest.moc"

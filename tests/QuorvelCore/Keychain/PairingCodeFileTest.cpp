@@ -1,4 +1,5 @@
 #include "QuorvelCore/Keychain/PairingCodeFile.h"
+#include "TestEntry.h"
 
 #include "TestFiles.h"
 
@@ -217,5 +218,5 @@ void PairingCodeFileTest::lookingDoesNotMoveAnything()
     QVERIFY(keptAsideNames().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(PairingCodeFileTest)
+QUORVEL_GUILESS_TEST_MAIN(PairingCodeFileTest)
 #include "PairingCodeFileTest.moc"

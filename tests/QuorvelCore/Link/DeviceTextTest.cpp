@@ -1,12 +1,13 @@
 #include "QuorvelCore/Link/DeviceText.h"
+#include "OptionalMetaTypes.h"
 #include "QuorvelCore/Model/Message.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
 using namespace Quorvel;
 
 Q_DECLARE_METATYPE(Quorvel::Message)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeviceTextTest)
+QUORVEL_GUILESS_TEST_MAIN(DeviceTextTest)
 #include "DeviceTextTest.moc"

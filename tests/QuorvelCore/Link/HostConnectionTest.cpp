@@ -1,6 +1,7 @@
 #include "FakeServiceNetwork.h"
 #include "LinkTestSupport.h"
 #include "LogCapture.h"
+#include "TestEntry.h"
 
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -339,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostConnectionTest)
+QUORVEL_GUILESS_TEST_MAIN(HostConnectionTest)
 #include "HostConnectionTest.moc"

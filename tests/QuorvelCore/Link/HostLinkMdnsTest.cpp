@@ -5,6 +5,7 @@
 #include "Platform/Avahi/AvahiResolver.h"
 #include "Platform/Discovery/ServiceDiscovery.h"
 #include "QuorvelCore/Model/ServiceType.h"
+#include "TestEntry.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -310,5 +311,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostLinkMdnsTest)
+QUORVEL_GUILESS_TEST_MAIN(HostLinkMdnsTest)
 #include "HostLinkMdnsTest.moc"

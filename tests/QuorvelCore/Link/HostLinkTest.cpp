@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "TestEntry.h"
 
 #include <QSignalSpy>
 #include <QSslCipher>
@@ -287,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostLinkTest)
+QUORVEL_GUILESS_TEST_MAIN(HostLinkTest)
 #include "HostLinkTest.moc"

@@ -1,7 +1,9 @@
 #include "LinkTestSupport.h"
 #include "LogCapture.h"
+#include "LoopbackSource.h"
 #include "QuorvelCore/Link/DeviceText.h"
 #include "RawLinkPeer.h"
+#include "TestEntry.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <vector>
 
 using namespace Quorvel;
+using LinkTest::source;
 using namespace Quorvel::LinkTest;
 using namespace std::chrono_literals;
 using Kind = HostConnection::Status::Kind;
@@ -21,11 +24,6 @@ namespace {
 constexpr auto never = std::chrono::hours(1);
 // The size of the largest message either end sends.
 constexpr qint64 largestMessage = LinkParameters::maxMessageSize;
-
-QHostAddress source(int last)
-{
-    return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
-}
 
 std::unique_ptr<HostServer> patientServer(ServerLog &log)
 {
@@ -404,5 +402,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostServerAttackTest)
+QUORVEL_GUILESS_TEST_MAIN(HostServerAttackTest)
 #include "HostServerAttackTest.moc"

@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "TestEntry.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -475,5 +476,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostServerTest)
+QUORVEL_GUILESS_TEST_MAIN(HostServerTest)
 #include "HostServerTest.moc"

@@ -1,4 +1,5 @@
 #include "LinkTestSupport.h"
+#include "TestEntry.h"
 
 #include <QSslCipher>
 #include <QTcpServer>
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LinkTransportTest)
+QUORVEL_GUILESS_TEST_MAIN(LinkTransportTest)
 #include "LinkTransportTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelCore/Link/OutgoingWatchdog.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(OutgoingWatchdogTest)
+QUORVEL_GUILESS_TEST_MAIN(OutgoingWatchdogTest)
 #include "OutgoingWatchdogTest.moc"

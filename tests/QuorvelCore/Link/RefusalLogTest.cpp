@@ -1,20 +1,14 @@
 #include "QuorvelCore/Link/RefusalLog.h"
+#include "LoopbackSource.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
 using namespace Quorvel;
+using LinkTest::source;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(QList<RefusalLog::Summary>)
-
-namespace {
-
-QHostAddress source(int last)
-{
-    return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
-}
-
-} // namespace
 
 class RefusalLogTest : public QObject {
     Q_OBJECT
@@ -85,5 +79,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RefusalLogTest)
+QUORVEL_GUILESS_TEST_MAIN(RefusalLogTest)
 #include "RefusalLogTest.moc"

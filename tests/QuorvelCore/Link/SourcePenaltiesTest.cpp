@@ -1,4 +1,5 @@
 #include "QuorvelCore/Link/SourcePenalties.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SourcePenaltiesTest)
+QUORVEL_GUILESS_TEST_MAIN(SourcePenaltiesTest)
 #include "SourcePenaltiesTest.moc"

@@ -1,21 +1,14 @@
 #include "QuorvelCore/Link/WaitingPool.h"
+#include "LoopbackSource.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
 using namespace Quorvel;
-using Kind = WaitingPool::Admission::Kind;
+using LinkTest::source;
+using AdmissionKind = WaitingPool::Admission::Kind;
 
-Q_DECLARE_METATYPE(Kind)
-
-namespace {
-
-// Sources by their last digit: 2 is 127.0.0.2.
-QHostAddress source(int last)
-{
-    return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
-}
-
-} // namespace
+Q_DECLARE_METATYPE(AdmissionKind)
 
 class WaitingPoolTest : public QObject {
     Q_OBJECT
@@ -25,35 +18,37 @@ private slots:
     {
         QTest::addColumn<QList<int>>("waiting");
         QTest::addColumn<int>("newcomer");
-        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<AdmissionKind>("kind");
         // The position in `waiting` of the connection that gives way; -1 for none.
         QTest::addColumn<int>("evicted");
         QTest::addColumn<qsizetype>("count");
 
         // Limits of the rows: 3 per address, 6 in all.
-        QTest::newRow("empty pool") << QList<int>{} << 2 << Kind::admit << -1 << qsizetype(0);
-        QTest::newRow("room left") << QList<int>{2, 3, 2} << 2 << Kind::admit << -1 << qsizetype(0);
+        QTest::newRow("empty pool")
+            << QList<int>{} << 2 << AdmissionKind::admit << -1 << qsizetype(0);
+        QTest::newRow("room left")
+            << QList<int>{2, 3, 2} << 2 << AdmissionKind::admit << -1 << qsizetype(0);
         QTest::newRow("address at its limit, pool not full")
-            << QList<int>{2, 2, 2} << 2 << Kind::sourceFull << -1 << qsizetype(3);
+            << QList<int>{2, 2, 2} << 2 << AdmissionKind::sourceFull << -1 << qsizetype(3);
         QTest::newRow("full pool: a new address takes the busiest address's oldest")
-            << QList<int>{3, 2, 2, 4, 2, 3} << 5 << Kind::admit << 1 << qsizetype(6);
+            << QList<int>{3, 2, 2, 4, 2, 3} << 5 << AdmissionKind::admit << 1 << qsizetype(6);
         QTest::newRow("full pool: of equally busy addresses, the one waiting longest gives way")
-            << QList<int>{4, 3, 3, 4, 2, 2} << 5 << Kind::admit << 0 << qsizetype(6);
+            << QList<int>{4, 3, 3, 4, 2, 2} << 5 << AdmissionKind::admit << 0 << qsizetype(6);
         QTest::newRow("full pool: a less busy address still gets in")
-            << QList<int>{2, 2, 2, 3, 3, 4} << 3 << Kind::admit << 0 << qsizetype(6);
+            << QList<int>{2, 2, 2, 3, 3, 4} << 3 << AdmissionKind::admit << 0 << qsizetype(6);
         QTest::newRow("full pool: as busy as the busiest, refused")
-            << QList<int>{2, 2, 3, 3, 4, 4} << 3 << Kind::poolFull << -1 << qsizetype(6);
+            << QList<int>{2, 2, 3, 3, 4, 4} << 3 << AdmissionKind::poolFull << -1 << qsizetype(6);
         QTest::newRow("full pool, one address per place: a new address takes the oldest")
-            << QList<int>{2, 3, 4, 5, 6, 7} << 8 << Kind::admit << 0 << qsizetype(6);
+            << QList<int>{2, 3, 4, 5, 6, 7} << 8 << AdmissionKind::admit << 0 << qsizetype(6);
         QTest::newRow("full pool, one address per place: one of them again is refused")
-            << QList<int>{2, 3, 4, 5, 6, 7} << 4 << Kind::poolFull << -1 << qsizetype(6);
+            << QList<int>{2, 3, 4, 5, 6, 7} << 4 << AdmissionKind::poolFull << -1 << qsizetype(6);
     }
 
     void admission()
     {
         QFETCH(QList<int>, waiting);
         QFETCH(int, newcomer);
-        QFETCH(Kind, kind);
+        QFETCH(AdmissionKind, kind);
         QFETCH(int, evicted);
         QFETCH(qsizetype, count);
 
@@ -77,11 +72,11 @@ private slots:
         const QUuid first = QUuid::createUuid();
         pool.add(first, source(2));
         pool.add(QUuid::createUuid(), source(2));
-        QCOMPARE(pool.admit(source(2)).kind, Kind::sourceFull);
+        QCOMPARE(pool.admit(source(2)).kind, AdmissionKind::sourceFull);
         pool.remove(first);
         pool.remove(QUuid::createUuid());
         QCOMPARE(pool.count(source(2)), 1);
-        QCOMPARE(pool.admit(source(2)).kind, Kind::admit);
+        QCOMPARE(pool.admit(source(2)).kind, AdmissionKind::admit);
         pool.clear();
         QCOMPARE(pool.size(), 0);
     }
@@ -105,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WaitingPoolTest)
+QUORVEL_GUILESS_TEST_MAIN(WaitingPoolTest)
 #include "WaitingPoolTest.moc"

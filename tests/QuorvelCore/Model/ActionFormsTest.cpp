@@ -1,11 +1,12 @@
+#include "OptionalMetaTypes.h"
 #include "QuorvelCore/Model/QuitAppScript.h"
 #include "QuorvelCore/Model/ReadoutPreset.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<Quorvel::ReadoutPreset>)
 
 // The quit form and the readout presets are how the editor and the host's executor agree on
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ActionFormsTest)
+QUORVEL_GUILESS_TEST_MAIN(ActionFormsTest)
 #include "ActionFormsTest.moc"

@@ -1,6 +1,7 @@
 #include "QuorvelCore/Model/AppControlValue.h"
 #include "QuorvelCore/Model/Action.h"
 #include "QuorvelCore/Model/NumberText.h"
+#include "TestEntry.h"
 
 #include <QtTest>
 
@@ -133,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppControlValueTest)
+QUORVEL_GUILESS_TEST_MAIN(AppControlValueTest)
 #include "AppControlValueTest.moc"

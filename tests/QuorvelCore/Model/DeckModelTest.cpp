@@ -2,6 +2,7 @@
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/WireCodec.h"
+#include "TestEntry.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -19,12 +20,12 @@ namespace {
 const QString precomposed = QStringLiteral("caf\u00e9");
 const QString decomposed = QStringLiteral("cafe\u0301");
 
-QJsonValue parse(const QByteArray &text)
+QJsonValue deckJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
 
-Control button(const QString &id)
+Control sameTitleButton(const QString &id)
 {
     return Control{id,
                    id,
@@ -63,7 +64,7 @@ private slots:
 
     void dropsNullAndUnknownKeysOnTheWayBack()
     {
-        const std::optional<Control> control = Control::fromJson(parse(
+        const std::optional<Control> control = Control::fromJson(deckJson(
             R"({"id":"m","title":"M","type":"button","icon":null,"color":"red","action":null})"));
         QVERIFY(control);
         QVERIFY(!control->icon);
@@ -135,7 +136,7 @@ private slots:
     void readsIntegersAsDoubles()
     {
         const std::optional<Action> action =
-            Action::fromJson(parse(R"({"type":"shell","target":"t","timeout":30})"));
+            Action::fromJson(deckJson(R"({"type":"shell","target":"t","timeout":30})"));
         QVERIFY(action);
         QCOMPARE(*action->timeout, 30.0);
     }
@@ -163,7 +164,7 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(bool, decodes);
-        const std::optional<ControlState> state = ControlState::fromJson(parse(json));
+        const std::optional<ControlState> state = ControlState::fromJson(deckJson(json));
         QCOMPARE(state.has_value(), decodes);
         if (state)
             QVERIFY(!state->isOn);
@@ -172,8 +173,8 @@ private slots:
     void comparesTextsByCanonicalEquivalence()
     {
         QVERIFY(precomposed != decomposed);
-        Control a = button(precomposed);
-        Control b = button(decomposed);
+        Control a = sameTitleButton(precomposed);
+        Control b = sameTitleButton(decomposed);
         QVERIFY(a == b);
         b.title = QStringLiteral("other");
         QVERIFY(!(a == b));
@@ -182,7 +183,7 @@ private slots:
 
     void comparesOptionalFieldsAndNumbers()
     {
-        Control a = button(QStringLiteral("x"));
+        Control a = sameTitleButton(QStringLiteral("x"));
         Control b = a;
         b.action->timeout = 30;
         QVERIFY(!(a == b));
@@ -197,11 +198,11 @@ private slots:
 
     void findsTheFirstControlById()
     {
-        Control first = button(QStringLiteral("a"));
+        Control first = sameTitleButton(QStringLiteral("a"));
         first.title = QStringLiteral("first");
-        Control second = button(QStringLiteral("a"));
+        Control second = sameTitleButton(QStringLiteral("a"));
         second.title = QStringLiteral("second");
-        const Deck deck{QStringLiteral("D"), {button(decomposed), first, second}};
+        const Deck deck{QStringLiteral("D"), {sameTitleButton(decomposed), first, second}};
         QCOMPARE(deck.control(QStringLiteral("a"))->title, QStringLiteral("first"));
         QVERIFY(deck.control(precomposed));
         QVERIFY(!deck.control(QStringLiteral("a ")));
@@ -229,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeckModelTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckModelTest)
 #include "DeckModelTest.moc"

@@ -3,6 +3,7 @@
 #include "QuorvelCore/Model/QuitAppScript.h"
 #include "QuorvelCore/Model/ReadoutPreset.h"
 #include "QuorvelCore/Model/WireCodec.h"
+#include "TestEntry.h"
 
 #include <QtTest>
 
@@ -292,5 +293,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeckValidatorTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckValidatorTest)
 #include "DeckValidatorTest.moc"

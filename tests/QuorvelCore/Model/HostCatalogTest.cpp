@@ -1,6 +1,8 @@
 #include "QuorvelCore/Model/HostCatalog.h"
+#include "OptionalMetaTypes.h"
 #include "QuorvelCore/Model/HostInfo.h"
 #include "QuorvelCore/Model/WireCodec.h"
+#include "TestEntry.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -9,11 +11,9 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
-QJsonValue parse(const QByteArray &text)
+QJsonValue catalogJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -96,7 +96,7 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(bool, decodes);
         QFETCH(std::size_t, appControls);
-        const std::optional<HostCatalog> catalog = HostCatalog::fromJson(parse(json));
+        const std::optional<HostCatalog> catalog = HostCatalog::fromJson(catalogJson(json));
         QCOMPARE(catalog.has_value(), decodes);
         if (catalog)
             QCOMPARE(catalog->appControls.size(), appControls);
@@ -112,15 +112,15 @@ private slots:
     void writesAnAppWithoutBundleIdWithoutTheKey()
     {
         const std::optional<HostCatalog::App> app =
-            HostCatalog::App::fromJson(parse(R"({"name":"A","path":"/p"})"));
+            HostCatalog::App::fromJson(catalogJson(R"({"name":"A","path":"/p"})"));
         QVERIFY(app);
         QVERIFY(!app->toJson().contains(QStringLiteral("bundle_id")));
     }
 
     void decodesItemsWithoutOptionalKeys()
     {
-        const std::optional<Item> decoded =
-            Item::fromJson(parse(R"({"id":"i","name":"I","kind":"level","read_only":false})"));
+        const std::optional<Item> decoded = Item::fromJson(
+            catalogJson(R"({"id":"i","name":"I","kind":"level","read_only":false})"));
         QVERIFY(decoded);
         QVERIFY(!decoded->group && !decoded->text && !decoded->on);
     }
@@ -220,12 +220,12 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(bool, decodes);
-        const std::optional<HostInfo> info = HostInfo::fromJson(parse(json));
+        const std::optional<HostInfo> info = HostInfo::fromJson(catalogJson(json));
         QCOMPARE(info.has_value(), decodes);
         if (info)
             QCOMPARE(HostInfo::fromJson(info->toJson()), info);
     }
 };
 
-QTEST_GUILESS_MAIN(HostCatalogTest)
+QUORVEL_GUILESS_TEST_MAIN(HostCatalogTest)
 #include "HostCatalogTest.moc"

@@ -1,5 +1,6 @@
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/WireCodec.h"
+#include "TestEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@ using namespace Quorvel;
 
 namespace {
 
-QJsonObject parse(const QByteArray &text)
+QJsonObject messageJson(const QByteArray &text)
 {
     return QJsonDocument::fromJson(text).object();
 }
@@ -38,7 +39,7 @@ const QString awkward = QStringLiteral("/a\"\\b\n\t\u0001\u007f/\u00e9\u20ac/") 
                         QChar(0xdc00) + QChar(0xd800);
 
 // A nonce with a "/" in it, which the codec writes escaped.
-const QString nonce = QStringLiteral("q83vEjRWeJqrze8SNFZ4mqvN7xI0Vnia/rvN7xI0Vng=");
+const QString messageNonce = QStringLiteral("q83vEjRWeJqrze8SNFZ4mqvN7xI0Vnia/rvN7xI0Vng=");
 
 const QDateTime checkedAt(QDate(2026, 12, 9), QTime(8, 2, 50), Qt::UTC);
 
@@ -90,7 +91,7 @@ private slots:
         QTest::newRow("host_info")
             << Message(HostInfo{"Studio", "dev", true}) << Message::Kind::hostInfo;
         QTest::newRow("challenge")
-            << Message(Message::Challenge{nonce}) << Message::Kind::challenge;
+            << Message(Message::Challenge{messageNonce}) << Message::Kind::challenge;
         QTest::newRow("deck") << Message(deck) << Message::Kind::deck;
         QTest::newRow("state_update")
             << Message(Message::StateUpdate{{{"a", true, "on", false, checkedAt},
@@ -113,7 +114,7 @@ private slots:
         QString error;
         const std::optional<QByteArray> bytes = WireCodec::encode(message, &error);
         QVERIFY2(bytes, qPrintable(error));
-        QCOMPARE(parse(*bytes).value(QStringLiteral("type")).toString(), rawValue(kind));
+        QCOMPARE(messageJson(*bytes).value(QStringLiteral("type")).toString(), rawValue(kind));
         const std::optional<Message> back = WireCodec::decode(*bytes, &error);
         QVERIFY2(back, qPrintable(error));
         QCOMPARE(*back, message);
@@ -297,7 +298,7 @@ private slots:
     {
         QFETCH(Message, message);
         QFETCH(QStringList, keys);
-        const QJsonObject json = parse(*WireCodec::encode(message));
+        const QJsonObject json = messageJson(*WireCodec::encode(message));
         QCOMPARE(json.keys(), keys);
         if (json.contains(QStringLiteral("problems")))
             QVERIFY(json.value(QStringLiteral("problems")).toArray().isEmpty());
@@ -325,5 +326,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(MessageTest)
+QUORVEL_GUILESS_TEST_MAIN(MessageTest)
 #include "MessageTest.moc"

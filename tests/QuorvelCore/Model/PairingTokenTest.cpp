@@ -1,4 +1,5 @@
 #include "QuorvelCore/Model/PairingToken.h"
+#include "TestEntry.h"
 
 #include <QtTest>
 
@@ -8,7 +9,7 @@ namespace {
 
 const QString code16 = QStringLiteral("ABCDEFGHJKMNPQRS");
 const QString code24 = QStringLiteral("ABCDEFGHJKMNPQRSTUVWXYZ2");
-const QString nonce = QStringLiteral("q83vEjRWeJqrze8SNFZ4mqvN7xI0VniaIrvN7xI0Vng=");
+const QString tokenNonce = QStringLiteral("q83vEjRWeJqrze8SNFZ4mqvN7xI0VniaIrvN7xI0Vng=");
 
 PairingToken token(const QString &text)
 {
@@ -104,7 +105,7 @@ private slots:
         QCOMPARE(code.pskData().toHex(),
                  QByteArray("db66efdde4cd0a16c3e4d235bee91b0baf3e5d2b6dcf48b30e398d82498f6c63"));
         QCOMPARE(
-            code.proof(nonce),
+            code.proof(tokenNonce),
             QStringLiteral("d94056e336c6259d1d0fb357e1f6b7690ba8f0a071d4af0a1f3b6d9d7f83689c"));
     }
 
@@ -114,7 +115,7 @@ private slots:
         const PairingToken typed = token(QStringLiteral("abcd efgh-jkmn pqrs tuvw xyz2"));
         QCOMPARE(typed, plain);
         QCOMPARE(typed.pskData(), plain.pskData());
-        QCOMPARE(typed.proof(nonce), plain.proof(nonce));
+        QCOMPARE(typed.proof(tokenNonce), plain.proof(tokenNonce));
         QCOMPARE(plain.pskData().size(), 32);
     }
 
@@ -130,7 +131,7 @@ private slots:
     void verifies_data()
     {
         const PairingToken code = token(code24);
-        const QString proof = code.proof(nonce);
+        const QString proof = code.proof(tokenNonce);
         QString changed = proof;
         changed[10] = changed[10] == u'0' ? u'1' : u'0';
         QTest::addColumn<QString>("received");
@@ -141,7 +142,7 @@ private slots:
         QTest::newRow("one character short") << proof.chopped(1) << false;
         QTest::newRow("one character long") << proof + u'0' << false;
         QTest::newRow("empty") << QString() << false;
-        QTest::newRow("another code's proof") << token(code16).proof(nonce) << false;
+        QTest::newRow("another code's proof") << token(code16).proof(tokenNonce) << false;
         QTest::newRow("proof of another nonce") << code.proof(PairingToken::makeNonce()) << false;
     }
 
@@ -149,21 +150,21 @@ private slots:
     {
         QFETCH(QString, received);
         QFETCH(bool, accepted);
-        QCOMPARE(token(code24).verify(received, nonce), accepted);
+        QCOMPARE(token(code24).verify(received, tokenNonce), accepted);
     }
 
     void provesOverTheNonceText()
     {
         const PairingToken code = token(code24);
-        const QString proof = code.proof(nonce);
+        const QString proof = code.proof(tokenNonce);
         QCOMPARE(proof.size(), 64);
         QCOMPARE(proof, proof.toLower());
-        const QByteArray bytes = QByteArray::fromBase64(nonce.toLatin1());
+        const QByteArray bytes = QByteArray::fromBase64(tokenNonce.toLatin1());
         QVERIFY(code.proof(QString::fromLatin1(bytes.toHex())) != proof);
         QVERIFY(code.proof(QString::fromLatin1(bytes.toBase64(QByteArray::OmitTrailingEquals))) !=
                 proof);
     }
 };
 
-QTEST_GUILESS_MAIN(PairingTokenTest)
+QUORVEL_GUILESS_TEST_MAIN(PairingTokenTest)
 #include "PairingTokenTest.moc"

@@ -2,6 +2,7 @@
 #include "EveryCharacter.h"
 #include "ModelBuilders.h"
 #include "QuorvelCore/Model/WireDate.h"
+#include "TestEntry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -360,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WireCodecTest)
+QUORVEL_GUILESS_TEST_MAIN(WireCodecTest)
 #include "WireCodecTest.moc"

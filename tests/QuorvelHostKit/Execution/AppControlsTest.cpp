@@ -1,6 +1,7 @@
 #include "QuorvelHostKit/Execution/AppControls.h"
 #include "QuorvelHostKit/Execution/StateMonitor.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "Knobwire/KnobwireProvider.h"
 #include "Knobwire/NotificationCenter.h"
@@ -504,5 +505,5 @@ void AppControlsTest::executorHandsAppControlToBridge()
     QCOMPARE(QCoro::waitFor(executor.status(check)), (StatusOutcome{false, std::nullopt}));
 }
 
-QTEST_GUILESS_MAIN(AppControlsTest)
+QUORVEL_GUILESS_TEST_MAIN(AppControlsTest)
 #include "AppControlsTest.moc"

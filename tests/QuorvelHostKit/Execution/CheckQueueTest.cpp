@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/CheckQueue.h"
+#include "TestEntry.h"
 
 #include <QTest>
 #include <QTimer>
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(CheckQueueTest)
+QUORVEL_GUILESS_TEST_MAIN(CheckQueueTest)
 #include "CheckQueueTest.moc"

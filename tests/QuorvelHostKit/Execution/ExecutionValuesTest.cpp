@@ -3,6 +3,7 @@
 #include "QuorvelHostKit/Execution/ExitGate.h"
 #include "QuorvelHostKit/Execution/PercentText.h"
 #include "QuorvelHostKit/Execution/TimerLimits.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -154,5 +155,5 @@ void ExecutionValuesTest::percentText()
     QCOMPARE(Quorvel::percentText(level), text);
 }
 
-QTEST_APPLESS_MAIN(ExecutionValuesTest)
+QUORVEL_APPLESS_TEST_MAIN(ExecutionValuesTest)
 #include "ExecutionValuesTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "DesktopEntryFile.h"
 #include "StandIn.h"
@@ -425,5 +426,5 @@ void ExecutorApplicationsTest::quitAsksOnlyTheMainProcess()
     QVERIFY(!isRunning("Family Player"));
 }
 
-QTEST_GUILESS_MAIN(ExecutorApplicationsTest)
+QUORVEL_GUILESS_TEST_MAIN(ExecutorApplicationsTest)
 #include "ExecutorApplicationsTest.moc"

@@ -1,6 +1,7 @@
 #include "QuorvelHostKit/Execution/HostCatalogBuilder.h"
 #include "QuorvelHostKit/Execution/AppControls.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "DesktopEntryFile.h"
 #include "StandIn.h"
@@ -156,5 +157,5 @@ void HostCatalogBuilderTest::failedShortcutListLeavesTheRest()
     QVERIFY(catalog.appControls.empty());
 }
 
-QTEST_GUILESS_MAIN(HostCatalogBuilderTest)
+QUORVEL_GUILESS_TEST_MAIN(HostCatalogBuilderTest)
 #include "HostCatalogBuilderTest.moc"

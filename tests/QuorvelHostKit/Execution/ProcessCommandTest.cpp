@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Execution/ProcessCommand.h"
 #include "QuorvelHostKit/Execution/ShortcutList.h"
+#include "TestEntry.h"
 
 #include <QDir>
 #include <QTest>
@@ -166,5 +167,5 @@ void ProcessCommandTest::shortcutListParsing()
     QCOMPARE(parseShortcutList(output), names);
 }
 
-QTEST_APPLESS_MAIN(ProcessCommandTest)
+QUORVEL_APPLESS_TEST_MAIN(ProcessCommandTest)
 #include "ProcessCommandTest.moc"

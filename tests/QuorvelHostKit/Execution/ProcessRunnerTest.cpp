@@ -1,6 +1,7 @@
 #include "QuorvelHostKit/Execution/ProcessRun.h"
 #include "QuorvelHostKit/Execution/ProgramStarter.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "ProcessAlive.h"
 
@@ -608,5 +609,5 @@ void ProcessRunnerTest::runOutlivesItsExecutor()
         QCOMPARE(std::get<ExecutionResult>(finished).standardOutput, outcome);
 }
 
-QTEST_GUILESS_MAIN(ProcessRunnerTest)
+QUORVEL_GUILESS_TEST_MAIN(ProcessRunnerTest)
 #include "ProcessRunnerTest.moc"

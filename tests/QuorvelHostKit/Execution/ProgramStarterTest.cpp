@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Execution/ProgramStarter.h"
 #include "QuorvelHostKit/Execution/CheckQueue.h"
+#include "TestEntry.h"
 
 #include <QTest>
 #include <QTimer>
@@ -281,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProgramStarterTest)
+QUORVEL_GUILESS_TEST_MAIN(ProgramStarterTest)
 #include "ProgramStarterTest.moc"

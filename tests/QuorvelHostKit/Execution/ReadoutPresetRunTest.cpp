@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Model/ReadoutPreset.h"
 
@@ -55,5 +56,5 @@ void ReadoutPresetRunTest::presetReadsThisMachine()
     }
 }
 
-QTEST_GUILESS_MAIN(ReadoutPresetRunTest)
+QUORVEL_GUILESS_TEST_MAIN(ReadoutPresetRunTest)
 #include "ReadoutPresetRunTest.moc"

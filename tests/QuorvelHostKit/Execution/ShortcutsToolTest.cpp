@@ -1,11 +1,12 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "StandIn.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Quorvel;
@@ -138,5 +139,5 @@ void ShortcutsToolTest::programFindsTheToolWhereItIsLaidOut()
     QCOMPARE(std::get<ExecutionResult>(outcome), (ExecutionResult{0, "backed up\n", ""}));
 }
 
-QTEST_GUILESS_MAIN(ShortcutsToolTest)
+QUORVEL_GUILESS_TEST_MAIN(ShortcutsToolTest)
 #include "ShortcutsToolTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/SleepCountingTimer.h"
+#include "TestEntry.h"
 
 #include "TimerDescriptors.h"
 
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SleepCountingTimerTest)
+QUORVEL_GUILESS_TEST_MAIN(SleepCountingTimerTest)
 #include "SleepCountingTimerTest.moc"

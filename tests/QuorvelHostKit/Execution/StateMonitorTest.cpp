@@ -1,6 +1,7 @@
 #include "QuorvelHostKit/Execution/StateMonitor.h"
 #include "QuorvelHostKit/Execution/StatePoller.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "ProcessAlive.h"
 #include "TimerDescriptors.h"
@@ -451,5 +452,5 @@ void StateMonitorTest::equivalentSpellingsCheckTheFirstControl()
     }
 }
 
-QTEST_GUILESS_MAIN(StateMonitorTest)
+QUORVEL_GUILESS_TEST_MAIN(StateMonitorTest)
 #include "StateMonitorTest.moc"

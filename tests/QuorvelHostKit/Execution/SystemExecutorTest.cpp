@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
+#include "TestEntry.h"
 
 #include "StandIn.h"
 
@@ -10,7 +11,7 @@ using namespace Quorvel;
 
 namespace {
 
-Action action(Action::Kind kind, const QString &target)
+Action actionOf(Action::Kind kind, const QString &target)
 {
     Action action;
     action.type = kind;
@@ -86,7 +87,7 @@ StatusOutcome SystemExecutorTest::status(const StatusCheck &check)
 
 void SystemExecutorTest::shellActionKeepsOutput()
 {
-    const ExecutionResult result = run(action(Action::Kind::shell, "print hi"));
+    const ExecutionResult result = run(actionOf(Action::Kind::shell, "print hi"));
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.standardOutput, QStringLiteral("hi\n"));
     QCOMPARE(result.summary(), QStringLiteral("hi"));
@@ -94,14 +95,14 @@ void SystemExecutorTest::shellActionKeepsOutput()
 
 void SystemExecutorTest::shortcutActionRunsTheTool()
 {
-    const ExecutionResult result = run(action(Action::Kind::shortcut, "Lights; Off"));
+    const ExecutionResult result = run(actionOf(Action::Kind::shortcut, "Lights; Off"));
     QCOMPARE(result.standardOutput, QStringLiteral("run|Lights; Off|"));
 }
 
 void SystemExecutorTest::appleScriptWithoutToolFailsAtOnce()
 {
     const ExecutionOutcome outcome =
-        QCoro::waitFor(m_executor->run(action(Action::Kind::applescript, "beep")));
+        QCoro::waitFor(m_executor->run(actionOf(Action::Kind::applescript, "beep")));
     const auto *error = std::get_if<ExecutionError>(&outcome);
     QVERIFY(error);
     QCOMPARE(error->description(),
@@ -114,13 +115,13 @@ void SystemExecutorTest::appleScriptRunsTheToolWhereOneIsGiven()
     ExecutorTools tools = m_executor->tools();
     tools.osascript = path("echo-arguments");
     m_executor->setTools(tools);
-    const ExecutionResult result = run(action(Action::Kind::applescript, "display dialog \"x\""));
+    const ExecutionResult result = run(actionOf(Action::Kind::applescript, "display dialog \"x\""));
     QCOMPARE(result.standardOutput, QStringLiteral("-e|display dialog \"x\"|"));
 }
 
 void SystemExecutorTest::appControlWithoutBridge()
 {
-    const ExecutionResult result = run(action(Action::Kind::appControl, "com.example.mixer"));
+    const ExecutionResult result = run(actionOf(Action::Kind::appControl, "com.example.mixer"));
     QCOMPARE(result, (ExecutionResult{1, QString(), "Controlling apps isn't available here"}));
     QCOMPARE(result.summary(), QStringLiteral("Controlling apps isn't available here"));
 
@@ -176,15 +177,17 @@ void SystemExecutorTest::aNulIsNeverPassedToAProgram_data()
     QTest::addColumn<StatusCheck>("check");
     const QString nul(QChar(0));
     const QString rest = "; touch " + path("afterNUL");
-    QTest::newRow("command") << action(Action::Kind::shell, "print a" + nul + "b" + rest)
+    QTest::newRow("command") << actionOf(Action::Kind::shell, "print a" + nul + "b" + rest)
                              << check(StatusCheck::Kind::shellExitCode, "print a" + nul + rest);
-    QTest::newRow("command's end") << action(Action::Kind::shell, "touch " + path("afterNUL") + nul)
-                                   << check(StatusCheck::Kind::shellOutput, rest + nul);
-    QTest::newRow("script file") << action(Action::Kind::script, path("echo-arguments") + nul + "x")
+    QTest::newRow("command's end")
+        << actionOf(Action::Kind::shell, "touch " + path("afterNUL") + nul)
+        << check(StatusCheck::Kind::shellOutput, rest + nul);
+    QTest::newRow("script file") << actionOf(Action::Kind::script,
+                                             path("echo-arguments") + nul + "x")
                                  << check(StatusCheck::Kind::shellOutput, nul);
-    QTest::newRow("shortcut") << action(Action::Kind::shortcut, "Lights" + nul + rest)
+    QTest::newRow("shortcut") << actionOf(Action::Kind::shortcut, "Lights" + nul + rest)
                               << check(StatusCheck::Kind::shellExitCode, nul + rest);
-    QTest::newRow("AppleScript") << action(Action::Kind::applescript, "beep" + nul + rest)
+    QTest::newRow("AppleScript") << actionOf(Action::Kind::applescript, "beep" + nul + rest)
                                  << check(StatusCheck::Kind::shellOutput, "true" + nul);
 }
 
@@ -227,5 +230,5 @@ void SystemExecutorTest::listsShortcuts()
     QCOMPARE(QCoro::waitFor(m_executor->listShortcuts()), names);
 }
 
-QTEST_GUILESS_MAIN(SystemExecutorTest)
+QUORVEL_GUILESS_TEST_MAIN(SystemExecutorTest)
 #include "SystemExecutorTest.moc"

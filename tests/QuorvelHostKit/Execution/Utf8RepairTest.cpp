@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/Utf8Repair.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -51,5 +52,5 @@ void Utf8RepairTest::replacesEachMaximalSubpart()
     QCOMPARE(repairedUtf8(bytes), text);
 }
 
-QTEST_APPLESS_MAIN(Utf8RepairTest)
+QUORVEL_APPLESS_TEST_MAIN(Utf8RepairTest)
 #include "Utf8RepairTest.moc"

@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 #include "SmallDiskFiller.h"
+#include "TestEntry.h"
 
 #include "QuorvelHostKit/Service/DeckStore.h"
 
@@ -130,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DeckHistoryFullDiskTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckHistoryFullDiskTest)
 #include "DeckHistoryFullDiskTest.moc"

@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 #include "LogCapture.h"
+#include "TestEntry.h"
 
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "TestFiles.h"
@@ -187,5 +188,5 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
     QVERIFY(!QFileInfo::exists(users.filePath("history")));
 }
 
-QTEST_GUILESS_MAIN(DeckHistoryTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckHistoryTest)
 #include "DeckHistoryTest.moc"

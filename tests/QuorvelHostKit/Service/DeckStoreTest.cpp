@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/DeckStore.h"
+#include "TestEntry.h"
 
 #include "ModelBuilders.h"
 #include "Platform/Files/PrivateFolder.h"
@@ -719,5 +720,5 @@ void DeckStoreTest::copiesDatedBeyondTheCountRankByTheirDate()
     QCOMPARE(decksInHistory(), newest);
 }
 
-QTEST_GUILESS_MAIN(DeckStoreTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckStoreTest)
 #include "DeckStoreTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/DeckWatcher.h"
+#include "TestEntry.h"
 
 #include "TestFiles.h"
 
@@ -235,5 +236,5 @@ void DeckWatcherTest::fileTooLargeIsToldOnceAndNeverRead()
     QTRY_COMPARE(m_reports, QList<QByteArray>{"one"});
 }
 
-QTEST_GUILESS_MAIN(DeckWatcherTest)
+QUORVEL_GUILESS_TEST_MAIN(DeckWatcherTest)
 #include "DeckWatcherTest.moc"

@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Link/DeviceText.h"
 
@@ -434,5 +435,5 @@ void HostActionsTest::nothingToRun()
     QVERIFY(host.coordinator().activityLog().lastLog().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(HostActionsTest)
+QUORVEL_GUILESS_TEST_MAIN(HostActionsTest)
 #include "HostActionsTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostActivity.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -79,5 +80,5 @@ void HostActivityTest::makeClipsDeviceAndDetail()
     QVERIFY(!HostActivity::make("a", "b", HostActivity::Outcome::ok).detail.has_value());
 }
 
-QTEST_GUILESS_MAIN(HostActivityTest)
+QUORVEL_GUILESS_TEST_MAIN(HostActivityTest)
 #include "HostActivityTest.moc"

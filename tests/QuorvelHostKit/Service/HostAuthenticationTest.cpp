@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "TestEntry.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -12,7 +13,7 @@ using namespace Quorvel::HostTest;
 
 namespace {
 
-Deck testDeck()
+Deck buttonAndSwitchDeck()
 {
     return Deck{QStringLiteral("Desk"),
                 {shellButton(QStringLiteral("hello"), QStringLiteral("echo hi")),
@@ -75,7 +76,7 @@ private slots:
 
 void HostAuthenticationTest::pairedDeviceGetsInfoDeckAndStates()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.connect(QStringLiteral("Kitchen iPad"));
     QVERIFY(device);
     QVERIFY(device->pair(TestHost::code()));
@@ -86,7 +87,7 @@ void HostAuthenticationTest::pairedDeviceGetsInfoDeckAndStates()
     const HostInfo info = device->received<HostInfo>().first();
     QCOMPARE(info.hostName, host.coordinator().hostName());
     QVERIFY(!info.deckEditingAllowed);
-    QCOMPARE(device->received<Deck>().first(), testDeck());
+    QCOMPARE(device->received<Deck>().first(), buttonAndSwitchDeck());
 
     HostCoordinator &coordinator = host.coordinator();
     QCOMPARE(coordinator.door().authenticatedClients().size(), 1);
@@ -112,7 +113,7 @@ void HostAuthenticationTest::wrongProofIsRefusedAndClosed_data()
 void HostAuthenticationTest::wrongProofIsRefusedAndClosed()
 {
     QFETCH(bool, withProof);
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.connect();
     QVERIFY(device);
     const std::optional<QString> nonce = device->waitForChallenge();
@@ -144,7 +145,7 @@ void HostAuthenticationTest::otherProtocolVersionIsRefused_data()
 void HostAuthenticationTest::otherProtocolVersionIsRefused()
 {
     QFETCH(qint64, version);
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.connect();
     QVERIFY(device);
     const std::optional<QString> nonce = device->waitForChallenge();
@@ -164,7 +165,7 @@ void HostAuthenticationTest::otherProtocolVersionIsRefused()
 
 void HostAuthenticationTest::messageBeforeHelloIsRefusedAndClosed()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.connect();
     QVERIFY(device);
     QVERIFY(device->waitForChallenge());
@@ -181,7 +182,7 @@ void HostAuthenticationTest::messageBeforeHelloIsRefusedAndClosed()
 
 void HostAuthenticationTest::secondHelloIsRefusedAndClosed()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
     const QString nonce = device->received<Message::Challenge>().first().nonce;
@@ -203,7 +204,7 @@ void HostAuthenticationTest::editorProofMakesLocalEditor_data()
 void HostAuthenticationTest::editorProofMakesLocalEditor()
 {
     QFETCH(bool, rightKey);
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.connect();
     QVERIFY(device);
     const std::optional<QString> nonce = device->waitForChallenge();
@@ -223,7 +224,7 @@ void HostAuthenticationTest::editorProofMakesLocalEditor()
 
 void HostAuthenticationTest::disconnectForgetsTheClient()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice(QStringLiteral("Phone"), true);
     QVERIFY(device);
     auto waiting = host.connect(QStringLiteral("Waiting"));
@@ -245,7 +246,7 @@ void HostAuthenticationTest::disconnectForgetsTheClient()
 
 void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     HostCoordinator &coordinator = host.coordinator();
     // The most devices the host ever counted as connected, however briefly.
     qsizetype mostConnected = 0;
@@ -295,7 +296,7 @@ void HostAuthenticationTest::deviceBeyondThePairedCapIsNeverConnected()
 
 void HostAuthenticationTest::requestStateAnswersOnlyTheAsker()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto asker = host.pairedDevice(QStringLiteral("Asker"));
     auto other = host.pairedDevice(QStringLiteral("Other"));
     QVERIFY(asker && other);
@@ -318,7 +319,7 @@ void HostAuthenticationTest::requestStateAnswersOnlyTheAsker()
 
 void HostAuthenticationTest::hostMessagesFromDeviceAreIgnored()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
     const size_t before = device->messages().size();
@@ -338,13 +339,13 @@ void HostAuthenticationTest::hostMessagesFromDeviceAreIgnored()
     }
     QCOMPARE(device->received<Message::ActionResult>().size(), 1);
     QVERIFY(!device->disconnected());
-    QCOMPARE(host.coordinator().deckInForce().deck(), testDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), buttonAndSwitchDeck());
     QCOMPARE(readFile(host.deckPath()), deckBytes);
 }
 
 void HostAuthenticationTest::catalogNeedsEditingRights()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice();
     auto editor = host.pairedDevice(QStringLiteral("This computer"), true);
     QVERIFY(device && editor);
@@ -371,7 +372,7 @@ void HostAuthenticationTest::catalogNeedsEditingRights()
 
 void HostAuthenticationTest::editingSettingTellsEachDeviceItsRights()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice();
     auto editor = host.pairedDevice(QStringLiteral("This computer"), true);
     auto waiting = host.connect(QStringLiteral("Waiting"));
@@ -399,7 +400,7 @@ void HostAuthenticationTest::editingSettingTellsEachDeviceItsRights()
 // deck file, and tells the connected devices their new rights.
 void HostAuthenticationTest::editingSettingChangedOnDiskReachesTheDevices()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
     QVERIFY(!host.coordinator().editingSetting().allowed());
@@ -418,7 +419,7 @@ void HostAuthenticationTest::editingSettingChangedOnDiskReachesTheDevices()
 
 void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()
 {
-    TestHost host(testDeck());
+    TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
     HostCoordinator &coordinator = host.coordinator();
@@ -450,5 +451,5 @@ void HostAuthenticationTest::recheckKeepsPairedDevicesConnected()
     QCOMPARE(*coordinator.port(), port);
 }
 
-QTEST_GUILESS_MAIN(HostAuthenticationTest)
+QUORVEL_GUILESS_TEST_MAIN(HostAuthenticationTest)
 #include "HostAuthenticationTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostClientTable.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -108,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostClientTableTest)
+QUORVEL_GUILESS_TEST_MAIN(HostClientTableTest)
 #include "HostClientTableTest.moc"

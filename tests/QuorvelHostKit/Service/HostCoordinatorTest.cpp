@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "TestEntry.h"
 
 #include "HostTestSupport.h"
 #include "LogCapture.h"
@@ -620,5 +621,5 @@ void HostCoordinatorTest::activityKeepsNewestTwoHundred()
     QCOMPARE(coordinator.activityLog().entries().last().summary, QStringLiteral("1"));
 }
 
-QTEST_GUILESS_MAIN(HostCoordinatorTest)
+QUORVEL_GUILESS_TEST_MAIN(HostCoordinatorTest)
 #include "HostCoordinatorTest.moc"

@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 #include "LogCapture.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Link/DeviceText.h"
 
@@ -11,7 +12,7 @@ using namespace Quorvel::HostTest;
 
 namespace {
 
-Deck testDeck()
+Deck oneButtonDeck()
 {
     return Deck{QStringLiteral("Desk"),
                 {shellButton(QStringLiteral("hello"), QStringLiteral("echo hi"))}};
@@ -27,7 +28,7 @@ private slots:
     // log line stays one line.
     void forgedNameIsClippedAndEscaped()
     {
-        TestHost host(testDeck());
+        TestHost host(oneButtonDeck());
         QVERIFY(host.isListening());
         const QString forged =
             u"Phone\nClient 'Admin Laptop' authenticated"_qs + QString(100, u'x');
@@ -64,7 +65,7 @@ private slots:
     {
         QFETCH(QString, text);
         LogCapture log;
-        Deck deck = testDeck();
+        Deck deck = oneButtonDeck();
         deck.deckName = text;
         deck.controls[0].title = text;
         TestHost host(deck);
@@ -93,7 +94,7 @@ private slots:
     // stays and the next good request is served.
     void overlongIdIsDroppedAndTheLinkStays()
     {
-        TestHost host(testDeck());
+        TestHost host(oneButtonDeck());
         QVERIFY(host.isListening());
         auto device = host.pairedDevice();
         QVERIFY(device);
@@ -117,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostDeviceTextTest)
+QUORVEL_GUILESS_TEST_MAIN(HostDeviceTextTest)
 #include "HostDeviceTextTest.moc"

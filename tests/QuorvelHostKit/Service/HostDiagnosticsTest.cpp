@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Service/HostDiagnostics.h"
 #include "ModelBuilders.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -167,5 +168,5 @@ void HostDiagnosticsTest::recentActivityShowsNewestThirty()
     QVERIFY(!lines.join('\n').contains("not shown"));
 }
 
-QTEST_GUILESS_MAIN(HostDiagnosticsTest)
+QUORVEL_GUILESS_TEST_MAIN(HostDiagnosticsTest)
 #include "HostDiagnosticsTest.moc"

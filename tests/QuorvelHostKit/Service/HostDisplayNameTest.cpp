@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostDisplayName.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -77,5 +78,5 @@ void HostDisplayNameTest::givenNameComesFirst()
     QTEST(hostDisplayName(given), "expected");
 }
 
-QTEST_GUILESS_MAIN(HostDisplayNameTest)
+QUORVEL_GUILESS_TEST_MAIN(HostDisplayNameTest)
 #include "HostDisplayNameTest.moc"

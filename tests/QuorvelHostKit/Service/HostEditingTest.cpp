@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "TestEntry.h"
 
 #include "ModelBuilders.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
@@ -16,12 +17,12 @@ using namespace Quorvel::HostTest;
 
 namespace {
 
-Deck firstDeck()
+Deck editedFirstDeck()
 {
     return Deck{QStringLiteral("Desk"), {shellButton("hello", "echo hi")}};
 }
 
-Deck secondDeck()
+Deck editedSecondDeck()
 {
     return Deck{QStringLiteral("Studio"),
                 {shellButton("hello", "echo hello"), shellButton("bye", "echo bye")}};
@@ -51,7 +52,7 @@ std::optional<Message::DeckUpdateResult> waitForUpdateResult(Device &device,
         [&](const Message::DeckUpdateResult &result) { return result.requestID == requestID; });
 }
 
-QStringList historyCopies()
+QStringList editingHistoryCopies()
 {
     return QDir(DeckStore::historyFolderPath()).entryList(QDir::Files);
 }
@@ -79,7 +80,7 @@ private slots:
 
 void HostEditingTest::testIsRefusedWithoutEditingRights()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
 
@@ -108,7 +109,7 @@ void HostEditingTest::testIsRefusedWithoutEditingRights()
 
 void HostEditingTest::localEditorMayTestWithEditingOff()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     auto editor = host.pairedDevice("This computer", true);
     QVERIFY(editor);
 
@@ -127,7 +128,7 @@ void HostEditingTest::localEditorMayTestWithEditingOff()
 
 void HostEditingTest::testRunsTheActionOnly()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     TestHost::writeEditingSetting(true);
     auto device = host.pairedDevice();
     QVERIFY(device);
@@ -140,12 +141,12 @@ void HostEditingTest::testRunsTheActionOnly()
     QCOMPARE(*result, (Message::TestResult{"t1", true, QStringLiteral("acted"), std::nullopt}));
     // Trying changes nothing of the deck's controls.
     QVERIFY(host.coordinator().runs().runningControls().isEmpty());
-    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), editedFirstDeck());
 }
 
 void HostEditingTest::failedTestAnswersItsSummary()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     TestHost::writeEditingSetting(true);
     auto device = host.pairedDevice();
     QVERIFY(device);
@@ -165,7 +166,7 @@ void HostEditingTest::failedTestAnswersItsSummary()
 
 void HostEditingTest::statusCheckTestAnswersItsFindings()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     TestHost::writeEditingSetting(true);
     auto device = host.pairedDevice();
     QVERIFY(device);
@@ -190,7 +191,7 @@ void HostEditingTest::statusCheckTestAnswersItsFindings()
 
 void HostEditingTest::emptyTestHasNothingToTest()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     auto editor = host.pairedDevice("This computer", true);
     QVERIFY(editor);
     const qsizetype entries = host.coordinator().activityLog().entries().size();
@@ -224,7 +225,7 @@ void HostEditingTest::invalidTestActionIsRefusedWithItsProblems()
 {
     QFETCH(Action, action);
     QFETCH(QString, problems);
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     auto editor = host.pairedDevice("This computer", true);
     QVERIFY(editor);
 
@@ -287,7 +288,7 @@ void HostEditingTest::testOfDepartedEditorNamesIt()
 {
     RunGate gate;
     QVERIFY(gate.isValid());
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     auto editor = host.pairedDevice("This computer", true);
     QVERIFY(editor);
     editor->send(test("t1", shellAction(gate.command("test"))));
@@ -308,14 +309,14 @@ void HostEditingTest::testOfDepartedEditorNamesIt()
 
 void HostEditingTest::updateWithoutEditingRightsLeavesTheFile()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     auto device = host.pairedDevice();
     QVERIFY(device);
     const QByteArray before = readFile(host.deckPath());
 
     QTest::ignoreMessage(QtInfoMsg,
                          "Refused deck update from Phone: editing from other devices is off");
-    device->send(update("u1", secondDeck()));
+    device->send(update("u1", editedSecondDeck()));
     const auto result = waitForUpdateResult(*device, "u1");
     QVERIFY(result);
     QVERIFY(!result->ok);
@@ -329,19 +330,19 @@ void HostEditingTest::updateWithoutEditingRightsLeavesTheFile()
              QStringLiteral("Refused changes to the actions: editing from other devices is off"));
     QCOMPARE(entry.outcome, HostActivity::Outcome::failed);
     QCOMPARE(readFile(host.deckPath()), before);
-    QVERIFY(historyCopies().isEmpty());
-    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
+    QVERIFY(editingHistoryCopies().isEmpty());
+    QCOMPARE(host.coordinator().deckInForce().deck(), editedFirstDeck());
     QCOMPARE(device->received<Deck>().size(), 1);
 }
 
 void HostEditingTest::invalidUpdateAnswersEveryProblem()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     auto editor = host.pairedDevice("This computer", true);
     QVERIFY(editor);
     const QByteArray before = readFile(host.deckPath());
 
-    Deck broken = secondDeck();
+    Deck broken = editedSecondDeck();
     broken.deckName = QStringLiteral(" ");
     broken.controls[1].id = QStringLiteral("hello");
     editor->send(update("u1", broken));
@@ -354,12 +355,12 @@ void HostEditingTest::invalidUpdateAnswersEveryProblem()
     QCOMPARE(entry.summary, QStringLiteral("Refused changes to the actions"));
     QCOMPARE(entry.detail, problems.join(QLatin1Char(' ')));
     QCOMPARE(readFile(host.deckPath()), before);
-    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
+    QCOMPARE(host.coordinator().deckInForce().deck(), editedFirstDeck());
 }
 
 void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
 {
-    TestHost host(firstDeck());
+    TestHost host(editedFirstDeck());
     TestHost::writeEditingSetting(true);
     auto sender = host.pairedDevice("Sender");
     auto watcher = host.pairedDevice("Watcher");
@@ -367,19 +368,19 @@ void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
     const QByteArray before = readFile(host.deckPath());
 
     QTest::ignoreMessage(QtInfoMsg, "Deck replaced by Sender");
-    sender->send(update("u1", secondDeck()));
+    sender->send(update("u1", editedSecondDeck()));
     const auto result = waitForUpdateResult(*sender, "u1");
     QVERIFY(result);
     QCOMPARE(*result, (Message::DeckUpdateResult{"u1", true, {}}));
     for (Device *device : {sender.get(), watcher.get()}) {
         QVERIFY(waitFor([&] { return device->received<Deck>().size() == 2; }));
-        QCOMPARE(device->received<Deck>().last(), secondDeck());
+        QCOMPARE(device->received<Deck>().last(), editedSecondDeck());
     }
 
     HostCoordinator &coordinator = host.coordinator();
-    QCOMPARE(coordinator.deckInForce().deck(), secondDeck());
-    QCOMPARE(DeckStore::parse(readFile(host.deckPath())), std::optional(secondDeck()));
-    const QStringList copies = historyCopies();
+    QCOMPARE(coordinator.deckInForce().deck(), editedSecondDeck());
+    QCOMPARE(DeckStore::parse(readFile(host.deckPath())), std::optional(editedSecondDeck()));
+    const QStringList copies = editingHistoryCopies();
     QCOMPARE(copies.size(), 1);
     QVERIFY(copies.first().contains("Sender"));
     QCOMPARE(readFile(QDir(DeckStore::historyFolderPath()).filePath(copies.first())), before);
@@ -393,5 +394,5 @@ void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
              QStringLiteral("Changed the actions"));
 }
 
-QTEST_GUILESS_MAIN(HostEditingTest)
+QUORVEL_GUILESS_TEST_MAIN(HostEditingTest)
 #include "HostEditingTest.moc"

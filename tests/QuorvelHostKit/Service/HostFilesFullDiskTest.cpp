@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 #include "LogCapture.h"
 #include "SmallDiskFiller.h"
+#include "TestEntry.h"
 
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/DeckWatcher.h"
@@ -194,5 +195,5 @@ private:
     Testing::FakeServiceNetwork m_network;
 };
 
-QTEST_GUILESS_MAIN(HostFilesFullDiskTest)
+QUORVEL_GUILESS_TEST_MAIN(HostFilesFullDiskTest)
 #include "HostFilesFullDiskTest.moc"

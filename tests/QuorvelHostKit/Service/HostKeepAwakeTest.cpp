@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "TestEntry.h"
 
 #include "QuorvelHostKit/Service/HostSettings.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
@@ -20,7 +21,7 @@ using HostTest::statusFile;
 
 namespace {
 
-const QString hostCode = QStringLiteral("ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2");
+const QString keepAwakeHostCode = QStringLiteral("ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2");
 
 } // namespace
 
@@ -44,7 +45,7 @@ void HostKeepAwakeTest::init()
     QVERIFY(m_deckDir.isValid());
     QDir(HostTokenStore::folderPath()).removeRecursively();
     qputenv("QUORVEL_DECK", m_deckDir.filePath("deck.json").toUtf8());
-    qputenv("QUORVEL_TOKEN", hostCode.toUtf8());
+    qputenv("QUORVEL_TOKEN", keepAwakeHostCode.toUtf8());
     HostSettings::store(HostKeepAwake::settingKey, true);
 }
 
@@ -115,7 +116,7 @@ void HostKeepAwakeTest::withNeitherServiceNoLockIsHeld()
     QVERIFY(!statusFile().contains("awake_lock_problem"));
 }
 
-int main(int argc, char *argv[])
+static int runHostKeepAwakeTest(int argc, char *argv[])
 {
     // No session bus: GNOME's session manager can't be there. Set before anything opens a bus.
     QTemporaryDir noBus;
@@ -125,5 +126,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUORVEL_TEST_ENTRY(HostKeepAwakeTest, runHostKeepAwakeTest)
 
 #include "HostKeepAwakeTest.moc"

@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -10,7 +11,7 @@ namespace {
 
 const QHostAddress loopback(QHostAddress::LocalHost);
 
-Deck testDeck()
+Deck helloDeck()
 {
     return Deck{QStringLiteral("Desk"),
                 {shellButton(QStringLiteral("hello"), QStringLiteral("echo hi"))}};
@@ -26,7 +27,7 @@ private slots:
     // TLS handshake: past the free failures, its next connection is turned away at once.
     void wrongProofsShutTheAddressOut()
     {
-        TestHost host(testDeck());
+        TestHost host(helloDeck());
         QVERIFY(host.isListening());
         SourcePenalties::Policy policy;
         policy.freeFailures = 1;
@@ -60,5 +61,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HostPenaltiesTest)
+QUORVEL_GUILESS_TEST_MAIN(HostPenaltiesTest)
 #include "HostPenaltiesTest.moc"

@@ -2,6 +2,7 @@
 // and by a raw WebSocket for what a well-behaved device would never send.
 
 #include "HostTestSupport.h"
+#include "TestEntry.h"
 
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/WireCodec.h"
@@ -225,5 +226,5 @@ void HostRunnerTest::hostileMessagesLeaveHostAndDeckFile()
     QVERIFY(runner.terminate());
 }
 
-QTEST_GUILESS_MAIN(HostRunnerTest)
+QUORVEL_GUILESS_TEST_MAIN(HostRunnerTest)
 #include "HostRunnerTest.moc"

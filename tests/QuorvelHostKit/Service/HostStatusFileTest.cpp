@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostStatusFile.h"
+#include "TestEntry.h"
 
 #include "Platform/Files/PendingWrite.h"
 #include "TestFiles.h"
@@ -31,7 +32,7 @@ HostStatusFile sampleStatus()
 
 // Puts status at path as the host does: its bytes through a pending write of a file whose folder
 // must exist. True when the file was written.
-bool writeStatus(const HostStatusFile &status, const QString &path)
+bool writeStatusTo(const HostStatusFile &status, const QString &path)
 {
     PendingWrite file(PendingWrite::Folder::mustExist, {});
     const std::optional<QByteArray> bytes = status.encoded();
@@ -78,7 +79,7 @@ void HostStatusFileTest::writesSortedPrettyJson()
     const QString path = dir.filePath(HostStatusFile::fileName);
     HostStatusFile status = sampleStatus();
     status.port = 4242;
-    QVERIFY(writeStatus(status, path));
+    QVERIFY(writeStatusTo(status, path));
     const QByteArray bytes = readFile(path);
     QVERIFY(bytes.contains("\n    \"clients\": 2"));
     const QStringList keys{
@@ -95,7 +96,7 @@ void HostStatusFileTest::writesSortedPrettyJson()
     QCOMPARE(json.value("local_network").toString(), QStringLiteral("not_visible"));
 
     status.clients = 0;
-    QVERIFY(writeStatus(status, path));
+    QVERIFY(writeStatusTo(status, path));
     QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().value("clients").toInt(), 0);
 }
 
@@ -103,12 +104,12 @@ void HostStatusFileTest::missingFolderFailsUntilItExists()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Quorvel/status.json");
-    QVERIFY(!writeStatus(sampleStatus(), path));
+    QVERIFY(!writeStatusTo(sampleStatus(), path));
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(dir.path()).mkdir("Quorvel"));
-    QVERIFY(writeStatus(sampleStatus(), path));
+    QVERIFY(writeStatusTo(sampleStatus(), path));
     QVERIFY(QFile::exists(path));
 }
 
-QTEST_GUILESS_MAIN(HostStatusFileTest)
+QUORVEL_GUILESS_TEST_MAIN(HostStatusFileTest)
 #include "HostStatusFileTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "TestEntry.h"
 
 #include "Platform/Files/PendingWrite.h"
 #include "TestFiles.h"
@@ -320,5 +321,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_data;
 };
 
-QTEST_GUILESS_MAIN(HostTokenStoreTest)
+QUORVEL_GUILESS_TEST_MAIN(HostTokenStoreTest)
 #include "HostTokenStoreTest.moc"

@@ -148,14 +148,15 @@ void KeepAwakeTest::withoutGnomeLogindStillHolds()
         std::make_unique<DBusMock>(QDBusConnection::sessionBus(), sessionService, sessionPath);
 }
 
-int main(int argc, char *argv[])
+static int runKeepAwakeTest(int argc, char *argv[])
 {
-    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox(argc, argv))
+    if (const int failed = Quorvel::ClientTest::reenterDBusSandbox())
         return failed;
     QCoreApplication app(argc, argv);
     KeepAwakeTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+QUORVEL_TEST_ENTRY(KeepAwakeTest, runKeepAwakeTest)
 
 #include "KeepAwakeTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/RecheckStep.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -38,5 +39,5 @@ void RecheckStepTest::step()
     QCOMPARE(recheckStep(attempt, devices), expected);
 }
 
-QTEST_GUILESS_MAIN(RecheckStepTest)
+QUORVEL_GUILESS_TEST_MAIN(RecheckStepTest)
 #include "RecheckStepTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/RequestsInFlight.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -46,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RequestsInFlightTest)
+QUORVEL_GUILESS_TEST_MAIN(RequestsInFlightTest)
 #include "RequestsInFlightTest.moc"

@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Service/RunChoice.h"
 #include "ModelBuilders.h"
+#include "TestEntry.h"
 
 #include <QTest>
 
@@ -8,7 +9,7 @@ using namespace Quorvel::TestModel;
 
 namespace {
 
-Control control(ControlType type, bool withOffAction = true)
+Control controlOf(ControlType type, bool withOffAction = true)
 {
     Control made;
     made.id = QStringLiteral("c");
@@ -70,7 +71,7 @@ void RunChoiceTest::choose()
     QFETCH(QString, runs);
     QFETCH(int, wanted);
 
-    const RunChoice choice = RunChoice::choose(control(ControlType(type), withOffAction),
+    const RunChoice choice = RunChoice::choose(controlOf(ControlType(type), withOffAction),
                                                fromInt(desired), fromInt(freshIsOn));
     const std::optional<Action> expected =
         runs.isEmpty() ? std::nullopt : std::optional(shellAction(runs));
@@ -78,5 +79,5 @@ void RunChoiceTest::choose()
     QCOMPARE(choice.wanted, fromInt(wanted));
 }
 
-QTEST_GUILESS_MAIN(RunChoiceTest)
+QUORVEL_GUILESS_TEST_MAIN(RunChoiceTest)
 #include "RunChoiceTest.moc"

@@ -1,5 +1,6 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
+#include "TestEntry.h"
 
 #include "DBusMock.h"
 
@@ -123,5 +124,5 @@ void SampleDeckRunTest::olderSampleFileIsKeptAsItIs()
     QCOMPARE(file.readAll(), older);
 }
 
-QTEST_GUILESS_MAIN(SampleDeckRunTest)
+QUORVEL_GUILESS_TEST_MAIN(SampleDeckRunTest)
 #include "SampleDeckRunTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/SleepPreventer.h"
+#include "TestEntry.h"
 
 #include "FakeIdleInhibitor.h"
 
@@ -179,5 +180,5 @@ void SleepPreventerFakeTest::refusalsReachTheLogOnOneLine()
     QVERIFY(!preventer.problem().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(SleepPreventerFakeTest)
+QUORVEL_GUILESS_TEST_MAIN(SleepPreventerFakeTest)
 #include "SleepPreventerFakeTest.moc"

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/SleepPreventer.h"
+#include "TestEntry.h"
 
 #include "Platform/Power/LogindInhibitor.h"
 
@@ -156,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(SleepPreventerTest)
+QUORVEL_GUILESS_TEST_MAIN(SleepPreventerTest)
 #include "SleepPreventerTest.moc"

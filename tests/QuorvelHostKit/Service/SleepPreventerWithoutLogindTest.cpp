@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/SleepPreventer.h"
+#include "TestEntry.h"
 
 #include "Platform/Power/LogindInhibitor.h"
 
@@ -43,5 +44,5 @@ private:
     QTemporaryDir m_folder;
 };
 
-QTEST_GUILESS_MAIN(SleepPreventerWithoutLogindTest)
+QUORVEL_GUILESS_TEST_MAIN(SleepPreventerWithoutLogindTest)
 #include "SleepPreventerWithoutLogindTest.moc"
