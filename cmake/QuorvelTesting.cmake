@@ -25,12 +25,7 @@ function(quorvel_test_program out)
     if(NOT TARGET ${program})
         add_executable(${program})
         target_link_libraries(${program} PRIVATE QuorvelTestEntry Qt6::Test)
-        set_target_properties(${program} PROPERTIES UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
-        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            # As for the modules (QuorvelBuildCost.cmake): a batch's sources are headers to GCC.
-            target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
-        endif()
+        quorvel_compile_in_batches(${program})
     endif()
     set(${out} ${program} PARENT_SCOPE)
 endfunction()
