@@ -48,25 +48,25 @@ QVariantMap LaunchRequest::platformData() const
     return data;
 }
 
-bool LaunchRequest::forward(const ApplicationForwarder &forwarder) const
+void LaunchRequest::forward(ApplicationForwarder forwarder, QObject *context,
+                            std::function<void(bool)> done) const
 {
     const QVariantMap data = platformData();
-    bool ok = true;
     if (!asksForMore())
-        return forwarder.activate(data);
+        forwarder.activate(data);
     if (showOnboarding)
-        ok = forwarder.activateAction(QString::fromLatin1(showOnboardingAction), {}, data) && ok;
+        forwarder.activateAction(QString::fromLatin1(showOnboardingAction), {}, data);
     if (showSettings)
-        ok = forwarder.activateAction(QString::fromLatin1(showSettingsAction), {}, data) && ok;
+        forwarder.activateAction(QString::fromLatin1(showSettingsAction), {}, data);
     if (openDeckEditor)
-        ok = forwarder.activateAction(QString::fromLatin1(openDeckEditorAction), {}, data) && ok;
+        forwarder.activateAction(QString::fromLatin1(openDeckEditorAction), {}, data);
     if (!links.isEmpty()) {
         QStringList uris;
         for (const QUrl &link : links)
             uris.append(link.toString(QUrl::FullyEncoded));
-        ok = forwarder.open(uris, data) && ok;
+        forwarder.open(uris, data);
     }
-    return ok;
+    forwarder.send(context, std::move(done));
 }
 
 } // namespace Quorvel

@@ -6,7 +6,10 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace Quorvel {
 
@@ -56,8 +59,10 @@ struct LaunchRequest {
     }
     QVariantMap platformData() const;
 
-    // Passes the request to the copy that runs; true when every part arrived.
-    bool forward(const ApplicationForwarder &forwarder) const;
+    // Passes the request to the copy that runs; `done` says, later, whether every part arrived
+    // (see ApplicationForwarder::send).
+    void forward(ApplicationForwarder forwarder, QObject *context,
+                 std::function<void(bool)> done) const;
 
     friend bool operator==(const LaunchRequest &, const LaunchRequest &) = default;
 };

@@ -7,9 +7,10 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QTimer>
 
 namespace Quorvel {
 
@@ -128,76 +129,121 @@ void Launcher::handOverFinished(bool handedOver)
 
 void Launcher::passOnAndEnd()
 {
-    if (!m_request.forward(ApplicationForwarder(m_options.bus, m_options.busName))) {
-        qCWarning(lcApp) << "Quorvel already runs but did not take this start's request";
-        emit endHere(1);
-        return;
-    }
-    qCInfo(lcApp) << "Quorvel already runs; passed this start's request to it";
-    emit endHere(0);
+    m_request.forward(
+        ApplicationForwarder(m_options.bus, m_options.busName), this, [this](bool passed) {
+            if (!passed) {
+                qCWarning(lcApp) << "Quorvel already runs but did not take this start's request";
+                emit endHere(1);
+                return;
+            }
+            qCInfo(lcApp) << "Quorvel already runs; passed this start's request to it";
+            emit endHere(0);
+        });
 }
 
-std::optional<HomeLock::Holder> Launcher::waitForHolder() const
+void Launcher::waitForHolder(std::function<void(std::optional<HomeLock::Holder>)> found)
 {
-    QDeadlineTimer deadline(m_options.holderWait);
-    forever
-    {
-        // A note left by a copy that has ended names no process, or one that is not ours.
+    // A note left by a copy that has ended names no process, or one that is not ours.
+    const auto running = [this]() -> std::optional<HomeLock::Holder> {
         const std::optional<HomeLock::Holder> holder = m_claim.holder();
         if (holder && ProcessTable::isOwnProcess(holder->pid))
             return holder;
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QThread::msleep(holderPoll.count());
+        return std::nullopt;
+    };
+    if (const std::optional<HomeLock::Holder> holder = running()) {
+        found(holder);
+        return;
     }
+    auto *poll = new QTimer(this);
+    auto *deadline = new QTimer(this);
+    poll->setInterval(holderPoll);
+    deadline->setSingleShot(true);
+    deadline->setInterval(m_options.holderWait);
+    const auto finish = [poll, deadline,
+                         found = std::move(found)](const std::optional<HomeLock::Holder> &holder) {
+        poll->stop();
+        deadline->stop();
+        poll->deleteLater();
+        deadline->deleteLater();
+        found(holder);
+    };
+    connect(poll, &QTimer::timeout, this, [running, finish] {
+        if (const std::optional<HomeLock::Holder> holder = running())
+            finish(holder);
+    });
+    // One last look as the time is up.
+    connect(deadline, &QTimer::timeout, this, [running, finish] { finish(running()); });
+    poll->start();
+    deadline->start();
 }
 
 void Launcher::passOnElsewhere()
 {
-    const auto stop = [this](const QString &why) {
-        qCWarning(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home%1; this "
-                                                     "start's windows and links were not passed "
-                                                     "to it")
-                                          .arg(why);
-        emit endHere(1);
-    };
-    const std::optional<HomeLock::Holder> holder = waitForHolder();
-    if (!holder) {
-        stop(QStringLiteral(", but it left no word of where it can be reached"));
-        return;
-    }
-    const QString process = QStringLiteral(" (process %1)").arg(holder->pid);
-    if (holder->busAddress.isEmpty()) {
-        stop(process + QStringLiteral(" without a session bus"));
+    waitForHolder([this](const std::optional<HomeLock::Holder> &holder) {
+        if (!holder) {
+            stopElsewhere(QStringLiteral(", but it left no word of where it can be reached"));
+            return;
+        }
+        passOnTo(*holder);
+    });
+}
+
+void Launcher::stopElsewhere(const QString &why)
+{
+    qCWarning(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home%1; this "
+                                                 "start's windows and links were not passed "
+                                                 "to it")
+                                      .arg(why);
+    emit endHere(1);
+}
+
+void Launcher::passOnTo(const HomeLock::Holder &holder)
+{
+    const QString process = QStringLiteral(" (process %1)").arg(holder.pid);
+    if (holder.busAddress.isEmpty()) {
+        stopElsewhere(process + QStringLiteral(" without a session bus"));
         return;
     }
     // Its own connection, gone with this copy: the running copy is reached on its bus, whatever
     // bus (if any) this copy has.
     const QString connectionName = QStringLiteral("quorvel-running-copy");
-    bool passed = false;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(holder->busAddress, connectionName);
-        if (!bus.isConnected()) {
-            const QString error = bus.lastError().message();
-            QDBusConnection::disconnectFromBus(connectionName);
-            stop(process + QStringLiteral(" on a session bus that can't be reached: ") +
-                 OutsideText::forLog(error));
-            return;
-        }
-        // Only the copy that holds the lock is handed anything.
-        const QDBusReply<uint> owner = bus.interface()->servicePid(m_options.busName);
-        passed = owner.isValid() && qint64(owner.value()) == holder->pid &&
-                 m_request.forward(ApplicationForwarder(bus, m_options.busName));
-    }
-    QDBusConnection::disconnectFromBus(connectionName);
-    if (!passed) {
-        stop(process + QStringLiteral(" on its session bus, where it did not take the request"));
+    QDBusConnection bus = QDBusConnection::connectToBus(holder.busAddress, connectionName);
+    if (!bus.isConnected()) {
+        const QString error = bus.lastError().message();
+        QDBusConnection::disconnectFromBus(connectionName);
+        stopElsewhere(process + QStringLiteral(" on a session bus that can't be reached: ") +
+                      OutsideText::forLog(error));
         return;
     }
-    qCInfo(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home (process %1) on "
-                                              "its session bus; passed this start's request to it")
-                                   .arg(holder->pid);
-    emit endHere(0);
+    const auto finish = [this, connectionName, process, pid = holder.pid](bool passed) {
+        QDBusConnection::disconnectFromBus(connectionName);
+        if (!passed) {
+            stopElsewhere(process +
+                          QStringLiteral(" on its session bus, where it did not take the request"));
+            return;
+        }
+        qCInfo(lcApp).noquote()
+            << QStringLiteral("Quorvel already runs for this home (process %1) on its session "
+                              "bus; passed this start's request to it")
+                   .arg(pid);
+        emit endHere(0);
+    };
+    // Only the copy that holds the lock is handed anything.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask << m_options.busName;
+    auto *owner = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    connect(owner, &QDBusPendingCallWatcher::finished, this,
+            [this, bus, finish, pid = holder.pid](QDBusPendingCallWatcher *answer) {
+                answer->deleteLater();
+                const QDBusPendingReply<uint> ownerPid = *answer;
+                if (!ownerPid.isValid() || qint64(ownerPid.value()) != pid) {
+                    finish(false);
+                    return;
+                }
+                m_request.forward(ApplicationForwarder(bus, m_options.busName), this, finish);
+            });
 }
 
 } // namespace Quorvel

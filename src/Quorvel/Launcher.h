@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace Quorvel {
@@ -69,8 +70,13 @@ private:
     void passOnAndEnd();
     // Passes the request to the copy that holds the home lock, on the bus its note names.
     void passOnElsewhere();
-    // The note of the copy that holds the lock, once it names a process that runs.
-    std::optional<HomeLock::Holder> waitForHolder() const;
+    void passOnTo(const HomeLock::Holder &holder);
+    // Ends, saying why the request was not passed to the copy that holds the lock.
+    void stopElsewhere(const QString &why);
+    // The note of the copy that holds the lock, once it names a process that runs, or none when
+    // holderWait passed first: at once when the note is there already, else later, from the
+    // event loop, which runs meanwhile.
+    void waitForHolder(std::function<void(std::optional<HomeLock::Holder>)> found);
     static LaunchRequest requestFrom(const QVariantMap &platformData);
 
     LaunchRequest m_request;

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -91,6 +92,8 @@ private slots:
     void aHolderWithoutABusCanBeHandedNothing();
     void aNoteThatNamesNoRunningCopyIsNotFollowed_data();
     void aNoteThatNamesNoRunningCopyIsNotFollowed();
+    void theNoteIsWaitedForWithoutHoldingTheLoop_data();
+    void theNoteIsWaitedForWithoutHoldingTheLoop();
     void twoCopiesWhileSystemdIsSlow_data();
     void twoCopiesWhileSystemdIsSlow();
 };
@@ -388,6 +391,62 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     QCOMPARE(secondEnds.size(), 1);
     QCOMPARE(secondEnds.first().first().toInt(), 1);
     QCOMPARE(requested.size(), 0);
+    QDBusConnection(firstBus).interface()->unregisterService(busName);
+}
+
+void LauncherTest::theNoteIsWaitedForWithoutHoldingTheLoop_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the note comes late") << true;
+    QTest::newRow("the note never comes") << false;
+}
+
+// The holder writes its note right after it took the lock: a copy that found the lock held looks
+// for the note again and again until its time is up, while the event loop goes on. A note that
+// comes late is followed; none gives the same end as before.
+void LauncherTest::theNoteIsWaitedForWithoutHoldingTheLoop()
+{
+    QFETCH(bool, written);
+    StandInSystemctl systemctl;
+    const QDBusConnection firstBus = otherConnection();
+    Launcher first({}, options(systemctl, firstBus));
+    QSignalSpy requested(&first, &Launcher::requested);
+    decided(first);
+    const QString notePath =
+        HostTokenStore::folderPath() + u'/' + QLatin1String(HomeLock::holderFileName);
+    QFile file(notePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray note = file.readAll();
+    file.close();
+    QVERIFY(QFile::remove(notePath));
+
+    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
+    noBus.holderWait = written ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300);
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), noBus);
+    QSignalSpy secondEnds(&second, &Launcher::endHere);
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticking.start(5);
+    if (!written) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("it left no word of where it can be "
+                                                               "reached")));
+    }
+    second.start();
+    QCOMPARE(secondEnds.size(), 0);
+    if (written) {
+        // Looking for the note (systemd was asked first).
+        QTRY_VERIFY(!second.findChildren<QTimer *>(Qt::FindDirectChildrenOnly).isEmpty());
+        const int looking = ticks;
+        QTRY_VERIFY(ticks > looking + 2);
+        QCOMPARE(secondEnds.size(), 0);
+        QVERIFY(TestFiles::writeFile(notePath, note));
+    }
+    QTRY_COMPARE(secondEnds.size(), 1);
+    QVERIFY(ticks > 0);
+    QCOMPARE(secondEnds.first().first().toInt(), written ? 0 : 1);
+    QCOMPARE(requested.size(), written ? 1 : 0);
     QDBusConnection(firstBus).interface()->unregisterService(busName);
 }
 

@@ -6,6 +6,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <chrono>
+#include <functional>
+
 namespace Quorvel {
 
 // The program's side of org.freedesktop.Application: how desktop launchers, links and later
@@ -21,7 +24,17 @@ public:
     // asked of the bus at call time (a caller's own entry under this key is replaced).
     static constexpr char callerProcessKey[] = "caller-pid";
 
+    // Who is asked for a caller's process id (org.freedesktop.DBus's
+    // GetConnectionUnixProcessID): the bus daemon, or a stand-in in tests.
+    struct CallerLookup {
+        QString service = QStringLiteral("org.freedesktop.DBus");
+        QString path = QStringLiteral("/org/freedesktop/DBus");
+        // QtDBus's own default when negative.
+        std::chrono::milliseconds timeout{-1};
+    };
+
     explicit ApplicationService(QObject *parent = nullptr);
+    explicit ApplicationService(CallerLookup lookup, QObject *parent = nullptr);
 
     // "/com/vantrel/quorvel" for "com.vantrel.quorvel", as freedesktop.org desktop entries make
     // it.
@@ -34,7 +47,12 @@ public slots:
                         const QVariantMap &platformData);
 
 private:
-    QVariantMap withCaller(QVariantMap platformData) const;
+    // Tells the call with the caller's process id added. A call from the bus is answered late,
+    // once the bus has said who called (or failed to), right after it was told: the event loop
+    // runs meanwhile, and the caller learns its request arrived only once it was taken.
+    void withCaller(QVariantMap platformData, std::function<void(const QVariantMap &)> tell);
+
+    CallerLookup m_lookup;
 
 signals:
     void activated(const QVariantMap &platformData);
