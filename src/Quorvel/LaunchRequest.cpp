@@ -1,6 +1,5 @@
 #include "Quorvel/LaunchRequest.h"
 
-#include "Platform/Session/ApplicationForwarder.h"
 #include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppLogging.h"
 
@@ -48,25 +47,25 @@ QVariantMap LaunchRequest::platformData() const
     return data;
 }
 
-void LaunchRequest::forward(ApplicationForwarder forwarder, QObject *context,
-                            std::function<void(bool)> done) const
+ApplicationCalls LaunchRequest::calls() const
 {
+    ApplicationCalls calls;
     const QVariantMap data = platformData();
     if (!asksForMore())
-        forwarder.activate(data);
+        calls.activate(data);
     if (showOnboarding)
-        forwarder.activateAction(QString::fromLatin1(showOnboardingAction), {}, data);
+        calls.activateAction(QString::fromLatin1(showOnboardingAction), {}, data);
     if (showSettings)
-        forwarder.activateAction(QString::fromLatin1(showSettingsAction), {}, data);
+        calls.activateAction(QString::fromLatin1(showSettingsAction), {}, data);
     if (openDeckEditor)
-        forwarder.activateAction(QString::fromLatin1(openDeckEditorAction), {}, data);
+        calls.activateAction(QString::fromLatin1(openDeckEditorAction), {}, data);
     if (!links.isEmpty()) {
         QStringList uris;
         for (const QUrl &link : links)
             uris.append(link.toString(QUrl::FullyEncoded));
-        forwarder.open(uris, data);
+        calls.open(uris, data);
     }
-    forwarder.send(context, std::move(done));
+    return calls;
 }
 
 } // namespace Quorvel

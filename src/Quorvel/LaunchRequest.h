@@ -1,19 +1,16 @@
 #pragma once
 
+#include "Platform/Session/ApplicationCalls.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
-#include <functional>
 #include <optional>
 
-class QObject;
-
 namespace Quorvel {
-
-class ApplicationForwarder;
 
 // What one start of the program asks for: windows to open and links to follow. Read from the
 // command line of the copy that runs, or passed on by a later copy (or a desktop launcher)
@@ -59,10 +56,8 @@ struct LaunchRequest {
     }
     QVariantMap platformData() const;
 
-    // Passes the request to the copy that runs; `done` says, later, whether every part arrived
-    // (see ApplicationForwarder::send).
-    void forward(ApplicationForwarder forwarder, QObject *context,
-                 std::function<void(bool)> done) const;
+    // The calls that pass the request to the copy that runs.
+    ApplicationCalls calls() const;
 
     friend bool operator==(const LaunchRequest &, const LaunchRequest &) = default;
 };

@@ -217,11 +217,11 @@ void ApplicationCallsTest::aRequestIsPassedOnWithoutWaiting()
     const bool never = answer == QLatin1String("never");
     StandInRunningCopy copy;
     QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(copyName));
-    ApplicationForwarder forwarder(QDBusConnection::sessionBus(), copyName,
-                                   never ? neverAnswered : noAnswerYet);
-    forwarder.activateAction(QStringLiteral("open-deck-editor"), {},
-                             {{QStringLiteral("seen"), true}});
-    forwarder.open({QStringLiteral("quorvel://run/fan")}, {});
+    const ApplicationForwarder forwarder(QDBusConnection::sessionBus(), copyName,
+                                         never ? neverAnswered : noAnswerYet);
+    ApplicationCalls calls;
+    calls.activateAction(QStringLiteral("open-deck-editor"), {}, {{QStringLiteral("seen"), true}});
+    calls.open({QStringLiteral("quorvel://run/fan")}, {});
     if (never) {
         for (const char *method : {"ActivateAction", "Open"}) {
             QTest::ignoreMessage(QtWarningMsg,
@@ -238,7 +238,7 @@ void ApplicationCallsTest::aRequestIsPassedOnWithoutWaiting()
     auto asker = std::make_unique<QObject>();
     std::optional<bool> done;
     int answers = 0;
-    forwarder.send(asker.get(), [&](bool passed) {
+    forwarder.send(calls, asker.get(), [&](bool passed) {
         done = passed;
         ++answers;
     });

@@ -1,4 +1,5 @@
 #include "Quorvel/Launcher.h"
+#include "Platform/Session/SessionBusPresence.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
@@ -42,11 +43,27 @@ QDBusConnection otherConnection()
     return openedConnections().last();
 }
 
-Launcher::Options options(const StandInSystemctl &systemctl, QDBusConnection bus,
+// The program's presence on the sandbox's bus through this connection, with its home lock in
+// the data folder unless another folder is named.
+std::unique_ptr<SessionPresence>
+presenceOn(QDBusConnection bus, const QString &homeFolder = HostTokenStore::folderPath())
+{
+    SessionBusPresence::Options result;
+    result.bus = std::move(bus);
+    result.busName = busName;
+    result.homeFolder = homeFolder;
+    return std::make_unique<SessionBusPresence>(std::move(result));
+}
+
+QDBusConnection noBus()
+{
+    return QDBusConnection(QStringLiteral("no bus"));
+}
+
+Launcher::Options options(const StandInSystemctl &systemctl,
                           std::chrono::milliseconds wait = agentWait)
 {
     Launcher::Options result;
-    result.bus = std::move(bus);
     result.loginAgent.systemctl = systemctl.path();
     result.loginAgent.unitFolder = systemctl.unitFolder();
     result.handover.agentWait = wait;
@@ -161,7 +178,7 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
     QFETCH(bool, sameBus);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
     QSignalSpy firstRuns(&first, &Launcher::runHere);
     QSignalSpy requested(&first, &Launcher::requested);
     decided(first);
@@ -169,9 +186,7 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
 
     LaunchRequest request = LaunchRequest::fromArguments(arguments);
     request.senderProcess = qint64(::getppid());
-    Launcher second(request,
-                    options(systemctl, sameBus ? otherConnection()
-                                               : QDBusConnection(QStringLiteral("no bus"))));
+    Launcher second(request, presenceOn(sameBus ? otherConnection() : noBus()), options(systemctl));
     QSignalSpy secondRuns(&second, &Launcher::runHere);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     decided(second);
@@ -209,13 +224,13 @@ void LauncherTest::theSenderIsTheCallersRealParent()
     QFETCH(qint64, sender);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
     QSignalSpy requested(&first, &Launcher::requested);
     decided(first);
 
     LaunchRequest request = linkRequest(QStringLiteral("quorvel://run/fan"));
     request.senderProcess = named;
-    Launcher second(request, options(systemctl, otherConnection()));
+    Launcher second(request, presenceOn(otherConnection()), options(systemctl));
     decided(second);
     QDBusConnection(firstBus).interface()->unregisterService(busName);
     QCOMPARE(requested.size(), 1);
@@ -232,11 +247,11 @@ void LauncherTest::handsOverAndPassesTheRequestToTheAgent()
     systemctl.setAgent(QStringLiteral("/usr/bin/python3 -m dbusmock --session -l %1 -t "
                                       "%2/application_template.py")
                            .arg(log, QStringLiteral(QUORVEL_APP_TEST_DIR)));
-    const LoginAgentUnit unit(options(systemctl, otherConnection()).loginAgent);
+    const LoginAgentUnit unit(options(systemctl).loginAgent);
     QVERIFY(turned(unit, true).isEmpty());
 
     Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")),
-                      options(systemctl, otherConnection()));
+                      presenceOn(otherConnection()), options(systemctl));
     QSignalSpy runs(&launcher, &Launcher::runHere);
     QSignalSpy ends(&launcher, &Launcher::endHere);
     launcher.start();
@@ -258,8 +273,8 @@ void LauncherTest::anAgentThatFailsLeavesThisCopyRunning()
     StandInSystemctl systemctl;
     systemctl.setState(QStringLiteral("enabled"));
     const QDBusConnection bus = otherConnection();
-    Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")),
-                      options(systemctl, bus, shortAgentWait));
+    Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(bus),
+                      options(systemctl, shortAgentWait));
     QSignalSpy runs(&launcher, &Launcher::runHere);
     QSignalSpy ends(&launcher, &Launcher::endHere);
 
@@ -279,10 +294,8 @@ void LauncherTest::withoutABusTheLockFileDecides()
     StandInSystemctl systemctl;
     systemctl.setState(QStringLiteral("enabled"));
     QTemporaryDir folder;
-    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
-    noBus.homeFolder = folder.path();
-
-    auto first = std::make_unique<Launcher>(LaunchRequest(), noBus);
+    auto first = std::make_unique<Launcher>(LaunchRequest(), presenceOn(noBus(), folder.path()),
+                                            options(systemctl));
     QSignalSpy firstRuns(first.get(), &Launcher::runHere);
     decided(*first);
     QCOMPARE(firstRuns.size(), 1);
@@ -294,7 +307,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
                              QFileDevice::FileModificationTime));
     lock.close();
 
-    Launcher second(LaunchRequest(), noBus);
+    Launcher second(LaunchRequest(), presenceOn(noBus(), folder.path()), options(systemctl));
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a session bus"));
     decided(second);
@@ -306,7 +319,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
 
     // Once the first copy has gone, the next one runs.
     first.reset();
-    Launcher third(LaunchRequest(), noBus);
+    Launcher third(LaunchRequest(), presenceOn(noBus(), folder.path()), options(systemctl));
     QSignalSpy thirdRuns(&third, &Launcher::runHere);
     decided(third);
     QCOMPARE(thirdRuns.size(), 1);
@@ -317,13 +330,13 @@ void LauncherTest::withoutABusTheLockFileDecides()
 void LauncherTest::aHolderWithoutABusCanBeHandedNothing()
 {
     StandInSystemctl systemctl;
-    Launcher first({}, options(systemctl, QDBusConnection(QStringLiteral("no bus"))));
+    Launcher first({}, presenceOn(noBus()), options(systemctl));
     QSignalSpy firstRuns(&first, &Launcher::runHere);
     decided(first);
     QCOMPARE(firstRuns.size(), 1);
 
-    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")),
-                    options(systemctl, otherConnection()));
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(otherConnection()),
+                    options(systemctl));
     QSignalSpy secondRuns(&second, &Launcher::runHere);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     QTest::ignoreMessage(
@@ -371,7 +384,7 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     QFETCH(QString, said);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
     QSignalSpy requested(&first, &Launcher::requested);
     decided(first);
     const QString notePath =
@@ -380,9 +393,10 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     if (note)
         QVERIFY(TestFiles::writeFile(notePath, *note));
 
-    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
-    noBus.holderWait = std::chrono::milliseconds(200);
-    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), noBus);
+    Launcher::Options shortWait = options(systemctl);
+    shortWait.holderWait = std::chrono::milliseconds(200);
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(noBus()),
+                    shortWait);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Quorvel already runs for "
                                                                          "this home.*") +
@@ -409,7 +423,7 @@ void LauncherTest::theNoteIsWaitedForWithoutHoldingTheLoop()
     QFETCH(bool, written);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
     QSignalSpy requested(&first, &Launcher::requested);
     decided(first);
     const QString notePath =
@@ -420,9 +434,9 @@ void LauncherTest::theNoteIsWaitedForWithoutHoldingTheLoop()
     file.close();
     QVERIFY(QFile::remove(notePath));
 
-    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
-    noBus.holderWait = written ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300);
-    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), noBus);
+    Launcher::Options wait = options(systemctl);
+    wait.holderWait = written ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300);
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(noBus()), wait);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     int ticks = 0;
     QTimer ticking;
@@ -467,14 +481,15 @@ void LauncherTest::twoCopiesWhileSystemdIsSlow()
     systemctl.setState(QStringLiteral("disabled"));
     systemctl.hold();
     const QDBusConnection buses[] = {otherConnection(), otherConnection()};
-    const auto slowOptions = [&](const QDBusConnection &bus) {
-        Launcher::Options result = options(systemctl, bus);
+    const auto slowOptions = [&] {
+        Launcher::Options result = options(systemctl);
         // Long enough for a late answer on a busy machine; never waited out by a late one.
         result.loginAgent.commandTimeout = std::chrono::milliseconds(answers ? 60000 : 300);
         return result;
     };
-    Launcher first({}, slowOptions(buses[0]));
-    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), slowOptions(buses[1]));
+    Launcher first({}, presenceOn(buses[0]), slowOptions());
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(buses[1]),
+                    slowOptions());
     QSignalSpy runs[] = {{&first, &Launcher::runHere}, {&second, &Launcher::runHere}};
     QSignalSpy ends[] = {{&first, &Launcher::endHere}, {&second, &Launcher::endHere}};
     QSignalSpy requested[] = {{&first, &Launcher::requested}, {&second, &Launcher::requested}};

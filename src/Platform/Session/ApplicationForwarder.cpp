@@ -3,6 +3,7 @@
 #include "Platform/Session/ApplicationService.h"
 #include "Platform/Session/SessionLogging.h"
 
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QObject>
 #include <QPointer>
@@ -54,35 +55,19 @@ ApplicationForwarder::ApplicationForwarder(QDBusConnection bus, QString busName,
     : m_bus(std::move(bus)), m_busName(std::move(busName)), m_timeout(timeout)
 {}
 
-void ApplicationForwarder::add(const QString &method, const QVariantList &arguments)
+void ApplicationForwarder::send(const ApplicationCalls &calls, QObject *context,
+                                std::function<void(bool)> done) const
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        m_busName, ApplicationService::objectPath(m_busName),
-        QString::fromLatin1(ApplicationService::interfaceName), method);
-    message.setArguments(arguments);
-    m_calls.append(message);
-}
-
-void ApplicationForwarder::activate(const QVariantMap &platformData)
-{
-    add(QStringLiteral("Activate"), {platformData});
-}
-
-void ApplicationForwarder::open(const QStringList &uris, const QVariantMap &platformData)
-{
-    add(QStringLiteral("Open"), {uris, platformData});
-}
-
-void ApplicationForwarder::activateAction(const QString &actionName, const QVariantList &parameter,
-                                          const QVariantMap &platformData)
-{
-    add(QStringLiteral("ActivateAction"), {actionName, QVariant(parameter), platformData});
-}
-
-void ApplicationForwarder::send(QObject *context, std::function<void(bool)> done)
-{
+    QList<QDBusMessage> messages;
+    for (const ApplicationCalls::Call &call : calls.calls()) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            m_busName, ApplicationService::objectPath(m_busName),
+            QString::fromLatin1(ApplicationService::interfaceName), call.method);
+        message.setArguments(call.arguments);
+        messages.append(message);
+    }
     auto sending = std::make_shared<Sending>(
-        Sending{m_bus, m_timeout, std::exchange(m_calls, {}), context, std::move(done)});
+        Sending{m_bus, m_timeout, std::move(messages), context, std::move(done)});
     // Even with nothing to send the answer comes from the event loop, as it does otherwise.
     QTimer::singleShot(0, context, [sending] { sendNext(sending); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Session/ApplicationCalls.h"
+
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
@@ -20,9 +22,7 @@ class ApplicationService : public QObject, protected QDBusContext {
 
 public:
     static constexpr char interfaceName[] = "org.freedesktop.Application";
-    // Platform data that the service itself adds: the process id of the bus client that called,
-    // asked of the bus at call time (a caller's own entry under this key is replaced).
-    static constexpr char callerProcessKey[] = "caller-pid";
+    static constexpr const char *callerProcessKey = ApplicationCalls::callerProcessKey;
 
     // Who is asked for a caller's process id (org.freedesktop.DBus's
     // GetConnectionUnixProcessID): the bus daemon, or a stand-in in tests.
