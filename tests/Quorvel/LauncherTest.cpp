@@ -376,6 +376,11 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed_data()
                                      bus + "\"}")
         << QStringLiteral("\\(process %1\\) on its session bus, where it did not take the request")
                .arg(parent);
+    QTest::newRow("a bus that can't be reached")
+        << std::optional<QByteArray>("{\"pid\": " + QByteArray::number(parent) +
+                                     ", \"bus\": \"unix:path=/nonexistent/quorvel-bus\"}")
+        << QStringLiteral("\\(process %1\\) on a session bus that can't be reached: .+")
+               .arg(parent);
 }
 
 void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
