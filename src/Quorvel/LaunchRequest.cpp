@@ -1,6 +1,5 @@
 #include "Quorvel/LaunchRequest.h"
 
-#include "Platform/Session/ApplicationForwarder.h"
 #include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppLogging.h"
 
@@ -48,25 +47,25 @@ QVariantMap LaunchRequest::platformData() const
     return data;
 }
 
-bool LaunchRequest::forward(const ApplicationForwarder &forwarder) const
+ApplicationCalls LaunchRequest::calls() const
 {
+    ApplicationCalls calls;
     const QVariantMap data = platformData();
-    bool ok = true;
     if (!asksForMore())
-        return forwarder.activate(data);
+        calls.activate(data);
     if (showOnboarding)
-        ok = forwarder.activateAction(QString::fromLatin1(showOnboardingAction), {}, data) && ok;
+        calls.activateAction(QString::fromLatin1(showOnboardingAction), {}, data);
     if (showSettings)
-        ok = forwarder.activateAction(QString::fromLatin1(showSettingsAction), {}, data) && ok;
+        calls.activateAction(QString::fromLatin1(showSettingsAction), {}, data);
     if (openDeckEditor)
-        ok = forwarder.activateAction(QString::fromLatin1(openDeckEditorAction), {}, data) && ok;
+        calls.activateAction(QString::fromLatin1(openDeckEditorAction), {}, data);
     if (!links.isEmpty()) {
         QStringList uris;
         for (const QUrl &link : links)
             uris.append(link.toString(QUrl::FullyEncoded));
-        ok = forwarder.open(uris, data) && ok;
+        calls.open(uris, data);
     }
-    return ok;
+    return calls;
 }
 
 } // namespace Quorvel

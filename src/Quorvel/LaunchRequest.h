@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Session/ApplicationCalls.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,6 @@
 #include <optional>
 
 namespace Quorvel {
-
-class ApplicationForwarder;
 
 // What one start of the program asks for: windows to open and links to follow. Read from the
 // command line of the copy that runs, or passed on by a later copy (or a desktop launcher)
@@ -56,8 +56,8 @@ struct LaunchRequest {
     }
     QVariantMap platformData() const;
 
-    // Passes the request to the copy that runs; true when every part arrived.
-    bool forward(const ApplicationForwarder &forwarder) const;
+    // The calls that pass the request to the copy that runs.
+    ApplicationCalls calls() const;
 
     friend bool operator==(const LaunchRequest &, const LaunchRequest &) = default;
 };

@@ -1,15 +1,11 @@
 #include "Quorvel/Launcher.h"
 
 #include "Platform/Desktop/ProcessTable.h"
-#include "Platform/Session/ApplicationForwarder.h"
 #include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppLogging.h"
-#include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QTimer>
 
 namespace Quorvel {
 
@@ -20,19 +16,16 @@ constexpr std::chrono::milliseconds holderPoll{20};
 
 } // namespace
 
-Launcher::Launcher(LaunchRequest request, Options options, QObject *parent)
+Launcher::Launcher(LaunchRequest request, std::unique_ptr<SessionPresence> presence,
+                   Options options, QObject *parent)
     : QObject(parent), m_request(std::move(request)), m_options(std::move(options)),
-      m_claim(m_options.bus, m_options.busName,
-              m_options.homeFolder.isEmpty() ? HostTokenStore::folderPath() : m_options.homeFolder,
-              m_options.busAddress.isEmpty() ? InstanceClaim::sessionBusAddress()
-                                             : m_options.busAddress),
-      m_unit(m_options.loginAgent), m_names(m_options.bus),
-      m_handover(m_unit, m_names, m_options.handover)
+      m_presence(std::move(presence)), m_unit(m_options.loginAgent),
+      m_handover(m_unit, m_presence->names(), m_options.handover)
 {
     connect(&m_handover, &AgentHandover::finished, this, &Launcher::handOverFinished);
-    connect(&m_service, &ApplicationService::activated, this,
+    connect(m_presence.get(), &SessionPresence::activated, this,
             [this](const QVariantMap &data) { emit requested(requestFrom(data)); });
-    connect(&m_service, &ApplicationService::opened, this,
+    connect(m_presence.get(), &SessionPresence::opened, this,
             [this](const QStringList &uris, const QVariantMap &data) {
                 LaunchRequest request = requestFrom(data);
                 for (const QString &uri : uris) {
@@ -42,7 +35,7 @@ Launcher::Launcher(LaunchRequest request, Options options, QObject *parent)
                 if (request.asksForMore())
                     emit requested(request);
             });
-    connect(&m_service, &ApplicationService::actionActivated, this,
+    connect(m_presence.get(), &SessionPresence::actionActivated, this,
             [this](const QString &action, const QVariantList &, const QVariantMap &data) {
                 LaunchRequest request = requestFrom(data);
                 request.showOnboarding =
@@ -63,7 +56,7 @@ LaunchRequest Launcher::requestFrom(const QVariantMap &platformData)
 {
     LaunchRequest request;
     const QVariant caller =
-        platformData.value(QString::fromLatin1(ApplicationService::callerProcessKey));
+        platformData.value(QString::fromLatin1(ApplicationCalls::callerProcessKey));
     if (caller.isValid())
         request.senderProcess = caller.toLongLong();
     // A later copy of this program (started from the same file, or from the one an update put in
@@ -83,17 +76,14 @@ LaunchRequest Launcher::requestFrom(const QVariantMap &platformData)
 
 void Launcher::start()
 {
-    if (m_options.bus.isConnected()) {
-        // Exported before the name is ours, so that a call queued for the name while the program
-        // was being started by the bus finds its object.
-        m_options.bus.registerObject(ApplicationService::objectPath(m_options.busName), &m_service,
-                                     QDBusConnection::ExportAllSlots);
-        m_actions.registerOn(m_options.bus);
-    }
+    // Exported before the name is ours, so that a call queued for the name while the program
+    // was being started by the bus finds its object.
+    m_presence->exportApplication();
+    m_actions.registerOn(*m_presence);
     // Whether to give way to the login agent is known before the name is taken: once it is ours,
     // requests may arrive, and only the copy that runs (or the agent it hands them to) may get
     // them.
-    m_handover.readUnit([this] { claimed(m_claim.claim()); });
+    m_handover.readUnit([this] { claimed(m_presence->claim()); });
 }
 
 void Launcher::claimed(InstanceClaim::Outcome outcome)
@@ -107,10 +97,10 @@ void Launcher::claimed(InstanceClaim::Outcome outcome)
         return;
     }
     // Without the name nobody could see the agent come up, so there is no hand-over.
-    if (outcome == InstanceClaim::Outcome::primary && m_claim.ownsName() &&
+    if (outcome == InstanceClaim::Outcome::primary && m_presence->ownsName() &&
         m_handover.shouldHandOver()) {
-        m_claim.release();
-        m_handover.start(m_options.busName);
+        m_presence->release();
+        m_handover.start(m_presence->busName());
         return;
     }
     emit runHere();
@@ -123,81 +113,107 @@ void Launcher::handOverFinished(bool handedOver)
         return;
     }
     // A slow agent may have taken the name meanwhile: then it runs, and this copy passes on.
-    claimed(m_claim.claim());
+    claimed(m_presence->claim());
 }
 
 void Launcher::passOnAndEnd()
 {
-    if (!m_request.forward(ApplicationForwarder(m_options.bus, m_options.busName))) {
-        qCWarning(lcApp) << "Quorvel already runs but did not take this start's request";
-        emit endHere(1);
-        return;
-    }
-    qCInfo(lcApp) << "Quorvel already runs; passed this start's request to it";
-    emit endHere(0);
+    m_presence->passOn(m_request.calls(), this, [this](bool passed) {
+        if (!passed) {
+            qCWarning(lcApp) << "Quorvel already runs but did not take this start's request";
+            emit endHere(1);
+            return;
+        }
+        qCInfo(lcApp) << "Quorvel already runs; passed this start's request to it";
+        emit endHere(0);
+    });
 }
 
-std::optional<HomeLock::Holder> Launcher::waitForHolder() const
+void Launcher::waitForHolder(std::function<void(std::optional<HomeLock::Holder>)> found)
 {
-    QDeadlineTimer deadline(m_options.holderWait);
-    forever
-    {
-        // A note left by a copy that has ended names no process, or one that is not ours.
-        const std::optional<HomeLock::Holder> holder = m_claim.holder();
+    // A note left by a copy that has ended names no process, or one that is not ours.
+    const auto running = [this]() -> std::optional<HomeLock::Holder> {
+        const std::optional<HomeLock::Holder> holder = m_presence->holder();
         if (holder && ProcessTable::isOwnProcess(holder->pid))
             return holder;
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QThread::msleep(holderPoll.count());
+        return std::nullopt;
+    };
+    if (const std::optional<HomeLock::Holder> holder = running()) {
+        found(holder);
+        return;
     }
+    auto *poll = new QTimer(this);
+    auto *deadline = new QTimer(this);
+    poll->setInterval(holderPoll);
+    deadline->setSingleShot(true);
+    deadline->setInterval(m_options.holderWait);
+    const auto finish = [poll, deadline,
+                         found = std::move(found)](const std::optional<HomeLock::Holder> &holder) {
+        poll->stop();
+        deadline->stop();
+        poll->deleteLater();
+        deadline->deleteLater();
+        found(holder);
+    };
+    connect(poll, &QTimer::timeout, this, [running, finish] {
+        if (const std::optional<HomeLock::Holder> holder = running())
+            finish(holder);
+    });
+    // One last look as the time is up.
+    connect(deadline, &QTimer::timeout, this, [running, finish] { finish(running()); });
+    poll->start();
+    deadline->start();
 }
 
 void Launcher::passOnElsewhere()
 {
-    const auto stop = [this](const QString &why) {
-        qCWarning(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home%1; this "
-                                                     "start's windows and links were not passed "
-                                                     "to it")
-                                          .arg(why);
-        emit endHere(1);
-    };
-    const std::optional<HomeLock::Holder> holder = waitForHolder();
-    if (!holder) {
-        stop(QStringLiteral(", but it left no word of where it can be reached"));
-        return;
-    }
-    const QString process = QStringLiteral(" (process %1)").arg(holder->pid);
-    if (holder->busAddress.isEmpty()) {
-        stop(process + QStringLiteral(" without a session bus"));
-        return;
-    }
-    // Its own connection, gone with this copy: the running copy is reached on its bus, whatever
-    // bus (if any) this copy has.
-    const QString connectionName = QStringLiteral("quorvel-running-copy");
-    bool passed = false;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(holder->busAddress, connectionName);
-        if (!bus.isConnected()) {
-            const QString error = bus.lastError().message();
-            QDBusConnection::disconnectFromBus(connectionName);
-            stop(process + QStringLiteral(" on a session bus that can't be reached: ") +
-                 OutsideText::forLog(error));
+    waitForHolder([this](const std::optional<HomeLock::Holder> &holder) {
+        if (!holder) {
+            stopElsewhere(QStringLiteral(", but it left no word of where it can be reached"));
             return;
         }
-        // Only the copy that holds the lock is handed anything.
-        const QDBusReply<uint> owner = bus.interface()->servicePid(m_options.busName);
-        passed = owner.isValid() && qint64(owner.value()) == holder->pid &&
-                 m_request.forward(ApplicationForwarder(bus, m_options.busName));
-    }
-    QDBusConnection::disconnectFromBus(connectionName);
-    if (!passed) {
-        stop(process + QStringLiteral(" on its session bus, where it did not take the request"));
+        passOnTo(*holder);
+    });
+}
+
+void Launcher::stopElsewhere(const QString &why)
+{
+    qCWarning(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home%1; this "
+                                                 "start's windows and links were not passed "
+                                                 "to it")
+                                      .arg(why);
+    emit endHere(1);
+}
+
+void Launcher::passOnTo(const HomeLock::Holder &holder)
+{
+    const QString process = QStringLiteral(" (process %1)").arg(holder.pid);
+    if (holder.busAddress.isEmpty()) {
+        stopElsewhere(process + QStringLiteral(" without a session bus"));
         return;
     }
-    qCInfo(lcApp).noquote() << QStringLiteral("Quorvel already runs for this home (process %1) on "
-                                              "its session bus; passed this start's request to it")
-                                   .arg(holder->pid);
-    emit endHere(0);
+    m_presence->passOnElsewhere(
+        holder, m_request.calls(), this,
+        [this, process, pid = holder.pid](const SessionPresence::PassedElsewhere &result) {
+            switch (result.passed) {
+            case SessionPresence::Passed::busUnreachable:
+                stopElsewhere(process +
+                              QStringLiteral(" on a session bus that can't be reached: ") +
+                              OutsideText::forLog(result.error));
+                return;
+            case SessionPresence::Passed::notTaken:
+                stopElsewhere(process + QStringLiteral(" on its session bus, where it did not "
+                                                       "take the request"));
+                return;
+            case SessionPresence::Passed::yes:
+                break;
+            }
+            qCInfo(lcApp).noquote()
+                << QStringLiteral("Quorvel already runs for this home (process %1) on its "
+                                  "session bus; passed this start's request to it")
+                       .arg(pid);
+            emit endHere(0);
+        });
 }
 
 } // namespace Quorvel

@@ -1,29 +1,29 @@
 #pragma once
 
-#include "Platform/Session/ApplicationService.h"
-#include "Platform/Session/InstanceClaim.h"
-#include "Platform/Session/SessionBusNameWatch.h"
+#include "Platform/Session/SessionPresence.h"
 #include "Quorvel/AgentHandover.h"
 #include "Quorvel/LaunchRequest.h"
 #include "QuorvelOutside/ActionsBusService.h"
 
-#include <QDBusConnection>
 #include <QObject>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace Quorvel {
 
-// Decides, before anything else is built, whether this copy is the one to run. It exports the
-// org.freedesktop.Application object and the actions' object and then asks for the program's bus
-// name without queueing: a call that starts the program through the bus is read once the name is
-// taken, and finds the object it names. Then it takes the home lock, which a copy on another bus
-// (or without one) may hold. A copy that loses either passes its request to the one that won
-// (through the other copy's bus when that is another one) and ends, or says why it can't. The
-// winner gives way to the login agent when it should, passes its request on once the agent owns
-// the name and ends; when the agent does not come up it takes the name back and runs. Everything
-// that arrives on the bus later comes out of requested().
+// Decides, before anything else is built, whether this copy is the one to run. Through the
+// program's presence on the session bus (handed in) it exports the org.freedesktop.Application
+// object and the actions' object and then asks for the program's bus name without queueing: a call
+// that starts the program through the bus is read once the name is taken, and finds the object it
+// names. Then it takes the home lock, which a copy on another bus (or without one) may hold. A copy
+// that loses either passes its request to the one that won (through the other copy's bus when that
+// is another one) and ends, or says why it can't. The winner gives way to the login agent when it
+// should, passes its request on once the agent owns the name and ends; when the agent does not come
+// up it takes the name back and runs. Everything that arrives on the bus later comes out of
+// requested().
 class Launcher : public QObject {
     Q_OBJECT
 
@@ -31,12 +31,6 @@ public:
     static inline const QString defaultBusName = QStringLiteral("com.vantrel.quorvel");
 
     struct Options {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        QString busName = defaultBusName;
-        // Where the home lock lives; empty means the data folder.
-        QString homeFolder;
-        // Where bus is reached, for a copy on another bus; empty means the session bus's address.
-        QString busAddress;
         // How long a copy that found the lock held waits for the holder's word of where it is
         // reached: the holder writes it right after taking the lock.
         std::chrono::milliseconds holderWait{2000};
@@ -44,7 +38,8 @@ public:
         AgentHandover::Options handover;
     };
 
-    Launcher(LaunchRequest request, Options options, QObject *parent = nullptr);
+    Launcher(LaunchRequest request, std::unique_ptr<SessionPresence> presence, Options options,
+             QObject *parent = nullptr);
     ~Launcher() override;
 
     // Call once the event loop runs; ends with runHere() or endHere().
@@ -69,17 +64,20 @@ private:
     void passOnAndEnd();
     // Passes the request to the copy that holds the home lock, on the bus its note names.
     void passOnElsewhere();
-    // The note of the copy that holds the lock, once it names a process that runs.
-    std::optional<HomeLock::Holder> waitForHolder() const;
+    void passOnTo(const HomeLock::Holder &holder);
+    // Ends, saying why the request was not passed to the copy that holds the lock.
+    void stopElsewhere(const QString &why);
+    // The note of the copy that holds the lock, once it names a process that runs, or none when
+    // holderWait passed first: at once when the note is there already, else later, from the
+    // event loop, which runs meanwhile.
+    void waitForHolder(std::function<void(std::optional<HomeLock::Holder>)> found);
     static LaunchRequest requestFrom(const QVariantMap &platformData);
 
     LaunchRequest m_request;
     Options m_options;
-    ApplicationService m_service;
+    std::unique_ptr<SessionPresence> m_presence;
     ActionsBusService m_actions;
-    InstanceClaim m_claim;
     LoginAgentUnit m_unit;
-    SessionBusNameWatch m_names;
     AgentHandover m_handover;
 };
 

@@ -25,7 +25,9 @@ const QString downloadAction = QStringLiteral("download");
 OutsideAccess::OutsideAccess(AppState &state, Options options, QObject *parent)
     : QObject(parent), m_state(state), m_runner(&state.model(), options.connectionWait),
       m_busService(options.busService ? options.busService : &m_ownBusService),
-      m_notices(options.bus), m_links(&m_runner, &m_approvals, &m_notices, &m_alert),
+      m_notifier(
+          noticesAppName, noticesDesktopEntry, [] { QApplication::beep(); }, options.bus),
+      m_notices(m_notifier), m_links(&m_runner, &m_approvals, &m_notices, &m_alert),
       m_listFile(&state.model(), options.listFilePath),
       m_updater(options.appcast, Updater::shortVersion())
 {
@@ -51,11 +53,11 @@ OutsideAccess::OutsideAccess(AppState &state, Options options, QObject *parent)
     connect(&state, &AppState::quitting, this, [this] { m_listFile.writeFinal(); });
 
     connect(&m_updater, &Updater::updateFound, this, [this](const AppcastItem &item) {
-        m_notices.notifier().notify(Updater::availableText(item.displayVersion),
-                                    QStringLiteral("Download it in your browser."),
-                                    {downloadAction, QStringLiteral("Download")});
+        m_notifier.notify(Updater::availableText(item.displayVersion),
+                          QStringLiteral("Download it in your browser."),
+                          {downloadAction, QStringLiteral("Download")});
     });
-    connect(&m_notices.notifier(), &DesktopNotifier::actionInvoked, this,
+    connect(&m_notifier, &DesktopNotifier::actionInvoked, this,
             [this](quint32, const QString &key) {
                 if (key == downloadAction)
                     m_updater.openDownload();

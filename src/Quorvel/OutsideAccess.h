@@ -29,6 +29,9 @@ class OutsideAccess : public QObject {
     Q_OBJECT
 public:
     static inline const QString ownDesktopEntry = QStringLiteral("com.vantrel.quorvel.desktop");
+    // Whom the desktop's notices are from.
+    static inline const QString noticesAppName = QStringLiteral("Quorvel");
+    static inline const QString noticesDesktopEntry = QStringLiteral("com.vantrel.quorvel");
     static inline const QString defaultAppcast =
         QStringLiteral("https://updates.vantrel.com/quorvel/appcast.xml");
 
@@ -66,6 +69,7 @@ private:
     ActionsBusService m_ownBusService;
     ActionsBusService *m_busService;
     LinkApprovals m_approvals;
+    DesktopNotifier m_notifier;
     DesktopLinkNotices m_notices;
     LinkApprovalAlert m_alert;
     LinkHandler m_links;

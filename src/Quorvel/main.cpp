@@ -2,6 +2,7 @@
 #include "Platform/Desktop/StatusNotifierHost.h"
 #include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
+#include "Platform/Session/SessionBusPresence.h"
 #include "Quorvel/AppMenu.h"
 #include "Quorvel/AppState.h"
 #include "Quorvel/CommandLine.h"
@@ -13,6 +14,7 @@
 #include "Quorvel/TrayWatch.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelHostKit/Service/HostDisplayName.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "QuorvelOutside/Updater.h"
 #include "QuorvelSetup/SetupWindows.h"
 #include "QuorvelWidgets/ViewRules.h"
@@ -106,7 +108,11 @@ int main(int argc, char *argv[])
     QuitSignals quitSignals;
     LaunchRequest request = LaunchRequest::fromArguments(application.arguments().mid(1));
     request.senderProcess = qint64(getppid());
-    Launcher launcher(request, Launcher::Options());
+    SessionBusPresence::Options onTheBus;
+    onTheBus.busName = Launcher::defaultBusName;
+    onTheBus.homeFolder = HostTokenStore::folderPath();
+    Launcher launcher(request, std::make_unique<SessionBusPresence>(std::move(onTheBus)),
+                      Launcher::Options());
 
     // The remote's model goes before the application object: closing its link to a host at the
     // end needs the application still there (Qt's TLS ties itself to it while the socket closes).

@@ -58,6 +58,12 @@ bool ActionsBusService::registerOn(QDBusConnection connection)
     return m_registered;
 }
 
+bool ActionsBusService::registerOn(SessionPresence &presence)
+{
+    m_registered = presence.exportObject(objectPath, this);
+    return m_registered;
+}
+
 void ActionsBusService::serve(ActionRunner *runner)
 {
     m_runner = runner;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Session/SessionPresence.h"
 #include "QuorvelOutside/ActionEntity.h"
 #include "QuorvelOutside/ActionRunner.h"
 
@@ -77,6 +78,9 @@ public:
 
     // Puts the object on the connection's object path; false when the path is taken.
     bool registerOn(QDBusConnection connection);
+    // The same through the program's presence on the bus (the launcher's, before the name is
+    // claimed); false without a bus too.
+    bool registerOn(SessionPresence &presence);
     // Whether registerOn succeeded.
     bool registered() const { return m_registered; }
     // Answers calls with runner's host. Until then calls are refused: the program exports this

@@ -1,13 +1,8 @@
 #include "QuorvelOutside/DesktopLinkNotices.h"
 
-#include <QApplication>
-
 namespace Quorvel {
 
-DesktopLinkNotices::DesktopLinkNotices(QDBusConnection bus)
-    : m_notifier(
-          appName, desktopEntry, [] { QApplication::beep(); }, std::move(bus))
-{}
+DesktopLinkNotices::DesktopLinkNotices(DesktopNotifier &notifier) : m_notifier(notifier) {}
 
 void DesktopLinkNotices::postNotice(const QString &title, const QString &body)
 {

@@ -5,19 +5,17 @@
 
 namespace Quorvel {
 
-// Link notices as desktop notifications of "Quorvel", with a beep where none can be shown.
+// Link notices as the desktop's notifications, through the program's notifier (which beeps where
+// none can be shown).
 class DesktopLinkNotices : public LinkNotices {
 public:
-    static inline const QString appName = QStringLiteral("Quorvel");
-    static inline const QString desktopEntry = QStringLiteral("com.vantrel.quorvel");
-
-    explicit DesktopLinkNotices(QDBusConnection bus = QDBusConnection::sessionBus());
+    // The notifier belongs to the program, which shows its other notices through it too.
+    explicit DesktopLinkNotices(DesktopNotifier &notifier);
 
     void postNotice(const QString &title, const QString &body) override;
-    DesktopNotifier &notifier() { return m_notifier; }
 
 private:
-    DesktopNotifier m_notifier;
+    DesktopNotifier &m_notifier;
 };
 
 } // namespace Quorvel

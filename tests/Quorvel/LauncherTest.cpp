@@ -1,4 +1,5 @@
 #include "Quorvel/Launcher.h"
+#include "Platform/Session/SessionBusPresence.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "TestEntry.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -42,11 +44,27 @@ QDBusConnection otherConnection()
     return openedConnections().last();
 }
 
-Launcher::Options options(const StandInSystemctl &systemctl, QDBusConnection bus,
+// The program's presence on the sandbox's bus through this connection, with its home lock in
+// the data folder unless another folder is named.
+std::unique_ptr<SessionPresence>
+presenceOn(QDBusConnection bus, const QString &homeFolder = HostTokenStore::folderPath())
+{
+    SessionBusPresence::Options result;
+    result.bus = std::move(bus);
+    result.busName = busName;
+    result.homeFolder = homeFolder;
+    return std::make_unique<SessionBusPresence>(std::move(result));
+}
+
+QDBusConnection noBus()
+{
+    return QDBusConnection(QStringLiteral("no bus"));
+}
+
+Launcher::Options options(const StandInSystemctl &systemctl,
                           std::chrono::milliseconds wait = agentWait)
 {
     Launcher::Options result;
-    result.bus = std::move(bus);
     result.loginAgent.systemctl = systemctl.path();
     result.loginAgent.unitFolder = systemctl.unitFolder();
     result.handover.agentWait = wait;
@@ -92,6 +110,8 @@ private slots:
     void aHolderWithoutABusCanBeHandedNothing();
     void aNoteThatNamesNoRunningCopyIsNotFollowed_data();
     void aNoteThatNamesNoRunningCopyIsNotFollowed();
+    void theNoteIsWaitedForWithoutHoldingTheLoop_data();
+    void theNoteIsWaitedForWithoutHoldingTheLoop();
     void twoCopiesWhileSystemdIsSlow_data();
     void twoCopiesWhileSystemdIsSlow();
 };
@@ -159,7 +179,7 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
     QFETCH(bool, sameBus);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
     QSignalSpy firstRuns(&first, &Launcher::runHere);
     QSignalSpy requested(&first, &Launcher::requested);
     decided(first);
@@ -167,9 +187,7 @@ void LauncherTest::aSecondCopyPassesItsRequestOn()
 
     LaunchRequest request = LaunchRequest::fromArguments(arguments);
     request.senderProcess = qint64(::getppid());
-    Launcher second(request,
-                    options(systemctl, sameBus ? otherConnection()
-                                               : QDBusConnection(QStringLiteral("no bus"))));
+    Launcher second(request, presenceOn(sameBus ? otherConnection() : noBus()), options(systemctl));
     QSignalSpy secondRuns(&second, &Launcher::runHere);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     decided(second);
@@ -207,13 +225,13 @@ void LauncherTest::theSenderIsTheCallersRealParent()
     QFETCH(qint64, sender);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
     QSignalSpy requested(&first, &Launcher::requested);
     decided(first);
 
     LaunchRequest request = linkRequest(QStringLiteral("quorvel://run/fan"));
     request.senderProcess = named;
-    Launcher second(request, options(systemctl, otherConnection()));
+    Launcher second(request, presenceOn(otherConnection()), options(systemctl));
     decided(second);
     QDBusConnection(firstBus).interface()->unregisterService(busName);
     QCOMPARE(requested.size(), 1);
@@ -230,11 +248,11 @@ void LauncherTest::handsOverAndPassesTheRequestToTheAgent()
     systemctl.setAgent(QStringLiteral("/usr/bin/python3 -m dbusmock --session -l %1 -t "
                                       "%2/application_template.py")
                            .arg(log, QStringLiteral(QUORVEL_APP_TEST_DIR)));
-    const LoginAgentUnit unit(options(systemctl, otherConnection()).loginAgent);
+    const LoginAgentUnit unit(options(systemctl).loginAgent);
     QVERIFY(turned(unit, true).isEmpty());
 
     Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")),
-                      options(systemctl, otherConnection()));
+                      presenceOn(otherConnection()), options(systemctl));
     QSignalSpy runs(&launcher, &Launcher::runHere);
     QSignalSpy ends(&launcher, &Launcher::endHere);
     launcher.start();
@@ -256,8 +274,8 @@ void LauncherTest::anAgentThatFailsLeavesThisCopyRunning()
     StandInSystemctl systemctl;
     systemctl.setState(QStringLiteral("enabled"));
     const QDBusConnection bus = otherConnection();
-    Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")),
-                      options(systemctl, bus, shortAgentWait));
+    Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(bus),
+                      options(systemctl, shortAgentWait));
     QSignalSpy runs(&launcher, &Launcher::runHere);
     QSignalSpy ends(&launcher, &Launcher::endHere);
 
@@ -277,10 +295,8 @@ void LauncherTest::withoutABusTheLockFileDecides()
     StandInSystemctl systemctl;
     systemctl.setState(QStringLiteral("enabled"));
     QTemporaryDir folder;
-    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
-    noBus.homeFolder = folder.path();
-
-    auto first = std::make_unique<Launcher>(LaunchRequest(), noBus);
+    auto first = std::make_unique<Launcher>(LaunchRequest(), presenceOn(noBus(), folder.path()),
+                                            options(systemctl));
     QSignalSpy firstRuns(first.get(), &Launcher::runHere);
     decided(*first);
     QCOMPARE(firstRuns.size(), 1);
@@ -292,7 +308,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
                              QFileDevice::FileModificationTime));
     lock.close();
 
-    Launcher second(LaunchRequest(), noBus);
+    Launcher second(LaunchRequest(), presenceOn(noBus(), folder.path()), options(systemctl));
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without a session bus"));
     decided(second);
@@ -304,7 +320,7 @@ void LauncherTest::withoutABusTheLockFileDecides()
 
     // Once the first copy has gone, the next one runs.
     first.reset();
-    Launcher third(LaunchRequest(), noBus);
+    Launcher third(LaunchRequest(), presenceOn(noBus(), folder.path()), options(systemctl));
     QSignalSpy thirdRuns(&third, &Launcher::runHere);
     decided(third);
     QCOMPARE(thirdRuns.size(), 1);
@@ -315,13 +331,13 @@ void LauncherTest::withoutABusTheLockFileDecides()
 void LauncherTest::aHolderWithoutABusCanBeHandedNothing()
 {
     StandInSystemctl systemctl;
-    Launcher first({}, options(systemctl, QDBusConnection(QStringLiteral("no bus"))));
+    Launcher first({}, presenceOn(noBus()), options(systemctl));
     QSignalSpy firstRuns(&first, &Launcher::runHere);
     decided(first);
     QCOMPARE(firstRuns.size(), 1);
 
-    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")),
-                    options(systemctl, otherConnection()));
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(otherConnection()),
+                    options(systemctl));
     QSignalSpy secondRuns(&second, &Launcher::runHere);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     QTest::ignoreMessage(
@@ -361,6 +377,11 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed_data()
                                      bus + "\"}")
         << QStringLiteral("\\(process %1\\) on its session bus, where it did not take the request")
                .arg(parent);
+    QTest::newRow("a bus that can't be reached")
+        << std::optional<QByteArray>("{\"pid\": " + QByteArray::number(parent) +
+                                     ", \"bus\": \"unix:path=/nonexistent/quorvel-bus\"}")
+        << QStringLiteral("\\(process %1\\) on a session bus that can't be reached: .+")
+               .arg(parent);
 }
 
 void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
@@ -369,7 +390,7 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     QFETCH(QString, said);
     StandInSystemctl systemctl;
     const QDBusConnection firstBus = otherConnection();
-    Launcher first({}, options(systemctl, firstBus));
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
     QSignalSpy requested(&first, &Launcher::requested);
     decided(first);
     const QString notePath =
@@ -378,9 +399,10 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     if (note)
         QVERIFY(TestFiles::writeFile(notePath, *note));
 
-    Launcher::Options noBus = options(systemctl, QDBusConnection(QStringLiteral("no bus")));
-    noBus.holderWait = std::chrono::milliseconds(200);
-    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), noBus);
+    Launcher::Options shortWait = options(systemctl);
+    shortWait.holderWait = std::chrono::milliseconds(200);
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(noBus()),
+                    shortWait);
     QSignalSpy secondEnds(&second, &Launcher::endHere);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Quorvel already runs for "
                                                                          "this home.*") +
@@ -389,6 +411,62 @@ void LauncherTest::aNoteThatNamesNoRunningCopyIsNotFollowed()
     QCOMPARE(secondEnds.size(), 1);
     QCOMPARE(secondEnds.first().first().toInt(), 1);
     QCOMPARE(requested.size(), 0);
+    QDBusConnection(firstBus).interface()->unregisterService(busName);
+}
+
+void LauncherTest::theNoteIsWaitedForWithoutHoldingTheLoop_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the note comes late") << true;
+    QTest::newRow("the note never comes") << false;
+}
+
+// The holder writes its note right after it took the lock: a copy that found the lock held looks
+// for the note again and again until its time is up, while the event loop goes on. A note that
+// comes late is followed; none gives the same end as before.
+void LauncherTest::theNoteIsWaitedForWithoutHoldingTheLoop()
+{
+    QFETCH(bool, written);
+    StandInSystemctl systemctl;
+    const QDBusConnection firstBus = otherConnection();
+    Launcher first({}, presenceOn(firstBus), options(systemctl));
+    QSignalSpy requested(&first, &Launcher::requested);
+    decided(first);
+    const QString notePath =
+        HostTokenStore::folderPath() + u'/' + QLatin1String(HomeLock::holderFileName);
+    QFile file(notePath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray note = file.readAll();
+    file.close();
+    QVERIFY(QFile::remove(notePath));
+
+    Launcher::Options wait = options(systemctl);
+    wait.holderWait = written ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(300);
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(noBus()), wait);
+    QSignalSpy secondEnds(&second, &Launcher::endHere);
+    int ticks = 0;
+    QTimer ticking;
+    connect(&ticking, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticking.start(5);
+    if (!written) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("it left no word of where it can be "
+                                                               "reached")));
+    }
+    second.start();
+    QCOMPARE(secondEnds.size(), 0);
+    if (written) {
+        // Looking for the note (systemd was asked first).
+        QTRY_VERIFY(!second.findChildren<QTimer *>(Qt::FindDirectChildrenOnly).isEmpty());
+        const int looking = ticks;
+        QTRY_VERIFY(ticks > looking + 2);
+        QCOMPARE(secondEnds.size(), 0);
+        QVERIFY(TestFiles::writeFile(notePath, note));
+    }
+    QTRY_COMPARE(secondEnds.size(), 1);
+    QVERIFY(ticks > 0);
+    QCOMPARE(secondEnds.first().first().toInt(), written ? 0 : 1);
+    QCOMPARE(requested.size(), written ? 1 : 0);
     QDBusConnection(firstBus).interface()->unregisterService(busName);
 }
 
@@ -409,14 +487,15 @@ void LauncherTest::twoCopiesWhileSystemdIsSlow()
     systemctl.setState(QStringLiteral("disabled"));
     systemctl.hold();
     const QDBusConnection buses[] = {otherConnection(), otherConnection()};
-    const auto slowOptions = [&](const QDBusConnection &bus) {
-        Launcher::Options result = options(systemctl, bus);
+    const auto slowOptions = [&] {
+        Launcher::Options result = options(systemctl);
         // Long enough for a late answer on a busy machine; never waited out by a late one.
         result.loginAgent.commandTimeout = std::chrono::milliseconds(answers ? 60000 : 300);
         return result;
     };
-    Launcher first({}, slowOptions(buses[0]));
-    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), slowOptions(buses[1]));
+    Launcher first({}, presenceOn(buses[0]), slowOptions());
+    Launcher second(linkRequest(QStringLiteral("quorvel://run/fan")), presenceOn(buses[1]),
+                    slowOptions());
     QSignalSpy runs[] = {{&first, &Launcher::runHere}, {&second, &Launcher::runHere}};
     QSignalSpy ends[] = {{&first, &Launcher::endHere}, {&second, &Launcher::endHere}};
     QSignalSpy requested[] = {{&first, &Launcher::requested}, {&second, &Launcher::requested}};

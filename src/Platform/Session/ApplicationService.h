@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Platform/Session/ApplicationCalls.h"
+
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <chrono>
+#include <functional>
 
 namespace Quorvel {
 
@@ -17,11 +22,19 @@ class ApplicationService : public QObject, protected QDBusContext {
 
 public:
     static constexpr char interfaceName[] = "org.freedesktop.Application";
-    // Platform data that the service itself adds: the process id of the bus client that called,
-    // asked of the bus at call time (a caller's own entry under this key is replaced).
-    static constexpr char callerProcessKey[] = "caller-pid";
+    static constexpr const char *callerProcessKey = ApplicationCalls::callerProcessKey;
+
+    // Who is asked for a caller's process id (org.freedesktop.DBus's
+    // GetConnectionUnixProcessID): the bus daemon, or a stand-in in tests.
+    struct CallerLookup {
+        QString service = QStringLiteral("org.freedesktop.DBus");
+        QString path = QStringLiteral("/org/freedesktop/DBus");
+        // QtDBus's own default when negative.
+        std::chrono::milliseconds timeout{-1};
+    };
 
     explicit ApplicationService(QObject *parent = nullptr);
+    explicit ApplicationService(CallerLookup lookup, QObject *parent = nullptr);
 
     // "/com/vantrel/quorvel" for "com.vantrel.quorvel", as freedesktop.org desktop entries make
     // it.
@@ -34,7 +47,12 @@ public slots:
                         const QVariantMap &platformData);
 
 private:
-    QVariantMap withCaller(QVariantMap platformData) const;
+    // Tells the call with the caller's process id added. A call from the bus is answered late,
+    // once the bus has said who called (or failed to), right after it was told: the event loop
+    // runs meanwhile, and the caller learns its request arrived only once it was taken.
+    void withCaller(QVariantMap platformData, std::function<void(const QVariantMap &)> tell);
+
+    CallerLookup m_lookup;
 
 signals:
     void activated(const QVariantMap &platformData);
