@@ -1,5 +1,6 @@
 #include "Platform/Session/ApplicationForwarder.h"
 #include "Platform/Session/ApplicationService.h"
+#include "TestEntry.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -278,5 +279,5 @@ void ApplicationCallsTest::aRequestIsPassedOnWithoutWaiting()
     QCOMPARE(answers, 1);
 }
 
-QTEST_GUILESS_MAIN(ApplicationCallsTest)
+QUORVEL_GUILESS_TEST_MAIN(ApplicationCallsTest)
 #include "ApplicationCallsTest.moc"
