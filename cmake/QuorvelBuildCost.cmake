@@ -17,12 +17,13 @@ endif()
 # Names at file scope (an unnamed namespace, `static`) must therefore differ between the sources
 # of one target: a helper two files need is written once in a header they share, and a file's
 # own constant gets a name of its own.
-set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Sources of a target compiled as one translation unit")
+set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Sources of a module compiled as one translation unit")
+set(QUORVEL_TEST_UNITY_BATCH 16 CACHE STRING
+    "Sources of a test program compiled as one translation unit")
 
-# Compiles target's sources in batches of QUORVEL_UNITY_BATCH.
-function(quorvel_compile_in_batches target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-        UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+# Compiles target's sources in batches of size sources.
+function(quorvel_compile_in_batches target size)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
     # GCC takes a source included into a batch for a header and then warns of every coroutine
     # frame that holds a type of the source's unnamed namespace.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -37,7 +38,7 @@ function(quorvel_batch_modules)
         get_target_property(type ${module} TYPE)
         if(type MATCHES "^(STATIC|SHARED|OBJECT|MODULE)_LIBRARY$" AND
            NOT module STREQUAL "QuorvelGalleryPages")
-            quorvel_compile_in_batches(${module})
+            quorvel_compile_in_batches(${module} ${QUORVEL_UNITY_BATCH})
         endif()
     endforeach()
 endfunction()

@@ -13,7 +13,7 @@
 # test its first argument names (tests/support/TestEntry.h): a test's name is the name of its
 # first source file, and the macros there take the place of Qt's QTEST_*MAIN. Each test still
 # runs as a process of its own, with its own sandboxes and labels; the program is compiled in
-# batches of its sources (QUORVEL_UNITY_BATCH), so the Qt headers are read once per batch. What
+# batches of its sources (QUORVEL_TEST_UNITY_BATCH), so the Qt headers are read once per batch. What
 # only some of a folder's tests need (a definition, an include folder, a program built first) is
 # given to the folder's program: see quorvel_test_program().
 
@@ -25,7 +25,7 @@ function(quorvel_test_program out)
     if(NOT TARGET ${program})
         add_executable(${program})
         target_link_libraries(${program} PRIVATE QuorvelTestEntry Qt6::Test)
-        quorvel_compile_in_batches(${program})
+        quorvel_compile_in_batches(${program} ${QUORVEL_TEST_UNITY_BATCH})
     endif()
     set(${out} ${program} PARENT_SCOPE)
 endfunction()

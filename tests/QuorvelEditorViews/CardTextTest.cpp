@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(Quorvel::ClientConnectionStatus)
 
 namespace {
 
-Control control(ControlType type)
+Control controlOfType(ControlType type)
 {
     Control made;
     made.id = QStringLiteral("a");
@@ -117,10 +117,10 @@ private slots:
         QTest::addColumn<EditableControl>("row");
         QTest::addColumn<std::optional<ControlState>>("state");
         QTest::addColumn<QString>("text");
-        const EditableControl newSwitch = EditableControl::added(control(ControlType::toggle));
-        const EditableControl loadedSwitch = EditableControl::loaded(control(ControlType::toggle));
-        const EditableControl loadedButton = EditableControl::loaded(control(ControlType::button));
-        const EditableControl loadedReadout = EditableControl::loaded(control(ControlType::metric));
+        const EditableControl newSwitch = EditableControl::added(controlOfType(ControlType::toggle));
+        const EditableControl loadedSwitch = EditableControl::loaded(controlOfType(ControlType::toggle));
+        const EditableControl loadedButton = EditableControl::loaded(controlOfType(ControlType::button));
+        const EditableControl loadedReadout = EditableControl::loaded(controlOfType(ControlType::metric));
         QTest::newRow("new even with a state")
             << newSwitch << std::optional(live(true)) << QStringLiteral("New, not saved");
         QTest::newRow("no state, unchanged")
@@ -156,7 +156,7 @@ private slots:
 
     void giveUpTime()
     {
-        Control toggle = control(ControlType::toggle);
+        Control toggle = controlOfType(ControlType::toggle);
         toggle.onAction = shellAction(QStringLiteral("true"), {.timeout = 20});
         toggle.offAction = shellAction(QStringLiteral("true"), {.timeout = 5});
         QCOMPARE(AdvancedFields::giveUpTime(toggle), std::optional<double>(20));
@@ -171,7 +171,7 @@ private slots:
 
     void checkInterval()
     {
-        Control readout = control(ControlType::metric);
+        Control readout = controlOfType(ControlType::metric);
         AdvancedFields::setCheckInterval(readout, 10);
         QVERIFY(!readout.statusCheck);
         readout.statusCheck = StatusCheck{StatusCheck::Kind::shellOutput, QStringLiteral("date"),
