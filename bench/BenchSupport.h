@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -29,16 +30,25 @@ inline constexpr double nanosecondsPerMillisecond = 1e6;
 inline constexpr std::chrono::seconds stepLimit{30};
 inline constexpr double kibPerMib = 1024.0;
 
-// Runs the event loop until the condition holds; false when the step limit passed first.
+// How often a wait looks again at a condition that no event of this thread changes (a file
+// another process writes, the step limit).
+inline constexpr std::chrono::milliseconds waitLookInterval{10};
+
+// Runs the event loop until the condition holds; false when the step limit passed first. It
+// sleeps between events: processEvents() given a time drops WaitForMoreEvents and returns at once
+// when nothing is pending, so a loop of it kept a core busy polling, taken from the programs
+// measured beside it.
 inline bool spinUntil(const std::function<bool()> &condition,
                       std::chrono::milliseconds limit = stepLimit)
 {
     QDeadlineTimer deadline(limit);
+    QTimer look;
+    look.start(waitLookInterval);
     while (!condition()) {
         if (deadline.hasExpired()) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -56,18 +56,6 @@ const QByteArray deckShownLine = "The menu shows the deck of";
 // What the bare Qt program prints once its window has painted.
 const QByteArray windowShownLine = "shown";
 
-bool waitUntil(const std::function<bool()> &done, int limitMs = stepLimitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -99,7 +87,7 @@ public:
     }
     bool waitForDeck()
     {
-        return waitUntil([this] { return m_hasDeck; });
+        return Bench::spinUntil([this] { return m_hasDeck; });
     }
 
 private:
@@ -150,7 +138,7 @@ public:
     bool waitForShown()
     {
         const int wanted = m_shown + 1;
-        return waitUntil([this, wanted] { return shownCount() >= wanted; });
+        return Bench::spinUntil([this, wanted] { return shownCount() >= wanted; });
     }
     // How often it has said it has shown, its log read so far.
     int shownCount()
@@ -175,7 +163,7 @@ bool startHost(std::unique_ptr<HostCoordinator> &host)
 {
     host = std::make_unique<HostCoordinator>();
     host->start();
-    return waitUntil([&host] {
+    return Bench::spinUntil([&host] {
         return host->port().has_value() &&
                host->localNetwork().status() == LocalNetworkMonitor::Status::discoverable;
     });
@@ -204,7 +192,7 @@ std::unique_ptr<BareRemote> connectToOwnHost(const Program &program)
 {
     QFile status(program.dataFolder() + u'/' + QLatin1String(HostStatusFile::fileName));
     QFile token(program.dataFolder() + QStringLiteral("/pairing-token"));
-    if (!waitUntil([&] { return status.exists() && token.exists(); }) ||
+    if (!Bench::spinUntil([&] { return status.exists() && token.exists(); }) ||
         !status.open(QIODevice::ReadOnly) || !token.open(QIODevice::ReadOnly))
         return nullptr;
     const int ownPort = QJsonDocument::fromJson(status.readAll()).object().value("port").toInt();
@@ -281,7 +269,7 @@ int main(int argc, char *argv[])
     KeychainTokenStore().save(
         code, host->hostID(), QStringLiteral("Quorvel: app_bench's host"), &context,
         [&saved](const KeychainTokenStore::SaveResult &result) { saved = result.saved(); });
-    if (!waitUntil([&saved] { return saved; }))
+    if (!Bench::spinUntil([&saved] { return saved; }))
         return fail("the pairing code was not saved");
 
     // The bare window, this program and the one compared take turns, one at a time (two copies
