@@ -96,7 +96,7 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
     {
         if (ended || endAfterWaiting)
             return;
-        if (!queue) {
+        if (!queue || (waiting == 0 && sizeOf(payload) <= maxDecodedInPlace)) {
             deliver(WireCodec::decode(bytesOf(payload)));
             return;
         }

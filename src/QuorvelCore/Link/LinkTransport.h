@@ -30,9 +30,13 @@ std::optional<QString> encodeForLink(const Message &message, QString *error = nu
 // does not hold its event loop. Messages decoded aside still arrive in order, on the reading
 // thread, and all of them before the end of the link. As reading goes on meanwhile, a peer that
 // sends faster than its messages are decoded could make them wait without bound: past
-// maxWaitingText bytes of text waiting the link ends, with an error.
+// maxWaitingText bytes of text waiting the link ends, with an error. A message of at most
+// maxDecodedInPlace bytes that comes when none waits is decoded at once even aside: it takes
+// less than the two hand-offs between threads (a run's result or a state change, which every
+// press waits for), and nothing is before it to pass.
 enum class Decoding { inPlace, aside };
 inline constexpr qint64 maxWaitingText = 8 * 1024 * 1024;
+inline constexpr qint64 maxDecodedInPlace = 16 * 1024;
 
 // Reads every WebSocket message of `socket`, text and binary alike, as one Message each:
 // onMessage gets those that decode (the others are dropped and reading goes on), and onEnd is

@@ -201,6 +201,44 @@ private slots:
         QVERIFY(log.messages().empty());
     }
 
+    // A small message that comes when none waits is not held up behind the thread pool (busy
+    // here, as on a loaded machine): each press's result is one. One that comes after a large
+    // message still waiting does not pass it.
+    void aSmallMessageIsNotHeldBehindThePool()
+    {
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore busy;
+        pool.start([&busy] { busy.acquire(); });
+        const auto release = qScopeGuard([&] {
+            busy.release();
+            pool.waitForDone();
+            pool.setMaxThreadCount(threads);
+        });
+        ServerLog serverLog;
+        auto server = startedServer(serverLog);
+        QVERIFY(server);
+        ConnectionLog log;
+        auto connection = connectionTo(*server, log);
+        QTRY_COMPARE(serverLog.connected.size(), 1);
+        const QUuid client = serverLog.connected.first().id;
+
+        server->send(challenge(u"small"_qs), client);
+        QTRY_COMPARE(log.messages().size(), size_t(1));
+        QCOMPARE(log.messages().front(), challenge(u"small"_qs));
+
+        const Message large = errorOfEncodedSize(64 * 1024);
+        server->send(large, client);
+        server->send(challenge(u"after"_qs), client);
+        QTRY_VERIFY(server->queuedBytes(client).value_or(0) == 0);
+        QCOMPARE(log.messages().size(), size_t(1));
+        busy.release();
+        QTRY_COMPARE(log.messages().size(), size_t(3));
+        QCOMPARE(log.messages().at(1), large);
+        QCOMPARE(log.messages().at(2), challenge(u"after"_qs));
+    }
+
     void disconnectEndsTheStreamWithoutAnotherEvent()
     {
         ServerLog serverLog;
