@@ -3,7 +3,6 @@
 #include "LogCapture.h"
 #include "TestEntry.h"
 
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTest>
@@ -19,6 +18,43 @@ using Status = HostConnection::Status;
 using Kind = Status::Kind;
 
 Q_DECLARE_METATYPE(Quorvel::HostConnection::Status)
+
+namespace {
+
+// Qt's thread pool held busy, as on a loaded machine: one thread, taken until letGo() or the
+// end of the scope (also when a check fails, so that the test ends).
+class HeldPool {
+public:
+    HeldPool() : m_threads(pool().maxThreadCount())
+    {
+        pool().setMaxThreadCount(1);
+        pool().start([this] { m_busy.acquire(); });
+    }
+    ~HeldPool()
+    {
+        letGo();
+        pool().waitForDone();
+        pool().setMaxThreadCount(m_threads);
+    }
+    HeldPool(const HeldPool &) = delete;
+    HeldPool &operator=(const HeldPool &) = delete;
+
+    void letGo()
+    {
+        if (!m_free)
+            m_busy.release();
+        m_free = true;
+    }
+
+private:
+    static QThreadPool &pool() { return *QThreadPool::globalInstance(); }
+
+    const int m_threads;
+    QSemaphore m_busy;
+    bool m_free = false;
+};
+
+} // namespace
 
 class HostConnectionTest : public QObject {
     Q_OBJECT
@@ -170,17 +206,7 @@ private slots:
     // The thread pool is held busy here, as a loaded machine would.
     void aHostFasterThanItsMessagesAreDecodedIsCut()
     {
-        QThreadPool &pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(1);
-        QSemaphore busy;
-        pool.start([&busy] { busy.acquire(); });
-        // Lets the pool go on even when a check below fails, so that the test ends.
-        const auto release = qScopeGuard([&] {
-            busy.release();
-            pool.waitForDone();
-            pool.setMaxThreadCount(threads);
-        });
+        HeldPool pool;
         ServerLog serverLog;
         auto server = startedServer(serverLog);
         QVERIFY(server);
@@ -206,16 +232,7 @@ private slots:
     // message still waiting does not pass it.
     void aSmallMessageIsNotHeldBehindThePool()
     {
-        QThreadPool &pool = *QThreadPool::globalInstance();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(1);
-        QSemaphore busy;
-        pool.start([&busy] { busy.acquire(); });
-        const auto release = qScopeGuard([&] {
-            busy.release();
-            pool.waitForDone();
-            pool.setMaxThreadCount(threads);
-        });
+        HeldPool pool;
         ServerLog serverLog;
         auto server = startedServer(serverLog);
         QVERIFY(server);
@@ -233,7 +250,7 @@ private slots:
         server->send(challenge(u"after"_qs), client);
         QTRY_VERIFY(server->queuedBytes(client).value_or(0) == 0);
         QCOMPARE(log.messages().size(), size_t(1));
-        busy.release();
+        pool.letGo();
         QTRY_COMPARE(log.messages().size(), size_t(3));
         QCOMPARE(log.messages().at(1), large);
         QCOMPARE(log.messages().at(2), challenge(u"after"_qs));
