@@ -6,9 +6,21 @@
 
 namespace Quorvel {
 
+namespace {
+
+thread_local quint64 texts = 0;
+
+} // namespace
+
 QString canonicalText(const QString &text)
 {
+    ++texts;
     return text.normalized(QString::NormalizationForm_C);
+}
+
+quint64 canonicalTextsMade()
+{
+    return texts;
 }
 
 bool sameText(const QString &a, const QString &b)

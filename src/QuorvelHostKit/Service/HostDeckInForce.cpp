@@ -9,30 +9,42 @@
 namespace Quorvel {
 
 HostDeckInForce::HostDeckInForce(HostDeckFile &file, HostActivityLog &activityLog, QObject *parent)
-    : QObject(parent), m_activityLog(activityLog), m_deck(file.load(m_problem))
+    : QObject(parent), m_activityLog(activityLog), m_deck(file.load(m_problem)), m_index(m_deck)
 {}
+
+std::optional<Control> HostDeckInForce::control(const QString &id) const
+{
+    if (const std::optional<qsizetype> position = m_index.position(id))
+        return m_deck.controls[size_t(*position)];
+    return std::nullopt;
+}
 
 void HostDeckInForce::apply(const Deck &deck)
 {
     setDeck(deck);
     setProblem(std::nullopt);
-    QHash<QString, ControlState> kept;
-    for (auto it = m_latestStates.cbegin(); it != m_latestStates.cend(); ++it) {
-        if (deck.control(it.key())) {
-            kept.insert(it.key(), it.value());
-        }
-    }
-    setLatestStates(kept);
+    // The states of the actions the new deck still holds are kept, each found through the index.
+    if (m_latestStates.removeIf(
+            [this](const auto &state) { return !m_index.contains(state.key()); }))
+        emit latestStatesChanged();
     emit applied();
 }
 
 void HostDeckInForce::takeStates(const QList<ControlState> &states)
 {
-    QHash<QString, ControlState> merged = m_latestStates;
+    bool changed = false;
     for (const ControlState &state : states) {
-        merged.insert(state.id, state);
+        const auto known = m_latestStates.find(state.id);
+        if (known == m_latestStates.end()) {
+            m_latestStates.insert(state.id, state);
+            changed = true;
+        } else if (!(*known == state)) {
+            *known = state;
+            changed = true;
+        }
     }
-    setLatestStates(merged);
+    if (changed)
+        emit latestStatesChanged();
 }
 
 void HostDeckInForce::takeFileEdit(const QByteArray &bytes)
@@ -62,17 +74,17 @@ void HostDeckInForce::refuseFile(const QString &description)
 
 void HostDeckInForce::setDeck(const Deck &deck)
 {
-    assignObserved(this, m_deck, deck, &HostDeckInForce::deckChanged);
+    if (m_deck == deck)
+        return;
+    m_deck = deck;
+    // Before anyone hears of the deck, so that what they look up is in it.
+    m_index = ControlIndex(m_deck);
+    emit deckChanged();
 }
 
 void HostDeckInForce::setProblem(const std::optional<QString> &problem)
 {
     assignObserved(this, m_problem, problem, &HostDeckInForce::problemChanged);
-}
-
-void HostDeckInForce::setLatestStates(const QHash<QString, ControlState> &states)
-{
-    assignObserved(this, m_latestStates, states, &HostDeckInForce::latestStatesChanged);
 }
 
 } // namespace Quorvel
