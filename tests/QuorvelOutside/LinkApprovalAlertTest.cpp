@@ -6,6 +6,7 @@
 #include "WidgetTestMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -124,6 +125,47 @@ private slots:
             const QStringList faults = TextWalk::faults(alert.get());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         }
+    }
+
+    // Links opened without end by a program the desktop doesn't name: one alert on screen, never
+    // one on top of another taking the keys, and the next only once the first is answered.
+    void aFloodShowsOneAlertAtATime()
+    {
+        Session session;
+        QVERIFY(session.connect());
+        LinkApprovals approvals;
+        NoNotices notices;
+        LinkApprovalAlert alerts;
+        LinkHandler handler(&session.runner, &approvals, &notices, &alerts);
+        QSignalSpy shown(&alerts, &LinkApprovalAlert::shown);
+        const auto alertsOnScreen = [] {
+            qsizetype count = 0;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                count += qobject_cast<QMessageBox *>(window) && window->isVisible();
+            return count;
+        };
+
+        for (int i = 0; i < 300; ++i) {
+            const QString action = i % 2 ? QStringLiteral("lamp") : QStringLiteral("fan");
+            handler.handleLink(QUrl("quorvel://run/" + action), std::nullopt);
+        }
+        QTRY_COMPARE(shown.size(), 1);
+        QTRY_COMPARE(handler.linksUnderWay(),
+                     2 * LinkHandler::maxLinksUnderWay / LinkHandler::maxOpenQuestions);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(alertsOnScreen(), 1);
+
+        auto *first = shown.at(0).at(0).value<QMessageBox *>();
+        QSignalSpy closed(first, &QObject::destroyed);
+        buttonCalled(first, "Don't Run")->click();
+        QVERIFY(closed.wait());
+        QTRY_COMPARE(shown.size(), 2);
+        QCOMPARE(alertsOnScreen(), 1);
+        buttonCalled(shown.at(1).at(0).value<QMessageBox *>(), "Don't Run")->click();
+        QTRY_COMPARE(handler.linksUnderWay(), 0);
+        QTRY_COMPARE(alertsOnScreen(), 0);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(session.triggerCount(), 0);
     }
 
     // The alert is a window of its own: answered after its handler went, it changes nothing.
