@@ -171,7 +171,7 @@ int main(int argc, char *argv[])
     }
 
     printFigure({"3,500 readouts put in force", fewer.inForce, "ms", "the deck file parsed alone",
-                 fewer.parsed, before("3,500 readouts put in force")});
+                 fewer.parsed, before("3,500 readouts put in force"), ""});
     printFigure({"7,000 readouts put in force", all.inForce, "ms", "the deck file parsed alone",
                  all.parsed, before("7,000 readouts put in force"), "<= 100 ms",
                  all.inForce <= goalMs});
