@@ -19,9 +19,9 @@ std::optional<Control> HostDeckInForce::control(const QString &id) const
     return std::nullopt;
 }
 
-void HostDeckInForce::apply(const Deck &deck)
+void HostDeckInForce::apply(Deck deck)
 {
-    setDeck(deck);
+    setDeck(std::move(deck));
     setProblem(std::nullopt);
     // The states of the actions the new deck still holds are kept, each found through the index.
     if (m_latestStates.removeIf(
@@ -50,12 +50,12 @@ void HostDeckInForce::takeStates(const QList<ControlState> &states)
 void HostDeckInForce::takeFileEdit(const QByteArray &bytes)
 {
     DeckStore::LoadError error = DeckStore::LoadError::invalidDeck({});
-    const std::optional<Deck> deck = DeckStore::parse(bytes, &error);
+    std::optional<Deck> deck = DeckStore::parse(bytes, &error);
     if (!deck) {
         refuseFile(error.errorDescription());
         return;
     }
-    apply(*deck);
+    apply(std::move(*deck));
     qCInfo(lcHostCoordinator, "Reloaded deck from disk");
     m_activityLog.add(HostActivity::make(HostActivity::thisComputer,
                                          QStringLiteral("The actions file was edited"),
@@ -72,11 +72,11 @@ void HostDeckInForce::refuseFile(const QString &description)
     emit fileRefused();
 }
 
-void HostDeckInForce::setDeck(const Deck &deck)
+void HostDeckInForce::setDeck(Deck deck)
 {
     if (m_deck == deck)
         return;
-    m_deck = deck;
+    m_deck = std::move(deck);
     // Before anyone hears of the deck, so that what they look up is in it.
     m_index = ControlIndex(m_deck);
     emit deckChanged();

@@ -37,8 +37,9 @@ public:
     // index of the deck: a device's every press looks its control up.
     std::optional<Control> control(const QString &id) const;
 
-    // Puts the deck in force; the problem is cleared.
-    void apply(const Deck &deck);
+    // Puts the deck in force; the problem is cleared. Taken by value: a deck of thousands of
+    // actions is copied only where it has to be.
+    void apply(Deck deck);
     // New states of the deck's actions, merged with the known ones in place: the monitor reports
     // every state on its own, so copying and comparing the whole table for each cost a large
     // deck's square.
@@ -58,7 +59,7 @@ signals:
     void fileRefused();
 
 private:
-    void setDeck(const Deck &deck);
+    void setDeck(Deck deck);
     void setProblem(const std::optional<QString> &problem);
 
     HostActivityLog &m_activityLog;
