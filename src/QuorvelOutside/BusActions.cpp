@@ -56,6 +56,10 @@ QList<qsizetype> BusActions::named(const QString &received) const
 QList<qsizetype> BusActions::titled(const QString &text) const
 {
     QList<qsizetype> found;
+    // Folding keeps each character one character, of one or two units: a text over twice the
+    // longest title can't be in one, and is not even folded.
+    if (text.size() > 2 * m_longestTitle)
+        return found;
     const QString needle = folded(text);
     if (needle.size() > m_longestTitle)
         return found;
