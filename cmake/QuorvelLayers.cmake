@@ -28,6 +28,52 @@ set(QUORVEL_LAYERS
     "quorvel-gallery: QuorvelGalleryPages"
 )
 
+# The libraries from outside the project a module may link, each with how a file shows it uses
+# one: the start of the name of a header it includes in angle brackets. Configuring fails for a
+# module that links one of them while none of its files includes such a header (QuorvelCore linked
+# QCoro though only the host kit used it; the set-up windows linked Qt DBus and used none). Qt's
+# Core, Gui and Widgets are left out: each module uses Core, and Gui comes with Widgets.
+set(QUORVEL_OUTSIDE_LIBRARIES
+    "Qt6::DBus=QDBus|QtDBus/"
+    "Qt6::Network=QTcp|QSsl|QHost|QNetwork|QUdp|QLocal|QAbstractSocket|QtNetwork/"
+    "Qt6::WebSockets=QWebSocket|QtWebSockets/"
+    "Qt6::Test=QTest|QSignalSpy|QtTest/"
+    "QCoro6::Core=qcoro/"
+    "Qt6Keychain::Qt6Keychain=qt6keychain/"
+    "PkgConfig::AVAHI=avahi-"
+    "PkgConfig::GIO=gio/|glib"
+    "PkgConfig::XCB=xcb/"
+)
+
+# Fails for a library of QUORVEL_OUTSIDE_LIBRARIES that the target links while none of its files
+# includes one of its headers.
+function(quorvel_check_outside_links target links files)
+    set(includes)
+    foreach(file IN LISTS files)
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${file} found REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+        list(APPEND includes ${found})
+    endforeach()
+    foreach(entry IN LISTS QUORVEL_OUTSIDE_LIBRARIES)
+        string(REGEX MATCH "^([^=]+)=(.*)$" matched "${entry}")
+        set(library ${CMAKE_MATCH_1})
+        set(starts ${CMAKE_MATCH_2})
+        if(NOT library IN_LIST links)
+            continue()
+        endif()
+        set(used FALSE)
+        foreach(line IN LISTS includes)
+            if(line MATCHES "<(${starts})")
+                set(used TRUE)
+                break()
+            endif()
+        endforeach()
+        if(NOT used)
+            message(FATAL_ERROR "${target} links ${library} while none of its files includes a "
+                                "header of it: link it where it is used")
+        endif()
+    endforeach()
+endfunction()
+
 # One entry of the map read: its module and the list of modules it uses directly.
 function(quorvel_layer_entry entry module uses)
     string(REGEX MATCH "^([^:]+):(.*)$" matched "${entry}")
@@ -161,6 +207,7 @@ function(quorvel_check_layers output)
             cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
             list(APPEND files ${source})
         endforeach()
+        quorvel_check_outside_links(${target} "${links}" "${files}")
         quorvel_include_root(${target} ${folder_${target}})
         quorvel_check_includes(${target} ${output} "${files}")
 
