@@ -274,7 +274,7 @@ private slots:
         QTRY_VERIFY(presenter->sheet());
         AddActionSheet *sheet = presenter->sheet();
         sheet->flow().somethingElse();
-        sheet->flow().setName(QStringLiteral("Shell"));
+        sheet->flow().review().setName(QStringLiteral("Shell"));
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
         QTRY_COMPARE(editor.view.cards().size(), 21);
         ControlCard *added = editor.view.cards().last();
@@ -379,7 +379,7 @@ private slots:
         AddActionSheet *sheet = presenter->sheet();
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         sheet->flow().somethingElse();
-        sheet->flow().setName(QStringLiteral("Shell"));
+        sheet->flow().review().setName(QStringLiteral("Shell"));
         if (byKeys) {
             sheet->setAttribute(Qt::WA_KeyboardFocusChange);
             sheet->addButton()->setFocus(Qt::TabFocusReason);
