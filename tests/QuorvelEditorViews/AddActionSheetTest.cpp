@@ -10,6 +10,7 @@
 #include "QuorvelEditorViews/CatalogPicker.h"
 #include "QuorvelEditorViews/PickerRow.h"
 #include "QuorvelWidgets/ElidedLabel.h"
+#include "QuorvelWidgets/TextFit.h"
 
 #include "WidgetTestMain.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -466,6 +468,33 @@ private slots:
             QTRY_VERIFY2(subtitle->height() >= subtitle->heightForWidth(subtitle->width()) &&
                              subtitle->geometry().bottom() < card->height(),
                          qPrintable(subtitle->text()));
+        }
+    }
+
+    // At a 14-point font, the size a desktop's large text gives, each kind card's title and
+    // description wrap at the card's width and are shown whole, the sheet at its smallest: a
+    // title kept on one line was cut ("Turn an app on and…") above room for a second line.
+    void theKindCardsWrapAtALargeFont()
+    {
+        const QFont ordinary = QApplication::font();
+        QFont large = ordinary;
+        large.setPointSizeF(14);
+        QApplication::setFont(large);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(ordinary); });
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.sheet));
+        f.sheet->resize(f.sheet->minimumSize().expandedTo(f.sheet->minimumSizeHint()));
+        for (Intent intent : AddActionFlow::allIntents) {
+            const auto *card = f.find<QPushButton>(AddActionIntent::rawValue(intent));
+            QVERIFY(card);
+            for (const char *part : {"title", "subtitle"}) {
+                const auto *label = card->findChild<QLabel *>(part);
+                QVERIFY(label);
+                QTRY_VERIFY2(TextFit::cutText(label).isEmpty() &&
+                                 label->height() >= label->heightForWidth(label->width()) &&
+                                 label->geometry().bottom() < card->height(),
+                             qPrintable(label->text()));
+            }
         }
     }
 
