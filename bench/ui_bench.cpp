@@ -42,9 +42,9 @@
 // beside the same figure as that build measured it (it runs first, in the same sandbox).
 // Usage: ui_bench [runs] [all | menu | editor | scale | tab-chain | check-box]
 //        [ui_bench to compare]
-// (menu: the remote's figures alone, 1 to 3; check-box: the check box's figure alone; editor: only the figures of the deck editor at its
-// sizes, which need no host and take at most 7 runs; scale: the editor's and the menu's figures
-// at every size; tab-chain: the Tab rule's figures alone)
+// (menu: the remote's figures alone, 1 to 3; check-box: the check box's figure alone; editor: only
+// the figures of the deck editor at its sizes, which need no host and take at most 7 runs; scale:
+// the editor's and the menu's figures at every size; tab-chain: the Tab rule's figures alone)
 
 #include "BenchSupport.h"
 #include "TestHost.h"

@@ -22,9 +22,8 @@ AddActionAppControlStep::AddActionAppControlStep(AddActionFlow &flow, QWidget *p
     : AddActionStep(flow, parent)
 {
     QVBoxLayout *layout = titledColumn(tr("Which app, and which of its controls?"), detailSpacing);
-    m_picker =
-        new AppControlPicker({ControlType::button, ControlType::toggle, ControlType::metric},
-                             sheetAppControlHeight, this);
+    m_picker = new AppControlPicker({ControlType::button, ControlType::toggle, ControlType::metric},
+                                    sheetAppControlHeight, this);
     m_picker->setHostName(flow.hostName());
     const std::optional<HostCatalog> catalog = flow.client().catalog();
     m_picker->setProviders(catalog ? catalog->appControls

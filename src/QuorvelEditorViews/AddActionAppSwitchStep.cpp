@@ -19,8 +19,7 @@ AddActionAppSwitchStep::AddActionAppSwitchStep(AddActionFlow &flow, QWidget *par
     m_picker->setListHeight(pickerListHeight);
     m_picker->setFixedWidth(pickerWidth);
     m_picker->setSelection(flow.details().app());
-    connect(m_picker, &CatalogPicker::selectionChanged, &flow.details(),
-            &AddActionDetails::setApp);
+    connect(m_picker, &CatalogPicker::selectionChanged, &flow.details(), &AddActionDetails::setApp);
     setFirstField(m_picker->searchField());
     panes->addWidget(m_picker, 0, Qt::AlignTop);
     panes->addWidget(card(), 1);

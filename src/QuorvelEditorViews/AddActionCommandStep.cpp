@@ -31,10 +31,10 @@ AddActionCommandStep::AddActionCommandStep(AddActionFlow &flow, QWidget *parent)
     layout->addWidget(segments());
     QWidget *field = commandField(layout);
     setFirstField(field);
-    auto *note = new PlainLabel(
-        tr("It runs on %1 as your user, the same as typing it in a terminal there.")
-            .arg(flow.hostName()),
-        TextStyle::caption, StatusTone::secondary, this);
+    auto *note =
+        new PlainLabel(tr("It runs on %1 as your user, the same as typing it in a terminal there.")
+                           .arg(flow.hostName()),
+                       TextStyle::caption, StatusTone::secondary, this);
     note->setWrapping();
     layout->addWidget(note);
     layout->addStretch(1);

@@ -72,8 +72,8 @@ QWidget *AddActionIntentStep::tile(AddActionIntent::Kind intent)
     // At a large font the title takes two lines rather than being cut ("Turn an app on and…")
     // above an empty second line.
     title->setWrapping();
-    auto *subtitle = new PlainLabel(flow().subtitle(intent), TextStyle::caption,
-                                    StatusTone::secondary, card);
+    auto *subtitle =
+        new PlainLabel(flow().subtitle(intent), TextStyle::caption, StatusTone::secondary, card);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setWrapping();
     m_tileRefreshers.push_back([this, subtitle, intent, card, row] {

@@ -226,8 +226,7 @@ void AddActionReviewStep::refresh()
     refreshTries();
     refreshResult();
     refreshSwitch();
-    m_badge->set(review().icon().isEmpty() ? std::nullopt
-                                           : std::optional<QString>(review().icon()),
+    m_badge->set(review().icon().isEmpty() ? std::nullopt : std::optional<QString>(review().icon()),
                  finished->type);
     if (m_name->text() != review().name())
         m_name->setText(review().name());

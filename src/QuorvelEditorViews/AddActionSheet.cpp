@@ -88,8 +88,8 @@ void AddActionSheet::addAction()
 void AddActionSheet::refresh()
 {
     m_header->set(m_flow->progress());
-    const auto shown = std::tuple(m_flow->step(), m_flow->intent(),
-                                  m_flow->details().commandKind());
+    const auto shown =
+        std::tuple(m_flow->step(), m_flow->intent(), m_flow->details().commandKind());
     if (m_shownStep != shown) {
         m_shownStep = shown;
         rebuildStep();

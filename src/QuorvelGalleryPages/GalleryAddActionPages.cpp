@@ -157,9 +157,10 @@ const GalleryRegistry::Registration pages{
     {sheetView, QStringLiteral("review-long-command"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::command);
-         flow.details().setCommand(QStringLiteral("rsync --archive --delete ~/Music/ "
-                                        "backup@studio.local:/srv/backups/music/ && notify-send "
-                                        "'Music backed up'"));
+         flow.details().setCommand(
+             QStringLiteral("rsync --archive --delete ~/Music/ "
+                            "backup@studio.local:/srv/backups/music/ && notify-send "
+                            "'Music backed up'"));
          flow.continueToReview();
      })},
     // A command of two lines whose first hides a direction override: the step's crumb shows the

@@ -65,8 +65,8 @@ QColor ReadableIndicators::edgeColour(const QPalette &palette, QPalette::ColorGr
     // Worked out once per palette: finding the shade step by step against six grounds cost a box
     // three times its own painting, on every paint.
     static QHash<EdgeGround, QColor> kept;
-    const EdgeGround key{{grounds.at(0).rgba(), grounds.at(1).rgba(), grounds.at(2).rgba(),
-                          grounds.at(3).rgba()}};
+    const EdgeGround key{
+        {grounds.at(0).rgba(), grounds.at(1).rgba(), grounds.at(2).rgba(), grounds.at(3).rgba()}};
     if (const auto found = kept.constFind(key); found != kept.constEnd())
         return *found;
     const QColor edge = workOutEdge(grounds.at(0), grounds);

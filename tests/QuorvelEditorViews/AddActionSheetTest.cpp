@@ -542,7 +542,7 @@ private slots:
         QVERIFY(sheet->flow().review().isTrying());
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
-        QTRY_VERIFY(!model.addRequest());
+        QTRY_VERIFY(!model.sheets().addRequest());
         QCOMPARE(model.items().size(), 1);
         // A new request gets a fresh sheet that adds to the working copy.
         model.startAdding();
@@ -553,7 +553,7 @@ private slots:
         QTRY_COMPARE(model.items().size(), 2);
         QCOMPARE(model.items().last().control.title, "Shell");
         QVERIFY(!model.items().last().original);
-        QTRY_VERIFY(!model.addRequest());
+        QTRY_VERIFY(!model.sheets().addRequest());
     }
 };
 

@@ -680,8 +680,8 @@ private slots:
         editor.client.setCatalog(catalog);
         QTRY_VERIFY(!editor.view.ideaButtons().isEmpty());
         QTest::mouseClick(editor.view.ideaButtons().first(), Qt::LeftButton);
-        QVERIFY(editor.model.addRequest().has_value());
-        QVERIFY(editor.model.addRequest()->preset.has_value());
+        QVERIFY(editor.model.sheets().addRequest().has_value());
+        QVERIFY(editor.model.sheets().addRequest()->preset.has_value());
         QVERIFY(editor.model.items().isEmpty());
     }
 

@@ -360,7 +360,8 @@ private slots:
 
         QTest::keyClick(search, Qt::Key_Return);
         const AddActionFlow &flow = sheet.flow();
-        QTRY_COMPARE(intent == Intent::shortcut ? flow.details().shortcut() : flow.details().app(), row);
+        QTRY_COMPARE(intent == Intent::shortcut ? flow.details().shortcut() : flow.details().app(),
+                     row);
         QCOMPARE(flow.step(), 2);
     }
 

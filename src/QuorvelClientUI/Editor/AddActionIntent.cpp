@@ -82,7 +82,7 @@ ControlType AddActionIntent::badgeType(Kind intent)
 }
 
 QString AddActionIntent::subtitle(Kind intent, int shortcutCount, const QString &hostName,
-                                const QStringList &appNames)
+                                  const QStringList &appNames)
 {
     switch (intent) {
     case Kind::appSwitch:
