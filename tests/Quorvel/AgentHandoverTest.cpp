@@ -99,7 +99,7 @@ void AgentHandoverTest::decision()
 
     const LoginAgentUnit unit(unitOptions(systemctl));
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, isAgent});
+    AgentHandover handover(unit, names, {{.utc = [] { return now; }}, handoverAgentWait, isAgent});
     bool read = false;
     handover.readUnit([&read] { read = true; });
     QTRY_VERIFY(read);
