@@ -6,6 +6,7 @@
 #include "QuorvelWidgets/PlainLabel.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 
 namespace Quorvel {

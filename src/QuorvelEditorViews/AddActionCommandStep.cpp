@@ -4,6 +4,7 @@
 #include "QuorvelWidgets/HiddenTextNote.h"
 #include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
 #include "QuorvelWidgets/PlainTextField.h"
 
 #include <QButtonGroup>

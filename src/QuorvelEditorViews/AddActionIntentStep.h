@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelClientUI/Editor/AddActionIntent.h"
 #include "QuorvelClientUI/Editor/DeckIdeas.h"
 #include "QuorvelEditorViews/AddActionStep.h"
 

@@ -10,6 +10,7 @@
 #include "QuorvelWidgets/BusyIndicator.h"
 #include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
 #include "QuorvelWidgets/ReadablePalette.h"
 #include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/StatusColors.h"

@@ -1,6 +1,7 @@
 #include "QuorvelEditorViews/AddActionStep.h"
 
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

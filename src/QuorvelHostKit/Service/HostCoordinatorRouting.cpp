@@ -96,9 +96,9 @@ std::optional<HostRequestRoute> HostCoordinator::route(Message::Kind kind)
 
 QCoro::Task<> HostCoordinator::handle(Message message, QUuid client)
 {
-    const std::optional<HostRequestRoute> route = this->route(message.kind());
-    if (route && route->door == HostRequestRoute::Door::open) {
-        co_await route->handler(message, client);
+    const std::optional<HostRequestRoute> found = route(message.kind());
+    if (found && found->door == HostRequestRoute::Door::open) {
+        co_await found->handler(message, client);
         co_return;
     }
     if (!m_door->clients().isAuthenticated(client)) {
@@ -117,8 +117,8 @@ QCoro::Task<> HostCoordinator::handle(Message message, QUuid client)
         co_return;
     }
     // A kind without a route is one the host sends, never receives: dropped without a word.
-    if (route) {
-        co_await route->handler(message, client);
+    if (found) {
+        co_await found->handler(message, client);
     }
 }
 
