@@ -173,29 +173,28 @@ QWidget *ActionPopover::shortcutPicker(const Action &action)
 void ActionPopover::addCodeField(QVBoxLayout *layout, const Action &action)
 {
     const Choice choice = ActionEditing::choice(action);
-    QWidget *field = nullptr;
     if (choice == Choice::script) {
-        auto *line = new LineField(action.target, m_editor);
-        line->setPlaceholderText(QStringLiteral("~/bin/backup.sh"));
-        line->setAccessibleName(tr("Script file on the host"));
-        line->setTakesFilePath(true);
-        applyTextStyle(line, TextStyle::body, true);
-        connect(line, &QLineEdit::textEdited, this, &ActionPopover::writeTarget);
-        field = line;
-    } else {
-        const bool command = choice == Choice::command;
-        auto *editor = codeEditor(action.target, command ? tr("notify-send 'hello'") : QString(),
-                                  command ? QFontMetrics(font()).lineSpacing() * actionCommandLines
-                                          : scriptHeight,
-                                  m_editor);
-        editor->setAccessibleName(command ? tr("Command") : tr("AppleScript"));
-        connect(editor, &QPlainTextEdit::textChanged, this,
-                [this, editor] { writeTarget(editor->text()); });
-        field = editor;
+        auto *field = new LineField(action.target, m_editor);
+        field->setObjectName(QStringLiteral("code"));
+        field->setPlaceholderText(QStringLiteral("~/bin/backup.sh"));
+        field->setAccessibleName(tr("Script file on the host"));
+        field->setTakesFilePath(true);
+        applyTextStyle(field, TextStyle::body, true);
+        connect(field, &QLineEdit::textEdited, this, &ActionPopover::writeTarget);
+        layout->addWidget(field);
+        layout->addWidget(new HiddenTextNote(field, m_editor));
+        return;
     }
-    field->setObjectName(QStringLiteral("code"));
-    layout->addWidget(field);
-    layout->addWidget(new HiddenTextNote(field, m_editor));
+    const bool command = choice == Choice::command;
+    auto *editor = codeEditor(
+        action.target, command ? tr("notify-send 'hello'") : QString(),
+        command ? QFontMetrics(font()).lineSpacing() * actionCommandLines : scriptHeight, m_editor);
+    editor->setObjectName(QStringLiteral("code"));
+    editor->setAccessibleName(command ? tr("Command") : tr("AppleScript"));
+    connect(editor, &QPlainTextEdit::textChanged, this,
+            [this, editor] { writeTarget(editor->text()); });
+    layout->addWidget(editor);
+    layout->addWidget(new HiddenTextNote(editor, m_editor));
 }
 
 QWidget *ActionPopover::appControlPicker(const Action &action)
