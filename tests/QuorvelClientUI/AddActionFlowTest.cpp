@@ -186,40 +186,43 @@ private slots:
         QTest::newRow("app switch without an app")
             << at(Intent::appSwitch, [](AddActionFlow &) {}) << false;
         QTest::newRow("app switch with a typed app")
-            << at(Intent::appSwitch, [](AddActionFlow &f) { f.setApp("Zed"); }) << true;
+            << at(Intent::appSwitch, [](AddActionFlow &f) { f.details().setApp("Zed"); }) << true;
         QTest::newRow("shortcut unchosen") << at(Intent::shortcut, [](AddActionFlow &) {}) << false;
         QTest::newRow("shortcut chosen")
-            << at(Intent::shortcut, [](AddActionFlow &f) { f.setShortcut("Morning"); }) << true;
+            << at(Intent::shortcut, [](AddActionFlow &f) { f.details().setShortcut("Morning"); })
+            << true;
         QTest::newRow("command of spaces and line breaks")
-            << at(Intent::command, [](AddActionFlow &f) { f.setCommand(" \n\t\n "); }) << false;
+            << at(Intent::command, [](AddActionFlow &f) { f.details().setCommand(" \n\t\n "); })
+            << false;
         QTest::newRow("command") << at(Intent::command, [](AddActionFlow &f) {
-            f.setCommand("ls");
+            f.details().setCommand("ls");
         }) << true;
         QTest::newRow("value: free disk is chosen at once")
             << at(Intent::value, [](AddActionFlow &) {}) << true;
         QTest::newRow("value: a command of spaces") << at(Intent::value, [](AddActionFlow &f) {
-            f.setValuePreset(std::nullopt);
-            f.setCustomValue(" \t ");
+            f.details().setValuePreset(std::nullopt);
+            f.details().setCustomValue(" \t ");
         }) << false;
         QTest::newRow("value: a command of line breaks counts")
             << at(Intent::value,
                   [](AddActionFlow &f) {
-                      f.setValuePreset(std::nullopt);
-                      f.setCustomValue("\n");
+                      f.details().setValuePreset(std::nullopt);
+                      f.details().setCustomValue("\n");
                   })
             << true;
         QTest::newRow("app control: app without item")
-            << at(Intent::appControl, [](AddActionFlow &f) { f.setControlApp("a.b.Player"); })
+            << at(Intent::appControl,
+                  [](AddActionFlow &f) { f.details().setControlApp("a.b.Player"); })
             << false;
         QTest::newRow("app control: an item") << at(Intent::appControl, [](AddActionFlow &f) {
-            f.setControlApp("a.b.Player");
-            f.setControlItem("volume");
+            f.details().setControlApp("a.b.Player");
+            f.details().setControlItem("volume");
         }) << true;
         QTest::newRow("app control: an app no longer offered")
             << at(Intent::appControl,
                   [](AddActionFlow &f) {
-                      f.setControlApp("gone.App");
-                      f.setControlItem("volume");
+                      f.details().setControlApp("gone.App");
+                      f.details().setControlItem("volume");
                   })
             << false;
     }
@@ -321,8 +324,8 @@ private slots:
             << std::optional(Intent::appControl) << true << Setup([](AddActionFlow &) {}) << 1;
         QTest::newRow("back to it from the review")
             << std::optional(Intent::appControl) << true << Setup([](AddActionFlow &f) {
-                   f.setControlApp("a.b.Player");
-                   f.setControlItem("mute");
+                   f.details().setControlApp("a.b.Player");
+                   f.details().setControlItem("mute");
                    f.continueToReview();
                    f.back();
                })
@@ -428,17 +431,18 @@ private slots:
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<bool>("canAdd");
         QTest::newRow("named") << Setup([](AddActionFlow &) {}) << true;
-        QTest::newRow("spaces only") << Setup([](AddActionFlow &f) { f.setName(" \t "); }) << false;
+        QTest::newRow("spaces only")
+            << Setup([](AddActionFlow &f) { f.review().setName(" \t "); }) << false;
         QTest::newRow("switch without a status app")
-            << Setup([](AddActionFlow &f) { f.setMakeSwitch(true); }) << false;
+            << Setup([](AddActionFlow &f) { f.review().setMakeSwitch(true); }) << false;
         QTest::newRow("switch with a status app") << Setup([](AddActionFlow &f) {
-            f.setMakeSwitch(true);
-            f.setSwitchStatusApp("Rhythmbox");
+            f.review().setMakeSwitch(true);
+            f.review().setSwitchStatusApp("Rhythmbox");
         }) << true;
         QTest::newRow("switch without an off shortcut") << Setup([](AddActionFlow &f) {
-            f.setMakeSwitch(true);
-            f.setSwitchStatusApp("Rhythmbox");
-            f.setOffShortcut(QString());
+            f.review().setMakeSwitch(true);
+            f.review().setSwitchStatusApp("Rhythmbox");
+            f.review().setOffShortcut(QString());
         }) << false;
     }
 
@@ -500,21 +504,21 @@ private slots:
                                           << QList<int>{done, done, current};
         QTest::newRow("a custom readout is not summed up") << Setup([](AddActionFlow &f) {
             f.chooseIntent(Intent::value);
-            f.setValuePreset(std::nullopt);
-            f.setCustomValue("date");
+            f.details().setValuePreset(std::nullopt);
+            f.details().setCustomValue("date");
             f.continueToReview();
         }) << QStringList{"Show a value", "Pick it", "Try it and name it"}
                                                            << QList<int>{done, done, current};
         QTest::newRow("shortcut button") << Setup([](AddActionFlow &f) {
             f.chooseIntent(Intent::shortcut);
-            f.setShortcut("Morning");
+            f.details().setShortcut("Morning");
             f.continueToReview();
         }) << QStringList{"Run a shortcut", "Morning", "Try it and name it"}
                                          << QList<int>{done, done, current};
         QTest::newRow("offered control") << Setup([](AddActionFlow &f) {
             f.chooseIntent(Intent::appControl);
-            f.setControlApp("a.b.Player");
-            f.setControlItem("mute");
+            f.details().setControlApp("a.b.Player");
+            f.details().setControlItem("mute");
             f.continueToReview();
         }) << QStringList{"Control an app", "Mute in Player Pro", "Try it and name it"}
                                          << QList<int>{done, done, current};
