@@ -763,8 +763,7 @@ bool checkBoxFigures()
     }
     if (!beneath)
         return false;
-    std::printf("ui_bench: a check box painted, medians of 400 paints
-");
+    std::printf("ui_bench: a check box painted, medians of 400 paints\n");
     for (const bool checked : {false, true}) {
         QCheckBox ruled(QStringLiteral("Keep this computer awake"));
         QCheckBox plain(ruled.text());
