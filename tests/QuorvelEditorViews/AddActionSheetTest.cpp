@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -471,22 +470,27 @@ private slots:
         }
     }
 
-    // At a 14-point font, the size a desktop's large text gives, each kind card's title and
-    // description wrap at the card's width and are shown whole, the sheet at its smallest: a
-    // title kept on one line was cut ("Turn an app on and…") above room for a second line.
+    // In a large font (the cards' texts drawn at 1.75 times the system font, as a desktop's
+    // large text of 14 points draws the 8-point default), each kind card's title and description
+    // wrap at the card's width and are shown whole, the sheet at its smallest: a title kept on
+    // one line was cut ("Turn an app on and…") above room for a second line.
     void theKindCardsWrapAtALargeFont()
     {
-        const QFont ordinary = QApplication::font();
-        QFont large = ordinary;
-        large.setPointSizeF(14);
-        QApplication::setFont(large);
-        const auto restore = qScopeGuard([&] { QApplication::setFont(ordinary); });
         Fixture f;
         QVERIFY(QTest::qWaitForWindowExposed(f.sheet));
+        constexpr qreal largeText = 1.75;
+        for (Intent intent : AddActionFlow::allIntents) {
+            auto *card = f.find<QPushButton>(AddActionIntent::rawValue(intent));
+            QVERIFY(card);
+            for (QLabel *label : card->findChildren<QLabel *>()) {
+                QFont font = label->font();
+                font.setPointSizeF(font.pointSizeF() * largeText);
+                label->setFont(font);
+            }
+        }
         f.sheet->resize(f.sheet->minimumSize().expandedTo(f.sheet->minimumSizeHint()));
         for (Intent intent : AddActionFlow::allIntents) {
             const auto *card = f.find<QPushButton>(AddActionIntent::rawValue(intent));
-            QVERIFY(card);
             for (const char *part : {"title", "subtitle"}) {
                 const auto *label = card->findChild<QLabel *>(part);
                 QVERIFY(label);
