@@ -33,7 +33,7 @@
 //     200, 2,000 and 10,000 widgets; goal: the cost of the part's own widgets, the same in every
 //     window (the largest at most twice the smallest);
 // 10. a check box (a switch) painted, unchecked and checked, beside the same box painted by the
-//     style beneath the rule that edges its box; goal: at most twice (the edge's colour is worked
+//     same style without the program's rules; goal: at most twice (the edge's colour is worked
 //     out once per palette, not on every paint).
 // The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
@@ -83,6 +83,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -750,32 +751,33 @@ double checkBoxPaintMicroseconds(QCheckBox &box)
     return median(times) * microsecondsPerMillisecond;
 }
 
-// A switch painted through the program's styles, beside the style beneath the rule that edges
-// its box.
+// A switch painted through the program's styles, beside the same box painted by a fresh copy of
+// the style they are layers over, which no rule of the program reaches (the style beneath the
+// layers would not do: each layer makes itself the proxy its base draws the box's parts through).
 bool checkBoxFigures()
 {
-    const QStyle *beneath = nullptr;
-    for (const QStyle *style = QApplication::style(); style && !beneath;) {
-        const auto *layer = qobject_cast<const QProxyStyle *>(style);
-        if (qobject_cast<const ReadableIndicators *>(style))
-            beneath = layer->baseStyle();
-        style = layer ? layer->baseStyle() : nullptr;
+    const QStyle *innermost = QApplication::style();
+    bool ruled = false;
+    while (const auto *layer = qobject_cast<const QProxyStyle *>(innermost)) {
+        ruled = ruled || qobject_cast<const ReadableIndicators *>(layer);
+        innermost = layer->baseStyle();
     }
-    if (!beneath)
+    const std::unique_ptr<QStyle> bare(QStyleFactory::create(innermost->name()));
+    if (!ruled || !bare)
         return false;
     std::printf("ui_bench: a check box painted, medians of 400 paints\n");
     for (const bool checked : {false, true}) {
-        QCheckBox ruled(QStringLiteral("Keep this computer awake"));
-        QCheckBox plain(ruled.text());
-        plain.setStyle(const_cast<QStyle *>(beneath));
-        for (QCheckBox *box : {&ruled, &plain}) {
+        QCheckBox withRules(QStringLiteral("Keep this computer awake"));
+        QCheckBox plain(withRules.text());
+        plain.setStyle(bare.get());
+        for (QCheckBox *box : {&withRules, &plain}) {
             box->setChecked(checked);
             box->resize(box->sizeHint());
         }
-        const double ruledUs = checkBoxPaintMicroseconds(ruled);
+        const double ruledUs = checkBoxPaintMicroseconds(withRules);
         const double plainUs = checkBoxPaintMicroseconds(plain);
         const std::string name = checked ? "a checked box painted" : "an unchecked box painted";
-        printFigure({name, ruledUs, "us", "the style beneath the box's rule", plainUs,
+        printFigure({name, ruledUs, "us", "the same style without the program's rules", plainUs,
                      before(name.c_str()), "<= 2x", ruledUs <= checkBoxPaintGoalTimes * plainUs});
     }
     return true;
