@@ -76,25 +76,36 @@ struct Medians {
     bool kept = true;
 };
 
+// A host of count readouts in a home of its own, not started.
+struct Host {
+    explicit Host(int count)
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        const QString deckPath = home.filePath(QStringLiteral("deck.json"));
+        qputenv("QUORVEL_DECK", QFile::encodeName(deckPath));
+        QFile file(deckPath);
+        const QByteArray bytes = deckFile(count, 0);
+        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        file.close();
+        HostCoordinator::Options options;
+        options.discovery = &network;
+        coordinator = std::make_unique<HostCoordinator>(options);
+    }
+
+    QTemporaryDir home;
+    bool written = false;
+    Testing::FakeServiceNetwork network;
+    std::unique_ptr<HostCoordinator> coordinator;
+};
+
 // Edits of a deck file of count readouts taken by a host that knows every readout's state.
 Medians putInForce(int count, int runs)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    const QString deckPath = home.filePath(QStringLiteral("deck.json"));
-    qputenv("QUORVEL_DECK", QFile::encodeName(deckPath));
-    QFile file(deckPath);
-    const QByteArray first = deckFile(count, 0);
-    if (!file.open(QIODevice::WriteOnly) || file.write(first) != first.size())
+    Host host(count);
+    if (!host.written)
         return {};
-    file.close();
-
-    Testing::FakeServiceNetwork network;
-    HostCoordinator::Options options;
-    options.discovery = &network;
-    HostCoordinator coordinator(options);
-    HostDeckInForce &inForce = coordinator.deckInForce();
+    HostDeckInForce &inForce = host.coordinator->deckInForce();
     inForce.takeStates(statesOf(inForce.deck(), 0));
 
     std::vector<qint64> inForceTimes, parseTimes;
@@ -119,21 +130,10 @@ Medians putInForce(int count, int runs)
 // The states of count readouts reported one at a time, and the same put into a plain table.
 std::pair<double, double> statesOneByOne(int count, int runs)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
-    const QString deckPath = home.filePath(QStringLiteral("deck.json"));
-    qputenv("QUORVEL_DECK", QFile::encodeName(deckPath));
-    QFile file(deckPath);
-    const QByteArray bytes = deckFile(count, 0);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    Host host(count);
+    if (!host.written)
         return {};
-    file.close();
-    Testing::FakeServiceNetwork network;
-    HostCoordinator::Options options;
-    options.discovery = &network;
-    HostCoordinator coordinator(options);
-    HostDeckInForce &inForce = coordinator.deckInForce();
+    HostDeckInForce &inForce = host.coordinator->deckInForce();
 
     std::vector<qint64> reported, plain;
     for (int run = 1; run <= runs; ++run) {

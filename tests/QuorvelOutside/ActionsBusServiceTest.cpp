@@ -435,8 +435,7 @@ private slots:
             << ""
             << "lamp temp";
         QTest::newRow("a megabyte of ids no action has")
-            << "ActionsByIds" << QVariantList{QStringList{QString(1024 * 1024, u'x'), "fan"}}
-            << ""
+            << "ActionsByIds" << QVariantList{QStringList{QString(1024 * 1024, u'x'), "fan"}} << ""
             << "fan";
         QTest::newRow("a search for a megabyte")
             << "SearchActions" << QVariantList{QString(1024 * 1024, u'a')} << ""
@@ -475,12 +474,7 @@ private slots:
         constexpr int actions = 2000;
         constexpr int calls = 10;
         Session session;
-        Deck deck{QStringLiteral("Large"), {}};
-        for (int i = 0; i < actions; ++i) {
-            Control control = sampleDeck().controls.front();
-            control.id = QStringLiteral("c%1").arg(i);
-            deck.controls.push_back(control);
-        }
+        Deck deck = numberedDeck(actions);
         session.host.setDeckQuietly(deck);
         QVERIFY(session.connect());
         Published published(&session.runner);
@@ -495,8 +489,7 @@ private slots:
             QCOMPARE(listedIDs(callFromAnotherProgram("ActionsByIds", {QStringList{last}})),
                      QStringList{last});
             QCOMPARE(listedIDs(callFromAnotherProgram("ListActions", {})).size(), actions);
-            QCOMPARE(callFromAnotherProgram("GetValue", {last}).type(),
-                     QDBusMessage::ReplyMessage);
+            QCOMPARE(callFromAnotherProgram("GetValue", {last}).type(), QDBusMessage::ReplyMessage);
         }
         const quint64 made = canonicalTextsMade() - before;
         QVERIFY2(made <= quint64(4 * calls), qPrintable(QString::number(made)));

@@ -225,14 +225,7 @@ private slots:
         constexpr int actions = 12;
         constexpr int flood = 500;
         Links links;
-        Deck deck{QStringLiteral("Flood"), {}};
-        for (int i = 0; i < actions; ++i) {
-            Control control = sampleDeck().controls.front();
-            control.id = QStringLiteral("c%1").arg(i);
-            control.title = QStringLiteral("A %1").arg(i);
-            deck.controls.push_back(control);
-        }
-        links.session.host.setDeckQuietly(deck);
+        links.session.host.setDeckQuietly(numberedDeck(actions));
         QVERIFY(links.session.connect());
 
         for (int i = 0; i < flood; ++i) {
