@@ -467,6 +467,44 @@ private slots:
         QCOMPARE(session.triggerCount(), 0);
     }
 
+    void searchFindsTitlesInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("letter case") << "Desk Lamp"
+                                     << "dESK l" << true;
+        QTest::newRow("words in another order") << "Desk Lamp"
+                                                << "Lamp Desk" << false;
+        QTest::newRow("accented capitals")
+            << u"\u00C4rger \u00DCber"_qs << u"\u00E4rger \u00FC"_qs << true;
+        QTest::newRow("outside the basic plane") << u"\U00010400bc"_qs << u"\U00010428B"_qs << true;
+        QTest::newRow("an empty text") << "Desk Lamp" << QString() << true;
+        // Qt's own search takes seconds for these: each place is compared almost to the end.
+        const QString repeated(64 * 1024, u'a');
+        QTest::newRow("a repeating title, not in it")
+            << repeated << u'b' + QString(4095, u'A') << false;
+        QTest::newRow("a repeating title, in it") << repeated << QString(4096, u'A') << true;
+    }
+
+    // The titles are searched as listed, in any letter case, with a search whose time grows with
+    // the title and the text, whatever they hold.
+    void searchFindsTitlesInAnyLetterCase()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        Session session;
+        Deck deck = numberedDeck(2);
+        deck.controls[1].title = title;
+        session.host.setDeckQuietly(deck);
+        QVERIFY(session.connect());
+        Published published(&session.runner);
+        const QStringList listed = listedIDs(callFromAnotherProgram("SearchActions", {text}));
+        QCOMPARE(listed.contains("c1"), found);
+        QCOMPARE(listed.contains("c0"), text.isEmpty());
+    }
+
     // A call looks its ids up in a table made once per deck, and lists the deck as made then:
     // it normalises its own ids, not every id of the deck. Counted, not timed.
     void aCallOnALargeDeckCostsItsOwnIds()
