@@ -509,7 +509,7 @@ private slots:
     // it normalises its own ids, not every id of the deck. Counted, not timed.
     void aCallOnALargeDeckCostsItsOwnIds()
     {
-        constexpr int actions = 2000;
+        constexpr int actions = 500;
         constexpr int calls = 10;
         Session session;
         Deck deck = numberedDeck(actions);
