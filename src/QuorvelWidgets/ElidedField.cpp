@@ -56,9 +56,11 @@ void ElidedField::refresh()
     const QMargins margins = textMargins();
     const int width =
         contentsRect().width() - margins.left() - margins.right() - 2 * textSideMargin;
-    const QString shown =
-        hasFocus() ? m_text
-                   : fontMetrics().elidedText(ShownText::oneLine(m_text), m_mode, qMax(width, 0));
+    // With the keys, the text itself, for a selection to copy; else on one line with its hidden
+    // characters written out.
+    const QString shown = hasFocus() ? m_text
+                                     : fontMetrics().elidedText(ShownText::oneLineShown(m_text),
+                                                                m_mode, qMax(width, 0));
     if (shown != QLineEdit::text()) {
         QLineEdit::setText(shown);
         setCursorPosition(0);

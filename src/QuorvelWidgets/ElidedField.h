@@ -7,8 +7,9 @@
 namespace Quorvel {
 
 // One line of plain text that can be selected and copied whole: shortened (in the middle, or
-// where asked) while it does not fit, and shown whole while it has the focus, so that what is
-// selected and copied is the real text, never the shortened one. Read-only and frameless, so it
+// where asked) while it does not fit, with its hidden characters written out
+// (ShownText::oneLineShown), and shown as it is while it has the focus, so that what is selected
+// and copied is the real text, never the shortened one. Read-only and frameless, so it
 // looks like a label.
 class ElidedField : public QLineEdit {
     Q_OBJECT

@@ -40,7 +40,7 @@ void PlainTextField::setText(const QString &text)
         const QScopedValueRollback setting(m_setting, true);
         // Known before the document changes: its textChanged already reads the new text.
         m_breaks = FieldBreaks::of(text);
-        setPlainText(text);
+        setPlainText(FieldBreaks::forDocument(text));
     }
     m_setRaw = document()->toRawText();
     m_setBreaks = m_breaks;
@@ -98,7 +98,7 @@ void PlainTextField::insertFromMimeData(const QMimeData *source)
     // The text as it was copied and nothing else: Qt reads a source that offers Markdown first
     // as Markdown, even in a plain field, and reads every pasted break as a line feed.
     m_inserted = FieldBreaks::of(pasted);
-    insertPlainText(pasted);
+    insertPlainText(FieldBreaks::forDocument(pasted));
     ensureCursorVisible();
 }
 
