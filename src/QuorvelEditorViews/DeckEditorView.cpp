@@ -561,7 +561,7 @@ void DeckEditorView::refresh()
         QStringLiteral("wifi.slash"),
         pairing && status.reason()
             ? tr("Not connected to %1. %2")
-                  .arg(status.host() ? status.host()->name : host, *status.reason())
+                  .arg(status.host() ? status.host()->shownName() : host, *status.reason())
             : tr("Not connected to a host. Changes can't be tried or saved until it's back."),
         StatusTone::none);
     m_retry->setVisible(pairing && m_onRetry);

@@ -15,7 +15,7 @@ const QString separator = QStringLiteral(" \u00B7 ");
 
 QString foundName(const ClientConnectionStatus &status)
 {
-    return status.host() ? status.host()->name : QString();
+    return status.host() ? status.host()->shownName() : QString();
 }
 
 } // namespace
