@@ -2,10 +2,12 @@
 #include "../QuorvelClientUI/EditorTestSupport.h"
 
 #include "ModelBuilders.h"
+#include "OptionalMetaTypes.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelEditorViews/AddActionPresenter.h"
 #include "QuorvelEditorViews/AddActionSheet.h"
+#include "QuorvelEditorViews/AdvancedSection.h"
 #include "QuorvelEditorViews/Banner.h"
 #include "QuorvelEditorViews/Chip.h"
 #include "QuorvelEditorViews/ControlCard.h"
@@ -177,6 +179,90 @@ private slots:
         editor.model.setDeckName(QStringLiteral("  "));
         QVERIFY(!editor.view.saveButton()->isEnabled());
         QCOMPARE(editor.view.titleText(), QStringLiteral("  "));
+    }
+
+    // A save takes what the field with the keys holds: a number typed and saved with Ctrl+S
+    // before the field is left, after another field's change or as the only one, with Save
+    // offered as soon as the text differs. A text not yet a number changes nothing, and leaving
+    // the field shows the number in force.
+    void aSaveTakesTheNumberBeingTyped_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("idChanged");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<double>>("saved");
+        QTest::newRow("give up after, after the id changed")
+            << 0 << "giveUp" << true << "45" << std::optional<double>(45);
+        QTest::newRow("give up after, the only change")
+            << 1 << "giveUp" << false << "45" << std::optional<double>(45);
+        QTest::newRow("check every")
+            << 1 << "interval" << false << "12" << std::optional<double>(12);
+        QTest::newRow("refresh every, a fraction")
+            << 2 << "interval" << false << "2.5" << std::optional<double>(2.5);
+        QTest::newRow("give up after, emptied")
+            << 0 << "giveUp" << false << "" << std::optional<double>();
+        // "1" was a number on the way.
+        QTest::newRow("give up after, not yet a number")
+            << 0 << "giveUp" << true << "1e" << std::optional<double>(1);
+    }
+
+    void aSaveTakesTheNumberBeingTyped()
+    {
+        QFETCH(int, card);
+        QFETCH(QString, field);
+        QFETCH(bool, idChanged);
+        QFETCH(QString, typed);
+        QFETCH(std::optional<double>, saved);
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        Deck deck = threeActions();
+        for (Control &control : deck.controls) {
+            for (std::optional<Action> *action :
+                 {&control.action, &control.onAction, &control.offAction}) {
+                if (*action)
+                    (*action)->timeout = 30;
+            }
+            if (control.statusCheck)
+                control.statusCheck->interval = 5;
+        }
+        Editor editor;
+        editor.connect(true, deck);
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        editor.card(card)->toggleAdvanced();
+        AdvancedSection *advanced = editor.card(card)->advancedSection();
+        QVERIFY(advanced);
+        if (idChanged) {
+            advanced->idField()->setFocus();
+            QTest::keyClicks(advanced->idField(), QStringLiteral("-2"));
+        }
+        auto *edit = advanced->findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(editor.view.saveButton()->isEnabled());
+        QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        QLocale::setDefault(before);
+        QCOMPARE(editor.client.sentDecks().size(), size_t(1));
+        const Control &sent = editor.client.sentDecks().back().controls.at(size_t(card));
+        QCOMPARE(sent.id, deck.controls.at(size_t(card)).id + (idChanged ? "-2" : ""));
+        if (field == QLatin1String("giveUp")) {
+            for (const std::optional<Action> *action :
+                 {&sent.action, &sent.onAction, &sent.offAction}) {
+                if (*action)
+                    QCOMPARE((*action)->timeout, saved);
+            }
+        } else {
+            QCOMPARE(sent.statusCheck->interval, saved);
+        }
+        // The field keeps what was typed while it has the keys, and shows what was saved after.
+        QCOMPARE(edit->text(), typed);
+        advanced->idField()->setFocus();
+        QCOMPARE(edit->text(), AdvancedSection::writeNumber(saved));
     }
 
     // The title takes no focus, yet the keyboard renames the deck: "Rename…" in the ⋯ menu, or
