@@ -71,6 +71,11 @@ QString ClipboardText::carried(const QString &text)
     return carried;
 }
 
+void ClipboardText::copy(const QString &text, QClipboard::Mode mode)
+{
+    QGuiApplication::clipboard()->setText(carried(text), mode);
+}
+
 void ClipboardText::takeOver(QClipboard::Mode mode)
 {
     // Told as the program sets it, before any other program can ask for it; what other programs

@@ -11,7 +11,13 @@ namespace Quorvel {
 // of the title or command. Each lone half goes as U+FFFD instead, the character every program
 // shows for one that could not be carried, which no shell reads as syntax ("<U+D800>", as the
 // windows show it, would be a redirection there). Every other character goes as it is, hidden or
-// not: the clipboard gives what the field holds. Installed once for the program.
+// not: the clipboard gives what the field holds.
+//
+// Installed once for the program, it sets every copy the program makes again with the carried
+// text as the copy is made (X11 and the offscreen platform keep the copied text as it was set).
+// Qt's Wayland clipboard writes the text as UTF-8 as it is set, before anyone can see it: there
+// the fields that copy outside text (LineField, PlainTextField, PlainLabel) copy through copy(),
+// which carries the text itself.
 class ClipboardText : public QObject {
     Q_OBJECT
 
@@ -22,6 +28,8 @@ public:
 
     // The text as the clipboard carries it: each lone half as U+FFFD.
     static QString carried(const QString &text);
+    // Puts text on the clipboard (or the selection) as it is carried.
+    static void copy(const QString &text, QClipboard::Mode mode = QClipboard::Clipboard);
 
 private:
     explicit ClipboardText(QObject *parent);

@@ -85,7 +85,12 @@ bool HiddenTextNote::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Paint:
         if (m_lineField && m_lineField->text() != m_followed)
             QMetaObject::invokeMethod(
-                this, [this] { follow(m_lineField->text()); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    if (m_lineField)
+                        follow(m_lineField->text());
+                },
+                Qt::QueuedConnection);
         break;
     default:
         break;

@@ -2,7 +2,8 @@
 
 #include "QuorvelWidgets/PlainLabel.h"
 
-class QLineEdit;
+#include <QLineEdit>
+#include <QPointer>
 
 namespace Quorvel {
 
@@ -38,7 +39,7 @@ private:
     void showWhenDue();
 
     QWidget *m_field;
-    QLineEdit *m_lineField = nullptr;
+    QPointer<QLineEdit> m_lineField;
     Holds m_holds;
     // The field's text the note was last made from.
     QString m_followed;

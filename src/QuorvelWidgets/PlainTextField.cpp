@@ -1,5 +1,6 @@
 #include "QuorvelWidgets/PlainTextField.h"
 
+#include "QuorvelWidgets/ClipboardText.h"
 #include "QuorvelWidgets/FieldBreaks.h"
 #include "QuorvelWidgets/FieldNote.h"
 
@@ -70,8 +71,10 @@ QMimeData *PlainTextField::createMimeDataFromSelection() const
 {
     const QTextCursor selection = textCursor();
     auto *copied = new QMimeData;
-    copied->setText(FieldBreaks::restored(document()->toRawText(), m_breaks,
-                                          selection.selectionStart(), selection.selectionEnd()));
+    // As the clipboard carries it (a lone half as U+FFFD): copies, cuts, X11's selection and drags
+    // all come here.
+    copied->setText(ClipboardText::carried(FieldBreaks::restored(
+        document()->toRawText(), m_breaks, selection.selectionStart(), selection.selectionEnd())));
     return copied;
 }
 

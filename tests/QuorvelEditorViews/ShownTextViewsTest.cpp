@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -356,8 +357,12 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowExposed(field));
                 field->setFocus();
                 QTest::keySequence(field, QKeySequence::SelectAll);
+                QSignalSpy changes(QGuiApplication::clipboard(), &QClipboard::dataChanged);
                 QTest::keySequence(field, QKeySequence::Copy);
                 QCOMPARE(QGuiApplication::clipboard()->text(), carried);
+                // Set once, carried already: Qt's Wayland clipboard writes the text as UTF-8 as
+                // it is set, so setting it again afterwards would come too late there.
+                QCOMPARE(changes.count(), 1);
                 // What another program reads: UTF-8, with U+FFFD in place of a lone half.
                 const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
                 QVERIFY(copied);
