@@ -70,6 +70,11 @@ QString EditorScreenText::saveLabel(bool saving, const QString &hostName)
     return saving ? screenText("Saving\u2026") : screenText("Save to %1").arg(hostName);
 }
 
+QString EditorScreenText::unfinishedField()
+{
+    return screenText("Not saved: this field doesn't hold a number yet. Finish it, or empty it.");
+}
+
 QString EditorScreenText::editingCommand()
 {
     // The host reads the setting from its INI settings file at its start and again when a device

@@ -14,10 +14,12 @@
 #include "QuorvelEditorViews/ControlJSONSheet.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
 #include "QuorvelEditorViews/DeckTitleButton.h"
+#include "QuorvelEditorViews/EditorScreenText.h"
 #include "QuorvelEditorViews/FixedLiveStates.h"
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/TestResultLabel.h"
 #include "QuorvelWidgets/ElidedLabel.h"
+#include "QuorvelWidgets/FieldNote.h"
 #include "QuorvelWidgets/FocusRing.h"
 #include "QuorvelWidgets/PlainTextField.h"
 #include "QuorvelWidgets/ShownText.h"
@@ -183,28 +185,32 @@ private slots:
 
     // A save takes what the field with the keys holds: a number typed and saved with Ctrl+S
     // before the field is left, after another field's change or as the only one, with Save
-    // offered as soon as the text differs. A text not yet a number changes nothing, and leaving
-    // the field shows the number in force.
+    // offered as soon as the text differs. A text not yet a number refuses the save with a note
+    // (saving would say "Saved" beside it), and leaving the field shows the number in force.
     void aSaveTakesTheNumberBeingTyped_data()
     {
         QTest::addColumn<int>("card");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("idChanged");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        // What is sent, or, where the save is refused, what the field shows once left.
         QTest::addColumn<std::optional<double>>("saved");
         QTest::newRow("give up after, after the id changed")
-            << 0 << "giveUp" << true << "45" << std::optional<double>(45);
+            << 0 << "giveUp" << true << "45" << false << std::optional<double>(45);
         QTest::newRow("give up after, the only change")
-            << 1 << "giveUp" << false << "45" << std::optional<double>(45);
+            << 1 << "giveUp" << false << "45" << false << std::optional<double>(45);
         QTest::newRow("check every")
-            << 1 << "interval" << false << "12" << std::optional<double>(12);
+            << 1 << "interval" << false << "12" << false << std::optional<double>(12);
         QTest::newRow("refresh every, a fraction")
-            << 2 << "interval" << false << "2.5" << std::optional<double>(2.5);
+            << 2 << "interval" << false << "2.5" << false << std::optional<double>(2.5);
         QTest::newRow("give up after, emptied")
-            << 0 << "giveUp" << false << "" << std::optional<double>();
-        // "1" was a number on the way.
+            << 0 << "giveUp" << false << "" << false << std::optional<double>();
+        // "1" was a number on the way, and is the one in force.
         QTest::newRow("give up after, not yet a number")
-            << 0 << "giveUp" << true << "1e" << std::optional<double>(1);
+            << 0 << "giveUp" << true << "1e" << true << std::optional<double>(1);
+        QTest::newRow("check every, a lone minus")
+            << 1 << "interval" << true << "-" << true << std::optional<double>(5);
     }
 
     void aSaveTakesTheNumberBeingTyped()
@@ -214,6 +220,7 @@ private slots:
         QFETCH(bool, idChanged);
         QFETCH(QString, typed);
         QFETCH(std::optional<double>, saved);
+        QFETCH(bool, refused);
         const QLocale before;
         QLocale::setDefault(QLocale::c());
         Deck deck = threeActions();
@@ -245,8 +252,19 @@ private slots:
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), typed);
         QVERIFY(editor.view.saveButton()->isEnabled());
+        FieldNote::dismiss();
         QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
         QLocale::setDefault(before);
+        if (refused) {
+            QVERIFY(editor.client.sentDecks().empty());
+            QCOMPARE(FieldNote::shownText(), EditorScreenText::unfinishedField());
+            QVERIFY(edit->hasFocus());
+            QCOMPARE(edit->text(), typed);
+            FieldNote::dismiss();
+            advanced->idField()->setFocus();
+            QCOMPARE(edit->text(), AdvancedSection::writeNumber(saved));
+            return;
+        }
         QCOMPARE(editor.client.sentDecks().size(), size_t(1));
         const Control &sent = editor.client.sentDecks().back().controls.at(size_t(card));
         QCOMPARE(sent.id, deck.controls.at(size_t(card)).id + (idChanged ? "-2" : ""));
