@@ -206,11 +206,11 @@ private slots:
             << 2 << "interval" << false << "2.5" << false << std::optional<double>(2.5);
         QTest::newRow("give up after, emptied")
             << 0 << "giveUp" << false << "" << false << std::optional<double>();
-        // "1" was a number on the way, and is the one in force.
+        // "1" was a number on the way, and is the one in force; so was the emptied field.
         QTest::newRow("give up after, not yet a number")
             << 0 << "giveUp" << true << "1e" << true << std::optional<double>(1);
         QTest::newRow("check every, a lone minus")
-            << 1 << "interval" << true << "-" << true << std::optional<double>(5);
+            << 1 << "interval" << true << "-" << true << std::optional<double>();
     }
 
     void aSaveTakesTheNumberBeingTyped()
