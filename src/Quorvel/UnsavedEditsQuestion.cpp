@@ -1,6 +1,7 @@
 #include "Quorvel/UnsavedEditsQuestion.h"
 
 #include "QuorvelWidgets/QuestionBox.h"
+#include "QuorvelWidgets/ShownText.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -27,11 +28,12 @@ QString UnsavedEditsQuestion::text(const QList<Editor> &editors)
 {
     QStringList lines;
     for (const Editor &editor : editors) {
+        const QString host = ShownText::oneLineShown(editor.hostName);
         lines.append(editor.changes == 1
-                         ? tr("Your change to the actions on %1 isn't saved.").arg(editor.hostName)
+                         ? tr("Your change to the actions on %1 isn't saved.").arg(host)
                          : tr("Your %1 changes to the actions on %2 aren't saved.")
                                .arg(editor.changes)
-                               .arg(editor.hostName));
+                               .arg(host));
     }
     return lines.join(u'\n');
 }

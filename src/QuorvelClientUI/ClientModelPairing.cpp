@@ -21,7 +21,7 @@ void ClientModel::retryWithNewerCode(const DiscoveredHost &host, const PairingTo
         if (current)
             m_codes.removeRefused(host);
         requirePairing(host,
-                       host.name +
+                       host.shownName() +
                            QStringLiteral(" has a different pairing code. Enter the current one."),
                        usedCode);
     });

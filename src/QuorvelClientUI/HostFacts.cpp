@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/HostFacts.h"
 
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelCore/ObservedField.h"
 
 namespace Quorvel {
@@ -33,7 +34,8 @@ void HostFacts::setRefusedForVersion(bool refused)
 
 QString HostFacts::hostNameForNotices() const
 {
-    return m_hostInfo ? m_hostInfo->hostName : QStringLiteral("the host");
+    return m_hostInfo ? OutsideText::oneLineShown(m_hostInfo->hostName)
+                      : QStringLiteral("the host");
 }
 
 } // namespace Quorvel

@@ -86,10 +86,10 @@ void HostSession::handleError(const Message::Error &error, const DiscoveredHost 
     if (error.code == Message::ErrorCode::unauthorized) {
         if (error.message == wrongCodeRefusal) {
             emit codeRefused(host, code,
-                             host.name +
+                             host.shownName() +
                                  QStringLiteral(" didn't accept the code. Check it in "
                                                 "Quorvel's settings on ") +
-                                 host.name + QStringLiteral(" (This Computer → Pairing)."));
+                                 host.shownName() + QStringLiteral(" (This Computer → Pairing)."));
         } else {
             // The host closes the link next; the closed link is retried as usual.
             qCInfo(lcClientModel, "Host refused the link: %s",
@@ -100,7 +100,7 @@ void HostSession::handleError(const Message::Error &error, const DiscoveredHost 
     if (error.code == Message::ErrorCode::versionMismatch) {
         m_facts.setRefusedForVersion(true);
         setStatus(ConnectionStatus::failed(
-            host.name +
+            host.shownName() +
             QStringLiteral(" runs a different version of Quorvel. Update both to the latest "
                            "version.")));
         qCInfo(lcClientModel, "Version mismatch: %s",

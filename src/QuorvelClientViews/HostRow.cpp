@@ -22,7 +22,7 @@ constexpr int rowPadding = 3;
 
 HostRow::HostRow(const DiscoveredHost &host, QWidget *parent)
     : QAbstractButton(parent), m_host(host),
-      m_name(new PlainLabel(host.name, TextStyle::body, StatusTone::none, this)),
+      m_name(new PlainLabel(host.shownName(), TextStyle::body, StatusTone::none, this)),
       m_symbol(new SymbolPicture(QString(), hostRowIconSide, this)),
       m_spinner(new BusyIndicator(hostRowSpinnerSide, this))
 {

@@ -91,11 +91,12 @@ void PairingView::setHost(const DiscoveredHost &host, const std::optional<QStrin
         m_field->clear();
         m_submitted.reset();
     }
-    m_title->set(QStringLiteral("key"), QStringLiteral("Pair with ") + host.name, StatusTone::none);
+    m_title->set(QStringLiteral("key"), QStringLiteral("Pair with ") + host.shownName(),
+                 StatusTone::none);
     // The host shows its code in its settings and in its set-up, never in its menu.
     m_instruction->setText(QStringLiteral("Enter the pairing code shown in Quorvel Settings (the "
                                           "This Computer tab) or in Set Up Quorvel on ") +
-                           host.name + QLatin1Char('.'));
+                           host.shownName() + QLatin1Char('.'));
     m_reason->setVisible(reason.has_value());
     m_reason->setText(reason.value_or(QString()));
     const std::optional<QString> codeFile = m_model ? m_model->codes().fileNotice() : std::nullopt;

@@ -44,7 +44,7 @@ QString readoutText(const std::optional<ControlState> &state)
 
 QString rememberedName(const std::optional<QString> &name)
 {
-    return name.value_or(QStringLiteral("your host"));
+    return name ? ShownText::oneLineShown(*name) : QStringLiteral("your host");
 }
 
 StatusLine statusLine(const StatusInputs &inputs)
@@ -52,12 +52,12 @@ StatusLine statusLine(const StatusInputs &inputs)
     const ClientConnectionStatus &status = inputs.status;
     switch (status.kind()) {
     case Kind::connecting:
-        return {QStringLiteral("Connecting to %1\u2026").arg(status.host()->name),
+        return {QStringLiteral("Connecting to %1\u2026").arg(status.host()->shownName()),
                 QStringLiteral("wifi"), StatusTone::secondary};
     case Kind::connected:
-        return {status.host()->name, QStringLiteral("wifi"), StatusTone::green};
+        return {status.host()->shownName(), QStringLiteral("wifi"), StatusTone::green};
     case Kind::needsPairing:
-        return {QStringLiteral("Pair with ") + status.host()->name, QStringLiteral("key"),
+        return {QStringLiteral("Pair with ") + status.host()->shownName(), QStringLiteral("key"),
                 StatusTone::orange};
     case Kind::failed:
         return {status.failureText(), QStringLiteral("wifi.exclamationmark"), StatusTone::orange};

@@ -6,6 +6,7 @@
 #include "QuorvelWidgets/LinkButton.h"
 #include "QuorvelWidgets/PlainLabel.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -110,23 +111,68 @@ AdvancedSection::AdvancedSection(QWidget *parent)
     connect(m_id, &QLineEdit::textEdited, this, [this](const QString &text) {
         Control control = m_control;
         control.id = text;
-        emit edited(control);
+        commit(control);
     });
-    connect(m_giveUp, &QLineEdit::editingFinished, this, [this] {
-        Control control = m_control;
-        AdvancedFields::setGiveUpTime(control, readNumber(m_giveUp->text()));
-        if (control != m_control)
-            emit edited(control);
-        m_giveUp->setText(writeNumber(AdvancedFields::giveUpTime(control)));
+    // A number is taken as it is typed, as every other field's text is: Save is offered at once,
+    // and a save while the field still has the keys (Ctrl+S) takes what it holds. They were taken
+    // only once the field was left, so a save while typing went without the number. A text that
+    // does not read as a number yet ("-", "1e") changes nothing; once the field is left it shows
+    // the number in force, as the user's locale writes it.
+    connect(m_giveUp, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (const std::optional<std::optional<double>> typed = typedNumber(text)) {
+            Control control = m_control;
+            AdvancedFields::setGiveUpTime(control, *typed);
+            commit(control);
+        }
     });
-    connect(m_interval, &QLineEdit::editingFinished, this, [this] {
-        Control control = m_control;
-        AdvancedFields::setCheckInterval(control, readNumber(m_interval->text()));
-        if (control != m_control)
-            emit edited(control);
-        m_interval->setText(writeNumber(AdvancedFields::checkInterval(control)));
+    connect(m_interval, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (const std::optional<std::optional<double>> typed = typedNumber(text)) {
+            Control control = m_control;
+            AdvancedFields::setCheckInterval(control, *typed);
+            commit(control);
+        }
     });
+    for (QLineEdit *field : {m_giveUp, m_interval}) {
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field] { showNumberInForce(field); });
+        field->installEventFilter(this);
+    }
     connect(json, &QPushButton::clicked, this, &AdvancedSection::editAsJSON);
+}
+
+std::optional<std::optional<double>> AdvancedSection::typedNumber(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return std::optional<double>();
+    if (const std::optional<double> number = readNumber(text))
+        return number;
+    return std::nullopt;
+}
+
+void AdvancedSection::commit(const Control &control)
+{
+    if (control == m_control)
+        return;
+    // Kept at once: the next key builds on it, whenever the card shows the change.
+    m_control = control;
+    emit edited(control);
+}
+
+void AdvancedSection::showNumberInForce(QLineEdit *field)
+{
+    field->setText(writeNumber(field == m_giveUp ? AdvancedFields::giveUpTime(m_control)
+                                                 : AdvancedFields::checkInterval(m_control)));
+}
+
+bool AdvancedSection::eventFilter(QObject *watched, QEvent *event)
+{
+    // A text that never read as a number sends no editingFinished when the field is left. A
+    // context menu opened on the field leaves it only for a moment.
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
+        (watched == m_giveUp || watched == m_interval))
+        showNumberInForce(static_cast<QLineEdit *>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 std::optional<double> AdvancedSection::readNumber(const QString &text)

@@ -35,7 +35,16 @@ signals:
     void edited(const Control &control);
     void editAsJSON();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // What a number field's text sets: no number for an empty field, the number it reads as, or
+    // nothing at all (none) while it does not read as one.
+    static std::optional<std::optional<double>> typedNumber(const QString &text);
+    void commit(const Control &control);
+    // The field shows the number in force, as the user's locale writes it.
+    void showNumberInForce(QLineEdit *field);
     void setRowVisible(int row, bool visible);
 
     Control m_control;

@@ -12,6 +12,7 @@
 #include "QuorvelEditorViews/EditorScreenText.h"
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/LiveStates.h"
+#include "QuorvelWidgets/FieldNote.h"
 #include "QuorvelWidgets/FirstTabStop.h"
 #include "QuorvelWidgets/HiddenTextNote.h"
 #include "QuorvelWidgets/LineField.h"
@@ -403,6 +404,15 @@ QWidget *DeckEditorView::makeFooter()
     m_saveAction->setShortcutContext(Qt::WindowShortcut);
     addAction(m_saveAction);
     const auto save = [this] {
+        // A field with the keys that holds what it can't take yet ("-" or "1e" on the way to a
+        // number) refuses the save: saving would say "Saved" beside a field showing what was not.
+        // A click on Save has left the field first, which then shows what it holds in force.
+        if (QLineEdit *field = qobject_cast<QLineEdit *>(focusWidget());
+            field && !field->hasAcceptableInput()) {
+            FieldNote::show(field, field->mapToGlobal(QPoint(0, field->height() + 2)),
+                            EditorScreenText::unfinishedField());
+            return;
+        }
         if (m_model.canSave())
             m_model.save();
     };
@@ -561,7 +571,7 @@ void DeckEditorView::refresh()
         QStringLiteral("wifi.slash"),
         pairing && status.reason()
             ? tr("Not connected to %1. %2")
-                  .arg(status.host() ? status.host()->name : host, *status.reason())
+                  .arg(status.host() ? status.host()->shownName() : host, *status.reason())
             : tr("Not connected to a host. Changes can't be tried or saved until it's back."),
         StatusTone::none);
     m_retry->setVisible(pairing && m_onRetry);

@@ -15,7 +15,7 @@ const QString separator = QStringLiteral(" \u00B7 ");
 
 QString foundName(const ClientConnectionStatus &status)
 {
-    return status.host() ? status.host()->name : QString();
+    return status.host() ? status.host()->shownName() : QString();
 }
 
 } // namespace
@@ -68,6 +68,11 @@ QString EditorScreenText::summary(int unsavedChanges, int problems,
 QString EditorScreenText::saveLabel(bool saving, const QString &hostName)
 {
     return saving ? screenText("Saving\u2026") : screenText("Save to %1").arg(hostName);
+}
+
+QString EditorScreenText::unfinishedField()
+{
+    return screenText("Not saved: this field doesn't hold a number yet. Finish it, or empty it.");
 }
 
 QString EditorScreenText::editingCommand()

@@ -20,6 +20,8 @@ public:
     static QString summary(int unsavedChanges, int problems, const QStringList &deckNameProblems,
                            const QString &hostName, bool hostChanged);
     static QString saveLabel(bool saving, const QString &hostName);
+    // Beside a field that holds no number yet when a save is asked for.
+    static QString unfinishedField();
     // The command that turns on editing from other devices, run on the host.
     static QString editingCommand();
 };

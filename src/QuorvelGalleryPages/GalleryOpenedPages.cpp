@@ -1,13 +1,15 @@
 // Windows the deck editor opens over itself, as the user opens them: the popover behind each kind
 // of chip, the rename popover from a card's menu and the add-action sheet from the editor at its
 // smallest, each a window of its own, over a scripted link to a host named in the page's words;
-// and the note a field shows over the popover after a paste it turned away.
+// the note a field shows over the popover after a paste it turned away, and the one under a
+// number field when a save came while it held no number yet.
 
 #include "QuorvelClientUI/Editor/ActionMakers.h"
 #include "QuorvelClientUI/Editor/AppControlBinding.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelEditorViews/AddActionSheet.h"
+#include "QuorvelEditorViews/AdvancedSection.h"
 #include "QuorvelEditorViews/Chip.h"
 #include "QuorvelEditorViews/ControlCard.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
@@ -22,7 +24,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace Quorvel {
 
@@ -141,6 +145,31 @@ QWidget *pasteTurnedAway(GallerySession &session, QWidget *shown)
     return note;
 }
 
+// The note under "Give up after" once a save was asked for while it held "1e", a number not
+// typed whole: a window of its own, over the editor.
+QWidget *saveRefused(GallerySession &session, QWidget *shown)
+{
+    DeckEditorView *view = activeEditor(session, shown);
+    if (!view)
+        return nullptr;
+    ControlCard *card = view->cards().constFirst();
+    card->toggleAdvanced();
+    QLineEdit *field = card->advancedSection() ? card->advancedSection()->giveUpField() : nullptr;
+    if (!field)
+        return nullptr;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("1e"));
+    if (!session.waitFor([view] { return view->saveButton()->isEnabled(); }))
+        return nullptr;
+    // Pressed as Ctrl+S would, the field keeping the keys.
+    view->saveButton()->click();
+    FieldNote *note = field->findChild<FieldNote *>();
+    if (note)
+        note->keep();
+    return note;
+}
+
 GalleryPage opened(const char *view, const char *state,
                    std::function<QWidget *(GallerySession &, QWidget *)> open)
 {
@@ -162,6 +191,7 @@ const GalleryRegistry::Registration pages{
     opened("RenamePopover", "opened", renamePopover),
     opened("AddActionSheet", "opened-from-editor", addActionSheet),
     opened("FieldNote", "paste-turned-away", pasteTurnedAway),
+    opened("FieldNote", "save-refused", saveRefused),
 };
 
 } // namespace

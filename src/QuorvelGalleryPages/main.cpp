@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
                             QStringLiteral("List the files of every page and exit."));
     QCommandLineOption text(QStringLiteral("text"),
                             QStringLiteral("The outside text pages show: ordinary (the default), "
-                                           "long or markup."),
+                                           "long, markup or hidden."),
                             QStringLiteral("SET"), QStringLiteral("ordinary"));
     parser.addOption(discovery);
     parser.addOption(list);

@@ -14,6 +14,27 @@ const QString wideDeck =
 constexpr int valueLength = 300;
 constexpr int wordLength = 200;
 
+// The hidden characters in turn, a lone high half never just before a lone low one (the two would
+// make a pair).
+const QList<char32_t> hidden{0xFDD0, 0xFFFE, 0xD800, 0x202E, 0x200B, 0x200D, 0x0000,
+                             0x0007, 0x001B, 0x2028, 0x3164, 0x3000, 0xDC00, 0x202C};
+
+bool carriedAsUtf8(char32_t character)
+{
+    return character != 0 && !QChar::isSurrogate(character);
+}
+
+// The words with every hidden character between them, or those a C string of UTF-8 carries.
+QString around(const QString &first, const QString &second, bool asUtf8 = false)
+{
+    QString text = first;
+    for (const char32_t character : hidden) {
+        if (!asUtf8 || carriedAsUtf8(character))
+            text += QChar(char16_t(character));
+    }
+    return text + second;
+}
+
 } // namespace
 
 GalleryText GalleryText::of(GalleryTextSet set)
@@ -30,6 +51,15 @@ GalleryText GalleryText::of(GalleryTextSet set)
                                "12 stems: the scratch disk is full, free some space")};
     case GalleryTextSet::markup:
         return {markup(), markup(), markup(), markup(), markup(), markup(), markup()};
+    case GalleryTextSet::hidden:
+        return {around(QStringLiteral("Stu"), QStringLiteral("dio"), true),
+                around(QStringLiteral("Stu"), QStringLiteral("dio")),
+                around(QStringLiteral("Start "), QStringLiteral("Recording")),
+                around(QStringLiteral("3 days, "), QStringLiteral("4 hours"), true),
+                around(QStringLiteral("Zephyr "), QStringLiteral("Writer"), true),
+                around(QStringLiteral("h"), QStringLiteral("i"), true),
+                around(QStringLiteral("the renderer stopped "),
+                       QStringLiteral("after writing 3 of 12 stems"), true)};
     case GalleryTextSet::ordinary:
         break;
     }
@@ -46,7 +76,8 @@ GalleryText GalleryText::of(GalleryTextSet set)
 
 QList<GalleryTextSet> GalleryText::sets()
 {
-    return {GalleryTextSet::ordinary, GalleryTextSet::longest, GalleryTextSet::markup};
+    return {GalleryTextSet::ordinary, GalleryTextSet::longest, GalleryTextSet::markup,
+            GalleryTextSet::hidden};
 }
 
 QString GalleryText::nameOf(GalleryTextSet set)
@@ -56,6 +87,8 @@ QString GalleryText::nameOf(GalleryTextSet set)
         return QStringLiteral("long");
     case GalleryTextSet::markup:
         return QStringLiteral("markup");
+    case GalleryTextSet::hidden:
+        return QStringLiteral("hidden");
     case GalleryTextSet::ordinary:
         break;
     }
@@ -65,6 +98,11 @@ QString GalleryText::nameOf(GalleryTextSet set)
 QString GalleryText::markup()
 {
     return QStringLiteral("<b>B</b>&amp;<i>i</i>");
+}
+
+QList<char32_t> GalleryText::hiddenCharacters()
+{
+    return hidden;
 }
 
 } // namespace Quorvel

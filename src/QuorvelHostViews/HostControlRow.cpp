@@ -1,6 +1,7 @@
 #include "QuorvelHostViews/HostControlRow.h"
 
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/StatusDot.h"
 #include "QuorvelWidgets/SymbolPicture.h"
 
@@ -17,7 +18,8 @@ constexpr int dotDiameter = 8;
 
 HostControlRow::HostControlRow(const Control &control, QWidget *parent)
     : QWidget(parent), m_control(control),
-      m_title(new PlainLabel(control.title, TextStyle::callout, StatusTone::none, this)),
+      m_title(new PlainLabel(ShownText::oneLineShown(control.title), TextStyle::callout,
+                             StatusTone::none, this)),
       m_dot(new StatusDot(dotDiameter, this)),
       m_detail(new PlainLabel({}, TextStyle::callout, StatusTone::secondary, this))
 {

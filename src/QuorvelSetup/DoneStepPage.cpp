@@ -74,9 +74,9 @@ DoneStepPage::DoneStepPage(AppState &app, bool trayAvailable, QWidget *parent)
     const ClientModel &model = app.model();
     if (app.roles().remote() && model.session().canEditDeck() &&
         model.session().status().kind() == ClientConnectionStatus::Kind::connected) {
-        m_remoteEditor = new FittingButton(
-            ShownText::forButton(QStringLiteral("Edit ") + model.session().status().host()->name +
-                                 QStringLiteral("'s Actions…")));
+        m_remoteEditor = new FittingButton(ShownText::forButton(
+            QStringLiteral("Edit ") + model.session().status().host()->shownName() +
+            QStringLiteral("'s Actions…")));
         m_remoteEditor->setAutoDefault(false);
         connect(m_remoteEditor, &QPushButton::clicked, &app, &AppState::openDeckEditor);
         auto *row = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "QuorvelOutside/LinkApprovals.h"
 #include "QuorvelWidgets/ElidedLabel.h"
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/TextFit.h"
 
 #include <QHBoxLayout>
@@ -48,9 +49,10 @@ void LinkSettings::rebuild()
     if (entries.isEmpty())
         rows->addWidget(new PlainLabel(emptyText, TextStyle::body, StatusTone::secondary));
     for (const LinkApprovals::Entry &entry : entries) {
-        const Row row{entry.appID, entry.name,
+        const QString name = ShownText::oneLineShown(entry.name);
+        const Row row{entry.appID, name,
                       entry.allowed ? QStringLiteral("Allowed") : QStringLiteral("Not allowed"),
-                      QStringLiteral("Ask again the next time %1 opens a link").arg(entry.name)};
+                      QStringLiteral("Ask again the next time %1 opens a link").arg(name)};
         auto *line = new QHBoxLayout;
         // An application names itself, at any length: the name gives way, never "Forget".
         line->addWidget(

@@ -72,7 +72,7 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
         break;
     case ClientConnectionStatus::Kind::connected: {
         m_connected = new SymbolLabel(QStringLiteral("checkmark.circle.fill"),
-                                      QStringLiteral("Connected to ") + status.host()->name,
+                                      QStringLiteral("Connected to ") + status.host()->shownName(),
                                       TextStyle::body, StatusTone::green);
         boxLayout->addWidget(m_connected);
         const std::optional<QString> line =

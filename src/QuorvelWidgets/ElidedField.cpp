@@ -15,7 +15,7 @@ constexpr int textSideMargin = 2;
 
 ElidedField::ElidedField(const QString &text, TextStyle style, StatusTone tone,
                          Qt::TextElideMode mode, QWidget *parent)
-    : QLineEdit(parent), m_text(text), m_mode(mode)
+    : LineField(parent), m_text(text), m_mode(mode)
 {
     applyTextStyle(this, style);
     applyTone(this, tone);
@@ -32,7 +32,7 @@ ElidedField::ElidedField(const QString &text, TextStyle style, StatusTone tone,
 
 void ElidedField::resizeEvent(QResizeEvent *event)
 {
-    QLineEdit::resizeEvent(event);
+    LineField::resizeEvent(event);
     refresh();
 }
 
@@ -40,12 +40,12 @@ void ElidedField::focusInEvent(QFocusEvent *event)
 {
     // Whole before the click places the cursor or starts a selection.
     refresh();
-    QLineEdit::focusInEvent(event);
+    LineField::focusInEvent(event);
 }
 
 void ElidedField::focusOutEvent(QFocusEvent *event)
 {
-    QLineEdit::focusOutEvent(event);
+    LineField::focusOutEvent(event);
     // A context menu takes the focus for a moment; its "Copy" still needs the whole text.
     if (event->reason() != Qt::PopupFocusReason)
         refresh();
@@ -56,9 +56,11 @@ void ElidedField::refresh()
     const QMargins margins = textMargins();
     const int width =
         contentsRect().width() - margins.left() - margins.right() - 2 * textSideMargin;
-    const QString shown =
-        hasFocus() ? m_text
-                   : fontMetrics().elidedText(ShownText::oneLine(m_text), m_mode, qMax(width, 0));
+    // With the keys, the text itself, for a selection to copy; else on one line with its hidden
+    // characters written out.
+    const QString shown = hasFocus() ? m_text
+                                     : fontMetrics().elidedText(ShownText::oneLineShown(m_text),
+                                                                m_mode, qMax(width, 0));
     if (shown != QLineEdit::text()) {
         QLineEdit::setText(shown);
         setCursorPosition(0);

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/TextStyle.h"
-
-#include <QLineEdit>
 
 namespace Quorvel {
 
 // One line of plain text that can be selected and copied whole: shortened (in the middle, or
-// where asked) while it does not fit, and shown whole while it has the focus, so that what is
-// selected and copied is the real text, never the shortened one. Read-only and frameless, so it
-// looks like a label.
-class ElidedField : public QLineEdit {
+// where asked) while it does not fit, with its hidden characters written out
+// (ShownText::oneLineShown), and shown as it is while it has the focus, so that what is selected
+// and copied is the real text, never the shortened one. Read-only and frameless, so it
+// looks like a label. A LineField, so that it copies as every field does (ClipboardText).
+class ElidedField : public LineField {
     Q_OBJECT
 public:
     ElidedField(const QString &text, TextStyle style, StatusTone tone, Qt::TextElideMode mode,

@@ -24,7 +24,8 @@ void ElidedLabel::setText(const QString &text)
         m_text = text;
         // Known before it is first drawn, as a label's text is: a label laid out to nothing is
         // never drawn.
-        TextFit::setOwnText(this, m_text, shownText() != ShownText::oneLineShown(m_text));
+        const QString whole = ShownText::oneLineShown(m_text);
+        TextFit::setOwnText(this, whole, shownText() != whole);
         updateGeometry();
         update();
     }
@@ -53,7 +54,9 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
     const QString shown = shownText();
-    TextFit::setOwnText(this, m_text, shown != ShownText::oneLineShown(m_text));
+    // Its whole text, in the tip of a cut title too, reads by the same rule as what it shows.
+    const QString whole = ShownText::oneLineShown(m_text);
+    TextFit::setOwnText(this, whole, shown != whole);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

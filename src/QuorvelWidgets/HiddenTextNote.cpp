@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QTextDocument>
 
 namespace Quorvel {
 
@@ -29,6 +30,7 @@ HiddenTextNote::HiddenTextNote(QWidget *field, Holds holds, QWidget *parent)
 HiddenTextNote::HiddenTextNote(QLineEdit *field, QWidget *parent, Holds holds)
     : HiddenTextNote(field, holds, parent)
 {
+    m_lineField = field;
     connect(field, &QLineEdit::textChanged, this, &HiddenTextNote::follow);
     follow(field->text());
 }
@@ -36,7 +38,9 @@ HiddenTextNote::HiddenTextNote(QLineEdit *field, QWidget *parent, Holds holds)
 HiddenTextNote::HiddenTextNote(PlainTextField *field, QWidget *parent)
     : HiddenTextNote(field, Holds::command, parent)
 {
-    connect(field, &QPlainTextEdit::textChanged, this, [this, field] { follow(field->text()); });
+    // The document tells of every change, also while the field's own signals are blocked.
+    connect(field->document(), &QTextDocument::contentsChanged, this,
+            [this, field] { follow(field->text()); });
     follow(field->text());
 }
 
@@ -56,16 +60,41 @@ QString HiddenTextNote::noteFor(const QString &text, Holds holds)
 
 void HiddenTextNote::follow(const QString &text)
 {
+    m_followed = text;
     setText(noteFor(text, m_holds));
     showWhenDue();
 }
 
 bool HiddenTextNote::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != m_field)
+        return PlainLabel::eventFilter(watched, event);
+    switch (event->type()) {
     // Sent whenever the field is shown or hidden, whether or not its window is on screen.
-    if (watched == m_field &&
-        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
         showWhenDue();
+        break;
+    // A one-line field tells nothing of a text set while its signals are blocked; what it shows
+    // is read as it comes on screen and whenever it is drawn. The note is made after the field's
+    // drawing, not in the middle of it.
+    case QEvent::Show:
+        if (m_lineField && m_lineField->text() != m_followed)
+            follow(m_lineField->text());
+        break;
+    case QEvent::Paint:
+        if (m_lineField && m_lineField->text() != m_followed)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_lineField)
+                        follow(m_lineField->text());
+                },
+                Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
     return PlainLabel::eventFilter(watched, event);
 }
 

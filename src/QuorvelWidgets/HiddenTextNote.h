@@ -2,7 +2,8 @@
 
 #include "QuorvelWidgets/PlainLabel.h"
 
-class QLineEdit;
+#include <QLineEdit>
+#include <QPointer>
 
 namespace Quorvel {
 
@@ -13,6 +14,9 @@ class PlainTextField;
 // field draws them as nothing, or lets them reorder what is around them, so "evil" could read
 // "live". Hidden while the field's text holds none, and while the field itself is hidden (a
 // title's field that shows only while the title is edited). The field keeps its text as typed.
+// It follows the field's text however it is set: also a text set with the field's signals
+// blocked (a popover that fills its field from the action without taking that for an edit),
+// which it reads as the field comes on screen or is drawn again.
 class HiddenTextNote : public PlainLabel {
     Q_OBJECT
 public:
@@ -35,7 +39,10 @@ private:
     void showWhenDue();
 
     QWidget *m_field;
+    QPointer<QLineEdit> m_lineField;
     Holds m_holds;
+    // The field's text the note was last made from.
+    QString m_followed;
 };
 
 } // namespace Quorvel

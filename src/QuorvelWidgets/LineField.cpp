@@ -1,5 +1,6 @@
 #include "QuorvelWidgets/LineField.h"
 
+#include "QuorvelWidgets/ClipboardText.h"
 #include "QuorvelWidgets/FieldNote.h"
 #include "QuorvelWidgets/ShownText.h"
 
@@ -83,10 +84,34 @@ QString LineField::pastedText(const QString &text)
     return ShownText::oneLine(kept.sliced(start, end - start));
 }
 
+void LineField::copySelection()
+{
+    if (hasSelectedText() && echoMode() == Normal)
+        ClipboardText::copy(selectedText());
+}
+
+void LineField::cutSelection()
+{
+    if (!hasSelectedText() || echoMode() != Normal || isReadOnly())
+        return;
+    copySelection();
+    del();
+}
+
 void LineField::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Paste && !isReadOnly()) {
         pasteOnOneLine();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::Copy && hasSelectedText()) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::Cut && hasSelectedText() && !isReadOnly()) {
+        cutSelection();
         event->accept();
         return;
     }
@@ -112,11 +137,15 @@ void LineField::contextMenuEvent(QContextMenuEvent *event)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The menu's paste item is the one item that pastes: it is found by its connection, as its
-    // text is translated and Qt gives it no name. Qt makes that connection by the slot's name.
+    // The menu's paste, copy and cut items are found by their connections, as their texts are
+    // translated and Qt gives them no names. Qt makes those connections by the slots' names.
     for (QAction *item : menu->actions()) {
         if (disconnect(item, SIGNAL(triggered()), this, SLOT(paste())))
             connect(item, &QAction::triggered, this, [this] { pasteOnOneLine(); });
+        else if (disconnect(item, SIGNAL(triggered()), this, SLOT(copy())))
+            connect(item, &QAction::triggered, this, &LineField::copySelection);
+        else if (disconnect(item, SIGNAL(triggered()), this, SLOT(cut())))
+            connect(item, &QAction::triggered, this, &LineField::cutSelection);
     }
     menu->popup(event->globalPos());
 }

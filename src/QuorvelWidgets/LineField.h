@@ -34,6 +34,12 @@ public:
     // dropped file as the text the drag offers (its "file://" address).
     void setTakesFilePath(bool takes) { m_takesFilePath = takes; }
 
+    // Copies the selected text (or cuts it) as the clipboard carries it (ClipboardText): also
+    // what Ctrl+C, Ctrl+X and the context menu do. Qt's own copy wrote a lone surrogate half as
+    // "?" on Wayland.
+    void copySelection();
+    void cutSelection();
+
     // What a paste or a drop of text puts in: the text without the line breaks at its start and
     // end and without NUL characters (no program can be given one), each remaining break a space.
     static QString pastedText(const QString &text);

@@ -1,5 +1,6 @@
 #include "QuorvelWidgets/PlainLabel.h"
 
+#include "QuorvelWidgets/ClipboardText.h"
 #include "QuorvelWidgets/TextFit.h"
 
 #include <QClipboard>
@@ -249,7 +250,7 @@ QString PlainLabel::selectedWholeText() const
 void PlainLabel::copyWholeSelection() const
 {
     if (const QString selected = selectedWholeText(); !selected.isEmpty())
-        QGuiApplication::clipboard()->setText(selected);
+        ClipboardText::copy(selected);
 }
 
 } // namespace Quorvel

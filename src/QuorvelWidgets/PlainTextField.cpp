@@ -1,5 +1,6 @@
 #include "QuorvelWidgets/PlainTextField.h"
 
+#include "QuorvelWidgets/ClipboardText.h"
 #include "QuorvelWidgets/FieldBreaks.h"
 #include "QuorvelWidgets/FieldNote.h"
 
@@ -40,7 +41,7 @@ void PlainTextField::setText(const QString &text)
         const QScopedValueRollback setting(m_setting, true);
         // Known before the document changes: its textChanged already reads the new text.
         m_breaks = FieldBreaks::of(text);
-        setPlainText(text);
+        setPlainText(FieldBreaks::forDocument(text));
     }
     m_setRaw = document()->toRawText();
     m_setBreaks = m_breaks;
@@ -70,8 +71,10 @@ QMimeData *PlainTextField::createMimeDataFromSelection() const
 {
     const QTextCursor selection = textCursor();
     auto *copied = new QMimeData;
-    copied->setText(FieldBreaks::restored(document()->toRawText(), m_breaks,
-                                          selection.selectionStart(), selection.selectionEnd()));
+    // As the clipboard carries it (a lone half as U+FFFD): copies, cuts, X11's selection and drags
+    // all come here.
+    copied->setText(ClipboardText::carried(FieldBreaks::restored(
+        document()->toRawText(), m_breaks, selection.selectionStart(), selection.selectionEnd())));
     return copied;
 }
 
@@ -98,7 +101,7 @@ void PlainTextField::insertFromMimeData(const QMimeData *source)
     // The text as it was copied and nothing else: Qt reads a source that offers Markdown first
     // as Markdown, even in a plain field, and reads every pasted break as a line feed.
     m_inserted = FieldBreaks::of(pasted);
-    insertPlainText(pasted);
+    insertPlainText(FieldBreaks::forDocument(pasted));
     ensureCursorVisible();
 }
 

@@ -14,9 +14,11 @@ namespace Quorvel {
 // Its text is read and set with text() and setText(): what was set comes back character for
 // character where nobody edited it. Qt's toPlainText() turns no-break spaces into spaces and
 // every kind of line break into a line feed, so a command that was only looked at came back
-// changed. A copy (or a drag) of a selection holds the same characters, and a paste (or a drop)
-// puts in the text as it was copied, its own line breaks included: what is copied out and pasted
-// back changes nothing. Qt's own copy went through toPlainText() too.
+// changed. Qt's frame marks (U+FDD0, U+FDD1), which its document would draw as line breaks, show
+// as U+FFFD (FieldBreaks), and the note under a command's field names them. A copy (or a drag) of a
+// selection holds the same characters, and a paste (or a drop) puts in the text as it was copied,
+// its own line breaks included: what is copied out and pasted back changes nothing. Qt's own copy
+// went through toPlainText() too.
 //
 // Its text never grows past maximumBytes by a paste or a drop: one that would is turned away at
 // once, saying so at the cursor, and what the field held stays as it was.
@@ -60,7 +62,7 @@ private:
     // boundaries as before.
     void wrapFor(QStringView text);
 
-    // What stood in the text for each break the document holds (see FieldBreaks).
+    // What stood in the text for each break and U+FFFD the document holds (see FieldBreaks).
     QList<QString> m_breaks;
     // The document's raw text and breaks when the text was last set: edits undone back to it read
     // as what was set.

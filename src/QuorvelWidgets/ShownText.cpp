@@ -29,35 +29,12 @@ std::pair<char32_t, qsizetype> characterAt(const QString &text, qsizetype at)
 
 bool isLineBreak(char32_t character)
 {
-    switch (character) {
-    case U'\n':
-    case U'\r':
-    case U'\v':
-    case U'\f':
-    case U'\u0085':
-    case U'\u2028':
-    case U'\u2029':
-        return true;
-    default:
-        return false;
-    }
+    return OutsideText::isLineBreak(character);
 }
 
 QString oneLine(const QString &text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar character = text.at(at);
-        if (!isLineBreak(character.unicode())) {
-            shown.append(character);
-            continue;
-        }
-        if (character == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n')
-            ++at;
-        shown.append(u' ');
-    }
-    return shown;
+    return OutsideText::oneLine(text);
 }
 
 QString firstLine(const QString &text)
@@ -87,7 +64,7 @@ QString withHiddenShown(const QString &text)
 
 QString oneLineShown(const QString &text)
 {
-    return withHiddenShown(oneLine(text));
+    return OutsideText::oneLineShown(text);
 }
 
 QString jsonWithHiddenEscaped(const QString &json)

@@ -8,12 +8,12 @@
 namespace Quorvel::ShownText {
 
 // A character that ends a line: line feed, carriage return, vertical tab, form feed, next line
-// (U+0085), line separator (U+2028) and paragraph separator (U+2029).
+// (U+0085), line separator (U+2028) and paragraph separator (U+2029) (OutsideText::isLineBreak).
 bool isLineBreak(char32_t character);
 
 // The text with each line break (a carriage return and line feed pair counting as one) turned
 // into one space: what a one-line field takes from a paste or a drop, and how a one-line place
-// shows a title that holds breaks.
+// shows a title that holds breaks (OutsideText::oneLine).
 QString oneLine(const QString &text);
 
 // The text up to its first line break, followed by "…" when anything but white space comes after
@@ -21,7 +21,8 @@ QString oneLine(const QString &text);
 QString firstLine(const QString &text);
 
 // The program's one rule for hidden characters (OutsideText::isHidden: format and control
-// characters, line and paragraph separators, spaces other than U+0020), as the widgets use it.
+// characters, the others drawn as nothing, line and paragraph separators, spaces other than
+// U+0020, noncharacters and lone halves of surrogate pairs), as the widgets use it.
 bool isHidden(char32_t character);
 bool holdsHidden(const QString &text);
 
@@ -29,7 +30,8 @@ bool holdsHidden(const QString &text);
 QString withHiddenShown(const QString &text);
 
 // A title or name for a one-line place: its line breaks as spaces (oneLine), then every other
-// hidden character written out (withHiddenShown).
+// hidden character written out (withHiddenShown); OutsideText::oneLineShown, which the models'
+// words use too.
 QString oneLineShown(const QString &text);
 
 // A label for a button, a menu's item or a check box that holds outside text (a host's name, a

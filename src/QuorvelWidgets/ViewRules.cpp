@@ -1,5 +1,6 @@
 #include "QuorvelWidgets/ViewRules.h"
 
+#include "QuorvelWidgets/ClipboardText.h"
 #include "QuorvelWidgets/ContextMenuKey.h"
 #include "QuorvelWidgets/FocusInSight.h"
 #include "QuorvelWidgets/FocusKeeper.h"
@@ -27,6 +28,7 @@ void install()
     TabChain::install();
     WindowHeight::install();
     ContextMenuKey::install();
+    ClipboardText::install();
 }
 
 } // namespace Quorvel::ViewRules

@@ -1,5 +1,6 @@
 #include "QuorvelGallerySupport/GalleryRegistry.h"
 #include "QuorvelGallerySupport/GallerySession.h"
+#include "QuorvelWidgets/ShownText.h"
 
 #include "DesktopPalettes.h"
 #include "PageWalk.h"
@@ -146,7 +147,8 @@ private slots:
                 << i << int(GalleryTextSet::ordinary) << false;
             QTest::addRow("%s, ordinary, dark", name.constData())
                 << i << int(GalleryTextSet::ordinary) << true;
-            for (const GalleryTextSet set : {GalleryTextSet::longest, GalleryTextSet::markup})
+            for (const GalleryTextSet set :
+                 {GalleryTextSet::longest, GalleryTextSet::markup, GalleryTextSet::hidden})
                 QTest::addRow("%s, %s, light", name.constData(),
                               qPrintable(GalleryText::nameOf(set)))
                     << i << int(set) << false;
@@ -220,11 +222,18 @@ private slots:
         if (dark)
             return;
         check(QStringLiteral("text fit"), TextWalk::faults(walked.get()));
+        // The reason as the one rule shows it, its hidden characters written out.
         check(QStringLiteral("reason"),
-              PageWalk::cutReasons(walked.get(), GalleryText::of(set).failureReason));
+              PageWalk::cutReasons(walked.get(),
+                                   ShownText::withHiddenShown(GalleryText::of(set).failureReason)));
         check(QStringLiteral("overlap"), PageWalk::textsOverEachOther(walked.get()));
         if (set == GalleryTextSet::markup)
             check(QStringLiteral("markup"), PageWalk::markupShown(walked.get()));
+        // Every class of character that does not show as itself, in outside text: none drawn as it
+        // is, nor in a window's title, nor in a field with no note naming it.
+        if (set == GalleryTextSet::hidden)
+            check(QStringLiteral("hidden"),
+                  PageWalk::hiddenShown(walked.get(), GalleryText::hiddenCharacters()));
         if (set == GalleryTextSet::ordinary) {
             check(QStringLiteral("reading order"),
                   FocusMark::stepsAgainstReading(walked.get(), false) +

@@ -39,6 +39,10 @@ private slots:
         QTest::newRow("no-break space")
             << QString::fromUtf16(u"rm\u00A0-rf") << u"rm\\u{00A0}-rf"_qs;
         QTest::newRow("byte order mark") << (QChar(0xFEFF) + u"App"_qs) << u"\\u{FEFF}App"_qs;
+        QTest::newRow("noncharacters")
+            << QString::fromUtf16(u"a\uFDD0b\uFFFE") << u"a\\u{FDD0}b\\u{FFFE}"_qs;
+        QTest::newRow("lone half") << (u"a"_qs + QChar(0xD800) + u"b"_qs) << u"a\\u{D800}b"_qs;
+        QTest::newRow("Hangul filler") << QString::fromUtf16(u"\u3164") << u"\\u{3164}"_qs;
         QTest::newRow("markup stays as written")
             << u"<b>bold</b> &amp;"_qs << u"<b>bold</b> &amp;"_qs;
         QTest::newRow("clipped with the length told")
@@ -71,6 +75,11 @@ private slots:
             << (u"Couldn't run Lights"_qs + replacement + u"Everything is fine"_qs);
         QTest::newRow("direction override") << QString::fromUtf16(u"run \u202Etxt.exe")
                                             << (u"run "_qs + replacement + u"txt.exe"_qs);
+        QTest::newRow("noncharacters, where Qt's documents break a line")
+            << QString::fromUtf16(u"Lights\uFDD0on\uFFFE")
+            << (u"Lights"_qs + replacement + u"on"_qs + replacement);
+        QTest::newRow("lone half")
+            << (u"Read"_qs + QChar(0xDC00) + u"out"_qs) << (u"Read"_qs + replacement + u"out"_qs);
         QTest::newRow("markup stays as written; the title is plain text")
             << u"<a href=\"x\">y</a>"_qs << u"<a href=\"x\">y</a>"_qs;
         QTest::newRow("a megabyte")

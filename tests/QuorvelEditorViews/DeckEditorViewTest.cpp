@@ -2,20 +2,24 @@
 #include "../QuorvelClientUI/EditorTestSupport.h"
 
 #include "ModelBuilders.h"
+#include "OptionalMetaTypes.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelEditorViews/AddActionPresenter.h"
 #include "QuorvelEditorViews/AddActionSheet.h"
+#include "QuorvelEditorViews/AdvancedSection.h"
 #include "QuorvelEditorViews/Banner.h"
 #include "QuorvelEditorViews/Chip.h"
 #include "QuorvelEditorViews/ControlCard.h"
 #include "QuorvelEditorViews/ControlJSONSheet.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
 #include "QuorvelEditorViews/DeckTitleButton.h"
+#include "QuorvelEditorViews/EditorScreenText.h"
 #include "QuorvelEditorViews/FixedLiveStates.h"
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/TestResultLabel.h"
 #include "QuorvelWidgets/ElidedLabel.h"
+#include "QuorvelWidgets/FieldNote.h"
 #include "QuorvelWidgets/FocusRing.h"
 #include "QuorvelWidgets/PlainTextField.h"
 #include "QuorvelWidgets/ShownText.h"
@@ -177,6 +181,106 @@ private slots:
         editor.model.setDeckName(QStringLiteral("  "));
         QVERIFY(!editor.view.saveButton()->isEnabled());
         QCOMPARE(editor.view.titleText(), QStringLiteral("  "));
+    }
+
+    // A save takes what the field with the keys holds: a number typed and saved with Ctrl+S
+    // before the field is left, after another field's change or as the only one, with Save
+    // offered as soon as the text differs. A text not yet a number refuses the save with a note
+    // (saving would say "Saved" beside it), and leaving the field shows the number in force.
+    void aSaveTakesTheNumberBeingTyped_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("idChanged");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        // What is sent, or, where the save is refused, what the field shows once left.
+        QTest::addColumn<std::optional<double>>("saved");
+        QTest::newRow("give up after, after the id changed")
+            << 0 << "giveUp" << true << "45" << false << std::optional<double>(45);
+        QTest::newRow("give up after, the only change")
+            << 1 << "giveUp" << false << "45" << false << std::optional<double>(45);
+        QTest::newRow("check every")
+            << 1 << "interval" << false << "12" << false << std::optional<double>(12);
+        QTest::newRow("refresh every, a fraction")
+            << 2 << "interval" << false << "2.5" << false << std::optional<double>(2.5);
+        QTest::newRow("give up after, emptied")
+            << 0 << "giveUp" << false << "" << false << std::optional<double>();
+        // "1" was a number on the way, and is the one in force; so was the emptied field.
+        QTest::newRow("give up after, not yet a number")
+            << 0 << "giveUp" << true << "1e" << true << std::optional<double>(1);
+        QTest::newRow("check every, a lone minus")
+            << 1 << "interval" << true << "-" << true << std::optional<double>();
+    }
+
+    void aSaveTakesTheNumberBeingTyped()
+    {
+        QFETCH(int, card);
+        QFETCH(QString, field);
+        QFETCH(bool, idChanged);
+        QFETCH(QString, typed);
+        QFETCH(std::optional<double>, saved);
+        QFETCH(bool, refused);
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        Deck deck = threeActions();
+        for (Control &control : deck.controls) {
+            for (std::optional<Action> *action :
+                 {&control.action, &control.onAction, &control.offAction}) {
+                if (*action)
+                    (*action)->timeout = 30;
+            }
+            if (control.statusCheck)
+                control.statusCheck->interval = 5;
+        }
+        Editor editor;
+        editor.connect(true, deck);
+        QApplication::setActiveWindow(&editor.view);
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        editor.card(card)->toggleAdvanced();
+        AdvancedSection *advanced = editor.card(card)->advancedSection();
+        QVERIFY(advanced);
+        if (idChanged) {
+            advanced->idField()->setFocus();
+            QTest::keyClicks(advanced->idField(), QStringLiteral("-2"));
+        }
+        auto *edit = advanced->findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(editor.view.saveButton()->isEnabled());
+        FieldNote::dismiss();
+        QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        QLocale::setDefault(before);
+        if (refused) {
+            QVERIFY(editor.client.sentDecks().empty());
+            QCOMPARE(FieldNote::shownText(), EditorScreenText::unfinishedField());
+            QVERIFY(edit->hasFocus());
+            QCOMPARE(edit->text(), typed);
+            FieldNote::dismiss();
+            advanced->idField()->setFocus();
+            QCOMPARE(edit->text(), AdvancedSection::writeNumber(saved));
+            return;
+        }
+        QCOMPARE(editor.client.sentDecks().size(), size_t(1));
+        const Control &sent = editor.client.sentDecks().back().controls.at(size_t(card));
+        QCOMPARE(sent.id, deck.controls.at(size_t(card)).id + (idChanged ? "-2" : ""));
+        if (field == QLatin1String("giveUp")) {
+            for (const std::optional<Action> *action :
+                 {&sent.action, &sent.onAction, &sent.offAction}) {
+                if (*action)
+                    QCOMPARE((*action)->timeout, saved);
+            }
+        } else {
+            QCOMPARE(sent.statusCheck->interval, saved);
+        }
+        // The field keeps what was typed while it has the keys, and shows what was saved after.
+        QCOMPARE(edit->text(), typed);
+        advanced->idField()->setFocus();
+        QCOMPARE(edit->text(), AdvancedSection::writeNumber(saved));
     }
 
     // The title takes no focus, yet the keyboard renames the deck: "Rename…" in the ⋯ menu, or

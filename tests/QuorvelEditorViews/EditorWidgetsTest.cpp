@@ -240,15 +240,19 @@ private slots:
         section.giveUpField()->selectAll();
         QTest::keyClicks(section.giveUpField(), QStringLiteral("2,5"));
         QTest::keyClick(section.giveUpField(), Qt::Key_Return);
-        QCOMPARE(edited.count(), 1);
-        const Control written = edited.takeFirst().at(0).value<Control>();
+        // Taken as typed: the last change is the number the field holds.
+        QVERIFY(!edited.isEmpty());
+        const Control written = edited.last().at(0).value<Control>();
         QCOMPARE(written.onAction->timeout, std::optional<double>(2.5));
         QCOMPARE(written.offAction->timeout, std::optional<double>(2.5));
+        QCOMPARE(section.giveUpField()->text(), QStringLiteral("2,5"));
         section.showControl(written);
+        edited.clear();
         section.intervalField()->setFocus();
         QTest::keyClicks(section.intervalField(), QStringLiteral("0,25"));
         QTest::keyClick(section.intervalField(), Qt::Key_Return);
-        QCOMPARE(edited.takeFirst().at(0).value<Control>().statusCheck->interval,
+        QVERIFY(!edited.isEmpty());
+        QCOMPARE(edited.last().at(0).value<Control>().statusCheck->interval,
                  std::optional<double>(0.25));
         QLocale::setDefault(before);
     }

@@ -6,6 +6,7 @@
 
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
+#include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelEditorViews/ActionPopover.h"
 #include "QuorvelEditorViews/AddActionProgressHeader.h"
 #include "QuorvelEditorViews/AddActionSheet.h"
@@ -15,22 +16,33 @@
 #include "QuorvelEditorViews/DeckTitleButton.h"
 #include "QuorvelEditorViews/FixedLiveStates.h"
 #include "QuorvelEditorViews/JSONEditor.h"
+#include "QuorvelEditorViews/MetricSourcePopover.h"
 #include "QuorvelEditorViews/RenamePopover.h"
 #include "QuorvelWidgets/ElidedLabel.h"
 #include "QuorvelWidgets/HiddenTextNote.h"
+#include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/PlainTextField.h"
+#include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/StatusColors.h"
 #include "QuorvelWidgets/SymbolLabel.h"
 
 #include "HeldValue.h"
+#include "TextWalk.h"
 #include "WidgetTestMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 using namespace Quorvel;
 using namespace ::EditorTest;
@@ -59,6 +71,62 @@ Control sayButton(const QString &title, const QString &command)
     Control say = control(QStringLiteral("say"), title, ControlType::button);
     say.action = action(Action::Kind::shell, command);
     return say;
+}
+
+// One character of each class that does not show as itself: the one rule writes it out.
+struct HiddenClass {
+    const char *name;
+    char32_t character;
+};
+const QList<HiddenClass> hiddenClasses{
+    {"noncharacter, Qt's frame start", 0xFDD0},
+    {"noncharacter, Qt's frame end", 0xFDD1},
+    {"noncharacter at a plane's end", 0xFFFE},
+    {"noncharacter beyond the first plane", 0x1FFFF},
+    {"lone high half", 0xD800},
+    {"lone low half", 0xDC00},
+    {"direction override", 0x202E},
+    {"direction isolate", 0x2067},
+    {"right-to-left mark", 0x200F},
+    {"zero-width space", 0x200B},
+    {"zero-width joiner", 0x200D},
+    {"byte order mark", 0xFEFF},
+    {"NUL", 0x0000},
+    {"bell", 0x0007},
+    {"escape", 0x001B},
+    {"carriage return", 0x000D},
+    {"next line", 0x0085},
+    {"line separator", 0x2028},
+    {"Hangul filler", 0x3164},
+    {"combining grapheme joiner", 0x034F},
+    {"no-break space", 0x00A0},
+    {"tag letter", 0xE0041},
+};
+
+// Every place the program shows or sets outside text.
+enum class ShownPlace { commandNote, nameNote, field, label, windowTitle, jsonView, clipboard };
+
+QString withCharacter(char32_t character)
+{
+    const QString written = QChar::requiresSurrogates(character)
+                                ? QStringView(QChar::fromUcs4(character)).toString()
+                                : QString(QChar(char16_t(character)));
+    return QStringLiteral("Read") + written + QStringLiteral("out");
+}
+
+QString uNumber(char32_t character)
+{
+    return QStringLiteral("<U+%1>").arg(QString::number(uint(character), 16).toUpper(), 4,
+                                        QLatin1Char('0'));
+}
+
+// What a widget draws of its own text, its lines one after another.
+QString drawnText(QWidget *widget)
+{
+    QString drawn;
+    for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(widget))
+        drawn += line.text;
+    return drawn;
 }
 
 } // namespace
@@ -152,6 +220,158 @@ private slots:
         QVERIFY(note);
         QCOMPARE(note->text(),
                  QStringLiteral("Holds characters that don't show. It reads as: ") + shown);
+    }
+
+    // Every class of character that does not show as itself, in every place outside text is
+    // shown or set: under a command's field (set with the field's signals blocked, as a popover
+    // fills it) and a name's, in the field itself, on a label, in a window's title, in the JSON
+    // view and on the clipboard. Each is written out as "<U+XXXX>" (a line break on one line as a
+    // space), the note says all of the text, the field keeps the text as it is and draws no break
+    // it does not hold, the JSON view holds an escape that reads back as the same text, and the
+    // clipboard carries the text as it is, a lone half (which UTF-8 can't hold) as U+FFFD, never
+    // as "?".
+    void everyHiddenCharacterIsToldWhereverTextShows_data()
+    {
+        QTest::addColumn<uint>("character");
+        QTest::addColumn<int>("place");
+        const QList<std::pair<ShownPlace, const char *>> places{
+            {ShownPlace::commandNote, "command's note"},
+            {ShownPlace::nameNote, "name's note"},
+            {ShownPlace::field, "field"},
+            {ShownPlace::label, "label"},
+            {ShownPlace::windowTitle, "window title"},
+            {ShownPlace::jsonView, "JSON view"},
+            {ShownPlace::clipboard, "clipboard"},
+        };
+        for (const HiddenClass &hidden : hiddenClasses) {
+            for (const auto &[place, name] : places)
+                QTest::addRow("%s, %s", hidden.name, name) << uint(hidden.character) << int(place);
+        }
+    }
+
+    void everyHiddenCharacterIsToldWhereverTextShows()
+    {
+        QFETCH(uint, character);
+        QFETCH(int, place);
+        const QString text = withCharacter(character);
+        const bool breaksLine = ShownText::isLineBreak(character);
+        // As a one-line place shows it, and as the notes and JSON write it.
+        const QString shown = QStringLiteral("Read") +
+                              (breaksLine ? QStringLiteral(" ") : uNumber(character)) +
+                              QStringLiteral("out");
+        const QString written = QStringLiteral("Read") + uNumber(character) + QStringLiteral("out");
+        QVERIFY(ShownText::isHidden(character));
+
+        switch (ShownPlace(place)) {
+        case ShownPlace::commandNote: {
+            Held<StatusCheck> held{
+                StatusCheck{StatusCheck::Kind::shellOutput, text, std::nullopt, std::nullopt}};
+            MetricSourcePopover popover(held.binding(), m_client);
+            popover.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&popover));
+            QCOMPARE(popover.commandField()->text(), text);
+            auto *note = popover.findChild<HiddenTextNote *>();
+            QVERIFY(note);
+            QTRY_VERIFY(note->isVisible());
+            const QString said =
+                QStringLiteral("Holds characters that don't show. It runs as: ") + written;
+            QCOMPARE(note->text(), said);
+            // Drawn whole: a frame mark ended the note where it stood.
+            QVERIFY2(drawnText(note).endsWith(written), qPrintable(drawnText(note)));
+            break;
+        }
+        case ShownPlace::nameNote: {
+            QWidget box;
+            auto *field = new LineField(&box);
+            auto *note = new HiddenTextNote(field, &box, HiddenTextNote::Holds::name);
+            auto *layout = new QVBoxLayout(&box);
+            layout->addWidget(field);
+            layout->addWidget(note);
+            {
+                const QSignalBlocker blocker(field);
+                field->setText(text);
+            }
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            QTRY_VERIFY(note->isVisible());
+            QCOMPARE(note->text(),
+                     QStringLiteral("Holds characters that don't show. It reads as: ") + written);
+            QVERIFY2(drawnText(note).endsWith(written), qPrintable(drawnText(note)));
+            break;
+        }
+        case ShownPlace::field: {
+            PlainTextField command(text);
+            LineField name(text);
+            QCOMPARE(command.text(), text);
+            QCOMPARE(name.text(), text);
+            // A paragraph of its own only after a carriage return: a frame mark made one too.
+            QCOMPARE(command.document()->blockCount(), character == U'\r' ? 2 : 1);
+            break;
+        }
+        case ShownPlace::label: {
+            ShownTextEditor editor(
+                Deck{QStringLiteral("Deck"), {sayButton(text, QStringLiteral("true"))}});
+            QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+            auto *title =
+                editor.view.cards().first()->findChild<ElidedLabel *>(QStringLiteral("title"));
+            QVERIFY(title);
+            title->resize(title->sizeHint());
+            QCOMPARE(title->shownText(), shown);
+            QCOMPARE(drawnText(title), shown);
+            break;
+        }
+        case ShownPlace::windowTitle:
+        case ShownPlace::jsonView: {
+            ShownTextEditor editor(
+                Deck{QStringLiteral("Deck"), {sayButton(text, QStringLiteral("true"))}});
+            QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+            ControlCard *card = editor.view.cards().first();
+            card->showJSON();
+            JSONEditor *sheet = card->jsonSheet();
+            QVERIFY(sheet);
+            if (ShownPlace(place) == ShownPlace::windowTitle) {
+                QCOMPARE(sheet->windowTitle(),
+                         QStringLiteral("Edit ") + shown + QStringLiteral(" as JSON"));
+            } else {
+                const QString json = sheet->text();
+                QVERIFY2(!ShownText::holdsHidden(json), qPrintable(json));
+                // Read back as the same title, a lone half too.
+                QString error;
+                const std::optional<Control> read =
+                    WireCodec::decoder().decode<Control>(json.toUtf8(), &error);
+                QVERIFY2(read, qPrintable(error));
+                QCOMPARE(read->title, text);
+            }
+            sheet->reject();
+            break;
+        }
+        case ShownPlace::clipboard: {
+            const QString carried =
+                QChar::isSurrogate(character) ? QStringLiteral("Read\uFFFDout") : text;
+            PlainTextField command(text);
+            LineField name(text);
+            for (QWidget *field :
+                 {static_cast<QWidget *>(&command), static_cast<QWidget *>(&name)}) {
+                QGuiApplication::clipboard()->clear();
+                field->show();
+                QVERIFY(QTest::qWaitForWindowExposed(field));
+                field->setFocus();
+                QTest::keySequence(field, QKeySequence::SelectAll);
+                QSignalSpy changes(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+                QTest::keySequence(field, QKeySequence::Copy);
+                QCOMPARE(QGuiApplication::clipboard()->text(), carried);
+                // Set once, carried already: Qt's Wayland clipboard writes the text as UTF-8 as
+                // it is set, so setting it again afterwards would come too late there.
+                QCOMPARE(changes.count(), 1);
+                // What another program reads: UTF-8, with U+FFFD in place of a lone half.
+                const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
+                QVERIFY(copied);
+                QCOMPARE(copied->data(QStringLiteral("text/plain")), carried.toUtf8());
+                field->hide();
+            }
+            break;
+        }
+        }
     }
 
     // The add-action sheet's second step label keeps to one line: the first line of a command

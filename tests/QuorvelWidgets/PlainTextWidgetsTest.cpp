@@ -1,5 +1,6 @@
 #include "EveryCharacter.h"
 
+#include "QuorvelWidgets/ClipboardText.h"
 #include "QuorvelWidgets/ElidedField.h"
 #include "QuorvelWidgets/FieldNote.h"
 #include "QuorvelWidgets/PlainLabel.h"
@@ -267,7 +268,8 @@ private slots:
 
     // What is copied out of the field is the text it holds, character for character, and
     // pasting it back over the whole text changes nothing. Qt's own copy wrote no-break spaces as
-    // spaces and every break as a line feed, and its paste made every break a line feed.
+    // spaces and every break as a line feed, and its paste made every break a line feed. A lone
+    // half of a surrogate pair, which the clipboard can't give other programs, goes as U+FFFD.
     void copyingOutAndPastingBackChangesNothing_data()
     {
         QTest::addColumn<QString>("text");
@@ -296,16 +298,17 @@ private slots:
         field.setFocus();
         QTest::keySequence(&field, QKeySequence::SelectAll);
         QTest::keySequence(&field, QKeySequence::Copy);
-        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+        const QString carried = ClipboardText::carried(text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), carried);
 
         QTest::keySequence(&field, QKeySequence::SelectAll);
         QTest::keySequence(&field, QKeySequence::Paste);
-        QCOMPARE(field.text(), text);
+        QCOMPARE(field.text(), carried);
         // Pasted into another field, it is the same text there.
         PlainTextField other;
         other.setFocus();
         QTest::keySequence(&other, QKeySequence::Paste);
-        QCOMPARE(other.text(), text);
+        QCOMPARE(other.text(), carried);
     }
 
     // A part of the text copies with the breaks it holds, wherever it starts.

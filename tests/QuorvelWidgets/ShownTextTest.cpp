@@ -126,6 +126,27 @@ void ShownTextTest::hiddenCharacters_data()
         {"no-break space", 0xA0, true},
         {"narrow no-break space", 0x202F, true},
         {"ideographic space", 0x3000, true},
+        // Qt's text documents take U+FDD0 and U+FDD1 for frame marks and break the line there.
+        {"noncharacter, Qt's frame start", 0xFDD0, true},
+        {"noncharacter, Qt's frame end", 0xFDD1, true},
+        {"last noncharacter of the block", 0xFDEF, true},
+        {"noncharacter at the first plane's end", 0xFFFE, true},
+        {"noncharacter at the last plane's end", 0x10FFFF, true},
+        {"noncharacter beyond the first plane", 0x1FFFE, true},
+        {"lone high half", 0xD800, true},
+        {"lone low half", 0xDFFF, true},
+        // Drawn as nothing without being format characters.
+        {"Hangul filler", 0x3164, true},
+        {"Hangul choseong filler", 0x115F, true},
+        {"halfwidth Hangul filler", 0xFFA0, true},
+        {"combining grapheme joiner", 0x034F, true},
+        {"Khmer inherent vowel", 0x17B4, true},
+        {"kept for more format characters", 0xFFF0, true},
+        {"unassigned in the tag block", 0xE0000, true},
+        {"variation selector beyond the first plane", 0xE0100, false},
+        {"Mongolian variation selector", 0x180B, false},
+        {"replacement character", 0xFFFD, false},
+        {"private use", 0xE000, false},
         {"letter", 'e', false},
         {"Hebrew letter", 0x05D0, false},
         {"Arabic letter", 0x0627, false},
@@ -161,6 +182,15 @@ void ShownTextTest::hiddenCharactersAreWrittenOut_data()
         << QStringLiteral("r\u200Bm -rf") << "r<U+200B>m -rf";
     QTest::newRow("tag beyond the first plane") << QStringLiteral("a\U000E0041") << "a<U+E0041>";
     QTest::newRow("escape") << QStringLiteral("printf '\u001B[2J'") << "printf '<U+001B>[2J'";
+    QTest::newRow("noncharacters")
+        << QStringLiteral(": ab\uFDD0cd\u202Eef\uFFFE") << ": ab<U+FDD0>cd<U+202E>ef<U+FFFE>";
+    QTest::newRow("noncharacter beyond the first plane")
+        << QStringLiteral("a\U0001FFFFb") << "a<U+1FFFF>b";
+    QTest::newRow("lone halves, each as itself")
+        << QStringLiteral("Read") + QChar(0xD800) + QStringLiteral("out") + QChar(0xDC00)
+        << "Read<U+D800>out<U+DC00>";
+    QTest::newRow("a pair is one character")
+        << QStringLiteral("a\U0001F600\u3164") << QStringLiteral("a\U0001F600<U+3164>");
     QTest::newRow("carriage return") << "ls\r\n"
                                      << "ls<U+000D>\n";
     QTest::newRow("lines and tabs stay") << "a\n\tb"
@@ -200,6 +230,8 @@ void ShownTextTest::jsonShowsHiddenCharactersAsEscapes_data()
         << QStringLiteral("a\u007Fb\u0085c") << "a\\u007fb\\u0085c";
     QTest::newRow("tag beyond the first plane")
         << QStringLiteral("a\U000E0041") << "a\\udb40\\udc41";
+    QTest::newRow("noncharacters") << QStringLiteral("ab\uFDD0cd\uFFFE") << "ab\\ufdd0cd\\ufffe";
+    QTest::newRow("Hangul filler") << QStringLiteral("a\u3164b") << "a\\u3164b";
     QTest::newRow("controls keep the writer's escapes")
         << QStringLiteral("a\u001B[0m\tb\r\n") << "a\\u001b[0m\\tb\\r\\n";
     QTest::newRow("quotes and backslashes")

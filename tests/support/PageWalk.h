@@ -4,7 +4,11 @@
 #include "ReadingOrder.h"
 #include "TextWalk.h"
 
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelMark/ColourContrast.h"
+#include "QuorvelWidgets/HiddenTextNote.h"
+#include "QuorvelWidgets/PlainTextField.h"
+#include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/SymbolPicture.h"
 #include "QuorvelWidgets/WrappingCheckBox.h"
 
@@ -18,15 +22,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QStyleOptionButton>
 #include <QTest>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 // The checks the walk over every page makes of a window, beside the cut texts (TextWalk), the
 // unseen focus and the reading order (FocusWalk, ReadingOrder): how far text and icons stand out
-// from what they are drawn on, markup in outside text, a ring that goes whole round each stop,
+// from what they are drawn on, markup in outside text, hidden characters in outside text shown as
+// they are, a ring that goes whole round each stop,
 // texts over each other, controls squashed, parts outside the window, controls only a click
 // reaches, and where the keyboard is when the window opens.
 namespace PageWalk {
@@ -308,6 +315,93 @@ inline QStringList markupShown(QWidget *window)
             found.append(TextWalk::describe(widget, drawn));
         else if (drawn.contains(QStringLiteral("<b>B</b>")) && !drawn.contains(typed))
             found.append(TextWalk::describe(widget, drawn) + QStringLiteral(": not all of it"));
+    }
+    return found;
+}
+
+// The character at `at` of text and the offset after it; a lone half of a surrogate pair as
+// itself.
+inline std::pair<char32_t, qsizetype> characterAt(const QString &text, qsizetype at)
+{
+    const QChar unit = text.at(at);
+    if (unit.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return {QChar::surrogateToUcs4(unit, text.at(at + 1)), at + 2};
+    return {unit.unicode(), at + 1};
+}
+
+// Whether text holds any of the characters, each whole (a lone half only when it is lone).
+inline bool holdsAny(const QString &text, const QList<char32_t> &characters)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const auto [character, next] = characterAt(text, at);
+        if (characters.contains(character))
+            return true;
+        at = next;
+    }
+    return false;
+}
+
+// The field a widget is, or is the viewport of, where the user edits text: there the text stays
+// as it is, with a note under it that names what it hides.
+inline QWidget *editableField(QWidget *widget)
+{
+    for (QWidget *field : {widget, widget->parentWidget()}) {
+        if (const auto *line = qobject_cast<QLineEdit *>(field); line && !line->isReadOnly())
+            return field;
+        if (const auto *plain = qobject_cast<QPlainTextEdit *>(field);
+            plain && !plain->isReadOnly() && (field == widget || plain->viewport() == widget))
+            return field;
+    }
+    return nullptr;
+}
+
+inline QString fieldText(const QWidget *field)
+{
+    if (const auto *plain = qobject_cast<const Quorvel::PlainTextField *>(field))
+        return plain->text();
+    if (const auto *other = qobject_cast<const QPlainTextEdit *>(field))
+        return other->toPlainText();
+    return static_cast<const QLineEdit *>(field)->text();
+}
+
+// Outside text holding characters that don't show (hidden, one of each class) shown as it is,
+// where the one rule writes them out: a widget that draws one of them (a noncharacter that breaks
+// the line, an override that reverses what follows, a lone half drawn as "?"), a window's title
+// that holds one, and a field that holds one (a field keeps its text as typed) with no note
+// shown that names them all.
+inline QStringList hiddenShown(QWidget *window, const QList<char32_t> &hidden)
+{
+    QStringList found;
+    if (holdsAny(window->windowTitle(), hidden))
+        found.append(QStringLiteral("the window's title \"%1\"")
+                         .arg(Quorvel::OutsideText::forLog(window->windowTitle())));
+    QStringList notes;
+    for (QWidget *widget : shownWidgets(window)) {
+        if (const auto *note = qobject_cast<Quorvel::HiddenTextNote *>(widget))
+            notes.append(note->text());
+    }
+    QSet<QWidget *> fields;
+    for (QWidget *widget : shownWidgets(window)) {
+        if (QWidget *field = editableField(widget)) {
+            if (fields.contains(field))
+                continue;
+            fields.insert(field);
+            const QString text = fieldText(field);
+            if (!holdsAny(text, hidden))
+                continue;
+            const QString named = Quorvel::ShownText::withHiddenShown(text).left(200);
+            if (std::none_of(notes.cbegin(), notes.cend(),
+                             [&named](const QString &note) { return note.contains(named); }))
+                found.append(TextWalk::describe(field, Quorvel::OutsideText::forLog(text)) +
+                             QStringLiteral(": holds hidden characters with no note naming them"));
+            continue;
+        }
+        QString drawn;
+        for (const TextWalk::DrawnLine &line : TextWalk::drawnLines(widget))
+            drawn += line.text;
+        if (holdsAny(drawn, hidden))
+            found.append(TextWalk::describe(widget, Quorvel::OutsideText::forLog(drawn)) +
+                         QStringLiteral(": draws hidden characters as they are"));
     }
     return found;
 }

@@ -6,9 +6,44 @@ namespace Quorvel::OutsideText {
 
 namespace {
 
+// U+FDD0 to U+FDEF, and the last two code points of every plane: kept out of text for good.
+bool isNoncharacter(char32_t c)
+{
+    constexpr char32_t lastOfPlane = 0xFFFE;
+    return (c >= 0xFDD0 && c <= 0xFDEF) || ((c & lastOfPlane) == lastOfPlane && c <= 0x10FFFF);
+}
+
+// Characters drawn as nothing that are not format characters. Variation selectors (U+180B to
+// U+180D, U+180F, U+FE00 to U+FE0F, U+E0100 to U+E01EF) are left out: they choose how the
+// character before them is drawn, and most emoji carry one.
+bool isDrawnAsNothing(char32_t c)
+{
+    switch (c) {
+    case 0x034F: // combining grapheme joiner
+    case 0x115F: // Hangul choseong filler
+    case 0x1160: // Hangul jungseong filler
+    case 0x17B4: // Khmer vowel inherent AQ
+    case 0x17B5: // Khmer vowel inherent AA
+    case 0x2065: // kept for another invisible operator
+    case 0x3164: // Hangul filler
+    case 0xFFA0: // halfwidth Hangul filler
+        return true;
+    default:
+        break;
+    }
+    // Kept for more format characters: before the interlinear annotations, and the tag block
+    // beyond its tags and the variation selectors.
+    return (c >= 0xFFF0 && c <= 0xFFF8) ||
+           (c >= 0xE0000 && c <= 0xE0FFF && !(c >= 0xE0100 && c <= 0xE01EF));
+}
+
 // Characters that would let outside text break a line, or reorder what a reader sees around it.
+// Qt's text documents break a line at U+FDD0 and U+FDD1, their frame marks; the other
+// noncharacters go with them.
 bool isUnsafe(char32_t c)
 {
+    if (isNoncharacter(c))
+        return true;
     switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Separator_Line:
@@ -61,15 +96,57 @@ QString escaped(char32_t c)
 
 } // namespace
 
+bool isLineBreak(char32_t character)
+{
+    switch (character) {
+    case U'\n':
+    case U'\r':
+    case U'\v':
+    case U'\f':
+    case U'\u0085':
+    case U'\u2028':
+    case U'\u2029':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString oneLine(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar character = text.at(at);
+        if (!isLineBreak(character.unicode())) {
+            shown.append(character);
+            continue;
+        }
+        if (character == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n')
+            ++at;
+        shown.append(u' ');
+    }
+    return shown;
+}
+
+QString oneLineShown(const QString &text)
+{
+    return withHiddenShown(oneLine(text));
+}
+
 bool isHidden(char32_t character)
 {
     if (character == U'\t' || character == U'\n')
         return false;
+    if (isNoncharacter(character) || isDrawnAsNothing(character))
+        return true;
     switch (QChar::category(character)) {
     case QChar::Other_Format:
     case QChar::Other_Control:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
+    // A lone half of a surrogate pair, which the program reads as itself.
+    case QChar::Other_Surrogate:
         return true;
     case QChar::Separator_Space:
         return character != U' ';

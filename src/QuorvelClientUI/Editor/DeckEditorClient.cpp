@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/Editor/DeckEditorClient.h"
 
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelClientUI/CallerReply.h"
 
 namespace Quorvel {
@@ -26,7 +27,7 @@ void DeckEditorClient::test(const Action &action, QObject *context,
 QString DeckEditorClient::hostName() const
 {
     const std::optional<HostInfo> info = hostInfo();
-    return info ? info->hostName : QStringLiteral("the host");
+    return info ? OutsideText::oneLineShown(info->hostName) : QStringLiteral("the host");
 }
 
 } // namespace Quorvel

@@ -1,5 +1,6 @@
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelCore/Model/CanonicalText.h"
 
 namespace Quorvel {
@@ -11,6 +12,11 @@ template<typename T> size_t hashOptional(const std::optional<T> &value, size_t s
 }
 
 } // namespace
+
+QString DiscoveredHost::shownName() const
+{
+    return OutsideText::oneLineShown(name);
+}
 
 bool DiscoveredHost::operator==(const DiscoveredHost &other) const
 {

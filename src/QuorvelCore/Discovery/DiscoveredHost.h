@@ -22,6 +22,10 @@ struct DiscoveredHost {
 
     // What identifies the host across renames: its id when it advertises one, else its name.
     QString stableKey() const { return hostID.value_or(name); }
+    // The name as the program's words show it ("Pair with %1"): on one line, every character
+    // that does not show written out (OutsideText::oneLineShown). The name itself is the key its
+    // pairing code is kept under, and stays as advertised.
+    QString shownName() const;
 
     bool operator==(const DiscoveredHost &other) const;
 };
