@@ -16,6 +16,8 @@ namespace {
 
 // A desktop entry or a service file is a few hundred bytes: a larger file is none of these.
 constexpr qsizetype largestRegistrationBytes = 64 * 1024;
+// The file name of every copy of the program, a build's or an installed one.
+constexpr char programName[] = "quorvel";
 
 struct RegisteredFile {
     QString name;
@@ -117,18 +119,26 @@ DesktopRegistration::Removed DesktopRegistration::removeBuilds(const QString &da
             }
             continue;
         }
-        const std::optional<QString> build = valueOf(*read.bytes, file.group, key);
+        std::optional<QString> build = valueOf(*read.bytes, file.group, key);
         if (!build) {
-            // Not a build's: the user's own, or one a build wrote before builds named themselves.
+            // Not marked as a build's: the user's own, or an earlier build's from before builds
+            // named themselves. One that starts a quorvel which is gone is the latter (or a
+            // removed copy's): it makes links and the bus fail, and it goes as a build's does.
             const QString program =
                 programOf(valueOf(*read.bytes, file.group, QStringLiteral("Exec")).value_or(""));
-            if (QFileInfo(program).isAbsolute() && !QFileInfo::exists(program)) {
-                qCWarning(lcApp).noquote()
-                    << path << "starts" << OutsideText::forLog(program)
-                    << "which is not there: links or the bus fail until it is removed (it names "
-                       "no build of Quorvel, so Quorvel leaves it)";
+            const QFileInfo programFile(program);
+            const bool missing = programFile.isAbsolute() && !programFile.exists();
+            if (missing && programFile.fileName() == QLatin1String(programName)) {
+                build = programFile.path();
+            } else {
+                if (missing) {
+                    qCWarning(lcApp).noquote()
+                        << path << "starts" << OutsideText::forLog(program)
+                        << "which is not there: links or the bus fail until it is removed (it is "
+                           "not Quorvel's, so Quorvel leaves it)";
+                }
+                continue;
             }
-            continue;
         }
         if (const int failure = PrivateFile::removeFile(path)) {
             qCWarning(lcApp).noquote() << "Could not remove the registration of a build at" << path

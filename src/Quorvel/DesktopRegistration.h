@@ -29,12 +29,14 @@ public:
     struct Removed {
         // The files removed.
         QStringList paths;
-        // The build folders they named, each once.
+        // The build folders they named (for a file that names none, the folder of its missing
+        // program), each once.
         QStringList builds;
     };
     // For an installed program: removes the desktop entry and the service file a build registered
-    // in dataHome. A file that names no build is left as it is; one whose program is missing is
-    // logged, as links or the bus fail with it.
+    // in dataHome, and those that name no build but start a quorvel that is gone (an earlier
+    // build's, from before builds named themselves). Any other file is left as it is; one whose
+    // program is missing is logged, as links or the bus fail with it.
     static Removed removeBuilds(const QString &dataHome);
 };
 

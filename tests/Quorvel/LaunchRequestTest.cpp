@@ -171,6 +171,14 @@ void LaunchRequestTest::anInstalledProgramRemovesOnlyABuildsRegistration_data()
         << QByteArray("[Desktop Entry]\nExec=/bin/sh\n[Desktop Action x]\nX-Quorvel-Build=/b\n")
         << QByteArray("# X-Quorvel-Build=/b\n[D-BUS Service]\nExec=/bin/sh\n") << QStringList()
         << QStringList() << QString();
+    QTest::newRow("an earlier build's pair, naming no build, its program gone")
+        << QByteArray("[Desktop Entry]\nExec=/old/src/Quorvel/quorvel %U\n")
+        << QByteArray("[D-BUS Service]\nName=com.vantrel.quorvel\nExec=/old/src/Quorvel/quorvel\n")
+        << QStringList{entry, service} << QStringList{"/old/src/Quorvel"} << QString();
+    QTest::newRow("naming no build, a quorvel that is there")
+        << QByteArray("[Desktop Entry]\nExec=/bin/sh %U\n")
+        << QByteArray("[D-BUS Service]\nExec=@there@/quorvel\n") << QStringList()
+        << QStringList() << QString();
     QTest::newRow("one that names no build, whose program is gone")
         << QByteArray() << QByteArray("[D-BUS Service]\nExec=\"/gone/quor vel\"\n")
         << QStringList() << QStringList() << QString("starts /gone/quor vel which is not there");
@@ -181,8 +189,8 @@ void LaunchRequestTest::anInstalledProgramRemovesOnlyABuildsRegistration_data()
                                         << QStringList() << QString();
 }
 
-// An installed program takes over from a build: it removes what a build registered, named so,
-// and nothing else.
+// An installed program takes over from a build: it removes what a build registered, named so or
+// starting a quorvel that is gone, and nothing else.
 void LaunchRequestTest::anInstalledProgramRemovesOnlyABuildsRegistration()
 {
     QFETCH(QByteArray, entry);
@@ -191,6 +199,10 @@ void LaunchRequestTest::anInstalledProgramRemovesOnlyABuildsRegistration()
     QFETCH(QStringList, builds);
     QFETCH(QString, logged);
     QTemporaryDir dataHome;
+    // "@there@" is a folder that holds a program named quorvel.
+    QVERIFY(writeFile(dataHome.filePath("there/quorvel"), "#!/bin/sh\n"));
+    entry.replace("@there@", dataHome.filePath("there").toUtf8());
+    service.replace("@there@", dataHome.filePath("there").toUtf8());
     const QString entryPath = dataHome.filePath("applications/com.vantrel.quorvel.desktop");
     const QString servicePath = dataHome.filePath("dbus-1/services/com.vantrel.quorvel.service");
     if (!entry.isEmpty())
