@@ -23,6 +23,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The programs go without their symbols and debug information, as Debian ships programs: a
+# Release build's program carries a symbol table of several megabytes that nothing installed
+# reads. No debug package is made (a Release build has no debug information to put there).
+set(CPACK_STRIP_FILES ON)
 # Without these no action works: zsh runs every command, readout and state check (zsh is
 # optional in Debian), and procps has pgrep, which tells whether an application runs, and uptime.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "zsh, procps")
@@ -42,4 +46,17 @@ include(CPack)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package/copyright.in
     ${CMAKE_BINARY_DIR}/package/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/copyright
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
+
+# And its changes, in Debian's changelog format, compressed as Debian does (gzip -9, without a
+# name or a time in it). The package is native (its version has no Debian revision), so the file
+# is changelog.gz. Its first entry names the version the package has: DebianPackageTest checks it.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/package/changelog ${CMAKE_BINARY_DIR}/package/changelog
+    COPYONLY)
+execute_process(COMMAND gzip -9 -n -c ${CMAKE_BINARY_DIR}/package/changelog
+    OUTPUT_FILE ${CMAKE_BINARY_DIR}/package/changelog.gz RESULT_VARIABLE gzipFailed)
+if(gzipFailed)
+    message(FATAL_ERROR "Could not compress the package's changelog with gzip")
+endif()
+install(FILES ${CMAKE_BINARY_DIR}/package/changelog.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})

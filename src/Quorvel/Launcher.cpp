@@ -48,6 +48,15 @@ Launcher::Launcher(LaunchRequest request, std::unique_ptr<SessionPresence> prese
                 else
                     qCInfo(lcApp).noquote() << "Unknown action" << OutsideText::forLog(action);
             });
+    // Nobody can reach a copy whose bus is gone: neither a start of the next session (which
+    // finds the home lock held) nor a script, a link or the bus's own activation.
+    connect(m_presence.get(), &SessionPresence::busEnded, this, [this] {
+        if (!m_runsHere)
+            return;
+        qCWarning(lcApp) << "The session bus is gone (its session ended); Quorvel quits, so that "
+                            "the next session's start runs";
+        emit sessionEnded();
+    });
 }
 
 Launcher::~Launcher() = default;
@@ -103,6 +112,7 @@ void Launcher::claimed(InstanceClaim::Outcome outcome)
         m_handover.start(m_presence->busName());
         return;
     }
+    m_runsHere = true;
     emit runHere();
 }
 

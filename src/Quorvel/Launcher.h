@@ -57,6 +57,9 @@ signals:
     void endHere(int status);
     // A request passed on by a later copy or a desktop launcher.
     void requested(const Quorvel::LaunchRequest &request);
+    // The session bus of this copy, which runs here, is gone: its session ended. The copy quits,
+    // so that its home lock does not keep the next session's copy from running.
+    void sessionEnded();
 
 private:
     void claimed(InstanceClaim::Outcome outcome);
@@ -79,6 +82,7 @@ private:
     ActionsBusService m_actions;
     LoginAgentUnit m_unit;
     AgentHandover m_handover;
+    bool m_runsHere = false;
 };
 
 } // namespace Quorvel

@@ -3,6 +3,7 @@
 #include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
 #include "Platform/Session/SessionBusPresence.h"
+#include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppMenu.h"
 #include "Quorvel/AppState.h"
 #include "Quorvel/CommandLine.h"
@@ -42,20 +43,31 @@ bool hasDisplay(const QStringList &arguments)
            arguments.contains(QStringLiteral("--platform"));
 }
 
-// A build started from its build folder registers its desktop entry so that links and start at
-// login find it, and says so when it wrote something.
-void registerBuildTree()
+// A build started from its build folder registers its desktop entry and bus service file so that
+// links and start at login find it, and says so when it wrote something. Any other copy is an
+// installed program: it takes over from a build registered earlier, whose files would otherwise
+// keep starting the build (or fail once it is gone), and says so once, as they are gone then.
+void registerOrReplaceBuild()
 {
     const QString buildDir = QStringLiteral(QUORVEL_BUILD_DIR);
-    if (!QCoreApplication::applicationFilePath().startsWith(buildDir + u'/'))
-        return;
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!QCoreApplication::applicationFilePath().startsWith(buildDir + u'/')) {
+        const DesktopRegistration::Removed removed = DesktopRegistration::removeBuilds(dataHome);
+        if (!removed.paths.isEmpty()) {
+            std::fprintf(stderr,
+                         "quorvel: removed the registration of the build in %s from %s (%s): links "
+                         "and the bus start this program now\n",
+                         qPrintable(OutsideText::forLog(removed.builds.join(QStringLiteral(", ")))),
+                         qPrintable(dataHome), qPrintable(removed.paths.join(QStringLiteral(", "))));
+        }
+        return;
+    }
     const QStringList written = DesktopRegistration::registerFrom(
-        QStringLiteral(QUORVEL_GENERATED_DESKTOP_DIR), QStringLiteral(QUORVEL_ICON_ROOT), dataHome);
+        QStringLiteral(QUORVEL_GENERATED_DESKTOP_DIR), dataHome);
     if (!written.isEmpty()) {
         std::fprintf(stderr,
                      "quorvel: registered this build for links and start at login in %s "
-                     "(desktop entry, bus service file and icons)\n",
+                     "(desktop entry and bus service file)\n",
                      qPrintable(dataHome));
     }
 }
@@ -122,16 +134,19 @@ int main(int argc, char *argv[])
     std::unique_ptr<OutsideAccess> outside;
     std::unique_ptr<EditorWindows> editorWindows;
     std::unique_ptr<SetupWindows> setupWindows;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, [&state] {
+    const auto quit = [&state] {
         if (state)
             state->quit();
         else
             QCoreApplication::exit(0);
-    });
+    };
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, quit);
     QObject::connect(&launcher, &Launcher::endHere, &application,
                      [](int status) { QCoreApplication::exit(status); });
+    // Its session over, a copy that outlived its bus would keep the home for nobody.
+    QObject::connect(&launcher, &Launcher::sessionEnded, &application, quit);
     QObject::connect(&launcher, &Launcher::runHere, &application, [&] {
-        registerBuildTree();
+        registerOrReplaceBuild();
         model = std::make_unique<ClientModel>(hostDisplayName(), KeychainTokenStore(), true);
         // Introduced by the name the user gave this computer once it is known.
         systemHostNameLookup().prettyName(model.get(), [&model](const QString &prettyName) {

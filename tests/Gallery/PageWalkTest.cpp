@@ -79,8 +79,6 @@ public:
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(Quorvel::StatusTone)
-
 class PageWalkTest : public QObject {
     Q_OBJECT
 

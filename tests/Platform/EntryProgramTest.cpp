@@ -41,9 +41,6 @@ DesktopEntry entryRunning(const QString &program)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Quorvel::DesktopEntry)
-Q_DECLARE_METATYPE(Quorvel::ProcessInfo)
-
 // Which process runs which application, from what the process table would say about it: the
 // file it runs, its command line, its working folder and its sandbox.
 class EntryProgramTest : public QObject {

@@ -24,8 +24,6 @@ LoopbackPeerUser::Ends endsOf(const QTcpSocket &accepted)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Lookup)
-
 class LoopbackPeerUserTest : public QObject {
     Q_OBJECT
 

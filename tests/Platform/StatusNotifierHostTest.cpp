@@ -127,8 +127,6 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(StandInWatcher::Answer)
-
 // Whether the tray of status items has a host, on the private session bus of the D-Bus sandbox.
 class StatusNotifierHostTest : public QObject {
     Q_OBJECT

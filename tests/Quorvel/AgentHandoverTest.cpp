@@ -11,8 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(std::optional<int>)
-
 using namespace Quorvel;
 using namespace Quorvel::AppTest;
 

@@ -29,8 +29,6 @@
 
 #include <set>
 
-Q_DECLARE_METATYPE(Quorvel::AppMenuSections)
-
 using namespace Quorvel;
 using namespace Quorvel::AppTest;
 using namespace Quorvel::ClientTest;
@@ -291,8 +289,6 @@ namespace {
 enum class Row { button, toggle, host };
 
 } // namespace
-
-Q_DECLARE_METATYPE(Row)
 
 namespace {
 

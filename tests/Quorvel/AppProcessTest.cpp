@@ -8,6 +8,7 @@
 #include "TestEntry.h"
 
 #include "AppTestSupport.h"
+#include "PrivateBus.h"
 #include "TestFiles.h"
 
 #include <QDBusConnection>
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +28,7 @@
 
 using namespace Quorvel;
 using namespace Quorvel::TestFiles;
+using Quorvel::AppTest::PrivateBus;
 
 namespace {
 
@@ -75,50 +78,6 @@ bool runs(qint64 pid)
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
 
-// A session bus of the test's own, as another login has; its services are those in the folder's
-// "services" when it has one.
-class PrivateBus {
-public:
-    explicit PrivateBus(const QTemporaryDir &folder)
-        : m_address(QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("bus")))
-    {
-        const QString services = folder.filePath(QStringLiteral("services"));
-        const QString config = folder.filePath(QStringLiteral("bus.conf"));
-        writeFile(
-            config,
-            QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/"
-                "busconfig.dtd\">\n<busconfig><type>session</type><listen>%1</listen>"
-                "<servicedir>%2</servicedir><policy context=\"default\">"
-                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                "<allow own=\"*\"/></policy>"
-                "</busconfig>\n")
-                .arg(m_address, services)
-                .toUtf8());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // What a program the bus starts finds as its session bus.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--nofork"), QStringLiteral("--print-address"),
-                        QStringLiteral("--config-file=") + config});
-    }
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(processLimitMs);
-    }
-
-    // Whether it listens.
-    bool ready() { return m_daemon.waitForReadyRead(processLimitMs); }
-    const QString &address() const { return m_address; }
-
-private:
-    QString m_address;
-    QProcess m_daemon;
-};
-
 // The environment of a copy started on another bus than the test's, or (an empty address) on
 // none.
 QProcessEnvironment onBus(const QString &address)
@@ -150,6 +109,8 @@ private slots:
     void aCopyOnAnotherBusHandsItsRequestOver_data();
     void aCopyOnAnotherBusHandsItsRequestOver();
     void aCopyBesideOneWithoutABusEndsAndSaysWhy();
+    void aCopyWhoseBusEndsLetsTheNextSessionRun();
+    void anInstalledProgramTakesOverFromABuild();
     void quittingStopsWhatStillRuns();
 };
 
@@ -307,15 +268,20 @@ void AppProcessTest::versionCarriesTheCheckoutsBuildNumber()
 
 // A script's call starts the program through the bus, as the desktop's bus service file lets it:
 // the program answers that very call, since its objects are on the bus before it takes the name
-// the call waits for. The bus is one of the test's own, whose only service is this program.
+// the call waits for. The bus is one of the test's own, whose only service is this program, with
+// the service file this build registers.
 void AppProcessTest::theCallThatStartsTheProgramIsAnswered()
 {
     AppTest::storeRoles(false, false);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("services"))));
+    const QByteArray service = readFile(qEnvironmentVariable("QUORVEL_BUILD_DIR") +
+                                        QStringLiteral("/src/Quorvel/desktop/"
+                                                       "com.vantrel.quorvel.service"));
+    QVERIFY(service.contains("\nExec=" QUORVEL_PROGRAM "\n"));
     QVERIFY(writeFile(folder.filePath(QStringLiteral("services/com.vantrel.quorvel.service")),
-                      "[D-BUS Service]\nName=com.vantrel.quorvel\nExec=" QUORVEL_PROGRAM "\n"));
+                      service));
     PrivateBus bus(folder);
     QVERIFY(bus.ready());
     const QString address = bus.address();
@@ -410,6 +376,76 @@ void AppProcessTest::aCopyBesideOneWithoutABusEndsAndSaysWhy()
 
     running->terminate();
     QVERIFY(running->waitForFinished(processLimitMs));
+}
+
+// A session ends and its bus with it, while the display stays: the copy that hosted there
+// quits as at a logout, and the next session's first start runs and hosts.
+void AppProcessTest::aCopyWhoseBusEndsLetsTheNextSessionRun()
+{
+    AppTest::storeRoles(false, true);
+    QFile::remove(HostTokenStore::folderPath() + u'/' + QLatin1String(HostStatusFile::fileName));
+    QTemporaryDir firstFolder;
+    PrivateBus first(firstFolder);
+    QVERIFY(first.ready());
+    const std::unique_ptr<QProcess> ended = startCopy({}, onBus(first.address()));
+    QTRY_VERIFY_WITH_TIMEOUT(readStatusListener().startsWith(QLatin1String("listening")),
+                             processLimitMs);
+
+    QVERIFY(first.end());
+    QVERIFY(ended->waitForFinished(processLimitMs));
+    const QByteArray said = ended->readAllStandardError();
+    QVERIFY2(ended->exitStatus() == QProcess::NormalExit && ended->exitCode() == 0,
+             said.constData());
+    QVERIFY2(said.contains("The session bus is gone"), said.constData());
+    QCOMPARE(readStatusListener(), QStringLiteral("stopped"));
+
+    QTemporaryDir nextFolder;
+    PrivateBus next(nextFolder);
+    QVERIFY(next.ready());
+    const std::unique_ptr<QProcess> running = startCopy({}, onBus(next.address()));
+    QTRY_VERIFY_WITH_TIMEOUT(readStatusListener().startsWith(QLatin1String("listening")),
+                             processLimitMs);
+    QCOMPARE(running->state(), QProcess::Running);
+    running->terminate();
+    QVERIFY(running->waitForFinished(processLimitMs));
+    QCOMPARE(running->exitCode(), 0);
+}
+
+// Quorvel installed over a build that registered itself: the installed program, started, removes
+// the build's desktop entry and bus service file, which would keep starting the build, and says
+// so once.
+void AppProcessTest::anInstalledProgramTakesOverFromABuild()
+{
+    AppTest::storeRoles(false, true);
+    const QString generated =
+        qEnvironmentVariable("QUORVEL_BUILD_DIR") + QStringLiteral("/src/Quorvel/desktop/");
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QStringList registered = {
+        dataHome + QStringLiteral("/applications/com.vantrel.quorvel.desktop"),
+        dataHome + QStringLiteral("/dbus-1/services/com.vantrel.quorvel.service")};
+    QVERIFY(writeFile(registered[0], readFile(generated + QStringLiteral("com.vantrel.quorvel.desktop"))));
+    QVERIFY(writeFile(registered[1], readFile(generated + QStringLiteral("com.vantrel.quorvel.service"))));
+    QTemporaryDir prefix;
+    QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("bin"))));
+    const QString installed = prefix.filePath(QStringLiteral("bin/quorvel"));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_PROGRAM), installed));
+
+    for (const int removals : {1, 0}) {
+        QFile::remove(HostTokenStore::folderPath() + u'/' +
+                      QLatin1String(HostStatusFile::fileName));
+        QProcess copy;
+        copy.start(installed, {});
+        // Hosting comes after the registrations were looked at.
+        QTRY_VERIFY_WITH_TIMEOUT(readStatusListener().startsWith(QLatin1String("listening")),
+                                 processLimitMs);
+        copy.terminate();
+        QVERIFY(copy.waitForFinished(processLimitMs));
+        const QByteArray said = copy.readAllStandardError();
+        QVERIFY2(said.count("quorvel: removed the registration of the build in") == removals,
+                 said.constData());
+        for (const QString &path : registered)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
 }
 
 // A check still running when Quorvel quits, in a shell that ignores the polite stop, with a

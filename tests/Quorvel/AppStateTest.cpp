@@ -36,8 +36,6 @@ using namespace Quorvel;
 using namespace Quorvel::AppTest;
 using namespace Quorvel::ClientTest;
 
-Q_DECLARE_METATYPE(Quorvel::LocalNetworkMonitor::Status)
-
 namespace {
 
 // An application state over a real client model and real host coordinators, in the private

@@ -59,6 +59,10 @@ private slots:
             QDir(m_dir.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
         QCOMPARE(packages.size(), 1);
         m_package = m_dir.filePath(packages.first());
+        QVERIFY(m_unpacked.isValid());
+        const Run extract =
+            run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_package, m_unpacked.path()});
+        QVERIFY2(extract.ok, qPrintable(extract.output));
     }
 
     void declaresWhatTheProgramRuns_data()
@@ -103,12 +107,7 @@ private slots:
     // its text.
     void shipsAMachineReadableCopyright()
     {
-        QTemporaryDir unpacked;
-        QVERIFY(unpacked.isValid());
-        const Run extract =
-            run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_package, unpacked.path()});
-        QVERIFY2(extract.ok, qPrintable(extract.output));
-        QFile file(unpacked.filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
+        QFile file(m_unpacked.filePath(QStringLiteral("usr/share/doc/quorvel/copyright")));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const QList<Paragraph> paragraphs = readParagraphs(QString::fromUtf8(file.readAll()));
         QVERIFY(paragraphs.size() >= 2);
@@ -133,6 +132,50 @@ private slots:
         QVERIFY(coversEveryFile);
         for (const QString &licence : std::as_const(named))
             QVERIFY2(withText.contains(licence), qPrintable(licence));
+    }
+
+    // Every program the package installs goes without its symbol table and debug information.
+    void theProgramsAreStripped()
+    {
+        QStringList programs;
+        for (const char *folder : {"usr/bin", "usr/libexec/quorvel"}) {
+            const QDir dir(m_unpacked.filePath(QLatin1String(folder)));
+            for (const QString &name : dir.entryList(QDir::Files))
+                programs.append(dir.filePath(name));
+        }
+        QVERIFY(programs.size() >= 2);
+        for (const QString &program : std::as_const(programs)) {
+            const Run sections =
+                run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), program});
+            QVERIFY2(sections.ok, qPrintable(sections.output));
+            QVERIFY2(!sections.output.contains(QStringLiteral(".symtab")) &&
+                         !sections.output.contains(QStringLiteral(".debug_")),
+                     qPrintable(program + QStringLiteral(" keeps its symbols")));
+        }
+    }
+
+    // Debian's changelog of a native package, compressed without a name or time in it, whose
+    // first entry is the version the package has.
+    void shipsAChangelogOfThisVersion()
+    {
+        const QString path = m_unpacked.filePath(QStringLiteral("usr/share/doc/quorvel/changelog.gz"));
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray header = file.read(10);
+        QCOMPARE(header.size(), 10);
+        QCOMPARE(header.left(2), QByteArray("\x1f\x8b"));
+        QVERIFY2(!(header.at(3) & 0x08), "the compressed file keeps its name");
+        QCOMPARE(header.mid(4, 4), QByteArray(4, '\0'));
+        const QString plain = m_unpacked.filePath(QStringLiteral("changelog"));
+        const Run unpack = run(QStringLiteral("sh"),
+                               {QStringLiteral("-c"), QStringLiteral("gzip -dc \"$1\" > \"$2\""),
+                                QStringLiteral("sh"), path, plain});
+        QVERIFY2(unpack.ok, qPrintable(unpack.output));
+        const Run version = run(QStringLiteral("dpkg-parsechangelog"),
+                                {QStringLiteral("-l"), plain, QStringLiteral("-S"),
+                                 QStringLiteral("Version")});
+        QVERIFY2(version.ok, qPrintable(version.output));
+        QCOMPARE(version.output, controlField(QStringLiteral("Version")));
     }
 
 private:
@@ -168,6 +211,8 @@ private:
 
     QTemporaryDir m_dir;
     QString m_package;
+    // What the package installs, unpacked.
+    QTemporaryDir m_unpacked;
 };
 
 QUORVEL_GUILESS_TEST_MAIN(DebianPackageTest)

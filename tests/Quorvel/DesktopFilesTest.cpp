@@ -13,7 +13,8 @@
 #include <memory>
 
 // The desktop entry and the bus service file as generated for installing and for the build
-// folder: GIO reads the entry as desktops do, and both name the same program.
+// folder: GIO reads the entry as desktops do, and both name the same program. The build's pair
+// names its build, which an installed program goes by to remove them, and its icon by its path.
 class DesktopFilesTest : public QObject {
     Q_OBJECT
 
@@ -26,16 +27,19 @@ void DesktopFilesTest::entry_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("build");
     QTest::newRow("installed") << QStringLiteral(QUORVEL_INSTALLED_DESKTOP_DIR)
-                               << QStringLiteral(QUORVEL_INSTALLED_PROGRAM);
+                               << QStringLiteral(QUORVEL_INSTALLED_PROGRAM) << QString();
     QTest::newRow("build") << QStringLiteral(QUORVEL_BUILD_DESKTOP_DIR)
-                           << QStringLiteral(QUORVEL_BUILD_PROGRAM);
+                           << QStringLiteral(QUORVEL_BUILD_PROGRAM)
+                           << qEnvironmentVariable("QUORVEL_BUILD_DIR");
 }
 
 void DesktopFilesTest::entry()
 {
     QFETCH(QString, folder);
     QFETCH(QString, program);
+    QFETCH(QString, build);
     const QByteArray path = (folder + QStringLiteral("/com.vantrel.quorvel.desktop")).toLocal8Bit();
 
     // As a desktop file, the way every desktop parses it.
@@ -51,6 +55,13 @@ void DesktopFilesTest::entry()
     QCOMPARE(text("Exec"), program + QStringLiteral(" %U"));
     QCOMPARE(text("MimeType"), "x-scheme-handler/quorvel;");
     QCOMPARE(text("DBusActivatable"), "true");
+    QCOMPARE(text("X-Quorvel-Build"), build);
+    if (build.isEmpty()) {
+        QCOMPARE(text("Icon"), "com.vantrel.quorvel");
+    } else {
+        QVERIFY2(text("Icon").startsWith(build + u'/'), qPrintable(text("Icon")));
+        QVERIFY2(QFile::exists(text("Icon")), qPrintable(text("Icon")));
+    }
 
     // As an application GIO launches for links, where the program exists (GIO refuses entries
     // whose program is missing).
@@ -70,6 +81,7 @@ void DesktopFilesTest::entry()
     service.beginGroup(QStringLiteral("D-BUS Service"));
     QCOMPARE(service.value(QStringLiteral("Name")).toString(), "com.vantrel.quorvel");
     QCOMPARE(service.value(QStringLiteral("Exec")).toString(), program);
+    QCOMPARE(service.value(QStringLiteral("X-Quorvel-Build")).toString(), build);
 }
 
 QUORVEL_GUILESS_TEST_MAIN(DesktopFilesTest)

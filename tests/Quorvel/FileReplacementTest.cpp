@@ -110,7 +110,6 @@ private slots:
                           "[Desktop Entry]\nExec=quorvel %U\n"));
         QVERIFY(writeFile(m_generated->filePath(DesktopRegistration::serviceFileName),
                           "[D-BUS Service]\nExec=quorvel\n"));
-        QVERIFY(QDir().mkpath(m_generated->filePath("icons")));
     }
 
     void cleanupTestCase()
@@ -418,8 +417,8 @@ private:
         const QString generated = m_generated->path();
         return {path, [generated, dataHome, path] {
                     LogCapture log;
-                    const QStringList written = DesktopRegistration::registerFrom(
-                        generated, generated + QStringLiteral("/icons"), dataHome);
+                    const QStringList written =
+                        DesktopRegistration::registerFrom(generated, dataHome);
                     return !written.contains(path) && log.mentions(path);
                 }};
     }

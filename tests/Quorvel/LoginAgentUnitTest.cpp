@@ -17,8 +17,6 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(Quorvel::LoginAgentUnit::Status)
-
 using namespace std::chrono_literals;
 using namespace Quorvel;
 using namespace Quorvel::AppTest;

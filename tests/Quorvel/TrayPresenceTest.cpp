@@ -312,9 +312,6 @@ struct XEmbedTray {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Place)
-Q_DECLARE_METATYPE(Change)
-
 // The menu on a desktop: with a system tray (Xvfb and a StatusNotifierWatcher) activating the
 // icon drops the menu; without one the menu is a window shown at start and on every later start,
 // until a tray starts.

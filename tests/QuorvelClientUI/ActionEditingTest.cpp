@@ -8,7 +8,6 @@ using namespace Quorvel;
 using namespace ::EditorTest;
 
 using Choice = ActionEditing::Choice;
-Q_DECLARE_METATYPE(Quorvel::ActionEditing::Choice)
 
 class ActionEditingTest : public QObject {
     Q_OBJECT

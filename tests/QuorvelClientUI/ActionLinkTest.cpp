@@ -6,8 +6,6 @@
 using namespace Quorvel;
 using Verb = ActionLink::Verb;
 
-Q_DECLARE_METATYPE(std::optional<Quorvel::ActionLink>)
-
 namespace {
 
 Control control(const QString &id, const QString &title, ControlType type = ControlType::button)

@@ -7,9 +7,6 @@
 using namespace Quorvel;
 using namespace ::EditorTest;
 
-Q_DECLARE_METATYPE(std::optional<Quorvel::ValuePreset>)
-Q_DECLARE_METATYPE(std::optional<Quorvel::AppControlBinding>)
-
 // The complete actions the editor makes: ready-made readouts, app switches, shortcut buttons,
 // commands and other applications' controls.
 class ActionMakersTest : public QObject {

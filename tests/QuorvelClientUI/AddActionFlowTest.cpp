@@ -15,13 +15,6 @@ using LeftSlot = AddActionFlow::LeftSlot;
 using RightSlot = AddActionFlow::RightSlot;
 using Mark = AddActionFlow::ProgressLabel::Mark;
 
-Q_DECLARE_METATYPE(std::optional<Quorvel::AddActionFlow::Intent>)
-Q_DECLARE_METATYPE(Quorvel::AddActionFlow::Intent)
-Q_DECLARE_METATYPE(Quorvel::AddActionFlow::LeftSlot)
-Q_DECLARE_METATYPE(Quorvel::AddActionFlow::RightSlot)
-Q_DECLARE_METATYPE(std::vector<Quorvel::Control>)
-Q_DECLARE_METATYPE(std::function<void(Quorvel::AddActionFlow &)>)
-
 namespace {
 
 using Setup = std::function<void(AddActionFlow &)>;

@@ -8,8 +8,6 @@ using namespace ::EditorTest;
 
 using Rules = AppControlPickerRules;
 using Item = HostCatalog::AppControls::Item;
-Q_DECLARE_METATYPE(Quorvel::HostCatalog::AppControls::Item)
-Q_DECLARE_METATYPE(QSet<Quorvel::ControlType>)
 
 namespace {
 

@@ -10,7 +10,6 @@ using namespace Quorvel;
 using namespace ::EditorTest;
 
 using Kind = StatusCheck::Kind;
-Q_DECLARE_METATYPE(Quorvel::StatusCheck)
 
 class CheckEditingTest : public QObject {
     Q_OBJECT

@@ -92,9 +92,6 @@ void startRequest(ClientModel &model, RequestKind kind, QObject *receiver,
 
 } // namespace
 
-Q_DECLARE_METATYPE(RequestKind)
-Q_DECLARE_METATYPE(AfterCallerWent)
-
 // Sending to the host and waiting for its replies, with their time-outs, against a real host link
 // on loopback.
 class ClientModelRequestsTest : public QObject {

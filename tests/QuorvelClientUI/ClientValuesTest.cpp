@@ -17,8 +17,6 @@ using namespace Quorvel::TestFiles;
 using Status = ClientModel::ConnectionStatus;
 using Outcome = ClientModel::TestOutcome;
 
-Q_DECLARE_METATYPE(Quorvel::ClientConnectionStatus)
-
 namespace {
 
 DiscoveredHost host(const QString &name)

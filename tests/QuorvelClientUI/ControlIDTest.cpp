@@ -5,8 +5,6 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(QSet<QString>)
-
 // Ids for new actions: readable, never empty, never one the deck already has.
 class ControlIDTest : public QObject {
     Q_OBJECT

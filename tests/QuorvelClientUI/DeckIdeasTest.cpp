@@ -6,8 +6,6 @@
 using namespace Quorvel;
 using namespace ::EditorTest;
 
-Q_DECLARE_METATYPE(std::vector<Quorvel::HostCatalog::App>)
-
 namespace {
 
 using Item = HostCatalog::AppControls::Item;

@@ -1,26 +1,16 @@
 #pragma once
 
-#include "OptionalMetaTypes.h"
 #include "QuorvelClientUI/ClientTestOutcome.h"
 #include "QuorvelCore/Model/Control.h"
 #include "QuorvelCore/Model/HostCatalog.h"
 #include "QuorvelCore/Model/HostInfo.h"
 
 #include <QJsonDocument>
-#include <QMetaType>
 #include <QTest>
 
 #include <optional>
 
-// Values of the deck model as table columns, with readable failure output.
-Q_DECLARE_METATYPE(std::optional<Quorvel::HostCatalog>)
-Q_DECLARE_METATYPE(std::optional<Quorvel::Control>)
-Q_DECLARE_METATYPE(Quorvel::Action)
-Q_DECLARE_METATYPE(Quorvel::Control)
-Q_DECLARE_METATYPE(Quorvel::ControlType)
-Q_DECLARE_METATYPE(std::optional<Quorvel::HostInfo>)
-Q_DECLARE_METATYPE(Quorvel::ClientTestOutcome)
-
+// Values of the deck model with readable failure output.
 namespace Quorvel {
 
 inline char *toString(const Control &control)

@@ -6,8 +6,6 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(QList<Quorvel::InterfaceSummary>)
-
 namespace {
 
 constexpr InterfaceSummary loopback{true, true, true};

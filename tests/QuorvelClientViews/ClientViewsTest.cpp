@@ -135,8 +135,6 @@ DiscoveredHost absentHost(const QString &name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Busy)
-
 class ClientViewsTest : public QObject {
     Q_OBJECT
 private slots:

@@ -94,8 +94,6 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Quorvel::Deck)
-
 // A deck as long as one message allows, in a view a few rows tall: rows are made for what shows
 // and a little around it, as it scrolls, and a new deck keeps the rows of what it did not change.
 class DeckViewTest : public QObject {

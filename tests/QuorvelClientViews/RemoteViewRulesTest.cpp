@@ -8,14 +8,6 @@ using namespace Quorvel;
 using namespace Quorvel::RemoteViewRules;
 using Status = ClientConnectionStatus;
 
-Q_DECLARE_METATYPE(Quorvel::ClientConnectionStatus)
-Q_DECLARE_METATYPE(std::optional<Quorvel::ControlState>)
-Q_DECLARE_METATYPE(Quorvel::StatusTone)
-Q_DECLARE_METATYPE(Quorvel::RemoteViewRules::SearchNotice)
-Q_DECLARE_METATYPE(Quorvel::RemoteViewRules::NotConnectedCase)
-Q_DECLARE_METATYPE(Quorvel::RemoteViewRules::RootParts::Main)
-Q_DECLARE_METATYPE(std::optional<Quorvel::RunNotice>)
-
 namespace {
 
 DiscoveredHost host(const QString &name)

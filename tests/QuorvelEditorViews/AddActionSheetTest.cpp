@@ -29,8 +29,6 @@ using namespace ::EditorTest;
 
 using Intent = AddActionFlow::Intent;
 
-Q_DECLARE_METATYPE(Quorvel::AddActionFlow::Intent)
-
 namespace {
 
 QStringList rowValues(const CatalogPicker *picker)

@@ -1,6 +1,5 @@
 #include "../QuorvelClientUI/EditorTestSupport.h"
 #include "ModelBuilders.h"
-#include "OptionalMetaTypes.h"
 #include "QuorvelEditorViews/AdvancedFields.h"
 #include "QuorvelEditorViews/CardStateLine.h"
 #include "QuorvelEditorViews/EditorScreenText.h"
@@ -11,11 +10,6 @@
 
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
-
-Q_DECLARE_METATYPE(Quorvel::TestResultText)
-Q_DECLARE_METATYPE(Quorvel::EditableControl)
-Q_DECLARE_METATYPE(std::optional<Quorvel::ControlState>)
-Q_DECLARE_METATYPE(Quorvel::ClientConnectionStatus)
 
 namespace {
 

@@ -17,8 +17,6 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(std::optional<QByteArray>)
-
 namespace {
 
 using Values = QMap<QString, QString>;

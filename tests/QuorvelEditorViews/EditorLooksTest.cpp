@@ -38,8 +38,6 @@
 using namespace Quorvel;
 using namespace Quorvel::EditorTest;
 
-Q_DECLARE_METATYPE(Quorvel::StatusTone)
-
 namespace {
 
 // An editor over a scripted link, shown as a window.

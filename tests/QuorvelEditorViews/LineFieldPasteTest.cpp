@@ -228,9 +228,6 @@ std::function<bool(const QEvent *)> pointerAt(QPoint at)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Place)
-Q_DECLARE_METATYPE(Gesture)
-
 class LineFieldPasteTest : public QObject {
     Q_OBJECT
 

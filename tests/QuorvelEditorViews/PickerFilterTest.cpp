@@ -1,4 +1,3 @@
-#include "OptionalMetaTypes.h"
 #include "QuorvelEditorViews/CatalogFilter.h"
 #include "QuorvelEditorViews/IconCatalog.h"
 #include "TestEntry.h"

@@ -102,9 +102,6 @@ struct TextShown {
 
 } // namespace
 
-Q_DECLARE_METATYPE(TextPlace)
-Q_DECLARE_METATYPE(TextGesture)
-
 class TextFieldPasteTest : public QObject {
     Q_OBJECT
 

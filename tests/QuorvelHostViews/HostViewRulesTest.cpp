@@ -8,13 +8,6 @@ using namespace Quorvel;
 using namespace Quorvel::HostViewRules;
 using Indicator = RowIndicator::Kind;
 
-Q_DECLARE_METATYPE(Quorvel::ControlType)
-Q_DECLARE_METATYPE(std::optional<Quorvel::ControlState>)
-Q_DECLARE_METATYPE(Quorvel::StatusTone)
-Q_DECLARE_METATYPE(Quorvel::HostViewRules::RowIndicator::Kind)
-Q_DECLARE_METATYPE(Quorvel::HostViewRules::NewCodeLine)
-Q_DECLARE_METATYPE(Quorvel::LocalNetworkMonitor::Status)
-
 namespace {
 
 std::optional<ControlState> state(std::optional<bool> isOn, std::optional<QString> detail)

@@ -9,8 +9,6 @@
 using namespace Quorvel;
 using Entry = LinkApprovals::Entry;
 
-Q_DECLARE_METATYPE(QList<LinkApprovals::Entry>)
-
 namespace {
 
 QVariantMap app(const QVariant &name, const QVariant &allowed)

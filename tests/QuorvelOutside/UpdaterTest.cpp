@@ -15,11 +15,6 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(std::optional<std::chrono::hours>)
-Q_DECLARE_METATYPE(std::chrono::seconds)
-Q_DECLARE_METATYPE(std::chrono::minutes)
-Q_DECLARE_METATYPE(std::optional<std::chrono::minutes>)
-
 namespace {
 
 const QByteArray feedPath = "/appcast.xml";

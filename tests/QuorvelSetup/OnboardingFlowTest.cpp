@@ -11,8 +11,6 @@ using namespace Quorvel;
 using namespace Quorvel::SetupTest;
 
 using Step = OnboardingFlow::Step;
-Q_DECLARE_METATYPE(QList<Quorvel::OnboardingFlow::Step>)
-Q_DECLARE_METATYPE(Quorvel::OnboardingFlow::Step)
 
 namespace {
 

@@ -45,8 +45,6 @@ using namespace std::chrono_literals;
 using namespace Quorvel;
 using namespace Quorvel::SetupTest;
 
-Q_DECLARE_METATYPE(Quorvel::HostActivity::Outcome)
-
 namespace {
 
 // "Copied" lasts this long here instead of two seconds.

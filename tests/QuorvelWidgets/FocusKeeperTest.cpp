@@ -94,8 +94,6 @@ QWidget *shownRing(QWidget *window)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Kind)
-
 // A control the program disables while it has the keyboard (an action's row turning busy as
 // Space runs it) keeps the keys: Qt handed them to the next row, and the next Space ran another
 // action. The rule is installed for the whole program; each kind of control, in a plain window,

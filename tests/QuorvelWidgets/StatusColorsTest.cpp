@@ -3,7 +3,6 @@
 #include "QuorvelWidgets/ReadablePalette.h"
 
 #include "FocusMark.h"
-#include "StatusToneMetaType.h"
 #include "WidgetTestMain.h"
 
 #include <QTest>

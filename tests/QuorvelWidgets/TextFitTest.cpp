@@ -56,8 +56,6 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Make)
-
 // A label's or button's text that does not fit ends in "…" where it is cut, and pointing at it
 // shows the whole text; text that fits shows whole, with no tip of its own.
 class TextFitTest : public QObject {

@@ -2,7 +2,6 @@
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/StatusColors.h"
 
-#include "StatusToneMetaType.h"
 #include "WidgetTestMain.h"
 
 #include <QApplication>
@@ -10,8 +9,6 @@
 #include <QTest>
 
 using namespace Quorvel;
-
-Q_DECLARE_METATYPE(Quorvel::TextStyle)
 
 // Text styles against the system font, and tones that follow each other on one label.
 class TextStyleTest : public QObject {

@@ -46,9 +46,6 @@ using SecretsByItem = QMap<QDBusObjectPath, SecretValue>;
 
 } // namespace Quorvel
 
-Q_DECLARE_METATYPE(Quorvel::SecretValue)
-Q_DECLARE_METATYPE(Quorvel::SecretsByItem)
-
 namespace Quorvel {
 
 namespace {

@@ -19,6 +19,18 @@ SessionBusPresence::SessionBusPresence(Options options, QObject *parent)
     connect(&m_service, &ApplicationService::opened, this, &SessionPresence::opened);
     connect(&m_service, &ApplicationService::actionActivated, this,
             &SessionPresence::actionActivated);
+    // libdbus tells of a connection's end with this signal of its own, which never crosses the
+    // bus; QtDBus hands it on like any other.
+    if (m_options.bus.isConnected()) {
+        m_options.bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                              QStringLiteral("org.freedesktop.DBus.Local"),
+                              QStringLiteral("Disconnected"), this, SLOT(disconnected()));
+    }
+}
+
+void SessionBusPresence::disconnected()
+{
+    emit busEnded();
 }
 
 SessionBusPresence::~SessionBusPresence() = default;

@@ -42,6 +42,9 @@ public:
     void passOnElsewhere(const HomeLock::Holder &holder, const ApplicationCalls &calls,
                          QObject *context, std::function<void(PassedElsewhere)> done) override;
 
+private slots:
+    void disconnected();
+
 private:
     Options m_options;
     ApplicationService m_service;

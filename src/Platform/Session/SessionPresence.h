@@ -73,6 +73,9 @@ signals:
     void opened(const QStringList &uris, const QVariantMap &platformData);
     void actionActivated(const QString &actionName, const QVariantList &parameter,
                          const QVariantMap &platformData);
+    // The bus this copy was on is gone: its session ended (or its daemon did), and with it the
+    // name and every object the copy had there. Once, and only for a copy that had a bus.
+    void busEnded();
 };
 
 } // namespace Quorvel

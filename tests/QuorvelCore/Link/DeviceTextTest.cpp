@@ -1,13 +1,10 @@
 #include "QuorvelCore/Link/DeviceText.h"
-#include "OptionalMetaTypes.h"
 #include "QuorvelCore/Model/Message.h"
 #include "TestEntry.h"
 
 #include <QTest>
 
 using namespace Quorvel;
-
-Q_DECLARE_METATYPE(Quorvel::Message)
 
 namespace {
 

@@ -17,8 +17,6 @@ using namespace std::chrono_literals;
 using Status = HostConnection::Status;
 using Kind = Status::Kind;
 
-Q_DECLARE_METATYPE(Quorvel::HostConnection::Status)
-
 namespace {
 
 // Qt's thread pool held busy, as on a loaded machine: one thread, taken until letGo() or the

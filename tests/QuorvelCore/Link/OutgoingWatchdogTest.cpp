@@ -7,8 +7,6 @@ using namespace Quorvel;
 using namespace std::chrono_literals;
 using Verdict = OutgoingWatchdog::Verdict;
 
-Q_DECLARE_METATYPE(Verdict)
-
 class OutgoingWatchdogTest : public QObject {
     Q_OBJECT
 

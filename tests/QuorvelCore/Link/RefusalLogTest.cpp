@@ -8,8 +8,6 @@ using namespace Quorvel;
 using LinkTest::source;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(QList<RefusalLog::Summary>)
-
 class RefusalLogTest : public QObject {
     Q_OBJECT
 

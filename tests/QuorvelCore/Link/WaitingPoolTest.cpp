@@ -8,8 +8,6 @@ using namespace Quorvel;
 using LinkTest::source;
 using AdmissionKind = WaitingPool::Admission::Kind;
 
-Q_DECLARE_METATYPE(AdmissionKind)
-
 class WaitingPoolTest : public QObject {
     Q_OBJECT
 

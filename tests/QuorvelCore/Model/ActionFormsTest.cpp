@@ -1,4 +1,3 @@
-#include "OptionalMetaTypes.h"
 #include "QuorvelCore/Model/QuitAppScript.h"
 #include "QuorvelCore/Model/ReadoutPreset.h"
 #include "TestEntry.h"
@@ -6,8 +5,6 @@
 #include <QTest>
 
 using namespace Quorvel;
-
-Q_DECLARE_METATYPE(std::optional<Quorvel::ReadoutPreset>)
 
 // The quit form and the readout presets are how the editor and the host's executor agree on
 // what a deck means; both read these texts, so both must read them alike.

@@ -10,14 +10,13 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(std::optional<Quorvel::AppControlValue>)
-
-namespace QTest {
-template<> char *toString(const std::optional<Quorvel::AppControlValue> &value)
+// Found by QCOMPARE through the value's namespace.
+namespace Quorvel {
+static char *toString(const std::optional<AppControlValue> &value)
 {
     return qstrdup(value ? qPrintable(value->text()) : "none");
 }
-} // namespace QTest
+} // namespace Quorvel
 
 class AppControlValueTest : public QObject {
     Q_OBJECT

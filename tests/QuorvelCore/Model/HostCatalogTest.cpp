@@ -1,5 +1,4 @@
 #include "QuorvelCore/Model/HostCatalog.h"
-#include "OptionalMetaTypes.h"
 #include "QuorvelCore/Model/HostInfo.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "TestEntry.h"

@@ -8,8 +8,6 @@
 
 using namespace Quorvel;
 
-Q_DECLARE_METATYPE(Quorvel::ReadoutPreset)
-
 // The ready-made readouts run for real on this machine, as a readout's check runs them.
 class ReadoutPresetRunTest : public QObject {
     Q_OBJECT

@@ -9,8 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(Quorvel::Action)
-
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
 using namespace Quorvel::HostTest;

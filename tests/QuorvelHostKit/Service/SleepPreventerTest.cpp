@@ -45,8 +45,6 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, Inhibitor &inhibi
 
 } // namespace
 
-Q_DECLARE_METATYPE(Inhibitor)
-
 namespace {
 
 // The locks the (mock) logind holds now; it drops one as soon as its descriptor is closed.
