@@ -34,8 +34,11 @@ set(QUORVEL_LAYERS
 # named by a file of the module, or by a header of the project that one includes, at any depth.
 #   QuorvelClientUI/ClientModel.h: the remote's views take the parts they use (RemoteParts,
 #   ActionParts) and see the model only as its RemoteFront, so they are built without it.
+#   QuorvelHostKit/Service/HostCoordinator.h: the host's views take the parts they use (HostParts)
+#   and see the coordinator only as its HostFront, for the same reason.
 set(QUORVEL_KEPT_OUT
     "QuorvelClientViews: QuorvelClientUI/ClientModel.h"
+    "QuorvelHostViews: QuorvelHostKit/Service/HostCoordinator.h"
 )
 
 # The libraries from outside the project a module may link, each with how a file shows it uses
