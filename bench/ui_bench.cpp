@@ -182,7 +182,7 @@ qint64 timeRootView(ClientModel &model, QSize *size)
 {
     QElapsedTimer timer;
     timer.start();
-    ClientRootView view(&model);
+    ClientRootView view(model.parts());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     settle();
@@ -995,7 +995,7 @@ bool remoteFigures(int runs)
         modelOnly.push_back(timeStateUpdate(host, model, deck, ++round));
     std::vector<qint64> withView;
     {
-        ClientRootView view(&model);
+        ClientRootView view(model.parts());
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.show();
         settle();

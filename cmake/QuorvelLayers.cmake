@@ -2,8 +2,9 @@
 # modules each one may use. This map is the one place the layering is written down: configuring
 # checks that every target under src/ is in it and links exactly the modules it names; each module
 # sees only the headers of the modules it may use, and before it is compiled its includes are
-# checked against the map, so an include going up a layer fails the build with a message naming
-# it (IncludeCheckTest runs that check's cases).
+# checked against the map, so an include going up a layer, or of a header kept out of the module
+# (QUORVEL_KEPT_OUT), fails the build with a message naming it (IncludeCheckTest runs that check's
+# cases).
 #
 # Each entry: "Module: the modules it uses directly".
 set(QUORVEL_LAYERS
@@ -26,6 +27,18 @@ set(QUORVEL_LAYERS
     "QuorvelGallerySupport: QuorvelHostKit QuorvelClientUI"
     "QuorvelGalleryPages: QuorvelGallerySupport QuorvelHostViews QuorvelClientViews QuorvelEditorViews QuorvelMark QuorvelWidgets QuorvelApp QuorvelSetup"
     "quorvel-gallery: QuorvelGalleryPages"
+)
+
+# Headers of a module that a module using it may still not include, each entry "Module: the
+# headers" (under src/). The check of the module's includes refuses one however it is reached:
+# named by a file of the module, or by a header of the project that one includes, at any depth.
+#   QuorvelClientUI/ClientModel.h: the remote's views take the parts they use (RemoteParts,
+#   ActionParts) and see the model only as its RemoteFront, so they are built without it.
+#   QuorvelHostKit/Service/HostCoordinator.h: the host's views take the parts they use (HostParts)
+#   and see the coordinator only as its HostFront, for the same reason.
+set(QUORVEL_KEPT_OUT
+    "QuorvelClientViews: QuorvelClientUI/ClientModel.h"
+    "QuorvelHostViews: QuorvelHostKit/Service/HostCoordinator.h"
 )
 
 # The libraries from outside the project a module may link, each with how a file shows it uses
@@ -132,15 +145,30 @@ function(quorvel_check_includes target map files)
 endfunction()
 
 # Checks the map against the build and writes, for the check of each module's includes, one line
-# per module: its name, the modules it may include (itself and all it uses, directly or not) and
-# its source files, the three fields separated by tabs and the items by spaces, paths relative to
-# the project. The file is written only when it changes, so the checks run again only then.
+# per module: its name, the modules it may include (itself and all it uses, directly or not), its
+# source files and the headers kept out of it, the four fields separated by tabs and the items by
+# spaces, paths relative to the project. The file is written only when it changes, so the checks
+# run again only then.
 function(quorvel_check_layers output)
     set(modules)
     foreach(entry IN LISTS QUORVEL_LAYERS)
         quorvel_layer_entry("${entry}" module uses)
         list(APPEND modules ${module})
         set(uses_${module} ${uses})
+    endforeach()
+    # A header kept out that is not there, or of a module not in the map, would keep nothing out.
+    foreach(entry IN LISTS QUORVEL_KEPT_OUT)
+        quorvel_layer_entry("${entry}" module headers)
+        if(NOT module IN_LIST modules)
+            message(FATAL_ERROR "QUORVEL_KEPT_OUT names ${module}, which is not in the map")
+        endif()
+        foreach(header IN LISTS headers)
+            if(NOT EXISTS ${PROJECT_SOURCE_DIR}/src/${header})
+                message(FATAL_ERROR "QUORVEL_KEPT_OUT keeps src/${header} out of ${module}, "
+                                    "and there is no such file")
+            endif()
+            list(APPEND keptOut_${module} src/${header})
+        endforeach()
     endforeach()
 
     # Every folder directly under src/ is one module: a library, with the programs built from it.
@@ -213,7 +241,8 @@ function(quorvel_check_layers output)
 
         list(JOIN reach " " reachText)
         list(JOIN files " " filesText)
-        string(APPEND lines "${target}\t${reachText}\t${filesText}\n")
+        list(JOIN keptOut_${target} " " keptOutText)
+        string(APPEND lines "${target}\t${reachText}\t${filesText}\t${keptOutText}\n")
     endforeach()
     file(CONFIGURE OUTPUT ${output} CONTENT "${lines}" @ONLY)
 endfunction()

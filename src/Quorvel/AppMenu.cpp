@@ -155,7 +155,7 @@ void AppMenu::refresh()
     const AppMenuSections sections = AppMenuSections::forRoles(
         m_app.roles().remote(), m_app.roles().hosting(), m_app.host() != nullptr);
     if (sections.remote && !m_remote) {
-        m_remote = new ClientRootView(&m_app.model(), [this] { m_app.openDeckEditor(); });
+        m_remote = new ClientRootView(m_app.model().parts(), [this] { m_app.openDeckEditor(); });
         // The view is narrower than the menu: the room beside it is a stretch of its box, so
         // that the box asks it for its height at its own width, as it is laid out, and asks for
         // no more width than the view's (the parts' scroll bar may take some).

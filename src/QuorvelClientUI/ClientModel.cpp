@@ -15,7 +15,7 @@ ClientModel::ClientModel(QString clientName, KeychainTokenStore tokens, bool per
 
 ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, KeychainTokenStore tokens,
                          bool persistent, ClientTimings timings, QObject *parent)
-    : QObject(parent), m_persistent(persistent),
+    : RemoteFront(parent), m_persistent(persistent),
       m_deckCache(persistent ? new DeckCache(DeckCache::defaultPath(), {}, this) : nullptr),
       m_finder(discovery, timings.searchTakingLong), m_codes(std::move(tokens)),
       m_pairingWatch(m_codes, timings.pairingWatchInterval,

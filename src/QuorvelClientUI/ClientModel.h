@@ -7,6 +7,8 @@
 #include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/PairingCodes.h"
 #include "QuorvelClientUI/PairingWatch.h"
+#include "QuorvelClientUI/RemoteFront.h"
+#include "QuorvelClientUI/RemoteParts.h"
 #include "QuorvelClientUI/RunMarks.h"
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
@@ -28,16 +30,13 @@ class ServiceDiscovery;
 // The remote role's model, the front of its parts: chooses a host among those the finder lists,
 // opens the session with the host's pairing code (PairingCodes), asks for the code when the host
 // does not know this device (PairingWatch looks for one meanwhile). The session (HostSession)
-// holds the link and what the host sent, and runs actions; RunMarks shows what the runs did.
+// holds the link and what the host sent, and runs actions; RunMarks shows what the runs did. The
+// views take its parts (parts()) and see the model itself only as the RemoteFront.
 //
 // Lives on the main thread. Every observable field is a property whose signal fires only when an
 // assignment changes the value.
-class ClientModel : public QObject {
+class ClientModel : public RemoteFront {
     Q_OBJECT
-    Q_PROPERTY(std::optional<QString> rememberedHostName READ rememberedHostName NOTIFY
-                   rememberedHostNameChanged)
-    Q_PROPERTY(std::optional<QString> preferredHostKey READ preferredHostKey NOTIFY
-                   preferredHostKeyChanged)
 
 public:
     using ConnectionStatus = ClientConnectionStatus;
@@ -73,24 +72,29 @@ public:
     // The watch for a code that appears while one is asked for.
     const PairingWatch &pairingWatch() const { return m_pairingWatch; }
     bool persistent() const { return m_persistent; }
+    // The parts, as the views take them.
+    RemoteParts parts();
 
-    const std::optional<QString> &rememberedHostName() const { return m_rememberedHostName; }
-    const std::optional<QString> &preferredHostKey() const { return m_preferredHostKey; }
+    const std::optional<QString> &rememberedHostName() const override
+    {
+        return m_rememberedHostName;
+    }
+    const std::optional<QString> &preferredHostKey() const override { return m_preferredHostKey; }
     // The remembered host is not on the network now: the status line says it is waited for.
-    bool isWaitingForRememberedHost() const { return preferredHostIsMissing(); }
+    bool isWaitingForRememberedHost() const override { return preferredHostIsMissing(); }
     // A preferred host is remembered, not connected, and not listed.
     bool preferredHostIsMissing() const;
     // The live deck, else (persistent only) the one received last, kept for the next start.
-    const std::optional<Deck> &visibleDeck() const;
+    const std::optional<Deck> &visibleDeck() const override;
 
     // Begins the search for hosts, which may connect; does nothing while searching.
-    void start();
+    void start() override;
     // Ends the search; the connection is left alone.
     void stop();
 
     // Drops any link, remembers the host as the preferred one and connects with its stored code,
     // or asks for the code when none is stored.
-    void connectTo(const DiscoveredHost &host);
+    void connectTo(const DiscoveredHost &host) override;
     // Drops the link and everything learnt from the host; automatic reconnecting stops.
     void disconnectFromHost();
     // QObject::disconnect() with no arguments would cut every signal connection of this object
@@ -100,7 +104,7 @@ public:
     // Checks the typed code: false when it is no pairing code (the status then says so).
     // Otherwise saves it for the host and connects; a failed save shows in the status instead,
     // and so does a keyring that is slow to answer (the save then goes on waiting).
-    bool submitPairingCode(const QString &text, const DiscoveredHost &host);
+    bool submitPairingCode(const QString &text, const DiscoveredHost &host) override;
     // A code for the host could not be saved (the keyring's question dismissed, a full disk):
     // drops any link and asks for pairing with reason, which says where the code was to go and
     // why it is not there.
@@ -109,7 +113,7 @@ public:
     // for pairing, saying so, unless a link to the host is up or on its way.
     void codeWaitsForKeyring(const DiscoveredHost &host);
     // Deletes the host's stored code; drops the link when connected to that host.
-    void forgetPairingCode(const DiscoveredHost &host);
+    void forgetPairingCode(const DiscoveredHost &host) override;
 
     // Starts browsing when needed and answers whether the model is connected with a deck, as
     // soon as it is, or when the time is up.
@@ -119,10 +123,6 @@ public:
     // flip turns a switch from its real position.
     void waitUntilReady(std::chrono::milliseconds timeout, QObject *context,
                         std::function<void(bool)> onDone);
-
-signals:
-    void rememberedHostNameChanged();
-    void preferredHostKeyChanged();
 
 private:
     // Setters that notify only on a real change and remember the value when persistent.

@@ -15,17 +15,24 @@ void ClientModel::setRememberedHostName(const std::optional<QString> &name)
 {
     if (m_persistent)
         writeSettingText(lastHostNameKey, name);
-    assignObserved(this, m_rememberedHostName, name, &ClientModel::rememberedHostNameChanged);
+    assignObserved<RemoteFront>(this, m_rememberedHostName, name,
+                                &RemoteFront::rememberedHostNameChanged);
 }
 
 void ClientModel::setPreferredHostKey(const std::optional<QString> &key)
 {
     if (m_persistent)
         writeSettingText(preferredHostKeySetting, key);
-    assignObserved(this, m_preferredHostKey, key, &ClientModel::preferredHostKeyChanged);
+    assignObserved<RemoteFront>(this, m_preferredHostKey, key,
+                                &RemoteFront::preferredHostKeyChanged);
 }
 
 // Derived values.
+
+RemoteParts ClientModel::parts()
+{
+    return RemoteParts{this, &m_finder, &m_session, &m_marks, &m_codes};
+}
 
 const std::optional<Deck> &ClientModel::visibleDeck() const
 {

@@ -58,8 +58,9 @@ QString tooLargeToSend(qint64 size, qint64 limit)
 } // namespace
 
 HostRequests::HostRequests(HostSession &session, RunMarks &marks, ClientTimings timings,
-                           PendingRequests::Sender sendOnLink)
-    : m_session(session), m_marks(marks), m_timings(timings), m_pending(std::move(sendOnLink))
+                           PendingRequests::Sender sendOnLink, QObject *parent)
+    : QObject(parent), m_session(session), m_marks(marks), m_timings(timings),
+      m_pending(std::move(sendOnLink))
 {}
 
 void HostRequests::runControl(const QString &controlID, std::optional<bool> desiredState,

@@ -24,7 +24,9 @@ class RunMarks;
 //
 // Every asynchronous operation calls its handler exactly once on the event loop (reply, time-out
 // or the end of the link), unless the handler's context object is gone by then.
-class HostRequests {
+class HostRequests : public QObject {
+    Q_OBJECT
+
 public:
     using TestOutcome = ClientTestOutcome;
 
@@ -43,7 +45,7 @@ public:
     // deck and facts name the actions and the host in notices. The session and the marks outlive
     // the requests.
     HostRequests(HostSession &session, RunMarks &marks, ClientTimings timings,
-                 PendingRequests::Sender sendOnLink);
+                 PendingRequests::Sender sendOnLink, QObject *parent = nullptr);
 
     // The requests that wait for the host's reply.
     PendingRequests &pending() { return m_pending; }

@@ -1,7 +1,8 @@
 #include "QuorvelClientViews/ClientRootView.h"
 
-#include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/HostFinder.h"
+#include "QuorvelClientUI/HostSession.h"
+#include "QuorvelClientUI/RemoteFront.h"
 #include "QuorvelClientViews/ConnectionStatusLabel.h"
 #include "QuorvelClientViews/DeckView.h"
 #include "QuorvelClientViews/HostListView.h"
@@ -53,18 +54,21 @@ public:
 
 } // namespace
 
-ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditDeck,
+ClientRootView::ClientRootView(const RemoteParts &parts, std::function<void()> onEditDeck,
                                QWidget *parent)
-    : QWidget(parent), m_model(model), m_onEditDeck(std::move(onEditDeck)),
-      m_status(new ConnectionStatusLabel(model, this)), m_statusDivider(new Divider(this)),
-      m_main(new QWidget(this)), m_pages(new CurrentPageLayout(m_main)),
-      m_pairing(new PairingView(model, m_main)), m_deck(new DeckView(model, m_main)),
-      m_notConnected(new NotConnectedView(model, true, m_main)), m_noticeDivider(new Divider(this)),
+    : QWidget(parent), m_front(parts.front), m_finder(parts.finder), m_session(parts.session),
+      m_marks(parts.marks), m_onEditDeck(std::move(onEditDeck)),
+      m_status(new ConnectionStatusLabel(parts.front, parts.session, parts.finder, this)),
+      m_statusDivider(new Divider(this)), m_main(new QWidget(this)),
+      m_pages(new CurrentPageLayout(m_main)),
+      m_pairing(new PairingView(parts.front, parts.session, parts.codes, m_main)),
+      m_deck(new DeckView(parts.session, parts.marks, m_main)),
+      m_notConnected(new NotConnectedView(parts, true, m_main)), m_noticeDivider(new Divider(this)),
       m_notice(new PlainLabel({}, TextStyle::caption2, StatusTone::secondary, this)),
       m_hostsDivider(new Divider(this)),
       m_hostsLabel(
           new PlainLabel(QStringLiteral("Hosts"), TextStyle::caption, StatusTone::secondary, this)),
-      m_hostList(new HostListView(model, this)), m_editDivider(new Divider(this)),
+      m_hostList(new HostListView(parts, this)), m_editDivider(new Divider(this)),
       m_edit(new BorderlessButton(QStringLiteral("Edit Actions\u2026"), TextStyle::caption,
                                   StatusTone::none, this))
 {
@@ -96,12 +100,14 @@ ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditD
         if (m_onEditDeck)
             m_onEditDeck();
     });
-    if (m_model) {
+    if (m_session) {
         for (auto signal : {&HostSession::statusChanged, &HostSession::deckChanged})
-            connect(&m_model->session(), signal, this, &ClientRootView::refresh);
-        connect(&m_model->marks(), &RunMarks::lastNoticeChanged, this, &ClientRootView::refresh);
-        connect(&m_model->finder(), &HostFinder::hostsChanged, this, &ClientRootView::refresh);
+            connect(m_session, signal, this, &ClientRootView::refresh);
     }
+    if (m_marks)
+        connect(m_marks, &RunMarks::lastNoticeChanged, this, &ClientRootView::refresh);
+    if (m_finder)
+        connect(m_finder, &HostFinder::hostsChanged, this, &ClientRootView::refresh);
     refresh();
 }
 
@@ -121,21 +127,21 @@ DeckView *ClientRootView::shownDeckView() const
 
 void ClientRootView::showEvent(QShowEvent *event)
 {
-    if (m_model) {
-        m_model->start();
+    if (m_front) {
+        m_front->start();
     }
     QWidget::showEvent(event);
 }
 
 void ClientRootView::refresh()
 {
-    if (!m_model) {
+    if (!m_session) {
         return;
     }
-    const ClientConnectionStatus &status = m_model->session().status();
-    m_parts = RemoteViewRules::rootParts(status, m_model->session().deck().has_value(),
-                                         m_model->marks().lastNotice().has_value(),
-                                         m_model->finder().hosts().size(), bool(m_onEditDeck));
+    const std::optional<QString> notice = m_marks ? m_marks->lastNotice() : std::nullopt;
+    m_parts = RemoteViewRules::rootParts(
+        m_session->status(), m_session->deck().has_value(), notice.has_value(),
+        m_finder ? m_finder->hosts().size() : 0, bool(m_onEditDeck));
     using Main = RemoteViewRules::RootParts::Main;
     // The code typed in was right: the keys go on to the host's first action once it shows.
     const QWidget *focused = QApplication::focusWidget();
@@ -155,10 +161,9 @@ void ClientRootView::refresh()
     m_main->updateGeometry();
     m_noticeDivider->setVisible(m_parts.notice);
     m_notice->setVisible(m_parts.notice);
-    const std::optional<RunNotice> &run = m_model->marks().lastRunNotice();
+    const std::optional<RunNotice> run = m_marks ? m_marks->lastRunNotice() : std::nullopt;
     m_notice->setWrapping(RemoteViewRules::noticeLines(run));
-    m_notice->setText(
-        RemoteViewRules::noticeText(m_model->marks().lastNotice().value_or(QString()), run));
+    m_notice->setText(RemoteViewRules::noticeText(notice.value_or(QString()), run));
     m_hostsDivider->setVisible(m_parts.hosts);
     m_hostsLabel->setVisible(m_parts.hosts);
     m_hostList->setVisible(m_parts.hosts);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelClientUI/RemoteParts.h"
 #include "QuorvelClientViews/RemoteViewRules.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@ class QStackedLayout;
 namespace Quorvel {
 
 class BorderlessButton;
-class ClientModel;
 class ConnectionStatusLabel;
 class DeckView;
 class Divider;
@@ -22,13 +22,14 @@ class PairingView;
 class PlainLabel;
 
 // The remote role's whole surface: the status line, then pairing, the host's actions or what
-// stands instead of them, the last notice, the other hosts and the way to the deck editor.
-// Showing it starts the model; it never stops or disconnects it.
+// stands instead of them, the last notice, the other hosts and the way to the deck editor. Its
+// views each take the parts they use. Showing it starts the front's search; it never stops or
+// disconnects it. Says nothing without the parts' session.
 class ClientRootView : public QWidget {
     Q_OBJECT
 public:
     // Without onEditDeck there is no "Edit Actions…" button.
-    ClientRootView(ClientModel *model, std::function<void()> onEditDeck = {},
+    ClientRootView(const RemoteParts &parts, std::function<void()> onEditDeck = {},
                    QWidget *parent = nullptr);
 
     const RemoteViewRules::RootParts &parts() const { return m_parts; }
@@ -49,7 +50,10 @@ private:
     void refresh();
     void focusFirstAction();
 
-    QPointer<ClientModel> m_model;
+    QPointer<RemoteFront> m_front;
+    QPointer<HostFinder> m_finder;
+    QPointer<HostSession> m_session;
+    QPointer<RunMarks> m_marks;
     std::function<void()> m_onEditDeck;
     RemoteViewRules::RootParts m_parts;
     ConnectionStatusLabel *m_status;

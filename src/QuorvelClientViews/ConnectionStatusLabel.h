@@ -7,23 +7,28 @@
 
 namespace Quorvel {
 
-class ClientModel;
+class HostFinder;
+class HostSession;
+class RemoteFront;
 class SymbolLabel;
 
-// The remote's one-line status: where the connection stands, with a symbol and a colour.
+// The remote's one-line status: where the connection stands, with a symbol and a colour. It
+// follows the session's status, the search (offline, taking long) and the front's remembered
+// host; without a finder or a front it reads the status alone.
 class ConnectionStatusLabel : public QWidget {
     Q_OBJECT
 public:
-    explicit ConnectionStatusLabel(ClientModel *model, QWidget *parent = nullptr);
+    ConnectionStatusLabel(RemoteFront *front, HostSession *session, HostFinder *finder,
+                          QWidget *parent = nullptr);
 
     RemoteViewRules::StatusLine line() const { return m_line; }
-    // What the model's values make of it now.
-    static RemoteViewRules::StatusInputs inputsOf(const ClientModel &model);
 
 private:
     void refresh();
 
-    QPointer<ClientModel> m_model;
+    QPointer<RemoteFront> m_front;
+    QPointer<HostSession> m_session;
+    QPointer<HostFinder> m_finder;
     SymbolLabel *m_label;
     RemoteViewRules::StatusLine m_line;
 };

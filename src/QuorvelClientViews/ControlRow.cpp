@@ -1,7 +1,5 @@
 #include "QuorvelClientViews/ControlRow.h"
 
-#include "QuorvelClientUI/ClientModel.h"
-#include "QuorvelClientUI/HostStates.h"
 #include "QuorvelClientViews/ControlRowLabel.h"
 #include "QuorvelClientViews/RemoteViewRules.h"
 #include "QuorvelWidgets/ElidedLabel.h"
@@ -9,6 +7,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+
+#include <utility>
 
 namespace Quorvel {
 
@@ -26,8 +26,8 @@ QString symbolOf(const Control &control)
 
 } // namespace
 
-ControlRow::ControlRow(const Control &control, ClientModel *model, QWidget *parent)
-    : QWidget(parent), m_control(control), m_model(model)
+ControlRow::ControlRow(const Control &control, ActionParts parts, QWidget *parent)
+    : QWidget(parent), m_control(control), m_parts(std::move(parts))
 {
     auto *layout = new QHBoxLayout(this);
     if (control.type == ControlType::button)
@@ -46,8 +46,8 @@ ControlRow::ControlRow(const Control &control, ClientModel *model, QWidget *pare
         m_button->setAccessibleName(control.title);
         layout->addWidget(m_button);
         connect(m_button, &QPushButton::clicked, this, [this] {
-            if (m_model)
-                m_model->session().requests().runControl(m_control, std::nullopt);
+            if (m_parts.requests)
+                m_parts.requests->runControl(m_control, std::nullopt);
         });
         break;
     }
@@ -57,8 +57,8 @@ ControlRow::ControlRow(const Control &control, ClientModel *model, QWidget *pare
         m_switch->setAccessibleName(control.title);
         layout->addWidget(m_switch);
         connect(m_switch, &QCheckBox::clicked, this, [this](bool on) {
-            if (m_model)
-                m_model->session().requests().runControl(m_control, on);
+            if (m_parts.requests)
+                m_parts.requests->runControl(m_control, on);
             // The host decides the position: show its report again until it sends a new one.
             refresh();
         });
@@ -96,12 +96,12 @@ ControlRowLabel *ControlRow::makeLabel(QWidget *parent)
 
 void ControlRow::refresh()
 {
-    if (!m_model) {
+    if (!m_parts.states) {
         return;
     }
-    const std::optional<ControlState> state = m_model->session().hostStates().state(m_control.id);
-    const bool busy =
-        RemoteViewRules::isBusy(state, m_model->marks().pendingControls().contains(m_control.id));
+    const std::optional<ControlState> state = m_parts.states->state(m_control.id);
+    const bool busy = RemoteViewRules::isBusy(
+        state, m_parts.marks && m_parts.marks->pendingControls().contains(m_control.id));
     if (m_button) {
         m_button->setEnabled(!busy);
     }

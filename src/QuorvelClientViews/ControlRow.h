@@ -1,8 +1,8 @@
 #pragma once
 
+#include "QuorvelClientUI/ActionParts.h"
 #include "QuorvelCore/Model/Control.h"
 
-#include <QPointer>
 #include <QWidget>
 
 class QAbstractButton;
@@ -11,7 +11,6 @@ class QPushButton;
 
 namespace Quorvel {
 
-class ClientModel;
 class ControlRowLabel;
 class ElidedLabel;
 
@@ -21,10 +20,11 @@ class ElidedLabel;
 class ControlRow : public QWidget {
     Q_OBJECT
 public:
-    ControlRow(const Control &control, ClientModel *model, QWidget *parent = nullptr);
+    // A row without the states shows none.
+    ControlRow(const Control &control, ActionParts parts, QWidget *parent = nullptr);
 
     const Control &control() const { return m_control; }
-    // Shows the model's current state and pending set for this control.
+    // Shows the control's current state and whether its run waits.
     void refresh();
 
     // For tests: the parts a user acts on or reads.
@@ -43,7 +43,7 @@ private:
     ControlRowLabel *makeLabel(QWidget *parent);
 
     Control m_control;
-    QPointer<ClientModel> m_model;
+    ActionParts m_parts;
     QPushButton *m_button = nullptr;
     QCheckBox *m_switch = nullptr;
     ControlRowLabel *m_label = nullptr;

@@ -1,7 +1,6 @@
 #include "QuorvelClientViews/DeckView.h"
 
-#include "QuorvelClientUI/ClientModel.h"
-#include "QuorvelClientUI/HostStates.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientViews/ControlRow.h"
 #include "QuorvelClientViews/DeckRowsLayout.h"
 #include "QuorvelWidgets/SymbolLabel.h"
@@ -33,13 +32,22 @@ bool holdsTheFocus(const QWidget *row)
 
 } // namespace
 
-DeckView::DeckView(ClientModel *model, QWidget *parent, Source source)
-    : QWidget(parent), m_model(model), m_scroll(new QScrollArea(this)), m_rowsBox(new QWidget),
+DeckView::DeckView(HostSession *session, RunMarks *marks, QWidget *parent)
+    : DeckView(session, ActionParts::of(session, marks), Source::session, parent)
+{}
+
+DeckView::DeckView(ActionParts parts, QWidget *parent)
+    : DeckView(nullptr, std::move(parts), Source::given, parent)
+{}
+
+DeckView::DeckView(HostSession *session, ActionParts parts, Source source, QWidget *parent)
+    : QWidget(parent), m_session(session), m_parts(std::move(parts)),
+      m_scroll(new QScrollArea(this)), m_rowsBox(new QWidget),
       m_rowsLayout(new DeckRowsLayout(m_rowsBox))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (source == Source::model) {
+    if (source == Source::session) {
         m_placeholder = new SymbolLabel(QStringLiteral("rectangle.grid.2x2"),
                                         QStringLiteral("Waiting for actions\u2026"),
                                         TextStyle::body, StatusTone::secondary, this);
@@ -64,33 +72,35 @@ DeckView::DeckView(ClientModel *model, QWidget *parent, Source source)
     connect(bar, &QScrollBar::rangeChanged, this, &DeckView::keepClearOfTheScrollBar);
     connect(bar, &QScrollBar::valueChanged, this, &DeckView::placeRows);
 
-    if (m_model) {
-        if (source == Source::model)
-            connect(&m_model->session(), &HostSession::deckChanged, this, &DeckView::followModel);
-        auto single = [this](const QString &id) {
-            refreshRow(id);
-            m_singleChangeHandled = true;
-        };
-        auto whole = [this] {
-            if (!m_singleChangeHandled)
-                refreshAll();
-            m_singleChangeHandled = false;
-        };
-        connect(&m_model->session().hostStates(), &HostStates::stateChanged, this, single);
-        connect(&m_model->marks(), &RunMarks::pendingControlChanged, this, single);
-        connect(&m_model->session().hostStates(), &HostStates::statesChanged, this, whole);
-        connect(&m_model->marks(), &RunMarks::pendingControlsChanged, this, whole);
+    if (m_session)
+        connect(m_session, &HostSession::deckChanged, this, &DeckView::followSession);
+    auto single = [this](const QString &id) {
+        refreshRow(id);
+        m_singleChangeHandled = true;
+    };
+    auto whole = [this] {
+        if (!m_singleChangeHandled)
+            refreshAll();
+        m_singleChangeHandled = false;
+    };
+    if (m_parts.states) {
+        connect(m_parts.states, &HostStates::stateChanged, this, single);
+        connect(m_parts.states, &HostStates::statesChanged, this, whole);
     }
-    if (source == Source::model)
-        followModel();
+    if (m_parts.marks) {
+        connect(m_parts.marks, &RunMarks::pendingControlChanged, this, single);
+        connect(m_parts.marks, &RunMarks::pendingControlsChanged, this, whole);
+    }
+    if (source == Source::session)
+        followSession();
     else
         showDeck(std::nullopt);
 }
 
-void DeckView::followModel()
+void DeckView::followSession()
 {
-    if (m_model)
-        showDeck(m_model->session().deck());
+    if (m_session)
+        showDeck(m_session->deck());
     else
         showDeck(std::nullopt);
 }
@@ -190,7 +200,7 @@ int DeckView::rowHeight(ControlType type)
         Control sample;
         sample.type = type;
         sample.title = QStringLiteral("Ag");
-        ControlRow measured(sample, nullptr, this);
+        ControlRow measured(sample, {}, this);
         measured.ensurePolished();
         height = measured.sizeHint().height();
     }
@@ -254,7 +264,7 @@ void DeckView::makeRow(int index)
         }
     }
     if (!row) {
-        row = new ControlRow(control, m_model, m_rowsBox);
+        row = new ControlRow(control, m_parts, m_rowsBox);
         ++m_rowsMade;
     }
     m_rowsLayout->putRow(index, row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelClientUI/ActionParts.h"
 #include "QuorvelCore/Model/Deck.h"
 
 #include <QMultiHash>
@@ -13,9 +14,9 @@ class QScrollArea;
 
 namespace Quorvel {
 
-class ClientModel;
 class ControlRow;
 class DeckRowsLayout;
+class HostSession;
 class SymbolLabel;
 
 // A host's actions, one row each in deck order. A deck may hold as many actions as one message
@@ -26,13 +27,14 @@ class SymbolLabel;
 class DeckView : public QWidget {
     Q_OBJECT
 public:
-    // What the view shows: the model's deck as it arrives, with a placeholder until it does, or
-    // the decks given to showDeck() (the greyed copy of the last actions).
-    enum class Source { model, given };
+    // Shows the session's deck as it arrives, with a placeholder until it does; its rows show
+    // the session's states and the marks' waiting runs, and send their presses to its host.
+    DeckView(HostSession *session, RunMarks *marks, QWidget *parent = nullptr);
+    // Shows the decks given to showDeck() (the greyed copy of the last actions), its rows made
+    // of the parts given.
+    explicit DeckView(ActionParts parts, QWidget *parent = nullptr);
 
-    explicit DeckView(ClientModel *model, QWidget *parent = nullptr, Source source = Source::model);
-
-    // Shows the deck; with Source::model the view calls it itself.
+    // Shows the deck; a view of a session calls it itself.
     void showDeck(const std::optional<Deck> &deck);
 
     // The actions shown, made into rows or not.
@@ -54,7 +56,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void followModel();
+    // What the view shows: the session's deck, or those given.
+    enum class Source { session, given };
+
+    DeckView(HostSession *session, ActionParts parts, Source source, QWidget *parent);
+    void followSession();
     void keepClearOfTheScrollBar();
     int rowHeight(ControlType type);
     void placeAll();
@@ -64,7 +70,8 @@ private:
     void refreshRow(const QString &controlID);
     void refreshAll();
 
-    QPointer<ClientModel> m_model;
+    QPointer<HostSession> m_session;
+    ActionParts m_parts;
     SymbolLabel *m_placeholder = nullptr;
     QScrollArea *m_scroll;
     QWidget *m_rowsBox;
@@ -77,8 +84,8 @@ private:
     std::array<int, 3> m_rowHeights{};
     int m_rowsMade = 0;
     int m_heightLimit = QWIDGETSIZE_MAX;
-    // Set while the model tells of one control's change, so the whole-set signal that follows it
-    // does not redraw every row.
+    // Set while the states or the marks tell of one control's change, so the whole-set signal that
+    // follows it does not redraw every row.
     bool m_singleChangeHandled = false;
 };
 

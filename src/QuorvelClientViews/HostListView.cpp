@@ -1,7 +1,8 @@
 #include "QuorvelClientViews/HostListView.h"
 
-#include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/HostFinder.h"
+#include "QuorvelClientUI/HostSession.h"
+#include "QuorvelClientUI/RemoteFront.h"
 #include "QuorvelClientViews/BusyLine.h"
 #include "QuorvelClientViews/HostRow.h"
 #include "QuorvelClientViews/NetworkNotice.h"
@@ -21,8 +22,9 @@ const QString forgetItem = QStringLiteral("Forget Pairing Code");
 
 } // namespace
 
-HostListView::HostListView(ClientModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model), m_codes(new StoredCodeCache(model, this)),
+HostListView::HostListView(const RemoteParts &parts, QWidget *parent)
+    : QWidget(parent), m_front(parts.front), m_finder(parts.finder), m_session(parts.session),
+      m_codes(new StoredCodeCache(parts.finder, parts.session, parts.codes, this)),
       m_notice(new NetworkNotice(hostListNoticeSpacing, this)),
       m_searching(
           new BusyLine(QStringLiteral("Searching for hosts on the local network\u2026"), this)),
@@ -37,16 +39,15 @@ HostListView::HostListView(ClientModel *model, QWidget *parent)
     m_rowsLayout->setSpacing(0);
     layout->addWidget(m_rowsBox);
 
-    if (m_model) {
-        const HostFinder *finder = &m_model->finder();
-        connect(finder, &HostFinder::hostsChanged, this, &HostListView::syncHosts);
-        connect(&m_model->session(), &HostSession::statusChanged, this,
-                &HostListView::refreshMarks);
+    if (m_finder) {
+        connect(m_finder, &HostFinder::hostsChanged, this, &HostListView::syncHosts);
         for (auto signal : {&HostFinder::hostsChanged, &HostFinder::localNetworkBlockedChanged,
                             &HostFinder::searchIsTakingLongChanged}) {
-            connect(finder, signal, this, &HostListView::refreshNotice);
+            connect(m_finder, signal, this, &HostListView::refreshNotice);
         }
     }
+    if (m_session)
+        connect(m_session, &HostSession::statusChanged, this, &HostListView::refreshMarks);
     syncHosts();
     refreshNotice();
 }
@@ -76,10 +77,10 @@ QStringList HostListView::menuItems(const HostRow *row) const
 
 void HostListView::syncHosts()
 {
-    if (!m_model) {
+    if (!m_finder) {
         return;
     }
-    const QList<DiscoveredHost> &hosts = m_model->finder().hosts();
+    const QList<DiscoveredHost> &hosts = m_finder->hosts();
     bool same = hosts.size() == m_rows.size();
     for (qsizetype i = 0; same && i < hosts.size(); ++i)
         same = m_rows[i]->host() == hosts[i];
@@ -90,8 +91,8 @@ void HostListView::syncHosts()
             auto *row = new HostRow(host, m_rowsBox);
             row->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(row, &HostRow::clicked, this, [this, row] {
-                if (m_model)
-                    m_model->connectTo(row->host());
+                if (m_front)
+                    m_front->connectTo(row->host());
             });
             connect(row, &HostRow::customContextMenuRequested, this,
                     [this, row](const QPoint &position) { showMenu(row, position); });
@@ -105,22 +106,22 @@ void HostListView::syncHosts()
 
 void HostListView::refreshMarks()
 {
-    if (!m_model) {
+    if (!m_session) {
         return;
     }
     for (HostRow *row : std::as_const(m_rows))
-        row->setMark(RemoteViewRules::hostMark(m_model->session().status(), row->host()));
+        row->setMark(RemoteViewRules::hostMark(m_session->status(), row->host()));
 }
 
 void HostListView::refreshNotice()
 {
-    if (!m_model) {
+    if (!m_finder) {
         return;
     }
     using Notice = RemoteViewRules::SearchNotice;
-    const Notice notice = RemoteViewRules::searchNotice(m_model->finder().hosts().isEmpty(),
-                                                        m_model->finder().localNetworkBlocked(),
-                                                        m_model->finder().searchIsTakingLong());
+    const Notice notice =
+        RemoteViewRules::searchNotice(m_finder->hosts().isEmpty(), m_finder->localNetworkBlocked(),
+                                      m_finder->searchIsTakingLong());
     m_searching->setVisible(notice == Notice::searching);
     m_notice->setVisible(notice == Notice::blocked || notice == Notice::takingLong);
     if (notice == Notice::blocked) {
@@ -153,8 +154,8 @@ void HostListView::showMenu(HostRow *row, const QPoint &position)
 
 void HostListView::forget(const HostRow *row)
 {
-    if (m_model && row) {
-        m_model->forgetPairingCode(row->host());
+    if (m_front && row) {
+        m_front->forgetPairingCode(row->host());
         m_codes->refresh();
     }
 }

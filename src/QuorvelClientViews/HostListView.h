@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelClientUI/RemoteParts.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -9,18 +11,19 @@ class QVBoxLayout;
 namespace Quorvel {
 
 class BusyIndicator;
-class ClientModel;
 class HostRow;
 class StoredCodeCache;
 class NetworkNotice;
 class BusyLine;
 
 // The hosts found on the local network, each with the mark of its connection, and while none is
-// found where the search stands: searching, taking long, or the discovery service missing.
+// found where the search stands: searching, taking long, or the discovery service missing. A
+// host chosen, or its code forgotten, goes to the front. Uses the front, the finder, the session
+// and the codes of the parts.
 class HostListView : public QWidget {
     Q_OBJECT
 public:
-    explicit HostListView(ClientModel *model, QWidget *parent = nullptr);
+    explicit HostListView(const RemoteParts &parts, QWidget *parent = nullptr);
 
     QList<HostRow *> rows() const;
     // The notice's title, empty while none is shown; whether the searching line is shown.
@@ -38,7 +41,9 @@ private:
     void refreshNotice();
     void showMenu(HostRow *row, const QPoint &position);
 
-    QPointer<ClientModel> m_model;
+    QPointer<RemoteFront> m_front;
+    QPointer<HostFinder> m_finder;
+    QPointer<HostSession> m_session;
     StoredCodeCache *m_codes;
     NetworkNotice *m_notice;
     BusyLine *m_searching;

@@ -1,7 +1,8 @@
 #include "QuorvelClientViews/NotConnectedView.h"
 
-#include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/HostFinder.h"
+#include "QuorvelClientUI/HostSession.h"
+#include "QuorvelClientUI/RemoteFront.h"
 #include "QuorvelClientViews/BusyLine.h"
 #include "QuorvelClientViews/DeckView.h"
 #include "QuorvelClientViews/HostListView.h"
@@ -19,14 +20,13 @@ constexpr int notConnectedNoticeSpacing = 4;
 
 } // namespace
 
-NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidget *parent)
-    : QWidget(parent), m_model(model), m_showsHostList(showsHostList),
+NotConnectedView::NotConnectedView(const RemoteParts &parts, bool showsHostList, QWidget *parent)
+    : QWidget(parent), m_front(parts.front), m_finder(parts.finder), m_showsHostList(showsHostList),
       m_notice(new NetworkNotice(notConnectedNoticeSpacing, this)),
-      m_looking(new BusyLine({}, this)),
-      m_preview(new DeckView(model, this, DeckView::Source::given)),
+      m_looking(new BusyLine({}, this)), m_preview(new DeckView(parts.actions(), this)),
       m_otherHosts(new PlainLabel(QStringLiteral("Other hosts here"), TextStyle::caption,
                                   StatusTone::secondary, this)),
-      m_hostList(new HostListView(model, this))
+      m_hostList(new HostListView(parts, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,16 +43,20 @@ NotConnectedView::NotConnectedView(ClientModel *model, bool showsHostList, QWidg
     layout->addWidget(m_hostList);
     layout->addStretch();
 
-    if (m_model) {
+    if (m_front) {
         for (auto signal :
-             {&ClientModel::rememberedHostNameChanged, &ClientModel::preferredHostKeyChanged}) {
-            connect(m_model, signal, this, &NotConnectedView::refresh);
+             {&RemoteFront::rememberedHostNameChanged, &RemoteFront::preferredHostKeyChanged}) {
+            connect(m_front, signal, this, &NotConnectedView::refresh);
         }
+    }
+    if (parts.session) {
         for (auto signal : {&HostSession::statusChanged, &HostSession::deckChanged})
-            connect(&m_model->session(), signal, this, &NotConnectedView::refresh);
+            connect(parts.session, signal, this, &NotConnectedView::refresh);
+    }
+    if (m_finder) {
         for (auto signal : {&HostFinder::isOfflineChanged, &HostFinder::localNetworkBlockedChanged,
                             &HostFinder::searchIsTakingLongChanged, &HostFinder::hostsChanged}) {
-            connect(&m_model->finder(), signal, this, &NotConnectedView::refresh);
+            connect(m_finder, signal, this, &NotConnectedView::refresh);
         }
     }
     refresh();
@@ -85,15 +89,14 @@ bool NotConnectedView::showsOtherHosts() const
 
 void NotConnectedView::refresh()
 {
-    if (!m_model) {
+    if (!m_front || !m_finder) {
         return;
     }
     using Case = RemoteViewRules::NotConnectedCase;
     m_case = RemoteViewRules::notConnectedCase(
-        m_model->finder().isOffline(), m_model->finder().localNetworkBlocked(),
-        m_model->isWaitingForRememberedHost(), m_model->finder().searchIsTakingLong(),
-        m_showsHostList);
-    const QString name = RemoteViewRules::rememberedName(m_model->rememberedHostName());
+        m_finder->isOffline(), m_finder->localNetworkBlocked(),
+        m_front->isWaitingForRememberedHost(), m_finder->searchIsTakingLong(), m_showsHostList);
+    const QString name = RemoteViewRules::rememberedName(m_front->rememberedHostName());
 
     m_notice->setVisible(m_case == Case::offline || m_case == Case::cantReach);
     if (m_case == Case::offline) {
@@ -116,12 +119,12 @@ void NotConnectedView::refresh()
     // The greyed copy holds the deck only while it is shown: a connected surface keeps this
     // view in its stack and must not pay for a second copy of the deck.
     if (remembered)
-        m_preview->showDeck(m_model->visibleDeck());
+        m_preview->showDeck(m_front->visibleDeck());
     else
         m_preview->showDeck(std::nullopt);
     m_preview->setVisible(remembered && m_preview->rowCount() > 0);
     const bool waiting = m_case == Case::cantReach || m_case == Case::lookingFor;
-    const bool otherHosts = waiting && m_showsHostList && !m_model->finder().hosts().isEmpty();
+    const bool otherHosts = waiting && m_showsHostList && !m_finder->hosts().isEmpty();
     m_otherHosts->setVisible(otherHosts);
     m_hostList->setVisible(otherHosts || m_case == Case::hostList);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelClientUI/RemoteParts.h"
 #include "QuorvelClientViews/RemoteViewRules.h"
 
 #include <QPointer>
@@ -7,7 +8,6 @@
 
 namespace Quorvel {
 
-class ClientModel;
 class ControlRow;
 class DeckView;
 class HostListView;
@@ -16,11 +16,12 @@ class NetworkNotice;
 class BusyLine;
 
 // What the remote shows without a connection: offline, looking for or unable to reach the
-// remembered host (with a greyed copy of its last actions), or the list of hosts.
+// remembered host (with a greyed copy of its last actions), or the list of hosts. Says nothing
+// without the parts' front and finder.
 class NotConnectedView : public QWidget {
     Q_OBJECT
 public:
-    NotConnectedView(ClientModel *model, bool showsHostList, QWidget *parent = nullptr);
+    NotConnectedView(const RemoteParts &parts, bool showsHostList, QWidget *parent = nullptr);
 
     RemoteViewRules::NotConnectedCase shownCase() const { return m_case; }
     QString noticeTitle() const;
@@ -36,7 +37,8 @@ public:
 private:
     void refresh();
 
-    QPointer<ClientModel> m_model;
+    QPointer<RemoteFront> m_front;
+    QPointer<HostFinder> m_finder;
     bool m_showsHostList;
     RemoteViewRules::NotConnectedCase m_case = RemoteViewRules::NotConnectedCase::nothing;
     NetworkNotice *m_notice;

@@ -1,7 +1,8 @@
 #include "QuorvelClientViews/PairingView.h"
 
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/PairingCodes.h"
+#include "QuorvelClientUI/RemoteFront.h"
 #include "QuorvelCore/Model/PairingToken.h"
 #include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/OpeningFocus.h"
@@ -20,8 +21,9 @@ constexpr int pairingStackSpacing = 8;
 
 } // namespace
 
-PairingView::PairingView(ClientModel *model, QWidget *parent)
-    : QWidget(parent), m_model(model),
+PairingView::PairingView(RemoteFront *front, HostSession *session, PairingCodes *codes,
+                         QWidget *parent)
+    : QWidget(parent), m_front(front), m_session(session), m_codes(codes),
       m_title(
           new SymbolLabel(QStringLiteral("key"), {}, TextStyle::headline, StatusTone::none, this)),
       m_instruction(new PlainLabel({}, TextStyle::caption, StatusTone::secondary, this)),
@@ -55,15 +57,15 @@ PairingView::PairingView(ClientModel *model, QWidget *parent)
     m_reason->hide();
     m_codeFile->hide();
     refreshButton();
-    if (m_model) {
-        connect(&m_model->session(), &HostSession::statusChanged, this, &PairingView::followStatus);
+    if (m_session) {
+        connect(m_session, &HostSession::statusChanged, this, &PairingView::followStatus);
         followStatus();
     }
 }
 
 void PairingView::followStatus()
 {
-    const ClientConnectionStatus &status = m_model->session().status();
+    const ClientConnectionStatus &status = m_session->status();
     if (status.kind() != ClientConnectionStatus::Kind::needsPairing || !status.host()) {
         m_submitted.reset();
         return;
@@ -74,7 +76,7 @@ void PairingView::followStatus()
     // The code could not be saved (the keyring's question cancelled, a full disk): it goes back
     // into the field, selected, so that Pair can be pressed again. Any other answer ends the
     // code's journey.
-    if (status.reason() && status.reason() == m_model->codes().unsavedCodeReason() &&
+    if (status.reason() && m_codes && status.reason() == m_codes->unsavedCodeReason() &&
         m_field->text().isEmpty()) {
         m_field->setText(*m_submitted);
         m_field->setFocus(Qt::OtherFocusReason);
@@ -99,7 +101,7 @@ void PairingView::setHost(const DiscoveredHost &host, const std::optional<QStrin
                            host.shownName() + QLatin1Char('.'));
     m_reason->setVisible(reason.has_value());
     m_reason->setText(reason.value_or(QString()));
-    const std::optional<QString> codeFile = m_model ? m_model->codes().fileNotice() : std::nullopt;
+    const std::optional<QString> codeFile = m_codes ? m_codes->fileNotice() : std::nullopt;
     m_codeFile->setVisible(codeFile.has_value());
     m_codeFile->setText(codeFile.value_or(QString()));
 }
@@ -107,13 +109,13 @@ void PairingView::setHost(const DiscoveredHost &host, const std::optional<QStrin
 void PairingView::submit()
 {
     const QString text = m_field->text();
-    if (!m_model || !m_host || !PairingToken::parse(text)) {
+    if (!m_front || !m_host || !PairingToken::parse(text)) {
         return;
     }
     const DiscoveredHost host = *m_host;
     m_field->clear();
     m_submitted = text;
-    m_model->submitPairingCode(text, host);
+    m_front->submitPairingCode(text, host);
 }
 
 void PairingView::showEvent(QShowEvent *event)

@@ -12,12 +12,14 @@ class QPushButton;
 
 namespace Quorvel {
 
-class ClientModel;
+class HostSession;
+class PairingCodes;
 class PlainLabel;
+class RemoteFront;
 class SymbolLabel;
 
-// Asks for one host's pairing code and hands a well-formed one to the model, and says why the
-// model asks, following it (the keyring's wait, its refusal, a refused code) wherever the view
+// Asks for one host's pairing code and hands a well-formed one to the front, and says why the
+// session asks, following it (the keyring's wait, its refusal, a refused code) wherever the view
 // is. The field empties whenever the host changes, so a code typed for one host never goes to
 // another; a code the keyring refused comes back to it. On a desktop with no keyring it says
 // where the codes are kept instead. Whenever the view
@@ -26,7 +28,9 @@ class SymbolLabel;
 class PairingView : public QWidget {
     Q_OBJECT
 public:
-    explicit PairingView(ClientModel *model, QWidget *parent = nullptr);
+    // Follows the session's status; the codes say where they are kept and why one was not saved.
+    PairingView(RemoteFront *front, HostSession *session, PairingCodes *codes,
+                QWidget *parent = nullptr);
 
     // The host that asked, and why when there is a reason.
     void setHost(const DiscoveredHost &host, const std::optional<QString> &reason);
@@ -51,7 +55,9 @@ private:
     void refreshButton();
     void followStatus();
 
-    QPointer<ClientModel> m_model;
+    QPointer<RemoteFront> m_front;
+    QPointer<HostSession> m_session;
+    QPointer<PairingCodes> m_codes;
     std::optional<DiscoveredHost> m_host;
     SymbolLabel *m_title;
     PlainLabel *m_instruction;
@@ -59,7 +65,7 @@ private:
     PlainLabel *m_reason;
     PlainLabel *m_codeFile;
     QPushButton *m_pair;
-    // The code last handed to the model, while its save is still to be answered.
+    // The code last handed to the front, while its save is still to be answered.
     std::optional<QString> m_submitted;
 };
 

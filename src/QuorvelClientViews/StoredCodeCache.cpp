@@ -1,40 +1,40 @@
 #include "QuorvelClientViews/StoredCodeCache.h"
 
-#include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/HostFinder.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/PairingCodes.h"
 
 namespace Quorvel {
 
-StoredCodeCache::StoredCodeCache(ClientModel *model, QObject *parent)
-    : QObject(parent), m_model(model)
+StoredCodeCache::StoredCodeCache(HostFinder *finder, HostSession *session, PairingCodes *codes,
+                                 QObject *parent)
+    : QObject(parent), m_finder(finder), m_codes(codes)
 {
-    if (m_model) {
-        connect(&m_model->finder(), &HostFinder::hostsChanged, this, &StoredCodeCache::refresh);
-        connect(&m_model->session(), &HostSession::statusChanged, this, &StoredCodeCache::refresh);
-    }
+    if (m_finder)
+        connect(m_finder, &HostFinder::hostsChanged, this, &StoredCodeCache::refresh);
+    if (session)
+        connect(session, &HostSession::statusChanged, this, &StoredCodeCache::refresh);
     refresh();
 }
 
 void StoredCodeCache::refresh()
 {
-    if (!m_model) {
+    if (!m_finder || !m_codes) {
         return;
     }
     const quint64 round = ++m_round;
-    for (const DiscoveredHost &host : m_model->finder().hosts()) {
-        // The model outlives a read it began; this cache may not.
+    for (const DiscoveredHost &host : m_finder->hosts()) {
+        // The codes outlive a read they began; this cache may not.
         QPointer<StoredCodeCache> self(this);
-        m_model->codes().stored(host,
-                                [self, round, id = host.id](std::optional<PairingToken> code) {
-                                    if (!self || round != self->m_round)
-                                        return;
-                                    const bool has = code.has_value();
-                                    if (self->m_hasCode.value(id, !has) != has) {
-                                        self->m_hasCode.insert(id, has);
-                                        emit self->changed();
-                                    }
-                                });
+        m_codes->stored(host, [self, round, id = host.id](std::optional<PairingToken> code) {
+            if (!self || round != self->m_round)
+                return;
+            const bool has = code.has_value();
+            if (self->m_hasCode.value(id, !has) != has) {
+                self->m_hasCode.insert(id, has);
+                emit self->changed();
+            }
+        });
     }
 }
 

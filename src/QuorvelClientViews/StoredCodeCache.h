@@ -8,15 +8,18 @@
 
 namespace Quorvel {
 
-class ClientModel;
+class HostFinder;
+class HostSession;
+class PairingCodes;
 
-// Which listed hosts have a pairing code in the keyring. The keyring answers later, while a
-// context menu must be built at once: this keeps the last answers and asks again whenever the
-// host list or the connection changes.
+// Which of the finder's hosts have a pairing code in the keyring. The keyring answers later, while
+// a context menu must be built at once: this keeps the last answers and asks again whenever the
+// host list or the session's connection changes.
 class StoredCodeCache : public QObject {
     Q_OBJECT
 public:
-    explicit StoredCodeCache(ClientModel *model, QObject *parent = nullptr);
+    StoredCodeCache(HostFinder *finder, HostSession *session, PairingCodes *codes,
+                    QObject *parent = nullptr);
 
     bool hasCode(const DiscoveredHost &host) const { return m_hasCode.value(host.id, false); }
     // Asks the keyring again for every listed host.
@@ -26,7 +29,8 @@ signals:
     void changed();
 
 private:
-    QPointer<ClientModel> m_model;
+    QPointer<HostFinder> m_finder;
+    QPointer<PairingCodes> m_codes;
     QHash<QString, bool> m_hasCode;
     // Answers of an older round arrive late and are dropped.
     quint64 m_round = 0;

@@ -38,7 +38,7 @@ GalleryHost *settledHost(GallerySession &session, const Deck &deck,
 
 QWidget *panel(GalleryHost *host)
 {
-    return host ? new HostMenuView(&host->coordinator(), true) : nullptr;
+    return host ? new HostMenuView(host->coordinator().parts(), true) : nullptr;
 }
 
 QWidget *withDevices(GallerySession &session, int count)
@@ -136,7 +136,7 @@ QWidget *newCodeUnsaved(GallerySession &session)
 QWidget *embedded(GallerySession &session)
 {
     GalleryHost *host = settledHost(session, Deck{QStringLiteral("Empty Deck"), {}});
-    return host ? new HostMenuView(&host->coordinator(), false) : nullptr;
+    return host ? new HostMenuView(host->coordinator().parts(), false) : nullptr;
 }
 
 const GalleryRegistry::Registration pages{

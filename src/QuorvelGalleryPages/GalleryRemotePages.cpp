@@ -33,7 +33,7 @@ constexpr int listWidth = 256;
 
 QWidget *root(ClientModel *model)
 {
-    return model ? new ClientRootView(model, [] {}) : nullptr;
+    return model ? new ClientRootView(model->parts(), [] {}) : nullptr;
 }
 
 // A listed host that nobody answers for.
@@ -72,7 +72,7 @@ ClientModel *connected(GallerySession &session, GalleryHost **hostOut = nullptr,
 // is offline before any search state.
 QWidget *hostListOf(ClientModel *model)
 {
-    auto *list = new HostListView(model);
+    auto *list = new HostListView(model->parts());
     list->setFixedWidth(listWidth);
     return list;
 }

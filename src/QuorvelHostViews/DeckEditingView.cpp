@@ -1,6 +1,7 @@
 #include "QuorvelHostViews/DeckEditingView.h"
 
-#include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "QuorvelHostKit/Service/HostDeckInForce.h"
+#include "QuorvelHostKit/Service/HostEditingSetting.h"
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelWidgets/SymbolLabel.h"
 
@@ -17,8 +18,9 @@ constexpr int problemLines = 4;
 
 } // namespace
 
-DeckEditingView::DeckEditingView(HostCoordinator *coordinator, QWidget *parent)
-    : QWidget(parent), m_coordinator(coordinator),
+DeckEditingView::DeckEditingView(HostEditingSetting *editing, HostDeckInForce *deck,
+                                 QWidget *parent)
+    : QWidget(parent), m_editing(editing), m_deck(deck),
       m_switch(new QCheckBox(QStringLiteral("Allow editing actions from other devices"), this)),
       m_explanation(new PlainLabel({}, TextStyle::caption2, StatusTone::secondary, this)),
       m_problem(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), {},
@@ -35,16 +37,16 @@ DeckEditingView::DeckEditingView(HostCoordinator *coordinator, QWidget *parent)
     layout->addWidget(m_problem);
 
     connect(m_switch, &QCheckBox::clicked, this, [this](bool checked) {
-        if (m_coordinator) {
-            m_coordinator->editingSetting().setAllowed(checked);
+        if (m_editing) {
+            m_editing->setAllowed(checked);
         }
         refresh();
     });
-    if (m_coordinator) {
-        connect(&m_coordinator->editingSetting(), &HostEditingSetting::allowedChanged, this,
-                &DeckEditingView::refresh);
-        connect(&m_coordinator->deckInForce(), &HostDeckInForce::problemChanged, this,
-                &DeckEditingView::refresh);
+    if (m_editing) {
+        connect(m_editing, &HostEditingSetting::allowedChanged, this, &DeckEditingView::refresh);
+    }
+    if (m_deck) {
+        connect(m_deck, &HostDeckInForce::problemChanged, this, &DeckEditingView::refresh);
     }
     refresh();
 }
@@ -61,8 +63,8 @@ QString DeckEditingView::problemText() const
 
 void DeckEditingView::showEvent(QShowEvent *event)
 {
-    if (m_coordinator) {
-        m_coordinator->editingSetting().reload();
+    if (m_editing) {
+        m_editing->reload();
     }
     refresh();
     QWidget::showEvent(event);
@@ -70,13 +72,15 @@ void DeckEditingView::showEvent(QShowEvent *event)
 
 void DeckEditingView::refresh()
 {
-    if (!m_coordinator) {
+    if (m_editing) {
+        const bool allowed = m_editing->allowed();
+        m_switch->setChecked(allowed);
+        m_explanation->setText(HostViewRules::deckEditingExplanation(allowed));
+    }
+    if (!m_deck) {
         return;
     }
-    const bool allowed = m_coordinator->editingSetting().allowed();
-    m_switch->setChecked(allowed);
-    m_explanation->setText(HostViewRules::deckEditingExplanation(allowed));
-    const std::optional<QString> &problem = m_coordinator->deckInForce().problem();
+    const std::optional<QString> &problem = m_deck->problem();
     m_problem->setHidden(!problem);
     if (problem) {
         m_problem->set(QStringLiteral("exclamationmark.triangle.fill"),

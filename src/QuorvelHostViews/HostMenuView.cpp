@@ -1,7 +1,11 @@
 #include "QuorvelHostViews/HostMenuView.h"
 
 #include "QuorvelHostKit/Service/DeckStore.h"
-#include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "QuorvelHostKit/Service/HostActivityLog.h"
+#include "QuorvelHostKit/Service/HostDeckInForce.h"
+#include "QuorvelHostKit/Service/HostDoor.h"
+#include "QuorvelHostKit/Service/HostFront.h"
+#include "QuorvelHostKit/Service/HostListenerStatus.h"
 #include "QuorvelHostViews/DeckEditingView.h"
 #include "QuorvelHostViews/HostControlRow.h"
 #include "QuorvelHostViews/HostViewRules.h"
@@ -29,17 +33,19 @@ constexpr int logLines = 2;
 
 } // namespace
 
-HostMenuView::HostMenuView(HostCoordinator *coordinator, bool showsQuit, QWidget *parent)
-    : QWidget(parent), m_coordinator(coordinator),
+HostMenuView::HostMenuView(const HostParts &parts, bool showsQuit, QWidget *parent)
+    : QWidget(parent), m_front(parts.front), m_deck(parts.deck), m_listenerStatus(parts.listener),
+      m_door(parts.door), m_activity(parts.activity),
       m_deckName(new SymbolLabel(QStringLiteral("rectangle.grid.2x2"), {}, TextStyle::headline,
                                  StatusTone::none, this)),
       m_listener(new PlainLabel({}, TextStyle::caption, StatusTone::secondary, this)),
       m_clients(new PlainLabel({}, TextStyle::caption, StatusTone::none, this)),
-      m_localNetwork(new LocalNetworkStatusView(coordinator, this)),
-      m_pairingCode(new PairingCodeView(coordinator, this)), m_rowsBox(new QWidget(this)),
-      m_rowsLayout(new QVBoxLayout(m_rowsBox)), m_logDivider(new Divider(this)),
+      m_localNetwork(new LocalNetworkStatusView(parts.localNetwork, this)),
+      m_pairingCode(new PairingCodeView(parts.front, parts.pairingCode, this)),
+      m_rowsBox(new QWidget(this)), m_rowsLayout(new QVBoxLayout(m_rowsBox)),
+      m_logDivider(new Divider(this)),
       m_lastLog(new PlainLabel({}, TextStyle::caption2, StatusTone::secondary, this)),
-      m_deckEditing(new DeckEditingView(coordinator, this)),
+      m_deckEditing(new DeckEditingView(parts.editing, parts.deck, this)),
       m_actionsFile(
           new ElidedLabel({}, TextStyle::caption2, StatusTone::tertiary, Qt::ElideMiddle, this))
 {
@@ -73,25 +79,27 @@ HostMenuView::HostMenuView(HostCoordinator *coordinator, bool showsQuit, QWidget
         m_quit->setShortcut(QKeySequence::Quit);
         layout->addWidget(m_quit, 0, Qt::AlignLeft);
         connect(m_quit, &QPushButton::clicked, this, [this] {
-            if (m_coordinator) {
-                m_coordinator->stop();
+            if (m_front) {
+                m_front->stop();
             }
             emit quitRequested();
         });
     }
     layout->addStretch();
 
-    if (m_coordinator) {
-        const HostDeckInForce *deck = &m_coordinator->deckInForce();
-        connect(deck, &HostDeckInForce::deckChanged, this, &HostMenuView::rebuildRows);
-        connect(deck, &HostDeckInForce::latestStatesChanged, this, &HostMenuView::refreshStates);
-        connect(deck, &HostDeckInForce::deckChanged, this, &HostMenuView::refreshHeader);
-        connect(&m_coordinator->listenerStatus(), &HostListenerStatus::changed, this,
-                &HostMenuView::refreshHeader);
-        connect(&m_coordinator->door(), &HostDoor::connectedClientsChanged, this,
-                &HostMenuView::refreshHeader);
-        connect(&m_coordinator->activityLog(), &HostActivityLog::lastLogChanged, this,
-                &HostMenuView::refreshHeader);
+    if (m_deck) {
+        connect(m_deck, &HostDeckInForce::deckChanged, this, &HostMenuView::rebuildRows);
+        connect(m_deck, &HostDeckInForce::latestStatesChanged, this, &HostMenuView::refreshStates);
+        connect(m_deck, &HostDeckInForce::deckChanged, this, &HostMenuView::refreshHeader);
+    }
+    if (m_listenerStatus) {
+        connect(m_listenerStatus, &HostListenerStatus::changed, this, &HostMenuView::refreshHeader);
+    }
+    if (m_door) {
+        connect(m_door, &HostDoor::connectedClientsChanged, this, &HostMenuView::refreshHeader);
+    }
+    if (m_activity) {
+        connect(m_activity, &HostActivityLog::lastLogChanged, this, &HostMenuView::refreshHeader);
     }
     rebuildRows();
     refreshHeader();
@@ -128,10 +136,10 @@ void HostMenuView::rebuildRows()
         delete row;
     }
     m_rows.clear();
-    if (!m_coordinator) {
+    if (!m_deck) {
         return;
     }
-    for (const Control &control : m_coordinator->deckInForce().deck().controls) {
+    for (const Control &control : m_deck->deck().controls) {
         auto *row = new HostControlRow(control, m_rowsBox);
         m_rowsLayout->addWidget(row);
         m_rows.insert(control.id, row);
@@ -142,10 +150,10 @@ void HostMenuView::rebuildRows()
 
 void HostMenuView::refreshStates()
 {
-    if (!m_coordinator) {
+    if (!m_deck) {
         return;
     }
-    const QHash<QString, ControlState> &states = m_coordinator->deckInForce().latestStates();
+    const QHash<QString, ControlState> &states = m_deck->latestStates();
     for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
         const auto state = states.constFind(row.key());
         (*row)->setState(state == states.cend() ? std::nullopt
@@ -155,20 +163,21 @@ void HostMenuView::refreshStates()
 
 void HostMenuView::refreshHeader()
 {
-    if (!m_coordinator) {
-        return;
+    if (m_deck) {
+        // A title from a deck file: on its one line, with what doesn't show written out.
+        m_deckName->set(QStringLiteral("rectangle.grid.2x2"),
+                        ShownText::oneLineShown(m_deck->deck().deckName), StatusTone::none);
     }
-    // A title from a deck file: on its one line, with what doesn't show written out.
-    m_deckName->set(QStringLiteral("rectangle.grid.2x2"),
-                    ShownText::oneLineShown(m_coordinator->deckInForce().deck().deckName),
-                    StatusTone::none);
-    m_listener->setText(m_coordinator->listenerStatus().text());
-    m_clients->setText(
-        HostViewRules::clientCountText(m_coordinator->door().connectedClients().size()));
-    const bool hasLog = !m_coordinator->activityLog().lastLog().isEmpty();
-    m_logDivider->setVisible(hasLog);
-    m_lastLog->setVisible(hasLog);
-    m_lastLog->setText(m_coordinator->activityLog().lastLog());
+    if (m_listenerStatus) {
+        m_listener->setText(m_listenerStatus->text());
+    }
+    if (m_door) {
+        m_clients->setText(HostViewRules::clientCountText(m_door->connectedClients().size()));
+    }
+    const QString lastLog = m_activity ? m_activity->lastLog() : QString();
+    m_logDivider->setVisible(!lastLog.isEmpty());
+    m_lastLog->setVisible(!lastLog.isEmpty());
+    m_lastLog->setText(lastLog);
     m_actionsFile->setText(QStringLiteral("Actions file: ") +
                            DeckStore::deckFileURL().toLocalFile());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelHostKit/Service/HostParts.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +15,6 @@ class DeckEditingView;
 class Divider;
 class ElidedLabel;
 class HostControlRow;
-class HostCoordinator;
 class LocalNetworkStatusView;
 class PairingCodeView;
 class PlainLabel;
@@ -21,11 +22,12 @@ class SymbolLabel;
 
 // The host's whole panel: the deck, the listener, the devices, whether devices can see this
 // computer, the pairing code, each action with its live state, the last log line, the editing
-// switch and the deck file's path; with showsQuit also its own frame and a Quit button.
+// switch and the deck file's path; with showsQuit also its own frame and a Quit button. Its views
+// each take the parts they use; it shows nothing of a part it lacks.
 class HostMenuView : public QWidget {
     Q_OBJECT
 public:
-    HostMenuView(HostCoordinator *coordinator, bool showsQuit, QWidget *parent = nullptr);
+    HostMenuView(const HostParts &parts, bool showsQuit, QWidget *parent = nullptr);
 
     // For tests and the gallery.
     QString deckTitle() const;
@@ -38,7 +40,7 @@ public:
     QPushButton *quitButton() const { return m_quit; }
 
 signals:
-    // After the coordinator was stopped: the window around it ends the application.
+    // After the host was stopped: the window around it ends the application.
     void quitRequested();
 
 private:
@@ -46,7 +48,11 @@ private:
     void refreshStates();
     void refreshHeader();
 
-    QPointer<HostCoordinator> m_coordinator;
+    QPointer<HostFront> m_front;
+    QPointer<HostDeckInForce> m_deck;
+    QPointer<const HostListenerStatus> m_listenerStatus;
+    QPointer<const HostDoor> m_door;
+    QPointer<const HostActivityLog> m_activity;
     SymbolLabel *m_deckName;
     PlainLabel *m_listener;
     PlainLabel *m_clients;

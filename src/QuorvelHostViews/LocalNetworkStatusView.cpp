@@ -1,6 +1,6 @@
 #include "QuorvelHostViews/LocalNetworkStatusView.h"
 
-#include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "QuorvelHostKit/Service/HostLocalNetwork.h"
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelWidgets/SymbolLabel.h"
 
@@ -8,16 +8,16 @@
 
 namespace Quorvel {
 
-LocalNetworkStatusView::LocalNetworkStatusView(HostCoordinator *coordinator, QWidget *parent)
-    : QWidget(parent), m_coordinator(coordinator),
+LocalNetworkStatusView::LocalNetworkStatusView(const HostLocalNetwork *network, QWidget *parent)
+    : QWidget(parent), m_network(network),
       m_line(new SymbolLabel({}, {}, TextStyle::caption, StatusTone::secondary, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_line);
     m_line->textLabel()->setWrapping();
-    if (m_coordinator) {
-        connect(&m_coordinator->localNetwork(), &HostLocalNetwork::statusChanged, this,
+    if (m_network) {
+        connect(m_network, &HostLocalNetwork::statusChanged, this,
                 &LocalNetworkStatusView::refresh);
     }
     refresh();
@@ -25,11 +25,10 @@ LocalNetworkStatusView::LocalNetworkStatusView(HostCoordinator *coordinator, QWi
 
 void LocalNetworkStatusView::refresh()
 {
-    if (!m_coordinator) {
+    if (!m_network) {
         return;
     }
-    const HostViewRules::NetworkLine line =
-        HostViewRules::networkLine(m_coordinator->localNetwork().status());
+    const HostViewRules::NetworkLine line = HostViewRules::networkLine(m_network->status());
     m_line->set(line.symbol, line.text, line.tone);
 }
 

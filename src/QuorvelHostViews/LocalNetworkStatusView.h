@@ -5,7 +5,7 @@
 
 namespace Quorvel {
 
-class HostCoordinator;
+class HostLocalNetwork;
 class SymbolLabel;
 
 // Whether devices on the local network can see this computer, and when they cannot, the cause
@@ -13,14 +13,14 @@ class SymbolLabel;
 class LocalNetworkStatusView : public QWidget {
     Q_OBJECT
 public:
-    explicit LocalNetworkStatusView(HostCoordinator *coordinator, QWidget *parent = nullptr);
+    explicit LocalNetworkStatusView(const HostLocalNetwork *network, QWidget *parent = nullptr);
 
     SymbolLabel *line() const { return m_line; }
 
 private:
     void refresh();
 
-    QPointer<HostCoordinator> m_coordinator;
+    QPointer<const HostLocalNetwork> m_network;
     SymbolLabel *m_line;
 };
 

@@ -1,6 +1,7 @@
 #include "QuorvelHostViews/PairingCodeView.h"
 
-#include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "QuorvelHostKit/Service/HostFront.h"
+#include "QuorvelHostKit/Service/HostPairingCode.h"
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelWidgets/BorderlessButton.h"
 #include "QuorvelWidgets/SymbolLabel.h"
@@ -30,8 +31,8 @@ BorderlessButton *borderless(const QString &text, QWidget *parent)
 
 } // namespace
 
-PairingCodeView::PairingCodeView(HostCoordinator *coordinator, QWidget *parent)
-    : QWidget(parent), m_coordinator(coordinator), m_code(new QLabel(this)),
+PairingCodeView::PairingCodeView(HostFront *front, const HostPairingCode *code, QWidget *parent)
+    : QWidget(parent), m_front(front), m_pairingCode(code), m_code(new QLabel(this)),
       m_show(borderless(QStringLiteral("Show"), this)),
       m_copy(borderless(QStringLiteral("Copy"), this)),
       m_setByEnvironment(new PlainLabel(QStringLiteral("Set by QUORVEL_TOKEN"), TextStyle::caption2,
@@ -83,11 +84,9 @@ PairingCodeView::PairingCodeView(HostCoordinator *coordinator, QWidget *parent)
     connect(m_offer, &QToolButton::clicked, this, &PairingCodeView::askToRotate);
     connect(cancel, &QToolButton::clicked, this, &PairingCodeView::cancelRotate);
     connect(newCode, &QToolButton::clicked, this, &PairingCodeView::rotate);
-    if (m_coordinator) {
-        connect(&m_coordinator->pairingCode(), &HostPairingCode::tokenChanged, this,
-                &PairingCodeView::refresh);
-        connect(&m_coordinator->pairingCode(), &HostPairingCode::savedChanged, this,
-                &PairingCodeView::refresh);
+    if (m_pairingCode) {
+        connect(m_pairingCode, &HostPairingCode::tokenChanged, this, &PairingCodeView::refresh);
+        connect(m_pairingCode, &HostPairingCode::savedChanged, this, &PairingCodeView::refresh);
     }
     refresh();
 }
@@ -125,8 +124,8 @@ void PairingCodeView::toggleRevealed()
 
 void PairingCodeView::copy()
 {
-    if (m_coordinator) {
-        QGuiApplication::clipboard()->setText(m_coordinator->pairingCode().token().displayText());
+    if (m_pairingCode) {
+        QGuiApplication::clipboard()->setText(m_pairingCode->token().displayText());
     }
 }
 
@@ -144,8 +143,8 @@ void PairingCodeView::cancelRotate()
 
 void PairingCodeView::rotate()
 {
-    if (m_coordinator) {
-        m_coordinator->rotatePairingCode();
+    if (m_front) {
+        m_front->rotatePairingCode();
     }
     m_confirmRotate = false;
     m_revealed = true;
@@ -193,10 +192,10 @@ void PairingCodeView::fitCode()
 
 void PairingCodeView::refresh()
 {
-    if (!m_coordinator) {
+    if (!m_pairingCode) {
         return;
     }
-    const PairingToken &code = m_coordinator->pairingCode().token();
+    const PairingToken &code = m_pairingCode->token();
     m_code->setText(HostViewRules::codeText(code, m_revealed));
     m_show->setText(m_revealed ? QStringLiteral("Hide") : QStringLiteral("Show"));
     const HostViewRules::NewCodeLine line =
@@ -204,7 +203,7 @@ void PairingCodeView::refresh()
     m_setByEnvironment->setHidden(line != HostViewRules::NewCodeLine::setByEnvironment);
     m_confirmRow->setHidden(line != HostViewRules::NewCodeLine::confirm);
     m_offer->setHidden(line != HostViewRules::NewCodeLine::offer);
-    m_unsaved->setHidden(m_coordinator->pairingCode().saved());
+    m_unsaved->setHidden(m_pairingCode->saved());
     fitCode();
 }
 

@@ -8,16 +8,18 @@ class QLabel;
 namespace Quorvel {
 
 class BorderlessButton;
-class HostCoordinator;
+class HostFront;
+class HostPairingCode;
 class PlainLabel;
 
 // The host's pairing code: hidden until asked for, copied in its display form, and replaced by a
 // new one after a confirmation. A new code that could not be saved is said to last only until
-// Quorvel quits, so nobody pairs devices with a code the next start will not know.
+// Quorvel quits, so nobody pairs devices with a code the next start will not know. Shows the
+// code it is given; a new one is asked of the front.
 class PairingCodeView : public QWidget {
     Q_OBJECT
 public:
-    explicit PairingCodeView(HostCoordinator *coordinator, QWidget *parent = nullptr);
+    PairingCodeView(HostFront *front, const HostPairingCode *code, QWidget *parent = nullptr);
 
     bool revealed() const { return m_revealed; }
     bool confirmRotate() const { return m_confirmRotate; }
@@ -44,7 +46,8 @@ private:
     // Shrinks the code's font, down to a limit, until the code fits its line.
     void fitCode();
 
-    QPointer<HostCoordinator> m_coordinator;
+    QPointer<HostFront> m_front;
+    QPointer<const HostPairingCode> m_pairingCode;
     bool m_revealed = false;
     bool m_confirmRotate = false;
     QLabel *m_code;

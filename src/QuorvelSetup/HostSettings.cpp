@@ -104,14 +104,14 @@ void HostSettings::rebuild()
 
     auto *pairing = new QGroupBox(QStringLiteral("Pairing"));
     auto *pairingLayout = new QVBoxLayout(pairing);
-    pairingLayout->addWidget(new PairingCodeView(host));
+    pairingLayout->addWidget(new PairingCodeView(host, &host->pairingCode()));
     layout->addWidget(pairing);
 
     auto *actions = new QGroupBox(QStringLiteral("Actions"));
     auto *actionsLayout = new QVBoxLayout(actions);
     m_localEditor = new LocalEditorButton(m_app, host);
     actionsLayout->addWidget(m_localEditor);
-    actionsLayout->addWidget(new DeckEditingView(host));
+    actionsLayout->addWidget(new DeckEditingView(&host->editingSetting(), &host->deckInForce()));
     auto *savedRow = new QHBoxLayout;
     savedRow->addWidget(new PlainLabel(QStringLiteral("Saved in"), TextStyle::body));
     m_savedIn = new ElidedField(

@@ -57,7 +57,7 @@ HostStepPage::HostStepPage(AppState &app, OnboardingFlow &flow, QWidget *parent)
 
     // A failed listener is said as such; the network status would blame the network instead.
     m_listenerFailure = new ListenerFailureNotice(host);
-    auto *network = new LocalNetworkStatusView(host);
+    auto *network = new LocalNetworkStatusView(&host->localNetwork());
     network->setHidden(m_listenerFailure->failed());
     connect(m_listenerFailure, &ListenerFailureNotice::failedChanged, network,
             [network, notice = m_listenerFailure] { network->setHidden(notice->failed()); });
@@ -68,7 +68,7 @@ HostStepPage::HostStepPage(AppState &app, OnboardingFlow &flow, QWidget *parent)
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(hostBoxPadding, hostBoxPadding, hostBoxPadding, hostBoxPadding);
     boxLayout->setSpacing(hostBoxSpacing);
-    boxLayout->addWidget(new PairingCodeView(host));
+    boxLayout->addWidget(new PairingCodeView(host, &host->pairingCode()));
     auto *caption = new PlainLabel(QStringLiteral("Each device asks for this code once."),
                                    TextStyle::caption, StatusTone::secondary);
     caption->setWrapping();
@@ -81,7 +81,7 @@ HostStepPage::HostStepPage(AppState &app, OnboardingFlow &flow, QWidget *parent)
         host, QStringLiteral("Keep this computer awake so devices can reach it (the display "
                              "still sleeps)"));
     layout->addWidget(m_keepAwake);
-    layout->addWidget(new DeckEditingView(host));
+    layout->addWidget(new DeckEditingView(&host->editingSetting(), &host->deckInForce()));
     layout->addStretch(1);
 }
 

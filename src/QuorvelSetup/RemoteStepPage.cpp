@@ -67,7 +67,7 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
     const ClientConnectionStatus &status = model.session().status();
     switch (status.kind()) {
     case ClientConnectionStatus::Kind::needsPairing:
-        m_pairing = new PairingView(&model);
+        m_pairing = new PairingView(&model, &model.session(), &model.codes());
         boxLayout->addWidget(m_pairing);
         break;
     case ClientConnectionStatus::Kind::connected: {
@@ -88,7 +88,7 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
     case ClientConnectionStatus::Kind::connecting:
     case ClientConnectionStatus::Kind::failed:
     case ClientConnectionStatus::Kind::idle:
-        boxLayout->addWidget(new HostListView(&model));
+        boxLayout->addWidget(new HostListView(model.parts()));
         break;
     }
     layout->addWidget(box);

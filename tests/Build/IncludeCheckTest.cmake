@@ -1,10 +1,16 @@
 # The cases of the check each module's includes pass before it is compiled, run as a script:
 #   cmake -DCHECK=.../QuorvelCheckIncludes.cmake -DSCRATCH=folder -P IncludeCheckTest.cmake
-# A small tree of three modules: Base, Low (uses Base) and High (uses Low), and a folder Loose
-# whose header no module lists. Each case writes one file of Low, runs the check on Low and says
-# whether the build must go on, and what the refusal must name.
+# A small tree of three modules: Base, Low (uses Base, but Base's Whole.h is kept out of it) and
+# High (uses Low), and a folder Loose whose header no module lists. Each case writes one file of
+# Low, runs the check on Low and says whether the build must go on, and what the refusal must name.
 file(REMOVE_RECURSE ${SCRATCH})
 file(WRITE ${SCRATCH}/src/Base/Value.h "#pragma once\n")
+file(WRITE ${SCRATCH}/src/Base/Whole.h "#pragma once\n#include \"Value.h\"\n")
+file(WRITE ${SCRATCH}/src/Base/Wrapper.h
+     "#pragma once\n#include <QString>\n#include \"Base/Whole.h\"\n")
+file(WRITE ${SCRATCH}/src/Base/Ring.h "#pragma once\n#include \"Round.h\"\n")
+file(WRITE ${SCRATCH}/src/Base/Round.h
+     "#pragma once\n#include \"Ring.h\"\n#include \"Value.h\"\n")
 file(WRITE ${SCRATCH}/src/Low/Other.h "#pragma once\n")
 file(WRITE ${SCRATCH}/src/Low/Part/Inner.h "#pragma once\n")
 file(WRITE ${SCRATCH}/src/High/Window.h "#include \"Low/Other.h\"\n")
@@ -15,8 +21,9 @@ function(check_case name text expectPass expectSaid)
     set(file src/Low/Part/${name}.cpp)
     file(WRITE ${SCRATCH}/${file} "${text}")
     file(WRITE ${SCRATCH}/modules.txt
-         "Base\tBase\tsrc/Base/Value.h\n"
-         "Low\tLow Base\tsrc/Low/Other.h src/Low/Part/Inner.h ${file}\n"
+         "Base\tBase\tsrc/Base/Value.h src/Base/Whole.h src/Base/Wrapper.h src/Base/Ring.h "
+         "src/Base/Round.h\n"
+         "Low\tLow Base\tsrc/Low/Other.h src/Low/Part/Inner.h ${file}\tsrc/Base/Whole.h\n"
          "High\tHigh Low Base\tsrc/High/Window.h\n")
     set(stamp ${SCRATCH}/${name}.checked)
     file(REMOVE ${stamp})
@@ -54,6 +61,7 @@ check_case(SystemAndQt "#include <QString>\n#include <sys/types.h>\n#include \"Q
            TRUE "")
 check_case(NoFolder "#include \"moc_Other.cpp\"\n#include \"support/Helper.h\"\n" TRUE "")
 check_case(CommentedOut "// #include \"High/Window.h\"\n" TRUE "")
+check_case(HeadersIncludingEachOther "#include \"Base/Ring.h\"\n" TRUE "")
 # What it may not, and what the refusal says.
 check_case(UpALayer "#include \"Base/Value.h\"\n#include \"High/Window.h\"\n" FALSE
            "src/Low/Part/UpALayer.cpp includes \"High/Window.h\";module High;only of Low, Base: from src/Low, src/Base")
@@ -68,6 +76,13 @@ check_case(InNoModule "#include \"Loose/Loose.h\"\n" FALSE
            "src/Loose/Loose.h, a file no module lists")
 check_case(RelativeInNoModule "#include \"../../Loose/Loose.h\"\n" FALSE
            "src/Loose/Loose.h, a file no module lists")
+# A header kept out of the module, however it is reached.
+check_case(KeptOut "#include \"Base/Value.h\"\n#include \"Base/Whole.h\"\n" FALSE
+           "includes \"Base/Whole.h\": src/Base/Whole.h, a header kept out of Low;keeps src/Base/Whole.h out of Low")
+check_case(KeptOutRelative "#include \"../../Base/Whole.h\"\n" FALSE
+           "src/Base/Whole.h, a header kept out of Low")
+check_case(KeptOutThroughAHeader "#include <Base/Wrapper.h>\n" FALSE
+           "includes \"Base/Wrapper.h\": src/Base/Wrapper.h, which includes src/Base/Whole.h, a header kept out of Low")
 
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) failed")

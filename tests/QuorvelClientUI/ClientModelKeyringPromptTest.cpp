@@ -67,7 +67,7 @@ void ClientModelKeyringPromptTest::enteredCodeWaitsForTheKeyring()
     connect(&model.session(), &HostSession::statusChanged, &model,
             [&statuses, &model] { statuses.append(model.session().status()); });
     const DiscoveredHost host = promptStudio();
-    ClientRootView root(&model);
+    ClientRootView root(model.parts());
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
     const QString typed = PairingToken::generate().displayText();

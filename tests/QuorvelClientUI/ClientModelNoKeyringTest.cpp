@@ -81,7 +81,7 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
     connect(&model.session(), &HostSession::statusChanged, &model,
             [&statuses, &model] { statuses.append(model.session().status()); });
     const DiscoveredHost host = keyringlessStudio();
-    ClientRootView root(&model);
+    ClientRootView root(model.parts());
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
     QCOMPARE(pairing->codeFileText(),
@@ -106,7 +106,7 @@ void ClientModelNoKeyringTest::aCodeThatCouldNotBeSavedSaysWhereAndWhy()
 {
     ClientModel model(QStringLiteral("Remote"), KeychainTokenStore(), false);
     const DiscoveredHost host = keyringlessStudio();
-    ClientRootView root(&model);
+    ClientRootView root(model.parts());
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
     const PairingToken code = PairingToken::generate();
@@ -156,7 +156,7 @@ void ClientModelNoKeyringTest::aFileItCannotReadIsToldWhereCodesAreEntered()
         QDir(codeFolder()).entryList({QStringLiteral("pairing-codes.unusable-*")});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(TestFiles::readFile(codeFolder() + u'/' + kept.first()), stored);
-    ClientRootView root(&model);
+    ClientRootView root(model.parts());
     root.pairingView()->setHost(keyringlessStudio(), std::nullopt);
     QCOMPARE(root.pairingView()->codeFileText(),
              QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel keeps "

@@ -172,7 +172,7 @@ void ClientViewsTest::pressedButtonIsDisabledUntilTheResult()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    DeckView view(model);
+    DeckView view(&model->session(), &model->marks());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     ControlRow *slow = view.row(QLatin1String(GalleryDecks::slowButtonID));
@@ -196,7 +196,7 @@ void ClientViewsTest::switchShowsTheHostsStateUntilItsUpdate()
     QVERIFY(session.pair(model, host));
     QTRY_VERIFY_WITH_TIMEOUT(
         model->session().hostStates().state(QStringLiteral("lamp")).has_value(), answerLimitMs);
-    DeckView view(model);
+    DeckView view(&model->session(), &model->marks());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     ControlRow *lamp = view.row(QStringLiteral("lamp"));
@@ -220,7 +220,7 @@ void ClientViewsTest::oneStateChangeRedrawsNoRows()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    DeckView view(model);
+    DeckView view(&model->session(), &model->marks());
     QCOMPARE(view.rows().size(), qsizetype(GalleryDecks::studio().controls.size()));
     QCOMPARE(view.rowsMade(), view.rows().size());
     const QList<ControlRow *> before = view.rows();
@@ -240,7 +240,7 @@ void ClientViewsTest::pairsWithTheRightCodeFromTheField()
     model->forgetPairingCode(host->listing());
     model->finder().receiveHosts({host->listing()});
     QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::needsPairing, answerLimitMs);
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     PairingView *pairing = root.pairingView();
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::pairing);
     QVERIFY(pairing->field()->text().isEmpty());
@@ -276,7 +276,7 @@ void ClientViewsTest::codeFieldHoldsTheFocus()
     model->forgetPairingCode(host->listing());
     model->finder().receiveHosts({host->listing()});
     QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::needsPairing, answerLimitMs);
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     PairingView *pairing = root.pairingView();
     // As the tray's menu shows it: a popup focuses nothing by itself.
     root.setWindowFlags(Qt::Popup);
@@ -330,7 +330,7 @@ void ClientViewsTest::pairingFitsALongHostName()
     listing.name = QStringLiteral("WWWWMMMM") + QStringLiteral("WM").repeated(27) + u'0';
     model->finder().receiveHosts({listing});
     QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::needsPairing, answerLimitMs);
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     const int width = root.width();
     root.show();
     // Shown, the view starts the search, which would soon list the host under its own name in
@@ -377,7 +377,7 @@ void ClientViewsTest::fieldEmptiesWhenTheHostChanges()
 {
     GallerySession session;
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
-    PairingView view(model);
+    PairingView view(model, &model->session(), &model->codes());
     view.setHost(absentHost(QStringLiteral("Kitchen")), std::nullopt);
     QTest::keyClicks(view.field(), QStringLiteral("KITCHEN CODE"));
     QVERIFY(view.reasonText().isEmpty());
@@ -400,7 +400,7 @@ void ClientViewsTest::forgetIsOfferedOnlyWithAStoredCode()
     QVERIFY(session.pair(model, host));
     const DiscoveredHost kitchen = absentHost(QStringLiteral("Kitchen"));
     model->forgetPairingCode(kitchen);
-    HostListView list(model);
+    HostListView list(model->parts());
     model->finder().receiveHosts({host->listing(), kitchen});
     QCOMPARE(list.rows().size(), 2);
     HostRow *paired = list.rows().at(0);
@@ -423,7 +423,7 @@ void ClientViewsTest::blockedNoticeWithoutTheDiscoveryService()
     QVERIFY(Testing::stopAvahiDaemon());
     GallerySession session;
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
-    HostListView list(model);
+    HostListView list(model->parts());
     QVERIFY(list.showsSearching());
     model->start();
     QTRY_VERIFY_WITH_TIMEOUT(model->finder().localNetworkBlocked(), answerLimitMs);
@@ -437,7 +437,7 @@ void ClientViewsTest::outsideTextShowsAsText()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    DeckView view(model);
+    DeckView view(&model->session(), &model->marks());
     ControlRow *row = view.row(QStringLiteral("markup"));
     QCOMPARE(row->title(), QStringLiteral("<b>Bold</b> & <i>plain</i>"));
     for (QLabel *label : row->findChildren<QLabel *>()) {
@@ -452,11 +452,11 @@ void ClientViewsTest::outsideTextShowsAsText()
     // An unknown symbol still draws the generic icon.
     QCOMPARE(row->iconSymbol(), QStringLiteral("no.such.symbol"));
 
-    HostListView list(model);
+    HostListView list(model->parts());
     model->finder().receiveHosts({host->listing(), absentHost(QStringLiteral("<b>Workshop</b>"))});
     QCOMPARE(list.rows().at(1)->name(), QStringLiteral("<b>Workshop</b>"));
     model->marks().setLastNotice(QStringLiteral("<a href='x'>click</a> failed"));
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     QCOMPARE(root.noticeText(), QStringLiteral("<a href='x'>click</a> failed"));
 
     // A failure's words reach the host row's tooltip, which Qt reads as markup when it can.
@@ -480,7 +480,7 @@ void ClientViewsTest::rowsStartTheirContentAlike()
         control.id = QString::number(int(type));
         control.title = QStringLiteral("Lamp");
         control.type = type;
-        rows.append(new ControlRow(control, nullptr, &column));
+        rows.append(new ControlRow(control, {}, &column));
         layout->addWidget(rows.back());
     }
     column.setAttribute(Qt::WA_DontShowOnScreen);
@@ -509,7 +509,7 @@ void ClientViewsTest::longReadoutKeepsItsTitle()
     GalleryHost *host = session.startHost(Deck{QStringLiteral("Meters"), {meter}});
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     const int width = root.width();
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
@@ -565,7 +565,7 @@ void ClientViewsTest::showingTheRootStartsTheModel()
 {
     GallerySession session;
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     QVERIFY(!model->finder().isBrowsing());
     QVERIFY(!root.parts().header);
     root.setAttribute(Qt::WA_DontShowOnScreen);
@@ -588,7 +588,7 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
 
     // The next launch: the remembered host is not listed yet.
     ClientModel *later = session.makeModel(QStringLiteral("Remote"), true);
-    NotConnectedView view(later, true);
+    NotConnectedView view(later->parts(), true);
     QCOMPARE(view.shownCase(), RemoteViewRules::NotConnectedCase::lookingFor);
     QCOMPARE(view.lookingForText(), QStringLiteral("Looking for %1…").arg(hostName));
     QCOMPARE(view.previewRows().size(), qsizetype(GalleryDecks::studio().controls.size()));
@@ -600,7 +600,7 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
     QVERIFY(view.showsOtherHosts());
     QCOMPARE(view.shownCase(), RemoteViewRules::NotConnectedCase::lookingFor);
     // The root shows the live deck only: the cached one counts as none there.
-    ClientRootView root(later);
+    ClientRootView root(later->parts());
     QCOMPARE(root.parts().main, RemoteViewRules::RootParts::Main::notConnected);
 }
 
@@ -625,7 +625,7 @@ void ClientViewsTest::aBusyRowKeepsTheKeys()
     if (kind == Busy::switchOn)
         QTRY_VERIFY_WITH_TIMEOUT(
             model->session().hostStates().state(QStringLiteral("busy")).has_value(), answerLimitMs);
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     root.show();
     QApplication::setActiveWindow(&root);
     QVERIFY(QTest::qWaitForWindowActive(&root));
@@ -687,7 +687,7 @@ void ClientViewsTest::aFailedRunSaysWhyFirst()
     QVERIFY(session.pair(model, host));
     model->session().requests().runControl(model->session().deck()->controls.front(), std::nullopt);
     QTRY_VERIFY_WITH_TIMEOUT(model->marks().lastRunNotice().has_value(), answerLimitMs);
-    ClientRootView root(model);
+    ClientRootView root(model->parts());
     root.show();
     QApplication::setActiveWindow(&root);
     QVERIFY(QTest::qWaitForWindowActive(&root));

@@ -86,7 +86,7 @@ struct Shown {
     }
 
     QWidget window;
-    DeckView *view = new DeckView(nullptr, nullptr, DeckView::Source::given);
+    DeckView *view = new DeckView(ActionParts{});
 
 private:
     QHash<QString, int> m_places;

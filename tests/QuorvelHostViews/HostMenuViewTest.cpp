@@ -64,7 +64,7 @@ void HostMenuViewTest::copyWhileHiddenGivesTheDashedCode()
     GallerySession session;
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     QVERIFY(host);
-    PairingCodeView view(&host->coordinator());
+    PairingCodeView view(&host->coordinator(), &host->coordinator().pairingCode());
     QVERIFY(!view.revealed());
     QCOMPARE(view.shownCode(), QString(14, QChar(0x2022)));
     view.copy();
@@ -101,7 +101,7 @@ void HostMenuViewTest::setByEnvironmentOnlyForTheCodeInForce()
     QVERIFY(host);
     if (rotateFirst)
         host->coordinator().rotatePairingCode();
-    PairingCodeView view(&host->coordinator());
+    PairingCodeView view(&host->coordinator(), &host->coordinator().pairingCode());
     QCOMPARE(view.showsSetByEnvironment(), setByEnvironment);
     QCOMPARE(view.offersNewCode(), !setByEnvironment);
     // While the variable decides, no confirmation appears either.
@@ -114,7 +114,7 @@ void HostMenuViewTest::codeShrinksToFitItsLine()
     GallerySession session;
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     QVERIFY(host);
-    HostMenuView panel(&host->coordinator(), true);
+    HostMenuView panel(host->coordinator().parts(), true);
     PairingCodeView *view = panel.pairingCodeView();
     view->toggleRevealed();
     panel.adjustSize();
@@ -137,7 +137,7 @@ void HostMenuViewTest::newCodeShowsAtOnce()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     QVERIFY(host);
     const PairingToken before = host->coordinator().pairingCode().token();
-    PairingCodeView view(&host->coordinator());
+    PairingCodeView view(&host->coordinator(), &host->coordinator().pairingCode());
     view.askToRotate();
     QVERIFY(view.showsConfirmation());
     QVERIFY(!view.offersNewCode());
@@ -159,7 +159,7 @@ void HostMenuViewTest::newCodeThatCouldNotBeSavedSaysSo()
     GallerySession session;
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     QVERIFY(host);
-    PairingCodeView view(&host->coordinator());
+    PairingCodeView view(&host->coordinator(), &host->coordinator().pairingCode());
     QVERIFY(!view.showsUnsavedWarning());
     {
         UnwritableDataFolder unwritable;
@@ -179,7 +179,7 @@ void HostMenuViewTest::editingSwitchWritesTheSettingAndRereadsIt()
     GallerySession session;
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     QVERIFY(host);
-    DeckEditingView view(&host->coordinator());
+    DeckEditingView view(&host->coordinator().editingSetting(), &host->coordinator().deckInForce());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     QVERIFY(!view.editingSwitch()->isChecked());
@@ -211,7 +211,7 @@ void HostMenuViewTest::panelShowsOutsideTextAsText()
     HostCoordinator &coordinator = host->coordinator();
     QTRY_VERIFY_WITH_TIMEOUT(
         coordinator.deckInForce().latestStates().contains(QStringLiteral("uptime")), answerLimitMs);
-    HostMenuView view(&coordinator, false);
+    HostMenuView view(coordinator.parts(), false);
     QCOMPARE(view.deckTitle(), QStringLiteral("<h1>Studio</h1>"));
     deck.deckName = QStringLiteral("\u001B[31mStudio\u202Eslortnoc\r\nat night");
     coordinator.deckInForce().apply(deck);
@@ -233,7 +233,7 @@ void HostMenuViewTest::panelShowsOutsideTextAsText()
     }
     QVERIFY(view.actionsFileText().endsWith(QStringLiteral("deck.json")));
 
-    HostMenuView window(&coordinator, true);
+    HostMenuView window(coordinator.parts(), true);
     QVERIFY(window.quitButton());
     QSignalSpy quit(&window, &HostMenuView::quitRequested);
     window.quitButton()->click();

@@ -92,7 +92,10 @@ void WarningMarksTest::warningsAreOrangeTriangles_data()
          [](HostCoordinator &host) {
              return new KeepAwakeSwitch(&host, QStringLiteral("Keep this computer awake"));
          }},
-        {"editing view", filled, [](HostCoordinator &host) { return new DeckEditingView(&host); }},
+        {"editing view", filled,
+         [](HostCoordinator &host) {
+             return new DeckEditingView(&host.editingSetting(), &host.deckInForce());
+         }},
         {"host rules", filled,
          [](HostCoordinator &) {
              const HostViewRules::NetworkLine line =

@@ -59,7 +59,7 @@ template<typename Work> void later(QObject *context, Work work)
 HostCoordinator::HostCoordinator(QObject *parent) : HostCoordinator(Options{}, parent) {}
 
 HostCoordinator::HostCoordinator(Options options, QObject *parent)
-    : QObject(parent), m_statusWriter(options.fileRetry),
+    : HostFront(parent), m_statusWriter(options.fileRetry),
       m_deckFile(options.fileRetry, options.deckWatcher), m_deckInForce(m_deckFile, m_activityLog),
       m_pairingCode(options.fileRetry), m_editingSetting(options.deckWatcher),
       m_keepAwake(options.idleInhibitors ? options.idleInhibitors()
@@ -273,6 +273,12 @@ bool HostCoordinator::rotatePairingCode()
     m_door->forgetAll();
     m_server->restart(m_pairingCode.token());
     return saved;
+}
+
+HostParts HostCoordinator::parts()
+{
+    return HostParts{this,         &m_deckInForce, &m_editingSetting, &m_listenerStatus,
+                     m_door.get(), &m_activityLog, &m_pairingCode,    m_localNetwork.get()};
 }
 
 std::optional<quint16> HostCoordinator::port() const

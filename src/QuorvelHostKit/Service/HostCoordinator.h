@@ -17,11 +17,13 @@
 #include "QuorvelHostKit/Service/HostDeckInForce.h"
 #include "QuorvelHostKit/Service/HostDoor.h"
 #include "QuorvelHostKit/Service/HostEditingSetting.h"
+#include "QuorvelHostKit/Service/HostFront.h"
 #include "QuorvelHostKit/Service/HostIdFile.h"
 #include "QuorvelHostKit/Service/HostKeepAwake.h"
 #include "QuorvelHostKit/Service/HostListenerStatus.h"
 #include "QuorvelHostKit/Service/HostLocalNetwork.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
+#include "QuorvelHostKit/Service/HostParts.h"
 #include "QuorvelHostKit/Service/HostRequestRoute.h"
 #include "QuorvelHostKit/Service/HostRuns.h"
 #include "QuorvelHostKit/Service/HostStatusWriter.h"
@@ -59,8 +61,9 @@ class SystemExecutor;
 // Made by the application when hosting is turned on, started once, stopped and dropped when
 // hosting is turned off. Lives on the main thread; every callback of the parts it owns reaches it
 // on the next turn of the event loop and does nothing once the coordinator is gone. Observed
-// fields notify only when their value changes.
-class HostCoordinator : public QObject {
+// fields notify only when their value changes. The views take its parts (parts()) and see the
+// coordinator itself only as the HostFront.
+class HostCoordinator : public HostFront {
     Q_OBJECT
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
 
@@ -94,10 +97,10 @@ public:
     // polling and the watchers of the deck and settings files. Called once, right after creation.
     void start();
     // Ends what start() began. Deletes no file; keeps the devices, states and activity.
-    void stop();
+    void stop() override;
     // A new pairing code: every device is forgotten and must pair again. Answers whether the code
     // was saved; one that was not is tried again until it is, and lasts only this run until then.
-    bool rotatePairingCode();
+    bool rotatePairingCode() override;
     // Whether devices may change the deck. Every time it is put in force (each assignment, and a
     // change written from outside) every paired device hears its new rights and the status file
     // is written.
@@ -118,6 +121,8 @@ public:
     const HostLocalNetwork &localNetwork() const { return *m_localNetwork; }
     // The deck file, its saves and its watcher.
     HostDeckFile &deckFile() { return m_deckFile; }
+    // The parts, as the views take them.
+    HostParts parts();
     bool running() const { return m_running; }
     const QString &hostID() const { return m_hostID.id(); }
     const QString &hostName() const { return m_hostName; }
