@@ -1,6 +1,8 @@
 #include "QuorvelHostViews/PairingCodeView.h"
 
+#include "Platform/Files/KeptAside.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelWidgets/BorderlessButton.h"
 #include "QuorvelWidgets/SymbolLabel.h"
@@ -41,7 +43,8 @@ PairingCodeView::PairingCodeView(HostCoordinator *coordinator, QWidget *parent)
       m_unsaved(new PlainLabel(
           QStringLiteral("This code isn't saved yet: Quorvel keeps trying, but if it quits "
                          "first, the next start makes another one."),
-          TextStyle::caption2, StatusTone::orange, this))
+          TextStyle::caption2, StatusTone::orange, this)),
+      m_keptAside(new PlainLabel(QString(), TextStyle::caption2, StatusTone::orange, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +66,8 @@ PairingCodeView::PairingCodeView(HostCoordinator *coordinator, QWidget *parent)
 
     layout->addWidget(m_unsaved);
     m_unsaved->setWrapping();
+    layout->addWidget(m_keptAside);
+    m_keptAside->setWrapping();
     layout->addWidget(m_setByEnvironment);
 
     auto *confirm = new QHBoxLayout(m_confirmRow);
@@ -89,6 +94,7 @@ PairingCodeView::PairingCodeView(HostCoordinator *coordinator, QWidget *parent)
         connect(&m_coordinator->pairingCode(), &HostPairingCode::savedChanged, this,
                 &PairingCodeView::refresh);
     }
+    connect(&KeptAside::instance(), &KeptAside::noted, this, &PairingCodeView::refresh);
     refresh();
 }
 
@@ -115,6 +121,11 @@ bool PairingCodeView::showsConfirmation() const
 bool PairingCodeView::showsUnsavedWarning() const
 {
     return !m_unsaved->isHidden();
+}
+
+QString PairingCodeView::keptAsideNotice() const
+{
+    return m_keptAside->isHidden() ? QString() : m_keptAside->text();
 }
 
 void PairingCodeView::toggleRevealed()
@@ -205,6 +216,11 @@ void PairingCodeView::refresh()
     m_confirmRow->setHidden(line != HostViewRules::NewCodeLine::confirm);
     m_offer->setHidden(line != HostViewRules::NewCodeLine::offer);
     m_unsaved->setHidden(m_coordinator->pairingCode().saved());
+    const QString kept =
+        HostViewRules::keptAsideText(KeptAside::instance().from(HostTokenStore::tokenFilePath()),
+                                     KeptAside::instance().from(HostTokenStore::hostIDFilePath()));
+    m_keptAside->setText(kept);
+    m_keptAside->setHidden(kept.isEmpty());
     fitCode();
 }
 
