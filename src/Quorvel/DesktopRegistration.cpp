@@ -1,23 +1,24 @@
 #include "Quorvel/DesktopRegistration.h"
 
+#include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
 #include "Quorvel/AppLogging.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Quorvel {
 
 namespace {
 
+// The program's generated files (its desktop entry, bus service file and icons) are a few
+// kilobytes each.
+constexpr qsizetype registeredFileBytes = 4 * 1024 * 1024;
+
 std::optional<QByteArray> readAll(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return FileRead::read(path, registeredFileBytes).bytes;
 }
 
 // Copies source to target unless target already holds the same bytes; true when it wrote.

@@ -1,5 +1,6 @@
 // The host's own panel in its main states, drawn from a real host in this process.
 
+#include "Platform/Files/PrivateFile.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelGallerySupport/GalleryDecks.h"
 #include "QuorvelGallerySupport/GalleryRegistry.h"
@@ -122,9 +123,7 @@ QWidget *newCodeUnsaved(GallerySession &session)
         return nullptr;
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     const QString blocker = QDir::temp().filePath(QStringLiteral("quorvel-gallery-not-a-folder"));
-    QFile file(blocker);
-    file.open(QIODevice::WriteOnly);
-    file.close();
+    PrivateFile::replace(blocker, {});
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
     view->pairingCodeView()->askToRotate();
     view->pairingCodeView()->rotate();
