@@ -170,6 +170,17 @@ private slots:
         QVERIFY2(error.reason.contains(reason), qPrintable(error.reason));
         QVERIFY(error.text().startsWith(QStringLiteral("not valid JSON at offset ")));
     }
+
+    // The link's own messages are read as Qt reads them: only another copy of the program writes
+    // them, and it never names a key twice.
+    void aMessageOfTheLinkTakesTheLastOfAKeyGivenTwice()
+    {
+        JsonText::Error error;
+        const QJsonDocument document = JsonText::parse(QByteArray("{\"a\": 1, \"a\": 2}"), &error,
+                                                       JsonText::RepeatedKeys::lastCounts);
+        QVERIFY(!error.failed());
+        QCOMPARE(document.object().value(QStringLiteral("a")).toInt(), 2);
+    }
 };
 
 QUORVEL_GUILESS_TEST_MAIN(JsonTextTest)

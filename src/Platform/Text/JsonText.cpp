@@ -202,7 +202,7 @@ QString Error::text() const
     return QStringLiteral("not valid JSON at offset %1: %2").arg(offset).arg(reason);
 }
 
-QJsonDocument parse(QByteArrayView json, Error *error)
+QJsonDocument parse(QByteArrayView json, Error *error, RepeatedKeys keys)
 {
     if (error)
         *error = {};
@@ -216,6 +216,8 @@ QJsonDocument parse(QByteArrayView json, Error *error)
     if (parseError.error != QJsonParseError::NoError)
         return failedParse(error,
                            {offsetInGiven(parseError.offset, escapes), parseError.errorString()});
+    if (keys == RepeatedKeys::lastCounts)
+        return document;
     const qsizetype read =
         document.isObject() ? membersRead(document.object()) : membersRead(document.array());
     if (read != membersWritten(json))
