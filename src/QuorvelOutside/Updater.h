@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clock.h"
 #include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelOutside/Appcast.h"
 
@@ -42,7 +43,8 @@ struct UpdateSchedule {
     std::chrono::milliseconds interval = defaultInterval;
     std::chrono::milliseconds clockLook = defaultClockLook;
     std::chrono::milliseconds retry = defaultRetry;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // When checks fall due (its UTC time).
+    Clock clock;
     // Reads the feed for a check; empty: over the network. Tests put their own, which answers at
     // once.
     std::function<FeedReading()> fetch;
