@@ -256,8 +256,11 @@ double measureCodec(const Message &payload)
 
 // One parse of text by our reader and by Qt's alone, in milliseconds (medians).
 struct ReaderFigures {
+    // Ours as the link reads its messages, Qt's alone, and ours as every file is read (a key
+    // given twice refused).
     double ours = 0;
     double qt = 0;
+    double strict = 0;
 };
 
 template<typename Parse> double measureParse(const QByteArray &text, Parse parse)
@@ -278,8 +281,12 @@ template<typename Parse> double measureParse(const QByteArray &text, Parse parse
 ReaderFigures measureReaders(const QByteArray &text)
 {
     return {
-        measureParse(text, [](const QByteArray &json) { return JsonText::parse(json); }),
-        measureParse(text, [](const QByteArray &json) { return QJsonDocument::fromJson(json); })};
+        measureParse(text,
+                     [](const QByteArray &json) {
+                         return JsonText::parse(json, nullptr, JsonText::RepeatedKeys::lastCounts);
+                     }),
+        measureParse(text, [](const QByteArray &json) { return QJsonDocument::fromJson(json); }),
+        measureParse(text, [](const QByteArray &json) { return JsonText::parse(json); })};
 }
 
 } // namespace
@@ -318,8 +325,9 @@ int main(int argc, char **argv)
                 "in place of ours %.2f us, ratio %.3f (goal <= %.2f) %s\n",
                 codec * 1e3, codecWithQtReader * 1e3, codingRatio, codingRatioGoal,
                 codingRatio <= codingRatioGoal ? "met" : "MISSED");
-    std::printf("  one read of the message: ours %.3f us, Qt's alone %.3f us\n", readers.ours * 1e3,
-                readers.qt * 1e3);
+    std::printf("  one read of the message: ours %.3f us, Qt's alone %.3f us, ours as files are "
+                "read (a key given twice refused) %.3f us\n",
+                readers.ours * 1e3, readers.qt * 1e3, readers.strict * 1e3);
     std::printf("2 KiB broadcast to %d remotes: %.3f ms (goal <= %.0f ms) %s\n", broadcastClients,
                 broadcast, broadcastGoalMs, broadcast <= broadcastGoalMs ? "met" : "MISSED");
     return 0;

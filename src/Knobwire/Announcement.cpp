@@ -1,13 +1,13 @@
 #include "Knobwire/Announcement.h"
 
 #include "Knobwire/Clip.h"
-#include "Knobwire/JsonMembers.h"
+#include "Knobwire/JsonNumbers.h"
 #include "Knobwire/Limits.h"
+#include "Platform/Text/JsonMembers.h"
 #include "Platform/Text/JsonText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -16,6 +16,10 @@
 using namespace Qt::StringLiterals;
 
 namespace Knobwire {
+
+using Quorvel::JsonMembers::boolean;
+using Quorvel::JsonMembers::number;
+using Quorvel::JsonMembers::string;
 
 namespace {
 
@@ -85,9 +89,9 @@ std::optional<Announcement> Announcement::fromJson(const QString &json)
     if (bytes.size() > Limits::maxHelloLine) {
         return std::nullopt;
     }
-    QJsonParseError parseError;
+    Quorvel::JsonText::Error parseError;
     const QJsonDocument document = Quorvel::JsonText::parse(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    if (parseError.failed() || !document.isObject()) {
         return std::nullopt;
     }
     const QJsonObject object = document.object();

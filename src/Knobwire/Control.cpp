@@ -1,9 +1,10 @@
 #include "Knobwire/Control.h"
 
 #include "Knobwire/Clip.h"
-#include "Knobwire/JsonMembers.h"
+#include "Knobwire/JsonNumbers.h"
 #include "Knobwire/Limits.h"
 #include "Knobwire/Update.h"
+#include "Platform/Text/JsonMembers.h"
 
 #include <QHash>
 
@@ -13,6 +14,10 @@
 using namespace Qt::StringLiterals;
 
 namespace Knobwire {
+
+using Quorvel::JsonMembers::boolean;
+using Quorvel::JsonMembers::number;
+using Quorvel::JsonMembers::string;
 
 namespace {
 

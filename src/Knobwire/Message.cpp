@@ -1,13 +1,13 @@
 #include "Knobwire/Message.h"
 
 #include "Knobwire/Clip.h"
-#include "Knobwire/JsonMembers.h"
+#include "Knobwire/JsonNumbers.h"
 #include "Knobwire/Limits.h"
+#include "Platform/Text/JsonMembers.h"
 #include "Platform/Text/JsonText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,10 @@
 using namespace Qt::StringLiterals;
 
 namespace Knobwire {
+
+using Quorvel::JsonMembers::boolean;
+using Quorvel::JsonMembers::number;
+using Quorvel::JsonMembers::string;
 
 namespace {
 
@@ -302,9 +306,9 @@ Message::Decoded Message::decode(QByteArrayView line)
     if (hasRawControlInString(line)) {
         return DecodeError(typeError);
     }
-    QJsonParseError parseError;
+    Quorvel::JsonText::Error parseError;
     const QJsonDocument document = Quorvel::JsonText::parse(line, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    if (parseError.failed() || !document.isObject()) {
         return DecodeError(typeError);
     }
     const QJsonObject object = document.object();

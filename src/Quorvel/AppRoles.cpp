@@ -24,10 +24,9 @@ AppRoles::AppRoles(Paths paths, QObject *parent) : QObject(parent)
         store(onboardedKey, found);
         m_wasOldHost = found;
     }
-    // Hosting lets paired devices run actions here: a value not understood leaves it off.
-    m_remote = SettingsSwitch::read(*settings, remoteKey, false);
-    m_hosting = SettingsSwitch::readPermission(*settings, hostingKey, false);
-    m_onboarded = SettingsSwitch::read(*settings, onboardedKey, false);
+    m_remote = SettingsSwitch::read(*settings, remoteSwitch);
+    m_hosting = SettingsSwitch::read(*settings, hostingSwitch);
+    m_onboarded = SettingsSwitch::read(*settings, onboardedSwitch);
     migrate(paths.oldSettings.isEmpty() ? defaultOldSettingsPath() : paths.oldSettings);
 }
 
@@ -47,17 +46,24 @@ void AppRoles::store(const QString &key, bool value)
 
 void AppRoles::migrate(const QString &oldSettingsPath)
 {
-    if (SettingsSwitch::read(*openClientSettings(), migratedKey, false))
+    if (SettingsSwitch::read(*openClientSettings(), migratedSwitch))
         return;
     // Marked before copying: a copy that fails half-way is never tried again.
     store(migratedKey, true);
-    if (!QFileInfo(oldSettingsPath).isFile())
+    QString problem;
+    const std::optional<QSettings::SettingsMap> old =
+        SettingsFile::readOther(oldSettingsPath, &problem);
+    if (!old) {
+        if (QFileInfo::exists(oldSettingsPath) || QFileInfo(oldSettingsPath).isSymLink())
+            qCWarning(lcApp).noquote()
+                << QStringLiteral("Didn't copy the earlier host's settings from %1: %2")
+                       .arg(oldSettingsPath, problem);
         return;
-    const QSettings old(oldSettingsPath, SettingsFile::format());
+    }
     const auto settings = openClientSettings();
     for (const QString &key : migratedSettings) {
-        if (!settings->contains(key) && old.contains(key))
-            settings->setValue(key, old.value(key));
+        if (!settings->contains(key) && old->contains(key))
+            settings->setValue(key, old->value(key));
     }
     qCInfo(lcApp) << "Copied the earlier host's settings from" << oldSettingsPath;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/SettingsSwitch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -22,6 +24,21 @@ public:
     static inline const QString hostingKey = QStringLiteral("Quorvel.role.hosting");
     static inline const QString onboardedKey = QStringLiteral("Quorvel.onboarded");
     static inline const QString migratedKey = QStringLiteral("Quorvel.migratedFromTwoApps");
+    // A value not understood counts as the choice that does less: no role, no set-up window
+    // nobody asked for, no copy of the earlier host's settings.
+    static inline const SettingsSwitch::Switch remoteSwitch{
+        remoteKey, false, false, QStringLiteral("controls other computers"),
+        QStringLiteral("doesn't control other computers")};
+    static inline const SettingsSwitch::Switch hostingSwitch{
+        hostingKey, false, false, QStringLiteral("lets paired devices run this computer's actions"),
+        QStringLiteral("doesn't let paired devices run this computer's actions")};
+    static inline const SettingsSwitch::Switch onboardedSwitch{
+        onboardedKey, false, true, QStringLiteral("doesn't open its set-up at start"),
+        QStringLiteral("opens its set-up at start")};
+    static inline const SettingsSwitch::Switch migratedSwitch{
+        migratedKey, false, true,
+        QStringLiteral("doesn't copy the earlier host program's settings"),
+        QStringLiteral("copies the earlier host program's settings once")};
     // The host settings that the earlier host program kept, copied once.
     static inline const QStringList migratedSettings = {QStringLiteral("allowRemoteDeckEditing"),
                                                         QStringLiteral("knobwireProviders")};

@@ -105,6 +105,14 @@ void Launcher::claimed(InstanceClaim::Outcome outcome)
         passOnElsewhere();
         return;
     }
+    if (outcome == InstanceClaim::Outcome::lockUnavailable) {
+        const QString why = QStringLiteral("Quorvel can't tell whether it already runs for this "
+                                           "home, so it doesn't start. ") +
+                            m_presence->lockProblem();
+        qCCritical(lcApp).noquote() << why;
+        emit cannotRun(why);
+        return;
+    }
     // Without the name nobody could see the agent come up, so there is no hand-over.
     if (outcome == InstanceClaim::Outcome::primary && m_presence->ownsName() &&
         m_handover.shouldHandOver()) {

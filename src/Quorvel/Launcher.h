@@ -42,7 +42,7 @@ public:
              QObject *parent = nullptr);
     ~Launcher() override;
 
-    // Call once the event loop runs; ends with runHere() or endHere().
+    // Call once the event loop runs; ends with runHere(), endHere() or cannotRun().
     void start();
 
     const LaunchRequest &request() const { return m_request; }
@@ -55,6 +55,10 @@ signals:
     void runHere();
     // This copy ends with the status; its request went to the copy that runs.
     void endHere(int status);
+    // This copy can't tell whether another one runs for its home (the home lock could not be
+    // taken) and must not run: why says so and how to mend it, for the user to see. The
+    // program ends once it is said.
+    void cannotRun(const QString &why);
     // A request passed on by a later copy or a desktop launcher.
     void requested(const Quorvel::LaunchRequest &request);
     // The session bus of this copy, which runs here, is gone: its session ended. The copy quits,

@@ -1,3 +1,4 @@
+#include "Platform/Desktop/DesktopNotifier.h"
 #include "Platform/Desktop/FileManager.h"
 #include "Platform/Desktop/StatusNotifierHost.h"
 #include "Platform/Session/HostNameLookup.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -31,6 +33,9 @@
 using namespace Quorvel;
 
 namespace {
+
+// How long a copy that can't start waits for its notice to be shown before it ends anyway.
+constexpr std::chrono::seconds noticeWait{3};
 
 // Without a platform named and without a display, Qt would fail with several lines of its own;
 // one line that says what is missing helps more.
@@ -145,6 +150,20 @@ int main(int argc, char *argv[])
                      [](int status) { QCoreApplication::exit(status); });
     // Its session over, a copy that outlived its bus would keep the home for nobody.
     QObject::connect(&launcher, &Launcher::sessionEnded, &application, quit);
+    // Said where a person sees it, as the copy was most likely started from the desktop; it ends
+    // once the notice is shown or has had its time.
+    std::unique_ptr<DesktopNotifier> notifier;
+    QObject::connect(
+        &launcher, &Launcher::cannotRun, &application, [&notifier](const QString &why) {
+            notifier = std::make_unique<DesktopNotifier>(QStringLiteral("Quorvel"),
+                                                         QStringLiteral("com.vantrel.quorvel"),
+                                                         [] { QApplication::beep(); });
+            const auto end = [] { QCoreApplication::exit(1); };
+            QObject::connect(notifier.get(), &DesktopNotifier::shown, notifier.get(), end);
+            QObject::connect(notifier.get(), &DesktopNotifier::fellBack, notifier.get(), end);
+            QTimer::singleShot(noticeWait, notifier.get(), end);
+            notifier->notify(QStringLiteral("Quorvel didn't start"), why);
+        });
     QObject::connect(&launcher, &Launcher::runHere, &application, [&] {
         registerOrReplaceBuild();
         model = std::make_unique<ClientModel>(hostDisplayName(), KeychainTokenStore(), true);
@@ -173,6 +192,7 @@ int main(int argc, char *argv[])
     });
     QMetaObject::invokeMethod(&launcher, &Launcher::start, Qt::QueuedConnection);
     const int status = application.exec();
+    notifier.reset();
     presence.reset();
     setupWindows.reset();
     editorWindows.reset();

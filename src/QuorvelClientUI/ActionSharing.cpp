@@ -26,7 +26,7 @@ std::optional<QString> applicationVersion()
 
 bool ActionSharing::storedChoice()
 {
-    return SettingsSwitch::readPermission(*openClientSettings(), shareActionsKey, true);
+    return SettingsSwitch::read(*openClientSettings(), shareActionsSwitch);
 }
 
 ActionSharing::ActionSharing(ClientModel &model, Knobwire::Discovery discovery, QString app,

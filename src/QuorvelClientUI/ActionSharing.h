@@ -2,6 +2,7 @@
 
 #include "Knobwire/Discovery.h"
 #include "Knobwire/KnobwireProvider.h"
+#include "Platform/Files/SettingsSwitch.h"
 
 #include <QObject>
 #include <QString>
@@ -25,6 +26,11 @@ class ActionSharing : public QObject {
 
 public:
     static inline const QString shareActionsKey = QStringLiteral("Quorvel.shareActions");
+    // On unless the user turned it off (so that other apps find the actions); as it lets other
+    // apps run them, a value not understood leaves it off.
+    static inline const SettingsSwitch::Switch shareActionsSwitch{
+        shareActionsKey, true, false, QStringLiteral("offers the remote's actions to other apps"),
+        QStringLiteral("doesn't offer the remote's actions to other apps")};
     // This application's identity towards consumers: its desktop-entry id.
     static inline const QString defaultApp = QStringLiteral("com.vantrel.quorvel");
     static inline const QString providerName = QStringLiteral("Quorvel");

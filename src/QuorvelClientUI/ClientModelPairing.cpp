@@ -17,9 +17,9 @@ void ClientModel::retryWithNewerCode(const DiscoveredHost &host, const PairingTo
             return;
         }
         // Codes never synchronise between computers here: only the user can bring the new one.
-        // The refused code can't connect again, and would stay behind in the file: it goes.
-        if (current)
-            m_codes.removeRefused(host);
+        // The refused code stays, unused while the remote asks, until a new code for the host
+        // is saved in its place: a host whose code file was mended, or put back from a backup,
+        // is reached with it again without asking.
         requirePairing(host,
                        host.shownName() +
                            QStringLiteral(" has a different pairing code. Enter the current one."),

@@ -1,11 +1,11 @@
 #include "QuorvelClientUI/DeckCache.h"
 
+#include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/ClientUILogging.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -53,9 +53,9 @@ void DeckCache::forget()
         settings->remove(oldSettingKey);
     if (m_leaveFile || !QFileInfo::exists(m_path))
         return;
-    if (QFile file(m_path); !file.remove()) {
+    if (const int error = PrivateFile::removeFile(m_path)) {
         qCWarning(lcClientModel, "Could not remove %s (%s): its actions may be shown again",
-                  qUtf8Printable(m_path), qUtf8Printable(file.errorString()));
+                  qUtf8Printable(m_path), qUtf8Printable(PrivateFile::errorText(error)));
     }
 }
 
@@ -83,24 +83,23 @@ void DeckCache::load() const
 
 DeckCache::Found DeckCache::readFile() const
 {
-    const QFileInfo info(m_path);
-    if (!info.exists())
+    const FileRead file = FileRead::read(m_path, maxFileSize);
+    if (file.missing())
         return Found::nothing;
-    QFile file(m_path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (file.tooLarge()) {
+        qCWarning(lcClientModel, "Did not read %s: %s, more than any host sends",
+                  qUtf8Printable(m_path), qUtf8Printable(file.problem()));
+        return Found::refused;
+    }
+    if (!file.bytes) {
         qCWarning(lcClientModel,
                   "Could not read %s (%s): the last actions are not shown while "
                   "the host is away, and the file is left as it is",
-                  qUtf8Printable(m_path), qUtf8Printable(file.errorString()));
+                  qUtf8Printable(m_path), qUtf8Printable(file.problem()));
         return Found::unopenable;
     }
-    if (file.size() > maxFileSize) {
-        qCWarning(lcClientModel, "Did not read %s: its %lld bytes are more than any host sends",
-                  qUtf8Printable(m_path), static_cast<long long>(file.size()));
-        return Found::refused;
-    }
     QString error;
-    m_deck = WireCodec::decoder().decode<Deck>(file.read(maxFileSize), &error);
+    m_deck = WireCodec::decoder().decode<Deck>(*file.bytes, &error);
     if (!m_deck) {
         qCWarning(lcClientModel, "Did not read %s: %s", qUtf8Printable(m_path),
                   qUtf8Printable(error));

@@ -34,11 +34,6 @@ void PairingCodes::forget(const DiscoveredHost &host, std::function<void()> onDo
     });
 }
 
-void PairingCodes::removeRefused(const DiscoveredHost &host)
-{
-    m_tokens.remove(host.stableKey(), this);
-}
-
 void PairingCodes::noteSave(const KeychainTokenStore::SaveResult &result)
 {
     using Place = KeychainTokenStore::SaveResult::Place;
@@ -66,11 +61,16 @@ std::optional<QString> PairingCodes::fileNotice() const
             path));
     }
     if (const std::optional<QString> kept = file.keptAside()) {
-        lines.append(QStringLiteral("Quorvel couldn't read its earlier code file as it was and "
-                                    "kept it as ") +
-                     PairingCodeFile::shownPath(*kept) +
-                     QStringLiteral(". The codes it could read are still in use; enter any other "
-                                    "again."));
+        const PairingCodeFile::Kept reading = PairingCodeFile::reading(*kept);
+        const QString why =
+            reading.problem.isEmpty() ? QString() : QStringLiteral(" (") + reading.problem + u')';
+        lines.append(QStringLiteral("Quorvel couldn't read its earlier code file as it was") + why +
+                     QStringLiteral(" and kept it as ") + PairingCodeFile::shownPath(*kept) +
+                     (reading.codes > 0
+                          ? QStringLiteral(". The codes it could read are still in use; enter "
+                                           "any other again.")
+                          : QStringLiteral(". It could read no code from it: enter the codes of "
+                                           "your hosts again.")));
     }
     if (lines.isEmpty())
         return std::nullopt;

@@ -39,8 +39,6 @@ public:
               KeychainTokenStore::SaveHandler onDone, KeychainTokenStore::WaitHandler onWaiting);
     // Removes the code kept under the host's key, then the one under its name.
     void forget(const DiscoveredHost &host, std::function<void()> onDone);
-    // Removes the code kept under the host's key, one the host refused.
-    void removeRefused(const DiscoveredHost &host);
 
     // Why the code entered last could not be saved, as the pairing status says it: the pairing
     // step gives the code back to its field while the status shows this reason.

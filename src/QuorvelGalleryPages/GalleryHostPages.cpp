@@ -1,10 +1,13 @@
 // The host's own panel in its main states, drawn from a real host in this process.
 
+#include "Platform/Files/KeptAside.h"
+#include "Platform/Files/PrivateFile.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelGallerySupport/GalleryDecks.h"
 #include "QuorvelGallerySupport/GalleryRegistry.h"
 #include "QuorvelGallerySupport/GallerySession.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "QuorvelHostViews/HostMenuView.h"
 #include "QuorvelHostViews/PairingCodeView.h"
 
@@ -122,14 +125,32 @@ QWidget *newCodeUnsaved(GallerySession &session)
         return nullptr;
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     const QString blocker = QDir::temp().filePath(QStringLiteral("quorvel-gallery-not-a-folder"));
-    QFile file(blocker);
-    file.open(QIODevice::WriteOnly);
-    file.close();
+    PrivateFile::replace(blocker, {});
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
     view->pairingCodeView()->askToRotate();
     view->pairingCodeView()->rotate();
     qputenv("XDG_DATA_HOME", dataHome);
     QFile::remove(blocker);
+    return view;
+}
+
+// The code and id files kept aside at this run's start (a note after the code, an id file put
+// back as a folder): the block says where they went; the notes go with the view.
+QWidget *codeFilesKeptAside(GallerySession &session)
+{
+    const QString kept = QStringLiteral(".unusable-20261213T091502Z");
+    KeptAside::instance().note(HostTokenStore::tokenFilePath(),
+                               HostTokenStore::tokenFilePath() + kept,
+                               QStringLiteral("not exactly one pairing code"));
+    KeptAside::instance().note(HostTokenStore::hostIDFilePath(),
+                               HostTokenStore::hostIDFilePath() + kept,
+                               QStringLiteral("a folder, not a file"));
+    GalleryHost *host = settledHost(session, GalleryDecks::studio(session.text()));
+    auto *view = static_cast<HostMenuView *>(panel(host));
+    if (view)
+        QObject::connect(view, &QObject::destroyed, [] { KeptAside::instance().clear(); });
+    else
+        KeptAside::instance().clear();
     return view;
 }
 
@@ -160,6 +181,8 @@ const GalleryRegistry::Registration pages{
      GalleryPass::withoutDiscovery, confirmNewCode},
     {QStringLiteral("HostMenuView"), QStringLiteral("new-code-unsaved"),
      GalleryPass::withoutDiscovery, newCodeUnsaved},
+    {QStringLiteral("HostMenuView"), QStringLiteral("code-files-kept-aside"),
+     GalleryPass::withoutDiscovery, codeFilesKeptAside},
     {QStringLiteral("HostMenuView"), QStringLiteral("embedded-empty-deck"),
      GalleryPass::withoutDiscovery, embedded},
 };

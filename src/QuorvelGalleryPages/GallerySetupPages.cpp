@@ -1,6 +1,8 @@
 // The set-up window on each of its steps, with the roles off and on, and the settings window on
 // each of its tabs, over a real application state with real hosts in this process.
 
+#include "Platform/Files/KeptAside.h"
+#include "Platform/Files/SettingsFile.h"
 #include "Quorvel/AppState.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelGalleryPages/GalleryApp.h"
@@ -117,6 +119,22 @@ QWidget *settings(GallerySession &session, const QString &tag, bool remote, bool
     return window;
 }
 
+// The settings file kept aside at this run's start, as a hand edit's comment leaves it; the note
+// goes with the window.
+QWidget *settingsFileKeptAside(GallerySession &session)
+{
+    const QString path = SettingsFile::filePath();
+    KeptAside::instance().note(path, path + QStringLiteral(".unusable-20261213T091502Z"),
+                               QStringLiteral("it holds a comment, which Quorvel would leave out "
+                                              "when it writes the file"));
+    QWidget *window = settings(session, QStringLiteral("general"), true, true);
+    if (window)
+        QObject::connect(window, &QObject::destroyed, [] { KeptAside::instance().clear(); });
+    else
+        KeptAside::instance().clear();
+    return window;
+}
+
 const QString setUp = QStringLiteral("Onboarding");
 const QString settingsView = QStringLiteral("Settings");
 constexpr GalleryPass offline = GalleryPass::withoutDiscovery;
@@ -151,6 +169,7 @@ const GalleryRegistry::Registration pages{
      [](GallerySession &s) { return settings(s, QStringLiteral("general"), false, false); }},
     {settingsView, QStringLiteral("general-remote-on"), offline,
      [](GallerySession &s) { return settings(s, QStringLiteral("general"), true, true); }},
+    {settingsView, QStringLiteral("general-settings-kept-aside"), offline, settingsFileKeptAside},
     {settingsView, QStringLiteral("host-not-hosting"), offline,
      [](GallerySession &s) { return settings(s, QStringLiteral("host"), false, false); }},
     {settingsView, QStringLiteral("host-hosting"), offline,

@@ -1,5 +1,6 @@
 #include "QuorvelHostViews/HostViewRules.h"
 
+#include "QuorvelCore/Keychain/PairingCodeFile.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "QuorvelWidgets/ShownText.h"
 
@@ -83,6 +84,29 @@ QString deckEditingExplanation(bool allowed)
 {
     return allowed ? QStringLiteral("Paired devices can change what this computer runs.")
                    : QStringLiteral("Only edits made on this computer (deck.json) apply.");
+}
+
+QString keptAsideText(const std::optional<KeptAside::File> &codeFile,
+                      const std::optional<KeptAside::File> &idFile)
+{
+    const auto kept = [](const QString &what, const KeptAside::File &file) {
+        return QStringLiteral("Quorvel couldn't read its %1 as it was (%2) and kept it as %3.")
+            .arg(what, file.problem, PairingCodeFile::shownPath(file.keptAs));
+    };
+    QStringList lines;
+    if (codeFile)
+        lines.append(kept(QStringLiteral("pairing code file"), *codeFile) +
+                     QStringLiteral(" This is a new code: devices paired before need it, unless "
+                                    "you put the old code back in ") +
+                     PairingCodeFile::shownPath(codeFile->path) +
+                     QStringLiteral(" and restart Quorvel."));
+    if (idFile)
+        lines.append(kept(QStringLiteral("host id file"), *idFile) +
+                     QStringLiteral(" Devices paired before take this computer for a new one and "
+                                    "ask for its code, unless you put the old id back in ") +
+                     PairingCodeFile::shownPath(idFile->path) +
+                     QStringLiteral(" and restart Quorvel."));
+    return lines.join(u'\n');
 }
 
 } // namespace Quorvel::HostViewRules

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/KeptAside.h"
 #include "QuorvelCore/Discovery/LocalNetworkMonitor.h"
 #include "QuorvelCore/Model/Control.h"
 #include "QuorvelCore/Model/ControlState.h"
@@ -53,5 +54,11 @@ NewCodeLine newCodeLine(bool setByEnvironment, bool confirmRotate);
 
 // The line under the editing switch.
 QString deckEditingExplanation(bool allowed);
+
+// What the pairing-code block says of the host's own files that Quorvel could not read as they
+// stood and kept aside in this run (its code file, its id file), and what that means for the
+// devices paired before; empty when neither was.
+QString keptAsideText(const std::optional<KeptAside::File> &codeFile,
+                      const std::optional<KeptAside::File> &idFile);
 
 } // namespace Quorvel::HostViewRules

@@ -1,7 +1,9 @@
 #include "QuorvelHostViews/PairingCodeView.h"
 
+#include "Platform/Files/KeptAside.h"
 #include "QuorvelHostKit/Service/HostFront.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelWidgets/BorderlessButton.h"
 #include "QuorvelWidgets/SymbolLabel.h"
@@ -42,7 +44,8 @@ PairingCodeView::PairingCodeView(HostFront *front, const HostPairingCode *code, 
       m_unsaved(new PlainLabel(
           QStringLiteral("This code isn't saved yet: Quorvel keeps trying, but if it quits "
                          "first, the next start makes another one."),
-          TextStyle::caption2, StatusTone::orange, this))
+          TextStyle::caption2, StatusTone::orange, this)),
+      m_keptAside(new PlainLabel(QString(), TextStyle::caption2, StatusTone::orange, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,6 +67,8 @@ PairingCodeView::PairingCodeView(HostFront *front, const HostPairingCode *code, 
 
     layout->addWidget(m_unsaved);
     m_unsaved->setWrapping();
+    layout->addWidget(m_keptAside);
+    m_keptAside->setWrapping();
     layout->addWidget(m_setByEnvironment);
 
     auto *confirm = new QHBoxLayout(m_confirmRow);
@@ -88,6 +93,7 @@ PairingCodeView::PairingCodeView(HostFront *front, const HostPairingCode *code, 
         connect(m_pairingCode, &HostPairingCode::tokenChanged, this, &PairingCodeView::refresh);
         connect(m_pairingCode, &HostPairingCode::savedChanged, this, &PairingCodeView::refresh);
     }
+    connect(&KeptAside::instance(), &KeptAside::noted, this, &PairingCodeView::refresh);
     refresh();
 }
 
@@ -114,6 +120,11 @@ bool PairingCodeView::showsConfirmation() const
 bool PairingCodeView::showsUnsavedWarning() const
 {
     return !m_unsaved->isHidden();
+}
+
+QString PairingCodeView::keptAsideNotice() const
+{
+    return m_keptAside->isHidden() ? QString() : m_keptAside->text();
 }
 
 void PairingCodeView::toggleRevealed()
@@ -204,6 +215,11 @@ void PairingCodeView::refresh()
     m_confirmRow->setHidden(line != HostViewRules::NewCodeLine::confirm);
     m_offer->setHidden(line != HostViewRules::NewCodeLine::offer);
     m_unsaved->setHidden(m_pairingCode->saved());
+    const QString kept =
+        HostViewRules::keptAsideText(KeptAside::instance().from(HostTokenStore::tokenFilePath()),
+                                     KeptAside::instance().from(HostTokenStore::hostIDFilePath()));
+    m_keptAside->setText(kept);
+    m_keptAside->setHidden(kept.isEmpty());
     fitCode();
 }
 

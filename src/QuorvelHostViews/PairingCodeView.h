@@ -29,6 +29,8 @@ public:
     bool offersNewCode() const;
     bool showsConfirmation() const;
     bool showsUnsavedWarning() const;
+    // What the block says of the code and id files kept aside; empty when it says nothing.
+    QString keptAsideNotice() const;
 
     // The view's own buttons.
     void toggleRevealed();
@@ -57,6 +59,7 @@ private:
     BorderlessButton *m_offer;
     QWidget *m_confirmRow;
     PlainLabel *m_unsaved;
+    PlainLabel *m_keptAside;
 };
 
 } // namespace Quorvel

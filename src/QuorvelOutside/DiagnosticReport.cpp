@@ -1,18 +1,19 @@
 #include "QuorvelOutside/DiagnosticReport.h"
+#include "Platform/Files/FileRead.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace Quorvel {
 
 namespace {
 
+// The system's small files the report quotes (os-release); far larger ones are not read.
+constexpr qsizetype systemFileBytes = 64 * 1024;
+
 QString readTrimmed(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll()).trimmed();
+    const FileRead file = FileRead::read(path, systemFileBytes);
+    return file.bytes ? QString::fromUtf8(*file.bytes).trimmed() : QString();
 }
 
 // A value of os-release, unquoted; empty when the file has no such line.

@@ -42,7 +42,9 @@ LinkApprovals::LinkApprovals(QObject *parent) : QObject(parent)
         if (it.value().metaType().id() != QMetaType::QVariantMap ||
             allowed.metaType().id() != QMetaType::Bool) {
             if (allowed.isValid())
-                SettingsSwitch::tellNotUnderstood(settingsKey + u'/' + it.key(), allowed, false);
+                SettingsSwitch::tellNotUnderstood(
+                    settingsKey + u'/' + it.key(), allowed,
+                    QStringLiteral("asks again before that app's links run anything"));
             m_unread.insert(it.key(), it.value());
             continue;
         }

@@ -42,7 +42,7 @@ Updater::Updater(QUrl feed, QString currentVersion, Schedule schedule, QObject *
       m_schedule(std::move(schedule))
 {
     const auto settings = openClientSettings();
-    m_automaticallyChecks = SettingsSwitch::read(*settings, automaticChecksKey, true);
+    m_automaticallyChecks = SettingsSwitch::read(*settings, automaticChecksSwitch);
     m_getsTestBuilds = readSettingText(channelKey) == testingChannel;
     m_checkTimer.setSingleShot(true);
     connect(&m_checkTimer, &QTimer::timeout, this, &Updater::checkWhenDue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Clock.h"
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelOutside/Appcast.h"
 
 #include <QByteArray>
@@ -69,6 +70,10 @@ class Updater : public QObject {
 public:
     static inline const QString channelKey = QStringLiteral("updateChannel");
     static inline const QString automaticChecksKey = QStringLiteral("Quorvel.updates.automatic");
+    // On unless the user turned it off; a value not understood means no checks.
+    static inline const SettingsSwitch::Switch automaticChecksSwitch{
+        automaticChecksKey, true, false, QStringLiteral("checks for updates on its own"),
+        QStringLiteral("doesn't check for updates on its own")};
     static inline const QString lastCheckKey = QStringLiteral("Quorvel.updates.lastCheck");
     static inline const QString testingChannel = QStringLiteral("testing");
     using Schedule = UpdateSchedule;

@@ -1,9 +1,12 @@
 #include "QuorvelSetup/GeneralSettings.h"
 
+#include "Platform/Files/KeptAside.h"
+#include "Platform/Files/SettingsFile.h"
 #include "Quorvel/AppState.h"
 #include "QuorvelClientUI/ActionSharing.h"
 #include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/PairingCodes.h"
+#include "QuorvelSetup/KeptSettingsNotice.h"
 #include "QuorvelSetup/LinkSettings.h"
 #include "QuorvelSetup/StartAtLoginBox.h"
 #include "QuorvelSetup/WelcomePage.h"
@@ -38,10 +41,13 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
       m_sharing(new QCheckBox(QStringLiteral("Use with other apps on this computer"))),
       m_sharingStatus(new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary)),
       m_codeFile(new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary)),
+      m_settingsFile(new PlainLabel(QString(), TextStyle::caption, StatusTone::orange)),
       m_report(new QPushButton(copyTitle))
 {
     auto *form = new QWidget;
     auto *layout = new QVBoxLayout(form);
+    m_settingsFile->setWrapping();
+    layout->addWidget(m_settingsFile);
 
     auto *roles = new QGroupBox(QStringLiteral("This Computer"));
     auto *rolesLayout = new QVBoxLayout(roles);
@@ -127,6 +133,8 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     connect(&app.sharing(), &ActionSharing::usersChanged, this, &GeneralSettings::refresh);
     // A code saved or refused changes where codes are kept.
     connect(&app.model().session(), &HostSession::statusChanged, this, &GeneralSettings::refresh);
+    // The settings file may be kept aside while the window is open.
+    connect(&KeptAside::instance(), &KeptAside::noted, this, &GeneralSettings::refresh);
     refresh();
 }
 
@@ -144,6 +152,11 @@ QString GeneralSettings::sharingStatus() const
 QString GeneralSettings::codeFileText() const
 {
     return m_codeFile->isHidden() ? QString() : m_codeFile->text();
+}
+
+QString GeneralSettings::settingsFileText() const
+{
+    return m_settingsFile->isHidden() ? QString() : m_settingsFile->text();
 }
 
 void GeneralSettings::showEvent(QShowEvent *event)
@@ -173,6 +186,10 @@ void GeneralSettings::refresh()
     m_codeFile->setHidden(!remote || !codeFile);
     if (m_links)
         m_links->setHidden(!remote);
+    const std::optional<QString> settingsFile =
+        KeptSettingsNotice::text(KeptAside::instance().from(SettingsFile::filePath()));
+    m_settingsFile->setText(settingsFile.value_or(QString()));
+    m_settingsFile->setHidden(!settingsFile);
 }
 
 } // namespace Quorvel

@@ -46,6 +46,8 @@ public:
     QString sharingStatus() const;
     // Where pairing codes are kept and why, on a desktop with no keyring; empty while hidden.
     QString codeFileText() const;
+    // The settings file kept aside in this run, where and why; empty while hidden.
+    QString settingsFileText() const;
     LinkSettings *links() const { return m_links; }
     QPushButton *reportButton() const { return m_report; }
     // Whether the parts that need the remote role are part of the form.
@@ -70,6 +72,7 @@ private:
     QCheckBox *m_sharing;
     PlainLabel *m_sharingStatus;
     PlainLabel *m_codeFile;
+    PlainLabel *m_settingsFile;
     LinkSettings *m_links = nullptr;
     QPushButton *m_report;
 };

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Knobwire;
 using namespace Qt::StringLiterals;
 
@@ -16,10 +18,30 @@ namespace {
 const QString validKey = u"0123456789abcdef0123456789abcdef"_s;
 
 // An announcement text with the given members replacing or adding to valid ones.
-QString announcementText(const QString &members)
+// A valid announcement with the one member given ("\"port\":1024") in place of its own of that
+// name, or added: a name given twice is no announcement at all.
+QString announcementText(const QString &member)
 {
-    return uR"({"app":"com.example.app","name":"Example","port":5000,"protocol":3,"key":")"_s +
-           validKey + u"\""_s + (members.isEmpty() ? QString() : u","_s + members) + u"}"_s;
+    QList<QPair<QString, QString>> members{{u"app"_s, u"\"com.example.app\""_s},
+                                           {u"name"_s, u"\"Example\""_s},
+                                           {u"port"_s, u"5000"_s},
+                                           {u"protocol"_s, u"3"_s},
+                                           {u"key"_s, u"\""_s + validKey + u"\""_s}};
+    if (!member.isEmpty()) {
+        const qsizetype nameEnd = member.indexOf(u'"', 1);
+        const QString name = member.mid(1, nameEnd - 1);
+        const QString value = member.mid(nameEnd + 2);
+        const auto found = std::find_if(members.begin(), members.end(),
+                                        [&name](const auto &pair) { return pair.first == name; });
+        if (found != members.end())
+            found->second = value;
+        else
+            members.append({name, value});
+    }
+    QStringList written;
+    for (const auto &[name, value] : members)
+        written.append(u"\""_s + name + u"\":"_s + value);
+    return u"{"_s + written.join(u',') + u"}"_s;
 }
 
 } // namespace
@@ -150,6 +172,9 @@ void AnnouncementTest::readsAnnouncement_data()
     QTest::newRow("array") << u"[1]"_s << false << 0 << 0 << none << example;
     QTest::newRow("not JSON") << u"announce"_s << false << 0 << 0 << none << example;
     QTest::newRow("empty object") << u"{}"_s << false << 0 << 0 << none << example;
+    // Readers disagree on a name given twice: the announcement is not taken.
+    QTest::newRow("port given twice") << announcementText({}).chopped(1) + u",\"port\":6000}"_s
+                                      << false << 0 << 0 << none << example;
 }
 
 void AnnouncementTest::readsAnnouncement()

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 using namespace Quorvel;
@@ -58,8 +60,18 @@ void HomeLockTest::whatCanNotBeLockedIsUnavailable_data()
 {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<int>("error");
-    QTest::newRow("a link at the lock's path") << QStringLiteral("link") << ELOOP;
-    QTest::newRow("a file at the folder's path") << QStringLiteral("file") << ENOTDIR;
+    // What the user is told: why, and what to do.
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a link at the lock's path")
+        << QStringLiteral("link") << ELOOP << QStringLiteral("A symbolic link is at ");
+    QTest::newRow("a file at the folder's path")
+        << QStringLiteral("file") << ENOTDIR << QStringLiteral(" is not a folder. Move what is");
+    QTest::newRow("a folder at the lock's path")
+        << QStringLiteral("folder") << EISDIR << QStringLiteral("A folder is at ");
+    QTest::newRow("a lock file nobody may open")
+        << QStringLiteral("mode 000") << EACCES << QStringLiteral("Quorvel may not open its lock");
+    QTest::newRow("a named pipe at the lock's path")
+        << QStringLiteral("pipe") << EINVAL << QStringLiteral("Something that is not a file");
 }
 
 void HomeLockTest::whatCanNotBeLockedIsUnavailable()
@@ -67,16 +79,30 @@ void HomeLockTest::whatCanNotBeLockedIsUnavailable()
     QFETCH(QString, shape);
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("Quorvel"));
+    const QString lockPath = folder + u'/' + QLatin1String(HomeLock::lockFileName);
     if (shape == QLatin1String("link")) {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::link(home.filePath(QStringLiteral("elsewhere")),
-                            folder + u'/' + QLatin1String(HomeLock::lockFileName)));
-    } else {
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("elsewhere")), lockPath));
+    } else if (shape == QLatin1String("file")) {
         QVERIFY(writeFile(folder, "not a folder"));
+    } else if (shape == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(lockPath));
+    } else if (shape == QLatin1String("pipe")) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+    } else {
+        QVERIFY(writeFile(lockPath, QByteArray()));
+        QVERIFY(QFile::setPermissions(lockPath, {}));
     }
+    const PermissionsBind permissions;
+    QVERIFY(permissions.bound());
     HomeLock lock(folder);
     QCOMPARE(lock.lock(), HomeLock::Outcome::unavailable);
     QTEST(lock.error(), "error");
+    QFETCH(QString, problem);
+    QVERIFY2(lock.problem().contains(problem), qPrintable(lock.problem()));
+    QVERIFY2(lock.problem().endsWith(QStringLiteral(", then start Quorvel again.")),
+             qPrintable(lock.problem()));
     // Nothing was made where the link points.
     QVERIFY(!QFile::exists(home.filePath(QStringLiteral("elsewhere"))));
 }

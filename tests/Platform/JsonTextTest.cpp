@@ -36,9 +36,9 @@ private slots:
         const QJsonObject object{{text, text}, {QStringLiteral("list"), QJsonArray{text, text}}};
         const QByteArray json =
             QJsonDocument(object).toJson(static_cast<QJsonDocument::JsonFormat>(format));
-        QJsonParseError error;
+        JsonText::Error error;
         const QJsonDocument document = JsonText::parse(json, &error);
-        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY2(!error.failed(), qPrintable(error.text()));
         QCOMPARE(document.object(), object);
     }
 
@@ -67,9 +67,9 @@ private slots:
         for (const QString &member : members)
             json += (json.size() > 1 ? ",\"" : "\"") + member.toUtf8() + "\"";
         json += "]";
-        QJsonParseError error;
+        JsonText::Error error;
         const QJsonDocument document = JsonText::parse(json, &error);
-        QCOMPARE(error.error, QJsonParseError::NoError);
+        QVERIFY2(!error.failed(), qPrintable(error.text()));
         QCOMPARE(document.array().toVariantList(),
                  QJsonArray::fromStringList(members).toVariantList());
     }
@@ -87,10 +87,10 @@ private slots:
         QFETCH(QByteArray, json);
         // Only the bytes of the text: a reader looking past its end is caught by the sanitizer.
         const std::vector<char> exact(json.cbegin(), json.cend());
-        QJsonParseError error;
+        JsonText::Error error;
         QVERIFY(JsonText::parse(QByteArrayView(exact.data(), qsizetype(exact.size())), &error)
                     .isNull());
-        QVERIFY(error.error != QJsonParseError::NoError);
+        QVERIFY(error.failed());
     }
 
     // A mark before the document is passed over as Qt's reader always did; one after white space
@@ -109,15 +109,77 @@ private slots:
     void placesAnErrorInTheTextAsGiven()
     {
         const QByteArray json = "[\"\xEF\xBB\xBF\xEF\xBB\xBF\", \"\xEF\xBB\xBF\" x]";
-        QJsonParseError escapedError;
+        JsonText::Error escapedError;
         JsonText::parse(json, &escapedError);
         QByteArray plain = json;
         plain.replace("\xEF\xBB\xBF", "abc");
         QJsonParseError plainError;
         QJsonDocument::fromJson(plain, &plainError);
         QVERIFY(plainError.error != QJsonParseError::NoError);
-        QCOMPARE(escapedError.error, plainError.error);
-        QCOMPARE(escapedError.offset, plainError.offset);
+        QCOMPARE(escapedError.reason, plainError.errorString());
+        QCOMPARE(escapedError.offset, qsizetype(plainError.offset));
+    }
+
+    // A text that readers could take in two ways is not taken at all: an object naming a key
+    // twice (Qt's reader kept the last value silently, others keep the first), or text after the
+    // document. The same key in different objects, and colons and quotes inside strings, are
+    // what they seem.
+    void refusesWhatReadersCouldTakeTwoWays_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        // The place of the fault, and a word of its reason; -1 for a text that is read.
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a key twice")
+            << QByteArray("{\"a\": 1, \"a\": 2}") << 9 << "\"a\" is given twice";
+        QTest::newRow("a key twice, deep down")
+            << QByteArray("{\"s\": {\"x\": {\"k\": \"1\", \"k\": \"1\"}}}") << 23
+            << "\"k\" is given twice";
+        QTest::newRow("a key twice in an object of a list")
+            << QByteArray("[{\"a\": 1}, {\"b\": 1, \"b\": [1]}]") << 20 << "\"b\" is given twice";
+        QTest::newRow("a key twice, once escaped")
+            << QByteArray("{\"a\": 1, \"\\u0061\": 2}") << 0 << "given twice";
+        QTest::newRow("a store given twice, as two merged files")
+            << QByteArray("{\n  \"codes\": {\"h1\": \"A\"},\n  \"codes\": {\"h2\": \"B\"}\n}\n")
+            << 28 << "\"codes\" is given twice";
+        QTest::newRow("text after the document") << QByteArray("{\"a\": 1} x") << 9 << "garbage";
+        QTest::newRow("a second document") << QByteArray("{\"a\": 1}{\"a\": 1}") << 8 << "garbage";
+        QTest::newRow("the same key in two objects")
+            << QByteArray("[{\"a\": 1}, {\"a\": 2}, {\"b\": {\"a\": 3}}]") << -1 << QString();
+        QTest::newRow("colons and quotes in strings")
+            << QByteArray("{\"a:b\": \"c:\\\":d\", \"e\\\\\": \"f\\\\\\\"g:\", \"h\": [\"i:j\"]}")
+            << -1 << QString();
+        QTest::newRow("a mark before the document and in a key")
+            << QByteArray("\xEF\xBB\xBF{\"\xEF\xBB\xBF:\": 1, \":\": 2}") << -1 << QString();
+    }
+
+    void refusesWhatReadersCouldTakeTwoWays()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, offset);
+        QFETCH(QString, reason);
+        JsonText::Error error;
+        const QJsonDocument document = JsonText::parse(json, &error);
+        if (offset < 0) {
+            QVERIFY2(!error.failed(), qPrintable(error.text()));
+            QVERIFY(!document.isNull());
+            return;
+        }
+        QVERIFY(document.isNull());
+        QCOMPARE(error.offset, qsizetype(offset));
+        QVERIFY2(error.reason.contains(reason), qPrintable(error.reason));
+        QVERIFY(error.text().startsWith(QStringLiteral("not valid JSON at offset ")));
+    }
+
+    // The link's own messages are read as Qt reads them: only another copy of the program writes
+    // them, and it never names a key twice.
+    void aMessageOfTheLinkTakesTheLastOfAKeyGivenTwice()
+    {
+        JsonText::Error error;
+        const QJsonDocument document = JsonText::parse(QByteArray("{\"a\": 1, \"a\": 2}"), &error,
+                                                       JsonText::RepeatedKeys::lastCounts);
+        QVERIFY(!error.failed());
+        QCOMPARE(document.object().value(QStringLiteral("a")).toInt(), 2);
     }
 };
 

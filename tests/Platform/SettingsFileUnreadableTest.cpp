@@ -2,6 +2,7 @@
 #include "SettingsOnDisk.h"
 #include "TestEntry.h"
 
+#include "Platform/Files/KeptAside.h"
 #include "Platform/Files/SettingsFile.h"
 #include "TestFiles.h"
 
@@ -58,10 +59,11 @@ private slots:
         while (huge.size() <= 16 * 1024 * 1024)
             huge += line;
         QTest::newRow("larger than any settings")
-            << huge << 0600 << QStringLiteral("larger than 16777216 bytes");
+            << huge << 0600
+            << QStringLiteral("larger than 16777216 bytes (%1 bytes)").arg(huge.size());
         QTest::newRow("no permission to read it")
             << earlierSettings << 0 << QStringLiteral("Permission denied");
-        QTest::newRow("a folder") << QByteArray() << -1 << QStringLiteral("not a file");
+        QTest::newRow("a folder") << QByteArray() << -1 << QStringLiteral("a folder, not a file");
     }
 
     void unreadableFileIsKeptAsideNeverWrittenOver()
@@ -115,13 +117,95 @@ private slots:
         QCOMPARE(keptAsideNames().size(), 1);
     }
 
-    // A file of ordinary size that can be read is the program's, whatever it holds.
+    // A file of ordinary size that can be read, and whose every word the writer writes back, is
+    // the program's as it stands: a mark before it and two-byte line ends lose nothing, nor does
+    // a setting given twice with the same value.
+    void readableFileStaysInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("as the program writes it") << earlierSettings;
+        QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + earlierSettings;
+        QTest::newRow("line ends of two bytes")
+            << QByteArray(earlierSettings).replace("\n", "\r\n");
+        QTest::newRow("a setting given twice alike") << earlierSettings + "keepAwake=true\n";
+        QTest::newRow("a semicolon in a quoted value") << earlierSettings + "note=\"a; b\"\n";
+    }
+
     void readableFileStaysInPlace()
     {
-        QVERIFY(writeFile(SettingsFile::filePath(), earlierSettings));
+        QFETCH(QByteArray, stored);
+        QVERIFY(writeFile(SettingsFile::filePath(), stored));
+        LogCapture log;
         QCOMPARE(SettingsFile::open()->value(QStringLiteral("Quorvel.lastHostName")),
                  QVariant(QStringLiteral("Studio")));
         QVERIFY(keptAsideNames().isEmpty());
+        QCOMPARE(readFile(SettingsFile::filePath()), stored);
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    // A file that is not exactly the text the program writes back would lose words at its next
+    // write (a comment, a line it can't read) or mean two things (a setting given twice with two
+    // values, which Qt read as the last and others as the first): it is kept aside once, said
+    // so and noted for the settings window, and what can be read from it takes its place.
+    void aFileNotExactlySettingsTextIsKeptAsideAndWhatCanBeReadStays_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("problem");
+        // What the settings read afterwards: keepAwake's value, or none.
+        QTest::addColumn<QVariant>("keepAwake");
+        const QVariant on(QStringLiteral("true"));
+        QTest::newRow("a comment")
+            << "; kept by hand\n" + earlierSettings << QStringLiteral("it holds a comment") << on;
+        QTest::newRow("a note after a value")
+            << QByteArray(earlierSettings).replace("keepAwake=true", "keepAwake=true ; for talks")
+            << QStringLiteral("it holds a comment") << on;
+        QTest::newRow("a line that is no setting")
+            << earlierSettings + "remember the studio\n"
+            << QStringLiteral("it holds a line that is neither a group nor") << on;
+        QTest::newRow("a setting given twice with two values")
+            << earlierSettings + "keepAwake=false\n"
+            << QStringLiteral("the setting keepAwake is given twice") << QVariant();
+        QTest::newRow("not UTF-8") << earlierSettings + "name=caf\xE9\n"
+                                   << QStringLiteral("it is not UTF-8") << on;
+    }
+
+    void aFileNotExactlySettingsTextIsKeptAsideAndWhatCanBeReadStays()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, problem);
+        QFETCH(QVariant, keepAwake);
+        const QString path = SettingsFile::filePath();
+        QVERIFY(writeFile(path, stored));
+        KeptAside::instance().clear();
+
+        LogCapture log;
+        {
+            const SettingsFile::Handle settings = SettingsFile::open();
+            QCOMPARE(settings->value(QStringLiteral("Quorvel.lastHostName")),
+                     QVariant(QStringLiteral("Studio")));
+            QCOMPARE(settings->value(QStringLiteral("keepAwake")), keepAwake);
+        }
+        const QStringList kept = keptAsideNames();
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = SettingsFile::folderPath() + u'/' + kept.first();
+        QCOMPARE(readFile(keptPath), stored);
+        QVERIFY2(log.mentions(QStringLiteral("The settings file %1 can't be read as it stands (%2")
+                                  .arg(path, problem)),
+                 qPrintable(log.lines().join(u'\n')));
+        QVERIFY(log.mentions(QStringLiteral("kept it as %1, and the settings it could read are "
+                                            "back in its place")
+                                 .arg(keptPath)));
+        const std::optional<KeptAside::File> noted = KeptAside::instance().from(path);
+        QVERIFY(noted.has_value());
+        QCOMPARE(noted->keptAs, keptPath);
+
+        // Told once: what took its place reads as it stands, and a change is written.
+        LogCapture later;
+        SettingsFile::open()->setValue(QStringLiteral("afterwards"), true);
+        QVERIFY(later.lines().isEmpty());
+        QCOMPARE(keptAsideNames().size(), 1);
+        QCOMPARE(settingsOnDisk(path).value(QStringLiteral("Quorvel.lastHostName")),
+                 QVariant(QStringLiteral("Studio")));
     }
 };
 

@@ -25,8 +25,8 @@ bool writeSettingsText(const QByteArray &text)
 } // namespace
 
 // Switches in the settings file as a user or a script leaves them: only true/1 and false/0 count
-// as on and off; anything else is the default (off for what grants), is logged, and stays in the
-// file as it was.
+// as on and off; anything else is the choice that does less, is logged with what the program
+// does, and stays in the file as it was.
 class SettingsSwitchTest : public QObject {
     Q_OBJECT
 
@@ -79,42 +79,55 @@ void SettingsSwitchTest::readsTheFileAsWritten_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("whenAbsent");
-    QTest::addColumn<bool>("asSwitch");
-    QTest::addColumn<bool>("asPermission");
+    QTest::addColumn<bool>("doesLess");
+    QTest::addColumn<bool>("read");
     QTest::addColumn<bool>("told");
 
     const QByteArray on = "[General]\nsomeSwitch=TRUE\n";
     const QByteArray off = "[General]\nsomeSwitch=0\n";
     const QByteArray word = "[General]\nsomeSwitch=off\n";
-    const QByteArray otherWord = "[General]\nsomeSwitch=no\n";
+    const QByteArray otherWord = "[General]\nsomeSwitch=yes\n";
+    const QByteArray empty = "[General]\nsomeSwitch=\n";
     const QByteArray list = "[General]\nsomeSwitch=true, false\n";
     const QByteArray hidden = "[General]\nsomeSwitch=\"tr\\x200eue\"\n";
-    QTest::newRow("absent, default on") << QByteArray() << true << true << true << false;
-    QTest::newRow("absent, default off") << QByteArray() << false << false << false << false;
-    QTest::newRow("on in capitals") << on << false << true << true << false;
-    QTest::newRow("off as a number") << off << true << false << false << false;
-    QTest::newRow("a word, default on") << word << true << true << false << true;
-    QTest::newRow("a word, default off") << otherWord << false << false << false << true;
-    QTest::newRow("a list") << list << true << true << false << true;
-    QTest::newRow("a hidden character") << hidden << true << true << false << true;
+    QTest::newRow("absent, default on") << QByteArray() << true << false << true << false;
+    QTest::newRow("absent, default off") << QByteArray() << false << true << false << false;
+    QTest::newRow("on in capitals") << on << false << false << true << false;
+    QTest::newRow("off as a number") << off << true << true << false << false;
+    // Before, a value not understood counted as the default: automatic update checks
+    // ("Quorvel.updates.automatic=off", default on) kept running.
+    QTest::newRow("a word, default on, off does less") << word << true << false << false << true;
+    // And the migration's mark ("=yes", default off) copied the earlier settings again.
+    QTest::newRow("a word, default off, on does less")
+        << otherWord << false << true << true << true;
+    QTest::newRow("empty, default on") << empty << true << false << false << true;
+    QTest::newRow("a list") << list << true << false << false << true;
+    QTest::newRow("a hidden character") << hidden << true << false << false << true;
 }
 
+// The value read is the choice that does less whenever the value is not understood, whatever the
+// default, and the log says what the program does.
 void SettingsSwitchTest::readsTheFileAsWritten()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, whenAbsent);
-    QFETCH(bool, asSwitch);
-    QFETCH(bool, asPermission);
+    QFETCH(bool, doesLess);
+    QFETCH(bool, read);
     QFETCH(bool, told);
     QFile::remove(SettingsFile::filePath());
     if (!text.isEmpty())
         QVERIFY(writeSettingsText(text));
+    const SettingsSwitch::Switch which{key, whenAbsent, doesLess, QStringLiteral("does the thing"),
+                                       QStringLiteral("leaves the thing undone")};
 
     LogCapture log;
-    QCOMPARE(SettingsSwitch::read(*SettingsFile::open(), key, whenAbsent), asSwitch);
-    QCOMPARE(SettingsSwitch::readPermission(*SettingsFile::open(), key, whenAbsent), asPermission);
-    // The line names the value, with its hidden characters written out.
+    QCOMPARE(SettingsSwitch::read(*SettingsFile::open(), which), read);
+    // The line names the value, with its hidden characters written out, and what is done.
     QCOMPARE(log.mentions(QStringLiteral("The setting someSwitch holds")), told);
+    if (told)
+        QVERIFY2(log.mentions(QStringLiteral(": Quorvel ") + which.doing(doesLess) +
+                              QStringLiteral(", and leaves the value as it is")),
+                 qPrintable(log.lines().join(u'\n')));
     if (text.contains("\\x200e"))
         QVERIFY2(log.mentions(QStringLiteral("tr\\u{200E}ue")),
                  qPrintable(log.lines().join(u'\n')));
@@ -125,11 +138,13 @@ void SettingsSwitchTest::readsTheFileAsWritten()
 
 void SettingsSwitchTest::aValueNotUnderstoodIsToldOnce()
 {
-    const auto told = [](const QByteArray &text) {
+    const SettingsSwitch::Switch which{key, false, false, QStringLiteral("does"),
+                                       QStringLiteral("doesn't")};
+    const auto told = [&which](const QByteArray &text) {
         [&] { QVERIFY(writeSettingsText(text)); }();
         LogCapture log;
         for (int read = 0; read < 3; ++read)
-            SettingsSwitch::readPermission(*SettingsFile::open(), key, false);
+            SettingsSwitch::read(*SettingsFile::open(), which);
         return int(std::count_if(log.lines().cbegin(), log.lines().cend(),
                                  [](const QString &line) { return line.contains(key); }));
     };

@@ -1,4 +1,5 @@
 #include "Quorvel/AppRoles.h"
+#include "LogCapture.h"
 #include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "TestEntry.h"
@@ -42,6 +43,8 @@ private slots:
     void migration_data();
     void migration();
     void migrationRunsOnce();
+    void aValueNotUnderstoodDoesLess_data();
+    void aValueNotUnderstoodDoesLess();
 };
 
 void AppRolesTest::firstRun_data()
@@ -182,6 +185,54 @@ void AppRolesTest::migrationRunsOnce()
     }
     const AppRoles second({folder.path(), oldPath});
     QVERIFY(!storedValue(QStringLiteral("allowRemoteDeckEditing")).isValid());
+}
+
+void AppRolesTest::aValueNotUnderstoodDoesLess_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("doing");
+    QTest::newRow("remote") << AppRoles::remoteKey << QStringLiteral("yes")
+                            << QStringLiteral("doesn't control other computers");
+    QTest::newRow("hosting") << AppRoles::hostingKey << QStringLiteral("on")
+                             << QStringLiteral("doesn't let paired devices run");
+    QTest::newRow("set-up done") << AppRoles::onboardedKey << QStringLiteral("maybe")
+                                 << QStringLiteral("doesn't open its set-up at start");
+    // Before, "yes" counted as off: the earlier settings were copied again and the value was
+    // written over with true.
+    QTest::newRow("copied once") << AppRoles::migratedKey << QStringLiteral("yes")
+                                 << QStringLiteral("doesn't copy the earlier host program's");
+}
+
+// A switch whose value is not understood counts as the choice that does less, the log says what
+// the program does, and the value stays as the user left it.
+void AppRolesTest::aValueNotUnderstoodDoesLess()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, doing);
+    Stored stored{{AppRoles::remoteKey, false},
+                  {AppRoles::hostingKey, false},
+                  {AppRoles::onboardedKey, true},
+                  {AppRoles::migratedKey, true}};
+    stored.insert(key, value);
+    resetSettings(stored);
+    QTemporaryDir folder;
+    const QString oldPath = folder.filePath(QStringLiteral("old.ini"));
+    {
+        QSettings oldSettings(oldPath, QSettings::IniFormat);
+        oldSettings.setValue(QStringLiteral("allowRemoteDeckEditing"), true);
+    }
+
+    LogCapture log;
+    const AppRoles roles({folder.path(), oldPath});
+    QVERIFY(!roles.remote());
+    QVERIFY(!roles.hosting());
+    QVERIFY(roles.onboarded());
+    QVERIFY(!storedValue(QStringLiteral("allowRemoteDeckEditing")).isValid());
+    QCOMPARE(storedValue(key).toString(), value);
+    QVERIFY2(log.mentions(QStringLiteral(": Quorvel ") + doing),
+             qPrintable(log.lines().join(u'\n')));
 }
 
 QUORVEL_GUILESS_TEST_MAIN(AppRolesTest)

@@ -80,13 +80,14 @@ LaunchRequest linkRequest(const QString &link)
     return request;
 }
 
-// Starts the launcher and waits until it has decided: it runs here or ends.
+// Starts the launcher and waits until it has decided: it runs here, ends, or can't run.
 void decided(Launcher &launcher)
 {
     QSignalSpy runs(&launcher, &Launcher::runHere);
     QSignalSpy ends(&launcher, &Launcher::endHere);
+    QSignalSpy refused(&launcher, &Launcher::cannotRun);
     launcher.start();
-    QTRY_VERIFY(!runs.isEmpty() || !ends.isEmpty());
+    QTRY_VERIFY(!runs.isEmpty() || !ends.isEmpty() || !refused.isEmpty());
 }
 
 } // namespace
@@ -114,6 +115,8 @@ private slots:
     void theNoteIsWaitedForWithoutHoldingTheLoop();
     void twoCopiesWhileSystemdIsSlow_data();
     void twoCopiesWhileSystemdIsSlow();
+    void aLockThatCantBeTakenStartsNothing_data();
+    void aLockThatCantBeTakenStartsNothing();
 };
 
 void LauncherTest::init()
@@ -468,6 +471,55 @@ void LauncherTest::theNoteIsWaitedForWithoutHoldingTheLoop()
     QCOMPARE(secondEnds.first().first().toInt(), written ? 0 : 1);
     QCOMPARE(requested.size(), written ? 1 : 0);
     QDBusConnection(firstBus).interface()->unregisterService(busName);
+}
+
+void LauncherTest::aLockThatCantBeTakenStartsNothing_data()
+{
+    QTest::addColumn<bool>("onABus");
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("a folder at the lock's path, on a bus") << true << QStringLiteral("folder");
+    QTest::newRow("a folder at the lock's path, without a bus")
+        << false << QStringLiteral("folder");
+    QTest::newRow("a lock file nobody may open") << true << QStringLiteral("mode 000");
+}
+
+// A copy that can't take the home lock can't tell whether another copy runs for the home (on
+// another bus, or none): it neither runs nor keeps the bus name, and says why and how to mend
+// it. Before, each such copy on its own bus hosted from the same home, saying only "Can't tell
+// whether Quorvel already runs for this home".
+void LauncherTest::aLockThatCantBeTakenStartsNothing()
+{
+    QFETCH(bool, onABus);
+    QFETCH(QString, shape);
+    StandInSystemctl systemctl;
+    QTemporaryDir folder;
+    const QString lockPath = folder.filePath(QLatin1String(HomeLock::lockFileName));
+    if (shape == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(lockPath));
+    } else {
+        QVERIFY(TestFiles::writeFile(lockPath, QByteArray()));
+        QVERIFY(QFile::setPermissions(lockPath, {}));
+    }
+    const TestFiles::PermissionsBind permissions;
+    QVERIFY(permissions.bound());
+    Launcher launcher(linkRequest(QStringLiteral("quorvel://run/fan")),
+                      presenceOn(onABus ? otherConnection() : noBus(), folder.path()),
+                      options(systemctl));
+    QSignalSpy runs(&launcher, &Launcher::runHere);
+    QSignalSpy refused(&launcher, &Launcher::cannotRun);
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Quorvel can't tell whether it already runs for this "
+                                            "home, so it doesn't start\\. .*" +
+                                            QRegularExpression::escape(lockPath) +
+                                            ".*, then start Quorvel again\\.$"));
+    decided(launcher);
+    QCOMPARE(runs.size(), 0);
+    QCOMPARE(refused.size(), 1);
+    const QString why = refused.first().first().toString();
+    QVERIFY2(why.contains(shape == QLatin1String("folder") ? QStringLiteral("A folder is at ")
+                                                           : QStringLiteral("may not open")),
+             qPrintable(why));
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(busName));
 }
 
 void LauncherTest::twoCopiesWhileSystemdIsSlow_data()

@@ -287,8 +287,11 @@ private slots:
             Status::needsPairing(host.listing(),
                                  name + " has a different pairing code. Enter the current one."));
         QVERIFY(!model.session().autoReconnect());
-        // The refused code can't connect again: it is gone.
-        QTRY_COMPARE(keyring.read(host.hostID()), std::nullopt);
+        // The refused code stays, unused, until a new code takes its place: the watch looks past
+        // it, and the remote keeps asking.
+        const int connectionsThen = host.connectionCount;
+        QVERIFY(!QTest::qWaitFor([&] { return host.connectionCount > connectionsThen; }, 300));
+        QCOMPARE(keyring.read(host.hostID()), std::optional(firstCode()));
 
         QVERIFY(keyring.save(secondCode(), host.hostID()));
         QTRY_VERIFY(model.session().isConnected());

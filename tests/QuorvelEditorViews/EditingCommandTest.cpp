@@ -108,7 +108,7 @@ private slots:
             QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
                      run.readAllStandardError().constData());
 
-            QVERIFY2(HostSettings::stored(HostEditingSetting::settingKey), qPrintable(shell));
+            QVERIFY2(HostSettings::stored(HostEditingSetting::setting), qPrintable(shell));
             Values after = storedValues();
             QCOMPARE(after.take(QStringLiteral("allowRemoteDeckEditing")), QStringLiteral("true"));
             QCOMPARE(after, others);

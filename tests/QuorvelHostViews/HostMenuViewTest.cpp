@@ -1,8 +1,10 @@
 #include "QuorvelHostViews/HostMenuView.h"
+#include "Platform/Files/KeptAside.h"
 #include "QuorvelGallerySupport/GalleryDecks.h"
 #include "QuorvelGallerySupport/GallerySession.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
+#include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "QuorvelHostViews/DeckEditingView.h"
 #include "QuorvelHostViews/HostControlRow.h"
 #include "QuorvelHostViews/PairingCodeView.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,6 +58,7 @@ private slots:
     void codeShrinksToFitItsLine();
     void newCodeShowsAtOnce();
     void newCodeThatCouldNotBeSavedSaysSo();
+    void codeFilesKeptAsideAreToldInTheBlock();
     void editingSwitchWritesTheSettingAndRereadsIt();
     void panelShowsOutsideTextAsText();
 };
@@ -172,6 +176,42 @@ void HostMenuViewTest::newCodeThatCouldNotBeSavedSaysSo()
     view.rotate();
     QVERIFY(host->coordinator().pairingCode().saved());
     QVERIFY(!view.showsUnsavedWarning());
+}
+
+// The code and id files kept aside while the block is open (a note after the code, a folder in
+// the id file's place): the block says where each went, why, and how the devices paired before
+// are reached again; the log alone reached few users.
+void HostMenuViewTest::codeFilesKeptAsideAreToldInTheBlock()
+{
+    GallerySession session;
+    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    QVERIFY(host);
+    KeptAside::instance().clear();
+    const auto forget = qScopeGuard([] { KeptAside::instance().clear(); });
+    PairingCodeView view(&host->coordinator());
+    QCOMPARE(view.keptAsideNotice(), QString());
+
+    const QString token = HostTokenStore::tokenFilePath();
+    KeptAside::instance().note(token, token + QStringLiteral(".unusable-20261213T091502Z"),
+                               QStringLiteral("not exactly one pairing code"));
+    QCOMPARE(view.keptAsideNotice(),
+             QStringLiteral("Quorvel couldn't read its pairing code file as it was (not exactly "
+                            "one pairing code) and kept it as ~/.local/share/Quorvel/"
+                            "pairing-token.unusable-20261213T091502Z. This is a new code: devices "
+                            "paired before need it, unless you put the old code back in "
+                            "~/.local/share/Quorvel/pairing-token and restart Quorvel."));
+
+    const QString id = HostTokenStore::hostIDFilePath();
+    KeptAside::instance().note(id, id + QStringLiteral(".unusable-20261213T091502Z"),
+                               QStringLiteral("a folder, not a file"));
+    QVERIFY2(view.keptAsideNotice().endsWith(
+                 QStringLiteral("\nQuorvel couldn't read its host id file as it was (a folder, "
+                                "not a file) and kept it as ~/.local/share/Quorvel/"
+                                "host-id.unusable-20261213T091502Z. Devices paired before take "
+                                "this computer for a new one and ask for its code, unless you put "
+                                "the old id back in ~/.local/share/Quorvel/host-id and restart "
+                                "Quorvel.")),
+             qPrintable(view.keptAsideNotice()));
 }
 
 void HostMenuViewTest::editingSwitchWritesTheSettingAndRereadsIt()

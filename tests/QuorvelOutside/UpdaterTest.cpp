@@ -1,6 +1,7 @@
 #include "QuorvelOutside/Updater.h"
 #include "TestEntry.h"
 
+#include "LogCapture.h"
 #include "QuorvelClientUI/ClientSettings.h"
 
 #include <QProcess>
@@ -167,6 +168,33 @@ class UpdaterTest : public QObject {
 
 private slots:
     void init() { openClientSettings()->clear(); }
+
+    // A hand edit the program does not understand means no checks: "no", "off", "yes" or an
+    // empty value counted as on before, the log said so, and checks kept running.
+    void aSwitchValueNotUnderstoodChecksNothing_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no") << QStringLiteral("no");
+        QTest::newRow("off") << QStringLiteral("off");
+        QTest::newRow("yes") << QStringLiteral("yes");
+        QTest::newRow("empty") << QString();
+    }
+
+    void aSwitchValueNotUnderstoodChecksNothing()
+    {
+        QFETCH(QString, value);
+        openClientSettings()->setValue(Updater::automaticChecksKey, value);
+        using namespace std::chrono_literals;
+        LogCapture log;
+        // Due at once, were checks on.
+        ScheduledUpdater scheduled(25h);
+        QVERIFY(!scheduled.updater->automaticallyChecks());
+        QVERIFY2(log.mentions(QStringLiteral("Quorvel doesn't check for updates on its own")),
+                 qPrintable(log.lines().join(u'\n')));
+        scheduled.at(48h);
+        QCOMPARE(scheduled.checks(), 0);
+        QCOMPARE(openClientSettings()->value(Updater::automaticChecksKey).toString(), value);
+    }
 
     void automaticChecksFollowTheWallClock_data()
     {

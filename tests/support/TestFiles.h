@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // Files a test places and reads back. They are written plainly, not through Platform/Files: what a
@@ -83,6 +85,16 @@ inline bool writeSparseFile(const QString &path, qint64 size)
         return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
+}
+
+// Puts a device at path that reads as /dev/zero does (zero bytes without end), for a test's own
+// folder. Tests never link to the system's devices: whatever wrongly writes through a link to
+// one (Qt's safe-save files follow links) replaces the device it names, and this one stands for
+// nothing else. False where devices can't be made (a normal user).
+inline bool makeZeroDevice(const QString &path)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) &&
+           ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
 }
 
 // The bytes this process has read so far, through any read call of any thread (the "rchar" of

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/CallerApplication.h"
 
 #include "Platform/Desktop/ProcessTable.h"
+#include "Platform/Files/FileRead.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@ namespace Quorvel {
 namespace {
 
 const QString desktopSuffix = QStringLiteral(".desktop");
+// A process's cgroup file holds a line or a few.
+constexpr qsizetype cgroupFileBytes = 64 * 1024;
 
 // systemd writes "-" inside a name as "\x2d" (and other bytes the same way).
 QString unescapeUnit(const QString &name)
@@ -31,11 +34,11 @@ QString unescapeUnit(const QString &name)
 
 QString lastUnitOf(const QString &procDir)
 {
-    QFile cgroup(procDir + QStringLiteral("cgroup"));
-    if (!cgroup.open(QIODevice::ReadOnly))
+    const FileRead cgroup = FileRead::read(procDir + QStringLiteral("cgroup"), cgroupFileBytes);
+    if (!cgroup.bytes)
         return QString();
     // The unified hierarchy's line, "0::/user.slice/…/app-….scope", names the unit last.
-    const QList<QByteArray> lines = cgroup.readAll().split('\n');
+    const QList<QByteArray> lines = cgroup.bytes->split('\n');
     for (const QByteArray &line : lines) {
         if (line.startsWith("0::"))
             return QFileInfo(QString::fromUtf8(line.mid(3))).fileName();

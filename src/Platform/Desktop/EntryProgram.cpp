@@ -1,4 +1,5 @@
 #include "Platform/Desktop/EntryProgram.h"
+#include "Platform/Files/FileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,9 +82,9 @@ std::optional<EntryProgram::Executable> EntryProgram::executableOf(const QString
     const QString path = canonical(QStandardPaths::findExecutable(program));
     if (path.isEmpty())
         return std::nullopt;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray firstLine = file.readLine(interpreterLineBytes);
+    if (const FileRead start = FileRead::start(path, interpreterLineBytes); start.bytes) {
+        const qsizetype lineEnd = start.bytes->indexOf('\n');
+        const QByteArray firstLine = lineEnd < 0 ? *start.bytes : start.bytes->left(lineEnd + 1);
         if (firstLine.startsWith(scriptMark)) {
             const QString interpreter = interpreterOf(firstLine.trimmed());
             if (interpreter.isEmpty())

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/ProcessTable.h"
+#include "Platform/Files/FileRead.h"
 
 #include <QFile>
 
@@ -16,6 +17,8 @@ namespace Quorvel::ProcessTable {
 namespace {
 
 const QString procRoot = QStringLiteral("/proc/");
+// Far more than a process's files here hold: a command line is at most a few megabytes.
+constexpr qsizetype processFileBytes = 16 * 1024 * 1024;
 
 // The kernel marks the executable link of a replaced or removed file with this suffix.
 const QString deletedSuffix = QStringLiteral(" (deleted)");
@@ -44,10 +47,10 @@ QString executableOf(const QString &procDir)
 
 QStringList argumentsOf(const QString &procDir)
 {
-    QFile cmdline(procDir + QStringLiteral("cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly))
+    const FileRead cmdline = FileRead::read(procDir + QStringLiteral("cmdline"), processFileBytes);
+    if (!cmdline.bytes)
         return {};
-    QByteArray bytes = cmdline.readAll();
+    QByteArray bytes = *cmdline.bytes;
     // The words are separated, and the last one ended, by NUL bytes.
     if (bytes.endsWith('\0'))
         bytes.chop(1);
@@ -62,12 +65,12 @@ QStringList argumentsOf(const QString &procDir)
 // The "name" of the "[Application]" group of a Flatpak sandbox's info file.
 QString flatpakIdOf(const QString &procDir)
 {
-    QFile file(procDir + flatpakInfo);
-    if (!file.open(QIODevice::ReadOnly))
+    const FileRead file = FileRead::read(procDir + flatpakInfo, processFileBytes);
+    if (!file.bytes)
         return QString();
     bool inApplication = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray &full : file.bytes->split('\n')) {
+        const QByteArray line = full.trimmed();
         if (line.startsWith('['))
             inApplication = line == "[Application]";
         else if (inApplication && line.startsWith(applicationNameKey))
@@ -124,10 +127,11 @@ QList<ProcessInfo> ownProcesses()
 // hold spaces and parentheses itself, so the fields are read after its end.
 qint64 parentOf(qint64 pid, const QString &root)
 {
-    QFile stat(root + QString::number(pid) + QStringLiteral("/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
+    const FileRead stat =
+        FileRead::read(root + QString::number(pid) + QStringLiteral("/stat"), processFileBytes);
+    if (!stat.bytes)
         return 0;
-    const QByteArray line = stat.readAll();
+    const QByteArray &line = *stat.bytes;
     const qsizetype nameEnd = line.lastIndexOf(')');
     if (nameEnd < 0)
         return 0;

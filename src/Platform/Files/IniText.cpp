@@ -1,10 +1,13 @@
 #include "Platform/Files/IniText.h"
 
 #include "Platform/Files/IniValueText.h"
+#include "Platform/Text/OutsideText.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QStringDecoder>
 
 namespace Quorvel::IniText {
 
@@ -12,12 +15,13 @@ namespace {
 
 const QByteArray utf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// One line of the file: where it starts, how long it is, and where its first "=" outside quotes
-// is (or -1).
+// One line of the file: where it starts, how long it is, where its first "=" outside quotes
+// is (or -1), and whether a comment was passed over before it or ends it.
 struct Line {
     qsizetype start = 0;
     qsizetype size = 0;
     qsizetype equals = -1;
+    bool comment = false;
 };
 
 bool isSpace(char character)
@@ -34,6 +38,7 @@ bool nextLine(QByteArrayView text, qsizetype &at, Line *line)
     while (start < text.size() && isSpace(text.at(start)))
         ++start;
     line->equals = -1;
+    line->comment = false;
     bool inQuotes = false;
     qsizetype index = start;
     while (index < text.size()) {
@@ -60,12 +65,15 @@ bool nextLine(QByteArrayView text, qsizetype &at, Line *line)
         } else if (character == ';') {
             if (index == start + 1) {
                 // A comment: the line starts after it.
+                line->comment = true;
                 while (index < text.size() && text.at(index) != '\n' && text.at(index) != '\r')
                     ++index;
                 while (index < text.size() && isSpace(text.at(index)))
                     ++index;
                 start = index;
             } else if (!inQuotes) {
+                // The rest of the line is a comment.
+                line->comment = true;
                 --index;
                 break;
             }
@@ -176,6 +184,57 @@ QSettings::SettingsMap read(QByteArrayView text)
     for (auto group = groups.cbegin(); group != groups.cend(); ++group)
         readGroup(group.key(), group.value(), settings);
     return settings;
+}
+
+Check check(QByteArrayView text)
+{
+    Check found;
+    const auto tell = [&found](const QString &problem) {
+        if (found.problem.isEmpty())
+            found.problem = problem;
+    };
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    // The decoder tells its errors once the text is decoded.
+    const QString decoded = decoder(text);
+    Q_UNUSED(decoded);
+    if (decoder.hasError())
+        tell(QStringLiteral("it is not UTF-8 text"));
+    QHash<QString, QByteArrayView> values;
+    QString prefix;
+    qsizetype at = text.startsWith(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
+    Line line;
+    const auto noteComment = [&] {
+        if (line.comment)
+            tell(QStringLiteral("it holds a comment, which Quorvel would leave out when it writes "
+                                "the file"));
+    };
+    while (nextLine(text, at, &line)) {
+        noteComment();
+        const QByteArrayView content = text.sliced(line.start, line.size);
+        if (content.front() == '[') {
+            prefix = groupPrefix(content);
+            continue;
+        }
+        if (line.equals < 0) {
+            tell(QStringLiteral("it holds a line that is neither a group nor a setting: %1")
+                     .arg(OutsideText::forLog(QString::fromUtf8(content.trimmed()))));
+            continue;
+        }
+        const QString key =
+            prefix + IniValueText::key(text.sliced(line.start, line.equals - line.start).trimmed());
+        const QByteArrayView value =
+            text.sliced(line.equals + 1, line.start + line.size - line.equals - 1).trimmed();
+        const auto earlier = values.constFind(key);
+        if (earlier == values.cend()) {
+            values.insert(key, value);
+        } else if (*earlier != value && !found.keysGivenTwice.contains(key)) {
+            found.keysGivenTwice.append(key);
+            tell(QStringLiteral("the setting %1 is given twice, with two values")
+                     .arg(OutsideText::forLog(key)));
+        }
+    }
+    noteComment();
+    return found;
 }
 
 } // namespace Quorvel::IniText

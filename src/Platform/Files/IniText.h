@@ -16,4 +16,18 @@ QByteArray write(const QSettings::SettingsMap &settings);
 // to a ";" that starts a comment.
 QSettings::SettingsMap read(QByteArrayView text);
 
+// What keeps a text from being one the program reads and writes back without losing a word.
+struct Check {
+    // The first thing found that the program would lose or misread by reading the text and
+    // writing it back (a comment or a line that is neither a group nor a setting, which the
+    // writer leaves out; a setting given twice with two values, of which readers keep different
+    // ones; bytes that are not UTF-8), in words for the log; empty when there is none. A byte
+    // order mark, line ends of two bytes and a setting given twice with the same value lose
+    // nothing.
+    QString problem;
+    // The settings given twice with different values: neither value can be trusted.
+    QStringList keysGivenTwice;
+};
+Check check(QByteArrayView text);
+
 } // namespace Quorvel::IniText

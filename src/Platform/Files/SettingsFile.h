@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // The program's settings file, ~/.config/Quorvel/Quorvel.ini, in the text of Qt's INI format.
 // It is read and written through a settings format of its own rather than Qt's INI format: Qt
@@ -17,8 +18,11 @@
 // settings open, so that Qt keeps them) and are written again on a timer until a write succeeds.
 // The file is the user's alone (0600), and so is its folder (0700). A file that can't be read as
 // it stands (larger than any settings the program writes, without permission to read it, not a
-// file) is never written over: opening moves it aside (PrivateFile's moveAside) and says so in the
-// log, and the settings start from their defaults.
+// file, not exactly the text the writer writes back: a comment, a line that is neither a group
+// nor a setting, a setting given twice with two values, bytes that are not UTF-8) is never
+// written over: opening moves it aside (PrivateFile's moveAside), says so in the log, notes it
+// for the settings window (KeptAside) and puts what could be read from it in its place, or
+// nothing, so that the settings start from their defaults.
 namespace Quorvel::SettingsFile {
 
 // Closes settings: writes what is still pending, and logs a failure that Qt found before any
@@ -36,11 +40,21 @@ private:
 
 using Handle = std::unique_ptr<QSettings, Closer>;
 
+// The largest settings file read. The cached deck of the largest message a host may send takes a
+// few megabytes written as settings text, and everything else a few kilobytes; Qt reads the file
+// whole and keeps it in memory several times over.
+inline constexpr qsizetype largestFileBytes = 16 * 1024 * 1024;
+
 // The format to open any settings file of the program with.
 QSettings::Format format();
 // The program's settings, with the folder made first (the user's alone), so that Qt never
-// makes it with the umask's mode, and a file that can't be read as it stands moved aside.
+// makes it with the umask's mode, and a file that can't be read as it stands moved aside. The
+// file is read through the bounded reader and checked only when it changed since it was last
+// checked.
 Handle open();
+// The settings another file of the settings format holds (an earlier version's), read through
+// the bounded reader; none, with the reason in problem, when it can't be read or is missing.
+std::optional<QSettings::SettingsMap> readOther(const QString &path, QString *problem = nullptr);
 QString filePath();
 QString folderPath();
 // At start: makes the folder if needed, and takes the group's and others' permissions away from

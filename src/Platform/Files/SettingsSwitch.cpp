@@ -39,19 +39,6 @@ void forgetTold(const QString &name)
     record.values.remove(name);
 }
 
-bool readSwitch(const QSettings &settings, const QString &key, bool whenAbsent,
-                bool whenNotUnderstood)
-{
-    const QVariant value = settings.value(key);
-    const std::optional<bool> understood = parse(value);
-    if (understood || !value.isValid()) {
-        forgetTold(key);
-        return understood.value_or(whenAbsent);
-    }
-    tellNotUnderstood(key, value, whenNotUnderstood);
-    return whenNotUnderstood;
-}
-
 } // namespace
 
 std::optional<bool> parse(const QVariant &value)
@@ -85,17 +72,19 @@ std::optional<bool> parse(const QVariant &value)
     }
 }
 
-bool read(const QSettings &settings, const QString &key, bool whenAbsent)
+bool read(const QSettings &settings, const Switch &which)
 {
-    return readSwitch(settings, key, whenAbsent, whenAbsent);
+    const QVariant value = settings.value(which.key);
+    const std::optional<bool> understood = parse(value);
+    if (understood || !value.isValid()) {
+        forgetTold(which.key);
+        return understood.value_or(which.whenAbsent);
+    }
+    tellNotUnderstood(which.key, value, which.doing(which.doesLess));
+    return which.doesLess;
 }
 
-bool readPermission(const QSettings &settings, const QString &key, bool whenAbsent)
-{
-    return readSwitch(settings, key, whenAbsent, false);
-}
-
-void tellNotUnderstood(const QString &name, const QVariant &value, bool countsAs)
+void tellNotUnderstood(const QString &name, const QVariant &value, const QString &doing)
 {
     const QString text = valueText(value);
     {
@@ -106,12 +95,10 @@ void tellNotUnderstood(const QString &name, const QVariant &value, bool countsAs
             return;
         record.values.insert(name, text);
     }
-    qCWarning(lcFiles).noquote() << QStringLiteral(
-                                        "The setting %1 holds \"%2\", which is neither true nor "
-                                        "false (nor 1 nor 0); it counts as %3 and is left as it is")
-                                        .arg(OutsideText::forLog(name), OutsideText::forLog(text),
-                                             countsAs ? QStringLiteral("on")
-                                                      : QStringLiteral("off"));
+    qCWarning(lcFiles).noquote()
+        << QStringLiteral("The setting %1 holds \"%2\", which is neither true nor false (nor 1 "
+                          "nor 0): Quorvel %3, and leaves the value as it is")
+               .arg(OutsideText::forLog(name), OutsideText::forLog(text), doing);
 }
 
 } // namespace Quorvel::SettingsSwitch

@@ -20,7 +20,8 @@ public:
         held,
         // Another copy holds it.
         heldElsewhere,
-        // The lock file could not be made or locked (error() says why).
+        // The lock file could not be made or locked (error() and problem() say why): whether
+        // another copy runs can't be told.
         unavailable,
     };
 
@@ -48,8 +49,13 @@ public:
     // Removes this copy's note and gives the lock up. Nothing when it is not held.
     void unlock();
     bool isHeld() const { return m_descriptor >= 0; }
-    // The errno of the last unavailable outcome.
+    // The errno of the last unavailable outcome; EINVAL when something other than a file is at
+    // the lock's path.
     int error() const { return m_error; }
+    // Why the lock could not be taken and what the user can do about it, in a sentence or two
+    // for the log and a notice: "A folder is at ~/.local/share/Quorvel/running.lock, where
+    // Quorvel keeps its lock. Move it away, then start Quorvel again."
+    QString problem() const;
     QString lockPath() const;
 
     // Leaves the note for later copies; 0 or the errno of the failed write.

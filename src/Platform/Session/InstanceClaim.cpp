@@ -67,10 +67,11 @@ InstanceClaim::Outcome InstanceClaim::claim()
         }
         return Outcome::elsewhere;
     case HomeLock::Outcome::unavailable:
-        qCWarning(lcInstance).noquote()
-            << QStringLiteral("Can't tell whether Quorvel already runs for this home: %1: %2")
-                   .arg(m_lock.lockPath(), PrivateFile::errorText(m_lock.error()));
-        return m_ownsName ? Outcome::primary : Outcome::unavailable;
+        if (m_ownsName) {
+            m_bus.interface()->unregisterService(m_busName);
+            m_ownsName = false;
+        }
+        return Outcome::lockUnavailable;
     }
     return Outcome::unavailable;
 }

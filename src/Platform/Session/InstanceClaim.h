@@ -23,8 +23,12 @@ public:
         // Another copy holds the lock, on another bus or none: this one hands its request over
         // where the holder's note says, or says why it can't, and ends.
         elsewhere,
-        // Neither the name nor the lock could be had for another reason: this copy runs alone.
+        // This copy holds the lock, but its bus would not give it the name: it runs alone.
         unavailable,
+        // The lock could not be taken (lockProblem() says why and what to do): whether another
+        // copy runs for this home can't be told, so this one gives up the name and does not
+        // run. Two copies of one home would host from one deck and write one code file.
+        lockUnavailable,
     };
 
     // homeFolder: the program's data folder. busAddress: where this copy's bus is reached, for
@@ -39,6 +43,8 @@ public:
     bool ownsName() const { return m_ownsName; }
     bool hasBus() const { return m_bus.isConnected(); }
     const QString &busName() const { return m_busName; }
+    // Why the lock could not be taken and how to mend it, after lockUnavailable.
+    QString lockProblem() const { return m_lock.problem(); }
     // The note of the copy that holds the lock.
     std::optional<HomeLock::Holder> holder() const { return m_lock.readHolder(); }
 

@@ -1,5 +1,6 @@
 #include "Platform/Session/LoginAgentUnit.h"
 
+#include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
 #include "Platform/Session/SessionLogging.h"
 
@@ -86,8 +87,9 @@ QString LoginAgentUnit::unitText() const
 
 bool LoginAgentUnit::unitMatchesExecutable() const
 {
-    QFile file(unitPath());
-    return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == unitText();
+    // The unit is a few hundred bytes; one far larger is not the program's.
+    const FileRead file = FileRead::read(unitPath(), 64 * 1024);
+    return file.bytes && QString::fromUtf8(*file.bytes) == unitText();
 }
 
 bool LoginAgentUnit::isRunningAsAgent()

@@ -1,4 +1,5 @@
 #include "Platform/Session/LoopbackPeerUser.h"
+#include "Platform/Files/FileRead.h"
 
 #include <QAbstractSocket>
 #include <QFile>
@@ -25,6 +26,8 @@ namespace {
 constexpr suseconds_t answerWaitMicroseconds = 100'000;
 // A line of /proc/net/tcp6 is about 180 bytes; the tables are read a line at a time.
 constexpr qint64 longestTableLine = 512;
+// The socket table of a busy computer: some hundred thousand sockets of about 150 bytes each.
+constexpr qsizetype socketTableBytes = 64 * 1024 * 1024;
 
 // States in which a socket still has the owner that made it: not a listener, nor the bare
 // remains of a closed connection (TIME_WAIT) or of one being accepted, which answer as root's.
@@ -160,15 +163,17 @@ std::optional<uid_t> fromProcTables(const Ends &ends)
     };
     const QByteArray peerEnd = endText(peer, ends.peerPort);
     const QByteArray localEnd = endText(local, ends.localPort);
-    QFile table(peer.family == AF_INET ? QStringLiteral("/proc/net/tcp")
-                                       : QStringLiteral("/proc/net/tcp6"));
-    if (!table.open(QIODevice::ReadOnly))
+    const FileRead table = FileRead::read(peer.family == AF_INET ? QStringLiteral("/proc/net/tcp")
+                                                                 : QStringLiteral("/proc/net/tcp6"),
+                                          socketTableBytes);
+    if (!table.bytes)
         return std::nullopt;
     // "sl local_address rem_address st tx:rx tr:when retrnsmt uid ...": the peer's socket is
     // the one whose own end is the peer's.
-    table.readLine(longestTableLine);
-    while (!table.atEnd()) {
-        const QList<QByteArray> fields = table.readLine(longestTableLine).simplified().split(' ');
+    const QList<QByteArray> lines = table.bytes->split('\n');
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const QList<QByteArray> fields =
+            lines.at(index).left(longestTableLine).simplified().split(' ');
         if (fields.size() > 7 && fields[1] == peerEnd && fields[2] == localEnd &&
             ownedState(fields[3])) {
             bool read = false;

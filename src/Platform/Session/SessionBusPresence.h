@@ -36,6 +36,7 @@ public:
     void release() override { m_claim.release(); }
     bool ownsName() const override { return m_claim.ownsName(); }
     std::optional<HomeLock::Holder> holder() const override { return m_claim.holder(); }
+    QString lockProblem() const override { return m_claim.lockProblem(); }
     BusNameWatch &names() override { return m_names; }
     void passOn(const ApplicationCalls &calls, QObject *context,
                 std::function<void(bool)> done) override;

@@ -56,6 +56,9 @@ public:
     virtual bool ownsName() const = 0;
     // The note of the copy that holds the home lock, as it stands.
     virtual std::optional<HomeLock::Holder> holder() const = 0;
+    // Why the home lock could not be taken and how to mend it, after a claim that could not
+    // take it.
+    virtual QString lockProblem() const = 0;
 
     virtual BusNameWatch &names() = 0;
 

@@ -15,12 +15,16 @@ namespace Quorvel {
 // Operations block the caller for the file work only.
 //
 // A file that is there but can't be read as it stands (no permission to read it, something
-// other than a file, larger than any file of codes, not JSON, or a store in it that is not an
-// object) is never replaced: the first operation that meets it moves it aside (PrivateFile's
-// moveAside, so it stays for the user beside the new one), says so in the log, and puts back what
-// could be read from it (every store that is an object; JSON whose only fault is a comma before
-// a closing bracket, as a hand edit leaves, reads whole). A failure that may pass (an I/O error,
-// no descriptors left) leaves the file where it is: reads find no code and writes fail.
+// other than a file, a symbolic link, larger than any file of codes, not strict JSON (a key given
+// twice, as when two files are merged, a trailing comma), a store in it that is not an object,
+// or a code that is not exactly one code) is never replaced: the first operation that meets it
+// moves it aside (PrivateFile's moveAside, so it stays for the user beside the new one), says so
+// in the log once, and puts back what could be read from it (every store that is an object, the
+// blocks of a store given twice joined; every exact code, but an account given twice with two
+// codes). When what could be read can't be written (a full disk), the file is moved back and
+// stays as it is, reads use what could be read, writes fail, and the log says so. A failure
+// that may pass (an I/O error, no descriptors left) leaves the file where it is: reads find no
+// code and writes fail.
 class PairingCodeFile {
 public:
     static inline const QString fileName = QStringLiteral("pairing-codes");
@@ -48,6 +52,15 @@ public:
     // The newest of the files that were moved aside from this path because they couldn't be
     // read as they stood, while any is still there.
     std::optional<QString> keptAside() const;
+
+    // What a file kept aside holds as the program reads it.
+    struct Kept {
+        // Why it could not be read as it stood.
+        QString problem;
+        // The codes that could be read from it.
+        qsizetype codes = 0;
+    };
+    static Kept reading(const QString &keptPath);
 
 private:
     QString m_path;

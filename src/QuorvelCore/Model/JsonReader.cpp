@@ -1,5 +1,6 @@
 #include "QuorvelCore/Model/JsonReader.h"
 
+#include "Platform/Text/JsonMembers.h"
 #include "QuorvelCore/Model/WireDate.h"
 
 namespace Quorvel {
@@ -60,11 +61,10 @@ QString JsonReader::requiredString(const QString &key)
     const QJsonValue value = required(key);
     if (value.isUndefined())
         return {};
-    if (!value.isString()) {
+    std::optional<QString> text = JsonMembers::string(value);
+    if (!text)
         failType(key, QStringLiteral("a string"));
-        return {};
-    }
-    return value.toString();
+    return text.value_or(QString());
 }
 
 std::optional<QString> JsonReader::optionalString(const QString &key)
@@ -72,11 +72,10 @@ std::optional<QString> JsonReader::optionalString(const QString &key)
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isString()) {
+    std::optional<QString> text = JsonMembers::string(value);
+    if (!text)
         failType(key, QStringLiteral("a string"));
-        return std::nullopt;
-    }
-    return value.toString();
+    return text;
 }
 
 bool JsonReader::requiredBool(const QString &key)
@@ -84,11 +83,10 @@ bool JsonReader::requiredBool(const QString &key)
     const QJsonValue value = required(key);
     if (value.isUndefined())
         return false;
-    if (!value.isBool()) {
+    const std::optional<bool> flag = JsonMembers::boolean(value);
+    if (!flag)
         failType(key, QStringLiteral("true or false"));
-        return false;
-    }
-    return value.toBool();
+    return flag.value_or(false);
 }
 
 std::optional<bool> JsonReader::optionalBool(const QString &key)
@@ -96,11 +94,10 @@ std::optional<bool> JsonReader::optionalBool(const QString &key)
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isBool()) {
+    const std::optional<bool> flag = JsonMembers::boolean(value);
+    if (!flag)
         failType(key, QStringLiteral("true or false"));
-        return std::nullopt;
-    }
-    return value.toBool();
+    return flag;
 }
 
 std::optional<double> JsonReader::optionalDouble(const QString &key)
@@ -108,11 +105,10 @@ std::optional<double> JsonReader::optionalDouble(const QString &key)
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isDouble()) {
+    const std::optional<double> number = JsonMembers::number(value);
+    if (!number)
         failType(key, QStringLiteral("a number"));
-        return std::nullopt;
-    }
-    return value.toDouble();
+    return number;
 }
 
 std::optional<qint64> JsonReader::optionalInteger(const QString &key)
@@ -120,13 +116,9 @@ std::optional<qint64> JsonReader::optionalInteger(const QString &key)
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    // toInteger() answers only for a number without fraction within 64 bits; two different
-    // defaults tell its answer from the default.
-    const qint64 integer = value.toInteger(0);
-    if (!value.isDouble() || integer != value.toInteger(1)) {
+    const std::optional<qint64> integer = JsonMembers::integer(value);
+    if (!integer)
         failType(key, QStringLiteral("an integer"));
-        return std::nullopt;
-    }
     return integer;
 }
 
@@ -148,21 +140,10 @@ std::optional<QStringList> JsonReader::optionalStringList(const QString &key)
     const QJsonValue value = present(key);
     if (value.isUndefined())
         return std::nullopt;
-    if (!value.isArray()) {
+    std::optional<QStringList> texts = JsonMembers::strings(value);
+    if (!texts)
         failType(key, QStringLiteral("an array of strings"));
-        return std::nullopt;
-    }
-    QStringList result;
-    const QJsonArray array = value.toArray();
-    result.reserve(array.size());
-    for (const QJsonValue &element : array) {
-        if (!element.isString()) {
-            failType(key, QStringLiteral("an array of strings"));
-            return std::nullopt;
-        }
-        result.append(element.toString());
-    }
-    return result;
+    return texts;
 }
 
 QStringList JsonReader::requiredStringList(const QString &key)

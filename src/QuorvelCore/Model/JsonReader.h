@@ -17,7 +17,9 @@ namespace Quorvel {
 // Strict reading of one JSON object into a record. The first failure is kept and every later
 // read becomes a no-op, so a decoder reads its keys in order and checks ok() once at the end.
 // A missing or null optional key reads as absent; a present key of the wrong JSON type fails
-// like a missing required one. Booleans and numbers never stand in for each other.
+// like a missing required one. Booleans and numbers never stand in for each other: each value is
+// read by Platform's strict member readers (Platform/Text/JsonMembers), which Knobwire's messages
+// use too.
 class JsonReader {
 public:
     // Fails at once when json is not an object.

@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include <array>
+#include <string_view>
 
 namespace Quorvel {
 
@@ -54,6 +55,32 @@ std::optional<PairingToken> PairingToken::parse(const QString &text)
     if (kept.size() < minimumLength)
         return std::nullopt;
     return PairingToken(kept);
+}
+
+std::optional<PairingToken> PairingToken::parseExact(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    QString symbols;
+    symbols.reserve(trimmed.size());
+    bool groupStarted = false;
+    for (const QChar character : trimmed) {
+        if (character == u'-') {
+            // A "-" only between two groups.
+            if (!groupStarted)
+                return std::nullopt;
+            groupStarted = false;
+            continue;
+        }
+        const QChar symbol = character.toUpper();
+        if (symbol.unicode() > 0x7F ||
+            std::string_view(alphabet).find(char(symbol.unicode())) == std::string_view::npos)
+            return std::nullopt;
+        symbols.append(symbol);
+        groupStarted = true;
+    }
+    if (!groupStarted || symbols.size() < minimumLength)
+        return std::nullopt;
+    return PairingToken(symbols);
 }
 
 PairingToken PairingToken::generate()

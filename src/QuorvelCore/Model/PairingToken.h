@@ -28,6 +28,11 @@ public:
     // Upper-cases the text (full Unicode case mapping) and keeps the user-perceived characters
     // that are alphabet symbols; no code when fewer than minimumLength remain.
     static std::optional<PairingToken> parse(const QString &text);
+    // The code a file of the program holds: exactly one code, as its symbols or in groups joined
+    // by "-", in either letter case, with nothing but white space around it; none for anything
+    // else. parse is for what a person types, and keeps the symbols of whatever surrounds the
+    // code: a note after it ("# studio mac mini") would join the code.
+    static std::optional<PairingToken> parseExact(const QString &text);
     // A new code of length symbols from the system's secure random source.
     static PairingToken generate();
 

@@ -406,12 +406,10 @@ std::optional<QByteArray> CompactObject::text() const
 
 std::optional<QJsonValue> Decoder::decodeJson(const QByteArray &bytes, QString *error) const
 {
-    QJsonParseError parseError;
+    JsonText::Error parseError;
     const QJsonDocument document = JsonText::parse(bytes, &parseError);
-    if (document.isNull()) {
-        setError(error, QStringLiteral("not valid JSON at offset %1: %2")
-                            .arg(parseError.offset)
-                            .arg(parseError.errorString()));
+    if (parseError.failed()) {
+        setError(error, parseError.text());
         return std::nullopt;
     }
     if (document.isArray())

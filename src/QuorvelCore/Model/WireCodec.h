@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Text/JsonText.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/ServiceType.h"
 

@@ -54,9 +54,11 @@ void SleepCountingTimer::start(std::chrono::milliseconds duration)
     itimerspec due{};
     due.it_value.tv_sec = time_t(milliseconds / 1000);
     due.it_value.tv_nsec = long(milliseconds % 1000) * nanosecondsPerMillisecond;
-    // A zero time disarms a timerfd; a nanosecond ends at once.
+    // A zero time disarms a timerfd, so a wait asked to end at once is armed for a millisecond:
+    // a nanosecond was shortened to zero by tools that scale the clock (they divide each time
+    // handed to the kernel), and that wait never ended.
     if (milliseconds == 0)
-        due.it_value.tv_nsec = 1;
+        due.it_value.tv_nsec = nanosecondsPerMillisecond;
     if (::timerfd_settime(m_fd, 0, &due, nullptr) != 0) {
         // Never seen with a descriptor of our own and a valid time; waiting on the ordinary
         // timer still keeps the wait from being lost.

@@ -219,12 +219,12 @@ Deck load(PendingWrite &sampleFile, QString *problem)
 {
     const QString path = deckFilePath();
     const FileRead read = FileRead::read(path, largestFileBytes);
-    if (!read.bytes && read.error == ENOENT) {
+    if (read.missing()) {
         writeSampleDeck(path, sampleFile);
         return Deck::sample();
     }
-    if (!read.bytes && read.error == EFBIG) {
-        const LoadError error = LoadError::tooLarge(read.size, largestFileBytes);
+    if (read.tooLarge()) {
+        const LoadError error = LoadError::fromRead(read);
         qCCritical(lcDeckStore, "%s Using the sample deck and leaving the file as it is.",
                    qUtf8Printable(error.errorDescription()));
         if (problem) {
@@ -233,9 +233,9 @@ Deck load(PendingWrite &sampleFile, QString *problem)
         return Deck::sample();
     }
     if (!read.bytes) {
-        // The file is there but cannot be read (permissions, a folder in its place, an I/O
-        // error): it stays as it is, and the user learns why the sample deck is in force.
-        const LoadError error = LoadError::unreadable(qt_error_string(read.error));
+        // The file is there but cannot be read (permissions, a folder or a device in its place,
+        // an I/O error): it stays as it is, and the user learns why the sample deck is in force.
+        const LoadError error = LoadError::fromRead(read);
         qCCritical(lcDeckStore, "%s; using sample deck and leaving the file as it is",
                    qUtf8Printable(error.errorDescription()));
         if (problem) {
@@ -305,13 +305,10 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
         return std::nullopt;
     };
     const FileRead previous = FileRead::read(path, largestFileBytes);
-    if (!previous.bytes && previous.error == EFBIG) {
-        return fail(LoadError::tooLarge(previous.size, largestFileBytes).errorDescription());
-    }
-    if (!previous.bytes && previous.error != ENOENT) {
+    if (!previous.bytes && !previous.missing()) {
         // A file that exists but cannot be read gets no history copy, so replacing it would
         // lose it for good; it stays until the user sorts it out.
-        return fail(LoadError::unreadable(qt_error_string(previous.error)).errorDescription());
+        return fail(LoadError::fromRead(previous).errorDescription());
     }
     QString encodeError;
     const std::optional<QByteArray> bytes =
@@ -324,10 +321,13 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
     std::optional<PrivateFolder> history;
     std::optional<QString> copy;
     bool linked = false;
-    // A save never fails for its history: a copy that can't be written (no room for it) is made
-    // as a second name of the file as it is, which needs no room; the save then gives deck.json
-    // a new file and the history keeps the old one. Only when neither can be made does the save
-    // go on without a copy, and the log says why.
+    // A save never replaces the deck without keeping it: a copy that can't be written (no room
+    // for it) is made as a second name of the file as it is, which needs no room; the save then
+    // gives deck.json a new file and the history keeps the old one. When neither can be made
+    // (the history folder read-only, full on another file system, not a folder) the save is
+    // refused with why, and the device that saved says so: a deck replaced with no copy of it
+    // would be lost to an unwanted save.
+    QString noCopy;
     const auto keepPrevious = [&](bool asLink) {
         QString copyError;
         copy = asLink ? std::nullopt
@@ -336,12 +336,14 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
             QString linkError;
             copy = linkHistoryCopy(*history, path, device, &linkError, now);
             linked = copy.has_value();
-            if (!copy) {
-                qCWarning(lcDeckStore, "Saving the deck from %s without a copy of it as it was: %s",
-                          qUtf8Printable(OutsideText::forLog(device)),
-                          qUtf8Printable(copyError.isEmpty() ? linkError : copyError));
-            }
+            if (!copy)
+                noCopy = copyError.isEmpty() ? linkError : copyError;
         }
+        return copy.has_value();
+    };
+    const auto refuseWithoutCopy = [&] {
+        return fail(noCopy + QStringLiteral(", so the actions were left as they were: mend "
+                                            "that, then save again"));
     };
     // A save that fails leaves the file as it was, so its copy only repeats the newest one;
     // kept, failed saves would push the earlier versions out of the history.
@@ -362,7 +364,8 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
     };
     if (previous.bytes) {
         history.emplace(historyFolderPath());
-        keepPrevious(false);
+        if (!keepPrevious(false))
+            return refuseWithoutCopy();
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (const int failure = PrivateFile::makeFolder(folder)) {
@@ -374,7 +377,8 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
         // The copy took the room the deck needed: the file as it was gets a second name in its
         // place, and the deck is written again.
         takeBackCopy();
-        keepPrevious(true);
+        if (!keepPrevious(true))
+            return refuseWithoutCopy();
         failure = PrivateFile::replace(path, *bytes);
     }
     if (failure) {

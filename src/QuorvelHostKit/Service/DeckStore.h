@@ -56,11 +56,11 @@ std::optional<Deck> parse(const QByteArray &bytes, LoadError *error = nullptr);
 
 // Writes the deck for a device, after copying the file as it was into the history. Returns the
 // bytes written, which the deck watcher must be told about; on failure error holds the reason, the
-// previous file is untouched and the copy made for this save is taken back. The history never
-// stops a save: a copy that can't be written (no room) is made as a second name of the file as
-// it was (linkHistoryCopy), also when the copy took the room the deck needed; when neither can be
-// made (anything but a real folder at the history folder's path, whose link is never followed)
-// the deck is saved without one and the log says why. A file that exists but cannot be read is
+// previous file is untouched and the copy made for this save is taken back. A deck is never
+// replaced without a copy of it: a copy that can't be written (no room) is made as a second name
+// of the file as it was (linkHistoryCopy), also when the copy took the room the deck needed; when
+// neither can be made (the history folder read-only, anything but a real folder at its path,
+// whose link is never followed) the save fails with why. A file that exists but cannot be read is
 // never replaced: the save fails with "can't read deck.json: " and the reason, and so is one over
 // largestFileBytes, which is not read (with the reason LoadError::tooLarge gives). Older copies are
 // pruned only once the file is written. now is the clock, in the time zone the copy's name is

@@ -23,6 +23,13 @@ LoadError LoadError::tooLarge(std::optional<qint64> size, qint64 largest)
                      {});
 }
 
+LoadError LoadError::fromRead(const FileRead &read)
+{
+    if (read.tooLarge())
+        return tooLarge(read.size, read.largestBytes);
+    return unreadable(read.problem());
+}
+
 LoadError LoadError::invalidJSON(const QString &text)
 {
     return LoadError(Kind::invalidJSON, text, {});

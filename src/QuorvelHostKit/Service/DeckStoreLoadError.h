@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/FileRead.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,9 @@ public:
     // The file is larger than any deck that can reach a device, and was not read: size is its
     // size in bytes when the system told it (none when it grew past largest while it was read).
     static LoadError tooLarge(std::optional<qint64> size, qint64 largest);
+    // Why a read of the deck file found nothing it could take: too large, or unreadable with the
+    // reader's words.
+    static LoadError fromRead(const FileRead &read);
     // The bytes do not decode as a deck; text says what and where.
     static LoadError invalidJSON(const QString &text);
     // The deck decodes but breaks the deck rules; problems in the rules' order.

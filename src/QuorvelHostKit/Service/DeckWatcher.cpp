@@ -1,20 +1,19 @@
 #include "QuorvelHostKit/Service/DeckWatcher.h"
 
-#include "Platform/Files/FileRead.h"
 #include "QuorvelHostKit/HostKitLogging.h"
 
 #include <QFileInfo>
 #include <QPointer>
 
-#include <cerrno>
-
 namespace Quorvel {
 
-DeckWatcher::DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialData,
-                         ChangeHandler onChange, Timings timings, QObject *parent)
+DeckWatcher::DeckWatcher(const QUrl &fileURL, qsizetype largestBytes,
+                         std::optional<QByteArray> initialData, ChangeHandler onChange,
+                         Timings timings, QObject *parent)
     : QObject(parent), m_filePath(fileURL.toLocalFile()),
       m_folderPath(QFileInfo(m_filePath).absolutePath()), m_timings(timings),
-      m_onChange(std::move(onChange)), m_lastData(std::move(initialData))
+      m_onChange(std::move(onChange)), m_lastData(std::move(initialData)),
+      m_largestBytes(largestBytes)
 {
     m_pending.setSingleShot(true);
     m_pending.setInterval(m_timings.debounce);
@@ -31,17 +30,10 @@ DeckWatcher::DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialD
     connect(&m_watch, &QFileSystemWatcher::fileChanged, this, debounce);
 }
 
-DeckWatcher::DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialData,
-                         ChangeHandler onChange, QObject *parent)
-    : DeckWatcher(fileURL, std::move(initialData), std::move(onChange), Timings{}, parent)
-{}
-
-void DeckWatcher::setLargestFile(qsizetype largestBytes, TooLargeHandler onTooLarge,
-                                 bool initiallyTooLarge)
+void DeckWatcher::onRefused(RefusalHandler handler, bool initiallyRefused)
 {
-    m_largestBytes = largestBytes;
-    m_onTooLarge = std::move(onTooLarge);
-    m_tooLarge = initiallyTooLarge;
+    m_onRefused = std::move(handler);
+    m_refused = initiallyRefused;
 }
 
 void DeckWatcher::start()
@@ -94,16 +86,17 @@ void DeckWatcher::check()
     armWatches();
     const FileRead read = FileRead::read(m_filePath, m_largestBytes);
     const QPointer<DeckWatcher> self(this);
-    if (!read.bytes && read.error == EFBIG) {
-        if (!m_tooLarge) {
-            m_tooLarge = true;
+    if (read.lasts()) {
+        if (!m_refused) {
+            m_refused = true;
             // Whatever the file holds once it can be read again is news to the owner, which
             // has been told of a file it did not take.
             m_lastData.reset();
-            qCInfo(lcDeckWatcher, "%s changed on disk and is too large to read",
+            // Why is the owner's to tell, with what it does about it.
+            qCInfo(lcDeckWatcher, "%s changed on disk and can't be read as it stands",
                    qUtf8Printable(QFileInfo(m_filePath).fileName()));
-            if (m_onTooLarge) {
-                m_onTooLarge(read.size);
+            if (m_onRefused) {
+                m_onRefused(read);
             }
         }
         if (self) {
@@ -112,11 +105,15 @@ void DeckWatcher::check()
         return;
     }
     const std::optional<QByteArray> &bytes = read.bytes;
+    if (read.missing()) {
+        // A file that can't be read put there next is news again.
+        m_refused = false;
+    }
     if (!bytes || (m_lastData && *m_lastData == *bytes)) {
         emit checked();
         return;
     }
-    m_tooLarge = false;
+    m_refused = false;
     m_lastData = bytes;
     qCInfo(lcDeckWatcher, "%s changed on disk", qUtf8Printable(QFileInfo(m_filePath).fileName()));
     m_onChange(*bytes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/FileRead.h"
+
 #include <QByteArray>
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -17,7 +19,10 @@ namespace Quorvel {
 // its owner. Two triggers run the same check: events
 // on the file and its folder (debounced) and a steady poll, which keeps running even when the
 // folder cannot be watched. It decodes nothing; it only reports bytes that differ from the last
-// ones it knows. Lives on the thread that made it.
+// ones it knows. Every check reads through Platform's bounded reader: a file over the largest
+// size, or anything but a regular file in its place (a device, a named pipe, a folder, also
+// behind a link), is never read, and a check costs at most that many bytes. Lives on the thread
+// that made it.
 class DeckWatcher : public QObject {
     Q_OBJECT
 
@@ -30,20 +35,18 @@ public:
     };
 
     using ChangeHandler = std::function<void(const QByteArray &)>;
-    // Hears of a file over the largest size read: its size, when the system told it.
-    using TooLargeHandler = std::function<void(std::optional<qint64> size)>;
+    // Hears of a file that can't be read as it stands (FileRead::lasts): why, in the read.
+    using RefusalHandler = std::function<void(const FileRead &refused)>;
 
-    DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialData, ChangeHandler onChange,
-                Timings timings, QObject *parent = nullptr);
-    DeckWatcher(const QUrl &fileURL, std::optional<QByteArray> initialData, ChangeHandler onChange,
-                QObject *parent = nullptr);
+    // A file over largestBytes is never read.
+    DeckWatcher(const QUrl &fileURL, qsizetype largestBytes, std::optional<QByteArray> initialData,
+                ChangeHandler onChange, Timings timings, QObject *parent = nullptr);
 
-    // From now on a file over largestBytes is not read: onTooLarge hears of it once, when the file
-    // becomes too large (never when initiallyTooLarge says that the file was so when its owner
-    // last read it, and told it itself), and the next file that can be read is reported whatever
-    // it holds. Called before start().
-    void setLargestFile(qsizetype largestBytes, TooLargeHandler onTooLarge,
-                        bool initiallyTooLarge = false);
+    // From now on onRefused hears once of a file that can't be read as it stands, when it becomes
+    // so (never when initiallyRefused says that the file was so when its owner last read it, and
+    // told it itself), and the next file that can be read is reported whatever it holds. Without
+    // a handler such a file is only logged. Called before start().
+    void onRefused(RefusalHandler handler, bool initiallyRefused = false);
     // Arms the file-system watch and the poll. Called once, right after creation.
     void start();
     // The bytes the host itself has just written; a later check that reads them stays silent.
@@ -66,10 +69,10 @@ private:
     Timings m_timings;
     ChangeHandler m_onChange;
     std::optional<QByteArray> m_lastData;
-    std::optional<qsizetype> m_largestBytes;
-    TooLargeHandler m_onTooLarge;
-    // The last check found the file too large to read.
-    bool m_tooLarge = false;
+    qsizetype m_largestBytes;
+    RefusalHandler m_onRefused;
+    // The last check found a file that can't be read as it stands.
+    bool m_refused = false;
     bool m_started = false;
     bool m_stopped = false;
     QFileSystemWatcher m_watch;

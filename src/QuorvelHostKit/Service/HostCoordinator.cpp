@@ -230,13 +230,12 @@ void HostCoordinator::start()
                 });
             }
         },
-        [self](std::optional<qint64> size) {
+        [self](const FileRead &refused) {
             if (self) {
-                later(self, [self, size] {
+                later(self, [self, refused] {
                     if (self->m_running) {
                         self->m_deckInForce.refuseFile(
-                            DeckStore::LoadError::tooLarge(size, DeckStore::largestFileBytes)
-                                .errorDescription());
+                            DeckStore::LoadError::fromRead(refused).errorDescription());
                     }
                 });
             }
@@ -318,7 +317,7 @@ bool HostCoordinator::writeStatusFile()
     status.listener = m_listenerStatus.text();
     status.localNetwork = rawValue(m_localNetwork->status());
     status.clients = int(m_door->authenticatedClients().size());
-    status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::settingKey);
+    status.deckEditingAllowed = HostSettings::stored(HostEditingSetting::setting);
     status.deckProblem = m_deckInForce.problem();
     status.keepAwake = m_keepAwake.wanted();
     status.awakeLockHeld = m_keepAwake.held();

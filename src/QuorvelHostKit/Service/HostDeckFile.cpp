@@ -3,8 +3,6 @@
 #include "Platform/Files/FileRead.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 
-#include <cerrno>
-
 namespace Quorvel {
 
 HostDeckFile::HostDeckFile(PendingWrite::Timings retry, DeckWatcher::Timings watch, QObject *parent)
@@ -48,12 +46,13 @@ std::optional<QByteArray> HostDeckFile::save(const Deck &deck, const QString &de
 }
 
 void HostDeckFile::startWatching(DeckWatcher::ChangeHandler onEdit,
-                                 DeckWatcher::TooLargeHandler onTooLarge)
+                                 DeckWatcher::RefusalHandler onRefused)
 {
     const FileRead initial = FileRead::read(url().toLocalFile(), DeckStore::largestFileBytes);
-    m_watcher = std::make_unique<DeckWatcher>(url(), initial.bytes, std::move(onEdit), m_watch);
-    m_watcher->setLargestFile(DeckStore::largestFileBytes, std::move(onTooLarge),
-                              initial.error == EFBIG);
+    m_watcher = std::make_unique<DeckWatcher>(url(), DeckStore::largestFileBytes, initial.bytes,
+                                              std::move(onEdit), m_watch);
+    // The load at start told the user of a file it could not read already.
+    m_watcher->onRefused(std::move(onRefused), initial.lasts());
     m_watcher->start();
     emit watcherChanged();
 }

@@ -34,9 +34,9 @@ public:
     std::optional<QByteArray> save(const Deck &deck, const QString &device,
                                    QString *error = nullptr);
 
-    // Watches the file from its bytes now: onEdit hears of other bytes, onTooLarge of a file over
-    // the largest deck file read.
-    void startWatching(DeckWatcher::ChangeHandler onEdit, DeckWatcher::TooLargeHandler onTooLarge);
+    // Watches the file from its bytes now: onEdit hears of other bytes, onRefused of a file that
+    // can't be read as it stands (over the largest deck file read, not a file, no permission).
+    void startWatching(DeckWatcher::ChangeHandler onEdit, DeckWatcher::RefusalHandler onRefused);
     void stopWatching();
     // While watching; none otherwise.
     DeckWatcher *watcher() const { return m_watcher.get(); }

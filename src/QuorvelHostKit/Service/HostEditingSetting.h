@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelHostKit/Service/DeckWatcher.h"
 
 #include <QObject>
@@ -19,6 +20,12 @@ class HostEditingSetting : public QObject {
 public:
     // The user-settings key, as scripts and the settings window know it.
     static constexpr char settingKey[] = "allowRemoteDeckEditing";
+    // It grants other devices the editing of the deck: off unless the user turned it on, and off
+    // for a value not understood.
+    static inline const SettingsSwitch::Switch setting{
+        QLatin1String(settingKey), false, false,
+        QStringLiteral("lets other devices change this computer's actions"),
+        QStringLiteral("doesn't let other devices change this computer's actions")};
 
     explicit HostEditingSetting(DeckWatcher::Timings watch, QObject *parent = nullptr);
 

@@ -8,7 +8,7 @@ namespace Quorvel {
 HostKeepAwake::HostKeepAwake(std::vector<std::unique_ptr<IdleInhibitor>> inhibitors,
                              std::function<bool()> hostRunning, QObject *parent)
     : QObject(parent), m_hostRunning(std::move(hostRunning)),
-      m_wanted(HostSettings::stored(settingKey)), m_preventer(std::move(inhibitors))
+      m_wanted(HostSettings::stored(setting)), m_preventer(std::move(inhibitors))
 {
     connect(&m_preventer, &SleepPreventer::answerArrived, this, &HostKeepAwake::problemChanged);
     connect(&m_preventer, &SleepPreventer::activeChanged, this, &HostKeepAwake::heldChanged);

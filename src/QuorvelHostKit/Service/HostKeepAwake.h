@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/SettingsSwitch.h"
 #include "QuorvelHostKit/Service/SleepPreventer.h"
 
 #include <QObject>
@@ -21,6 +22,11 @@ class HostKeepAwake : public QObject {
 public:
     // The user-settings key, as scripts and the settings window know it.
     static constexpr char settingKey[] = "keepAwake";
+    // Off unless the user turned it on, and off for a value not understood.
+    static inline const SettingsSwitch::Switch setting{
+        QLatin1String(settingKey), false, false,
+        QStringLiteral("keeps the computer awake while it hosts"),
+        QStringLiteral("lets the computer sleep as it would")};
 
     // hostRunning tells whether the host runs now: only then is a lock taken.
     HostKeepAwake(std::vector<std::unique_ptr<IdleInhibitor>> inhibitors,

@@ -5,13 +5,11 @@
 
 namespace Quorvel::HostSettings {
 
-bool stored(const char *key)
+bool stored(const SettingsSwitch::Switch &which)
 {
     const auto settings = SettingsFile::open();
     settings->sync();
-    // Both of the host's switches are off unless the user turned them on; one of them grants
-    // other devices the editing of the deck, so a value not understood is off as well.
-    return SettingsSwitch::readPermission(*settings, QLatin1String(key), false);
+    return SettingsSwitch::read(*settings, which);
 }
 
 void store(const char *key, bool value)

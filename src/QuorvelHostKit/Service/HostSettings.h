@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/SettingsSwitch.h"
+
 #include <QString>
 
 // The host's user settings: the INI file that the settings window writes and that a user or a
@@ -7,7 +9,7 @@
 // counts at the next read.
 namespace Quorvel::HostSettings {
 
-bool stored(const char *key);
+bool stored(const SettingsSwitch::Switch &which);
 void store(const char *key, bool value);
 // Where the settings live, as a user would look for them.
 QString filePath();

@@ -1,6 +1,7 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 
 #include "Platform/Files/FileRead.h"
+#include "Platform/Files/KeptAside.h"
 #include "Platform/Files/PendingWrite.h"
 #include "Platform/Files/PrivateFile.h"
 #include "QuorvelHostKit/HostKitLogging.h"
@@ -25,6 +26,8 @@ QString canonicalUuid(const QUuid &uuid)
     return uuid.toString(QUuid::WithoutBraces).toUpper();
 }
 
+// The file's text: UTF-8 throughout, a byte order mark before it passed over (an editor may
+// write one), none for anything else.
 std::optional<QString> strictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -46,18 +49,20 @@ TokenFile readTokenFile(const QString &path)
 {
     const FileRead file = FileRead::read(path, largestFileBytes);
     if (!file.bytes) {
-        if (file.error == ENOENT) {
+        if (file.missing()) {
             return {true, std::nullopt, {}};
         }
-        return {false, std::nullopt, PrivateFile::errorText(file.error)};
+        return {false, std::nullopt, file.problem()};
     }
     const std::optional<QString> text = strictUtf8(*file.bytes);
     if (!text) {
         return {false, std::nullopt, QStringLiteral("not UTF-8 text")};
     }
-    std::optional<PairingToken> code = PairingToken::parse(*text);
+    // Exactly a code: the symbols of a note beside it would join it, and devices paired with
+    // the code in the file would be refused.
+    std::optional<PairingToken> code = PairingToken::parseExact(*text);
     if (!code) {
-        return {false, std::nullopt, QStringLiteral("no valid pairing code")};
+        return {false, std::nullopt, QStringLiteral("not exactly one pairing code")};
     }
     return {false, std::move(code), {}};
 }
@@ -77,6 +82,12 @@ QString tokenFilePath()
 {
     const QString folder = folderPath();
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(tokenFileName);
+}
+
+QString hostIDFilePath()
+{
+    const QString folder = folderPath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(hostIDFileName);
 }
 
 PairingToken loadOrCreate(PendingWrite &tokenFile)
@@ -108,8 +119,10 @@ PairingToken loadOrCreate(PendingWrite &tokenFile)
                        qUtf8Printable(path), qUtf8Printable(file.problem));
             return PairingToken::generate();
         }
-        qCWarning(lcHostTokenStore, "Pairing token file %s is unusable (%s); kept it as %s",
+        qCWarning(lcHostTokenStore,
+                  "Pairing token file %s is unusable (%s); kept it as %s, and made a new code",
                   qUtf8Printable(path), qUtf8Printable(file.problem), qUtf8Printable(*keptAs));
+        KeptAside::instance().note(path, *keptAs, file.problem);
     }
     return createAndSave(tokenFile);
 }
@@ -155,11 +168,11 @@ QString hostID(PendingWrite &idFile)
     if (folder.isEmpty()) {
         return id;
     }
-    const QString path = folder + QLatin1Char('/') + QLatin1String(hostIDFileName);
+    const QString path = hostIDFilePath();
     const FileRead file = FileRead::read(path, largestFileBytes);
     QString problem;
     if (!file.bytes) {
-        problem = file.error == ENOENT ? QString() : PrivateFile::errorText(file.error);
+        problem = file.missing() ? QString() : file.problem();
     } else if (const std::optional<QString> text = strictUtf8(*file.bytes)) {
         const QString trimmed = text->trimmed();
         const QUuid uuid = QUuid::fromString(trimmed);
@@ -187,6 +200,7 @@ QString hostID(PendingWrite &idFile)
         }
         qCWarning(lcHostTokenStore, "Host id file %s is unusable (%s); kept it as %s",
                   qUtf8Printable(path), qUtf8Printable(problem), qUtf8Printable(*keptAs));
+        KeptAside::instance().note(path, *keptAs, problem);
     }
     // A failed write waits in idFile; the id of this run is the one to keep.
     idFile.write(path, id.toUtf8());

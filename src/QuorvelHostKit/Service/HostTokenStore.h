@@ -21,6 +21,7 @@ inline constexpr char hostIDFileName[] = "host-id";
 // The folder that holds the code file and the host id file ("Quorvel" in the data folder).
 QString folderPath();
 QString tokenFilePath();
+QString hostIDFilePath();
 
 // The code this run uses: from the environment, else the code file, else a new one. A missing
 // file gets a new code; a file that exists but cannot be read or holds no valid code is renamed

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -85,7 +86,7 @@ private slots:
 void PairingCodeFileTest::unreadableFileIsKeptAsideAndWhatCanBeReadStays_data()
 {
     QTest::addColumn<QByteArray>("stored");
-    // The file's mode, or 0 for a folder in its place.
+    // The file's mode; -1 for a folder in its place, -2 for a link to a file elsewhere.
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("problem");
     QTest::addColumn<QStringList>("stillPaired");
@@ -106,7 +107,36 @@ void PairingCodeFileTest::unreadableFileIsKeptAsideAndWhatCanBeReadStays_data()
     QTest::newRow("larger than any file of codes")
         << twoCodes + QByteArray(1024 * 1024, ' ') << 0600 << "larger than 1048576 bytes"
         << QStringList();
-    QTest::newRow("a folder") << QByteArray() << -1 << "Is a directory" << QStringList();
+    QTest::newRow("a folder") << QByteArray() << -1 << "a folder, not a file" << QStringList();
+    // Readers disagree on a key given twice (Qt's kept the last store alone, so the host whose
+    // code was in the first was "not paired", and the next write dropped it): both blocks of a
+    // store count, and an account given twice with two codes counts as neither.
+    const QByteArray studioEntry =
+        "\"studio-id\": {\"code\": \"ABCDEFGHJKMNPQRSTUVWXYZ2\", \"label\": \"Studio\"}";
+    const QByteArray atticEntry =
+        "\"attic-id\": {\"code\": \"23456789ABCDEFGHJKMNPQRS\", \"label\": \"Attic\"}";
+    const QByteArray otherStudio =
+        "\"studio-id\": {\"code\": \"ZYXWVUTSRQPNMKJHGFEDCBA9\", \"label\": \"Studio\"}";
+    const QByteArray store = "\"com.vantrel.quorvel.pairing\": ";
+    QTest::newRow("a store given twice, as two merged files")
+        << "{" + store + "{" + studioEntry + "},\n" + store + "{" + atticEntry + "}}" << 0600
+        << "not JSON: the key \"com.vantrel.quorvel.pairing\" is given twice" << both;
+    QTest::newRow("an account given twice with two codes")
+        << "{" + store + "{" + studioEntry + ", " + atticEntry + ", " + otherStudio + "}}" << 0600
+        << "not JSON: the key \"studio-id\" is given twice"
+        << QStringList{QStringLiteral("attic-id")};
+    QTest::newRow("an account given twice with one code")
+        << "{" + store + "{" + studioEntry + ", " + atticEntry + ", " + studioEntry + "}}" << 0600
+        << "not JSON: the key \"studio-id\" is given twice" << both;
+    // A code is exactly a code: the note's letters would have joined it.
+    QTest::newRow("a note after a code")
+        << QByteArray(twoCodes).replace("WXYZ2\"", "WXYZ2  # studio mac mini\"") << 0600
+        << "the code of \"studio-id\" in \"com.vantrel.quorvel.pairing\" is not exactly one "
+           "pairing code"
+        << QStringList{QStringLiteral("attic-id")};
+    // Read through and then replaced by a plain file, the link's target kept the old codes, and
+    // nothing said so.
+    QTest::newRow("a link to a file elsewhere") << twoCodes << -2 << "a symbolic link to" << both;
 }
 
 // Saving a code is what the program does first with the file (this computer's editor saves one
@@ -119,7 +149,12 @@ void PairingCodeFileTest::unreadableFileIsKeptAsideAndWhatCanBeReadStays()
     QFETCH(QString, problem);
     QFETCH(QStringList, stillPaired);
     const PairingCodeFile file;
-    if (mode < 0) {
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("codes"));
+    if (mode == -2) {
+        QVERIFY(writeFile(target, stored));
+        QVERIFY(QFile::link(target, file.path()));
+    } else if (mode < 0) {
         QVERIFY(QDir().mkpath(file.path()));
     } else {
         QVERIFY(writeFile(file.path(), stored));
@@ -152,7 +187,11 @@ void PairingCodeFileTest::unreadableFileIsKeptAsideAndWhatCanBeReadStays()
     QCOMPARE(kept.size(), 1);
     const QString keptPath = dataFolder() + u'/' + kept.first();
     QCOMPARE(file.keptAside(), std::optional(keptPath));
-    if (mode < 0) {
+    if (mode == -2) {
+        QCOMPARE(QFileInfo(keptPath).symLinkTarget(), target);
+        QCOMPARE(readFile(target), stored);
+        QVERIFY(!QFileInfo(file.path()).isSymLink());
+    } else if (mode < 0) {
         QVERIFY(QFileInfo(keptPath).isDir());
     } else {
         QCOMPARE(::chmod(QFile::encodeName(keptPath).constData(), 0600), 0);

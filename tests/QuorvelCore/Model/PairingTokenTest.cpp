@@ -65,6 +65,40 @@ private slots:
             QCOMPARE(parsed->normalized(), normalized);
     }
 
+    // What a file of the program holds is exactly one code, or none: what a person types may
+    // surround the code with anything, a file may not.
+    void parsesAStoredCodeExactly_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("normalized");
+        const QString none;
+        QTest::newRow("its symbols") << code24 << code24;
+        QTest::newRow("display text") << "ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2" << code24;
+        QTest::newRow("lower case, blanks around it") << "\t abcd-efgh-jkmn-pqrs-tuvw-xyz2\r\n"
+                                                      << code24;
+        QTest::newRow("exactly 16 symbols") << code16 << code16;
+        QTest::newRow("15 symbols") << "ABCDEFGHJKMNPQR" << none;
+        QTest::newRow("a note after it")
+            << "PPPP-QQQQ-RRRR-SSSS-TTTT-UUUU   # studio mac mini" << none;
+        QTest::newRow("a space inside") << "ABCD EFGH JKMN PQRS TUVW XYZ2" << none;
+        QTest::newRow("a look-alike inside") << "ABCDEFGHJKMNPQRSTUVWXYZ0" << none;
+        QTest::newRow("a dash at the start") << "-ABCD-EFGH-JKMN-PQRS" << none;
+        QTest::newRow("two dashes") << "ABCD--EFGH-JKMN-PQRS" << none;
+        QTest::newRow("a dash at the end") << "ABCD-EFGH-JKMN-PQRS-" << none;
+        QTest::newRow("the Kelvin sign") << "ABCDEFGHJ\u212aMNPQRS" << none;
+        QTest::newRow("empty") << "" << none;
+    }
+
+    void parsesAStoredCodeExactly()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, normalized);
+        const std::optional<PairingToken> parsed = PairingToken::parseExact(input);
+        QCOMPARE(parsed.has_value(), !normalized.isEmpty());
+        if (parsed)
+            QCOMPARE(parsed->normalized(), normalized);
+    }
+
     void generatesCodesOfTheAlphabet()
     {
         const QString alphabet = QString::fromLatin1(PairingToken::alphabet);

@@ -7,10 +7,40 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <ctime>
+#include <dlfcn.h>
+#include <sys/timerfd.h>
 
 using namespace Quorvel;
 using namespace std::chrono_literals;
+
+namespace {
+
+// While above 1, every time this program hands to timerfd_settime is divided by it, as tools
+// that make a program's clock run faster do (libfaketime's "x10"): a test of what such a tool
+// does to the waits, with no tool of its own.
+std::atomic<long> clockSpeedUp{1};
+
+} // namespace
+
+// Stands between the program's libraries and the C library's timerfd_settime in this test
+// program: the program's definition is found first.
+extern "C" int timerfd_settime(int fd, int flags, const itimerspec *value, itimerspec *old)
+{
+    using Next = int (*)(int, int, const itimerspec *, itimerspec *);
+    static const auto next = reinterpret_cast<Next>(::dlsym(RTLD_NEXT, "timerfd_settime"));
+    const long speedUp = clockSpeedUp.load();
+    if (speedUp <= 1 || !value)
+        return next(fd, flags, value, old);
+    constexpr long long perSecond = 1'000'000'000;
+    const long long scaled =
+        (value->it_value.tv_sec * perSecond + value->it_value.tv_nsec) / speedUp;
+    itimerspec faster = *value;
+    faster.it_value.tv_sec = time_t(scaled / perSecond);
+    faster.it_value.tv_nsec = long(scaled % perSecond);
+    return next(fd, flags, &faster, old);
+}
 
 class SleepCountingTimerTest : public QObject {
     Q_OBJECT
@@ -67,6 +97,20 @@ private slots:
         witness.start(50ms);
         QTRY_COMPARE(witnessed.count(), 1);
         QCOMPARE(ends.count(), 1);
+    }
+
+    // A wait asked to end at once ends also under a tool that makes the clock run faster. Armed
+    // for a nanosecond, it was shortened to zero, which disarms the kernel's timer: the check it
+    // started never ran.
+    void aWaitAtOnceEndsUnderAFasterClock()
+    {
+        SleepCountingTimer timer;
+        QVERIFY(timer.countsSleep());
+        QSignalSpy ends(&timer, &SleepCountingTimer::timeout);
+        clockSpeedUp = 10;
+        timer.start(0ms);
+        clockSpeedUp = 1;
+        QTRY_COMPARE(ends.count(), 1);
     }
 
     // The wait runs on the clock that goes on while the computer sleeps.

@@ -79,7 +79,8 @@ QMap<QString, QByteArray> contents(const QString &folder)
 
 // The history folder is the program's own: a device's save copies the deck into it and prunes
 // only copies the program named, and anything other than a real folder at its path is left as it
-// is, never followed, whatever it points to; the save itself goes on without a copy.
+// is, never followed, whatever it points to. A deck is never replaced without a copy: where none
+// can be kept, the save is refused with why.
 class DeckHistoryTest : public QObject {
     Q_OBJECT
 
@@ -88,7 +89,7 @@ private slots:
     void aSaveTouchesOnlyTheProgramsOwnCopies();
 };
 
-enum class Shape { realFolder, linkToAFolder, linkToNothing, fileInItsPlace };
+enum class Shape { realFolder, linkToAFolder, linkToNothing, fileInItsPlace, readOnlyFolder };
 
 void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies_data()
 {
@@ -98,6 +99,7 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies_data()
     QTest::newRow("a link to the user's folder") << Shape::linkToAFolder << false;
     QTest::newRow("a link to nothing") << Shape::linkToNothing << false;
     QTest::newRow("a file in its place") << Shape::fileInItsPlace << false;
+    QTest::newRow("a folder the program may not write in") << Shape::readOnlyFolder << false;
 }
 
 void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
@@ -138,7 +140,14 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
         QVERIFY(writeFile(history, "the user's own file"));
         usersPlace = QFileInfo(history).path();
         break;
+    case Shape::readOnlyFolder:
+        QVERIFY(QDir().mkpath(history));
+        QVERIFY(writeNotes(history));
+        QVERIFY(QFile::setPermissions(history, QFile::ReadOwner | QFile::ExeOwner));
+        break;
     }
+    const PermissionsBind permissions;
+    QVERIFY(permissions.bound());
     const QMap<QString, QByteArray> usersBefore = contents(usersPlace);
     const QMap<QString, QByteArray> historyBefore = contents(history);
 
@@ -156,10 +165,9 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
     } else {
         QCOMPARE(contents(usersPlace), usersBefore);
     }
-    // A save never fails because of its history.
-    QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
-    QCOMPARE(host.coordinator().deckInForce().deck(), secondDeck());
     if (copied) {
+        QVERIFY2(result->ok, qPrintable(result->problems.join(u' ')));
+        QCOMPARE(host.coordinator().deckInForce().deck(), secondDeck());
         // Older copies beyond those kept went, the new copy holds the deck as it was, and
         // nothing else in the folder changed.
         QMap<QString, QByteArray> after = contents(history);
@@ -179,12 +187,26 @@ void DeckHistoryTest::aSaveTouchesOnlyTheProgramsOwnCopies()
         QCOMPARE(after, foreignBefore);
         return;
     }
-    // The log says why there is no copy, and where.
-    QVERIFY(log.mentions(QStringLiteral("without a copy of it as it was: can't keep a copy of the "
-                                        "deck in ") +
-                         history + QStringLiteral(": something other than a folder")));
+    // No copy could be kept, so the deck was not replaced: the device that saved hears why and
+    // where, and so does the log. Before, the deck was replaced with no copy of it and the editor
+    // said "Saved".
+    QVERIFY(!result->ok);
+    QCOMPARE(result->problems.size(), 1);
+    const QString problem = result->problems.first();
+    QVERIFY2(problem.contains(QStringLiteral("can't keep a copy of the deck in ") + history +
+                              (shape == Shape::readOnlyFolder
+                                   ? QStringLiteral(": Permission denied")
+                                   : QStringLiteral(": something other than a folder"))),
+             qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("so the actions were left as they were")),
+             qPrintable(problem));
+    QCOMPARE(readFile(host.deckPath()), before);
+    QCOMPARE(host.coordinator().deckInForce().deck(), firstDeck());
+    QVERIFY(
+        log.mentions(QStringLiteral("Couldn't save the actions from Phone: can't keep a copy")));
     QCOMPARE(contents(history), historyBefore);
-    QVERIFY(shape == Shape::fileInItsPlace || QFileInfo(history).isSymLink());
+    QVERIFY(shape == Shape::fileInItsPlace || shape == Shape::readOnlyFolder ||
+            QFileInfo(history).isSymLink());
     QVERIFY(!QFileInfo::exists(users.filePath("history")));
 }
 

@@ -11,11 +11,15 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <utime.h>
 
 using namespace std::chrono_literals;
 using Quorvel::DeckWatcher;
+using Quorvel::FileRead;
 using Quorvel::TestFiles::bytesReadByThisProcess;
+using Quorvel::TestFiles::makeZeroDevice;
+using Quorvel::TestFiles::PermissionsBind;
 using Quorvel::TestFiles::writeByRename;
 using Quorvel::TestFiles::writeFile;
 using Quorvel::TestFiles::writeSparseFile;
@@ -30,6 +34,8 @@ constexpr auto shortDebounce = 150ms;
 constexpr auto burstDebounce = 1s;
 // Short, so that poll tests finish quickly.
 constexpr auto quickPoll = 100ms;
+// Larger than any file the tests write as a deck.
+constexpr qsizetype largestDeck = 1000;
 
 } // namespace
 
@@ -48,8 +54,8 @@ private slots:
     void withoutInitialBytesFirstReadIsReported();
     void pollRunsWhenFolderCannotBeWatched();
     void nothingReportedAfterStop();
-    void fileTooLargeIsToldOnceAndNeverRead_data();
-    void fileTooLargeIsToldOnceAndNeverRead();
+    void aFileThatCantBeReadIsToldOnceAndNeverRead_data();
+    void aFileThatCantBeReadIsToldOnceAndNeverRead();
 
 private:
     std::unique_ptr<DeckWatcher> makeWatcher(std::optional<QByteArray> initial,
@@ -72,7 +78,7 @@ std::unique_ptr<DeckWatcher> DeckWatcherTest::makeWatcher(std::optional<QByteArr
                                                           DeckWatcher::Timings timings)
 {
     auto watcher = std::make_unique<DeckWatcher>(
-        QUrl::fromLocalFile(m_deckPath), std::move(initial),
+        QUrl::fromLocalFile(m_deckPath), largestDeck, std::move(initial),
         [this](const QByteArray &bytes) { m_reports.append(bytes); }, timings);
     watcher->start();
     return watcher;
@@ -187,51 +193,86 @@ void DeckWatcherTest::nothingReportedAfterStop()
     QVERIFY(m_reports.isEmpty());
 }
 
-void DeckWatcherTest::fileTooLargeIsToldOnceAndNeverRead_data()
+void DeckWatcherTest::aFileThatCantBeReadIsToldOnceAndNeverRead_data()
 {
-    QTest::addColumn<bool>("tooLargeAtStart");
-    QTest::newRow("made too large after the start") << false;
-    QTest::newRow("too large at the start, as the owner knows") << true;
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QString>("problem");
+    const QString tooLarge = QStringLiteral("larger than 1000 bytes (1073741824 bytes)");
+    QTest::newRow("too large, made so after the start") << "huge" << false << tooLarge;
+    QTest::newRow("too large at the start, as the owner knows") << "huge" << true << tooLarge;
+    // Before, only a regular file's size was looked at: each check read 16 MiB of the device.
+    QTest::newRow("a link to a device") << "device" << false << "a device, not a file";
+    QTest::newRow("a named pipe without a writer") << "pipe" << false << "a named pipe, not a file";
+    QTest::newRow("a folder") << "folder" << false << "a folder, not a file";
+    QTest::newRow("no permission to read it") << "mode 000" << false << "Permission denied";
 }
 
-// A file over the size the owner reads is told as too large once, however often it is checked,
-// and never read; whatever the file holds once it can be read again is reported, also the
-// bytes it held before.
-void DeckWatcherTest::fileTooLargeIsToldOnceAndNeverRead()
+// A file that can't be read as it stands is told once, however often it is checked, and never
+// read; whatever the file holds once it can be read again is reported, also the bytes it held
+// before.
+void DeckWatcherTest::aFileThatCantBeReadIsToldOnceAndNeverRead()
 {
-    QFETCH(bool, tooLargeAtStart);
-    constexpr qint64 largest = 1000;
+    QFETCH(QString, form);
+    QFETCH(bool, atStart);
+    QFETCH(QString, problem);
     constexpr qint64 huge = qint64(1) << 30;
-    if (tooLargeAtStart)
-        QVERIFY(writeSparseFile(m_deckPath, huge));
+    // Made beside it and renamed over it, as an editor or a script would, so that no check sees
+    // it half made.
+    const QString beside = m_dir->filePath("beside");
+    const auto place = [&] {
+        if (form == QLatin1String("huge"))
+            return writeSparseFile(beside, huge);
+        if (form == QLatin1String("device")) {
+            const QString device = m_dir->filePath("zero");
+            return makeZeroDevice(device) && QFile::link(device, beside);
+        }
+        if (form == QLatin1String("pipe"))
+            return ::mkfifo(QFile::encodeName(beside).constData(), 0600) == 0;
+        if (form == QLatin1String("folder"))
+            return QDir().mkpath(beside);
+        return writeFile(beside, "one") && QFile::setPermissions(beside, {});
+    };
+    const auto putInPlace = [&] {
+        // A folder can't be renamed over a file: the file goes first.
+        if (form == QLatin1String("folder"))
+            QFile::remove(m_deckPath);
+        return place() && ::rename(QFile::encodeName(beside).constData(),
+                                   QFile::encodeName(m_deckPath).constData()) == 0;
+    };
+    if (form == QLatin1String("device") && ::geteuid() != 0)
+        QSKIP("devices are made by root alone");
+    if (atStart)
+        QVERIFY(putInPlace());
     else
         QVERIFY(writeFile(m_deckPath, "one"));
-    DeckWatcher watcher(QUrl::fromLocalFile(m_deckPath),
-                        tooLargeAtStart ? std::nullopt : std::optional<QByteArray>("one"),
+    const PermissionsBind permissions;
+    QVERIFY(permissions.bound());
+    DeckWatcher watcher(QUrl::fromLocalFile(m_deckPath), largestDeck,
+                        atStart ? std::nullopt : std::optional<QByteArray>("one"),
                         [this](const QByteArray &bytes) { m_reports.append(bytes); },
                         {shortDebounce, quickPoll});
-    QList<std::optional<qint64>> told;
-    watcher.setLargestFile(
-        largest, [&told](std::optional<qint64> size) { told.append(size); }, tooLargeAtStart);
+    QStringList told;
+    watcher.onRefused([&told](const FileRead &refused) { told.append(refused.problem()); },
+                      atStart);
     QSignalSpy checks(&watcher, &DeckWatcher::checked);
     const qint64 readBefore = bytesReadByThisProcess();
     watcher.start();
-    if (!tooLargeAtStart) {
-        QTest::ignoreMessage(QtInfoMsg, "deck.json changed on disk and is too large to read");
-        // Made beside it and renamed over it, so that no check sees it half made.
-        const QString beside = m_dir->filePath("huge");
-        QVERIFY(writeSparseFile(beside, huge));
-        QCOMPARE(::rename(QFile::encodeName(beside).constData(),
-                          QFile::encodeName(m_deckPath).constData()),
-                 0);
+    if (!atStart) {
+        QTest::ignoreMessage(QtInfoMsg, "deck.json changed on disk and can't be read as it stands");
+        QVERIFY(putInPlace());
     }
     QTRY_VERIFY(checks.count() >= 4);
-    QCOMPARE(told,
-             tooLargeAtStart ? QList<std::optional<qint64>>{} : QList<std::optional<qint64>>{huge});
+    QCOMPARE(told, atStart ? QStringList() : QStringList{problem});
     QVERIFY(m_reports.isEmpty());
-    QVERIFY(bytesReadByThisProcess() - readBefore < huge / 4);
+    QVERIFY(bytesReadByThisProcess() - readBefore < 64 * 1024);
 
     QTest::ignoreMessage(QtInfoMsg, "deck.json changed on disk");
+    // An editor's save replaces what is there (a link among them, which it would write through).
+    if (form == QLatin1String("folder"))
+        QVERIFY(QDir(m_deckPath).removeRecursively());
+    else
+        QVERIFY(QFile::remove(m_deckPath));
     QVERIFY(writeByRename(m_deckPath, "one"));
     QTRY_COMPARE(m_reports, QList<QByteArray>{"one"});
 }

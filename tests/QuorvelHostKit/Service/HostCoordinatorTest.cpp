@@ -10,6 +10,7 @@
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostDisplayName.h"
 #include "QuorvelHostKit/Service/HostTokenStore.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,8 @@ private slots:
     void editingValueNotUnderstoodIsOffAndLeftAlone_data();
     void editingValueNotUnderstoodIsOffAndLeftAlone();
     void ownSettingsWritesAreNoOutsideEdits();
+    void settingsFileThatCantBeReadWhileHostingIsKeptAsideUnread_data();
+    void settingsFileThatCantBeReadWhileHostingIsKeptAsideUnread();
     void keepAwakeWhileStoppedOnlyStores();
     void rotatingTheCodeForgetsDevices();
     void activityKeepsNewestTwoHundred();
@@ -647,6 +650,76 @@ void HostCoordinatorTest::ownSettingsWritesAreNoOutsideEdits()
     }
     QTRY_VERIFY(coordinator->editingSetting().allowed());
     QCOMPARE(log.lines().filter("Quorvel.ini changed on disk").size(), 1);
+}
+
+void HostCoordinatorTest::settingsFileThatCantBeReadWhileHostingIsKeptAsideUnread_data()
+{
+    QTest::addColumn<QString>("form");
+    // Before, the watcher of the editing setting read the file with no limit at every change
+    // and poll: a link to /dev/zero held the program for minutes and took gigabytes.
+    QTest::newRow("a link to a device") << QStringLiteral("device");
+    QTest::newRow("a sparse file of 2 GiB") << QStringLiteral("huge");
+    QTest::newRow("a named pipe with a writer") << QStringLiteral("pipe");
+}
+
+// The settings file replaced by something that can't be read as it stands while the host runs
+// (renamed over it, as `ln -sf /dev/zero Quorvel.ini.t && mv -T Quorvel.ini.t Quorvel.ini`
+// does): it is never read, it is kept aside once and said so, editing counts as off, and the
+// host goes on answering.
+void HostCoordinatorTest::settingsFileThatCantBeReadWhileHostingIsKeptAsideUnread()
+{
+    QFETCH(QString, form);
+    if (form == QLatin1String("device") && ::geteuid() != 0)
+        QSKIP("devices are made by root alone");
+    auto coordinator = startedCoordinator();
+    QTRY_VERIFY(coordinator->port().has_value());
+    coordinator->editingSetting().setAllowed(true);
+    QSignalSpy checks(coordinator->editingSetting().watcher(), &DeckWatcher::checked);
+
+    QTemporaryDir elsewhere;
+    const QString beside = settingsPath() + QStringLiteral(".t");
+    const QByteArray besideName = QFile::encodeName(beside);
+    int writer = -1;
+    if (form == QLatin1String("device")) {
+        const QString device = elsewhere.filePath(QStringLiteral("zero"));
+        QVERIFY(TestFiles::makeZeroDevice(device));
+        QVERIFY(QFile::link(device, beside));
+    } else if (form == QLatin1String("huge")) {
+        QVERIFY(TestFiles::writeSparseFile(beside, qint64(2) << 30));
+    } else {
+        QCOMPARE(::mkfifo(besideName.constData(), 0600), 0);
+        writer = ::open(besideName.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        const QByteArray bytes(4096, 'x');
+        QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    }
+    const auto keptAside = [] {
+        return QDir(QFileInfo(settingsPath()).path())
+            .entryList({QStringLiteral("Quorvel.ini.unusable-*")},
+                       QDir::AllEntries | QDir::System | QDir::Hidden);
+    };
+    const QStringList keptBefore = keptAside();
+    LogCapture log;
+    const qint64 readBefore = TestFiles::bytesReadByThisProcess();
+    QCOMPARE(::rename(besideName.constData(), QFile::encodeName(settingsPath()).constData()), 0);
+
+    QTRY_VERIFY(!coordinator->editingSetting().allowed());
+    const int checksThen = int(checks.count());
+    QTRY_VERIFY(checks.count() >= checksThen + 2);
+    QVERIFY(TestFiles::bytesReadByThisProcess() - readBefore < 1024 * 1024);
+    QCOMPARE(log.lines().filter(QStringLiteral("can't be read as it stands")).size(), 1);
+    QStringList kept = keptAside();
+    for (const QString &earlier : keptBefore)
+        kept.removeOne(earlier);
+    QCOMPARE(kept.size(), 1);
+    const QFileInfo keptFile(QFileInfo(settingsPath()).path() + u'/' + kept.first());
+    QCOMPARE(keptFile.isSymLink(), form == QLatin1String("device"));
+    if (form == QLatin1String("huge"))
+        QCOMPARE(keptFile.size(), qint64(2) << 30);
+    QVERIFY(!coordinator->hostInfo(QUuid::createUuid()).deckEditingAllowed);
+    QCOMPARE(statusFile().value("deck_editing_allowed").toBool(), false);
+    if (writer >= 0)
+        ::close(writer);
 }
 
 void HostCoordinatorTest::keepAwakeWhileStoppedOnlyStores()

@@ -1,6 +1,7 @@
 #include "QuorvelHostKit/Service/HostTokenStore.h"
 #include "TestEntry.h"
 
+#include "Platform/Files/KeptAside.h"
 #include "Platform/Files/PendingWrite.h"
 #include "TestFiles.h"
 
@@ -120,6 +121,8 @@ private slots:
         QTest::newRow("plain") << sampleCode.toUtf8();
         QTest::newRow("display form") << QByteArray("ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2");
         QTest::newRow("lower case with newline") << QByteArray("abcdefghjkmnpqrstuvwxyz2\n");
+        QTest::newRow("an editor's mark and line end")
+            << QByteArray("\xEF\xBB\xBF ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2\r\n");
     }
 
     void codeFileIsReadAsItStands()
@@ -151,6 +154,15 @@ private slots:
         QTest::newRow("not UTF-8") << QByteArray("ABCDEFGHJKMNPQRS\xff\xfe") << false;
         QTest::newRow("far too large") << QByteArray(1024 * 1024, 'A') << false;
         QTest::newRow("unreadable (a folder)") << QByteArray() << true;
+        // Before, every symbol of the alphabet in the file was kept: a note's letters joined the
+        // code, the host ran with another code, and every paired remote was refused.
+        QTest::newRow("a note after the code")
+            << QByteArray("PPPP-QQQQ-RRRR-SSSS-TTTT-UUUU   # studio mac mini\n") << false;
+        QTest::newRow("a note on a line of its own")
+            << QByteArray("# studio\nABCD-EFGH-JKMN-PQRS-TUVW-XYZ2\n") << false;
+        QTest::newRow("two codes")
+            << QByteArray("ABCDEFGHJKMNPQRSTUVWXYZ2\nABCDEFGHJKMNPQRSTUVWXYZ3") << false;
+        QTest::newRow("a space inside") << QByteArray("ABCD EFGH JKMN PQRS TUVW XYZ2") << false;
     }
 
     void unusableFileIsKeptAside()
@@ -167,14 +179,19 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^Pairing token file .* is "
                                                                "unusable \\(.*\\); kept it as ")));
+        KeptAside::instance().clear();
         const PairingToken code = loadOrCreate();
         verifyFreshCodeFile(code);
+        // Told where the user acts: the host's pairing code block reads this.
+        const std::optional<KeptAside::File> told = KeptAside::instance().from(path);
+        QVERIFY(told.has_value());
 
         const QStringList kept = QDir(HostTokenStore::folderPath())
                                      .entryList({QStringLiteral("pairing-token.unusable-*")},
                                                 QDir::AllEntries | QDir::NoDotAndDotDot);
         QCOMPARE(kept.size(), 1);
         const QString keptPath = HostTokenStore::folderPath() + QLatin1Char('/') + kept.first();
+        QCOMPARE(told->keptAs, keptPath);
         if (asFolder) {
             QVERIFY(QFileInfo(keptPath).isDir());
         } else {
