@@ -11,6 +11,7 @@
 #include "QuorvelWidgets/Divider.h"
 #include "QuorvelWidgets/FirstTabStop.h"
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QApplication>
 #include <QStackedLayout>
@@ -68,7 +69,6 @@ ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditD
       m_edit(new BorderlessButton(QStringLiteral("Edit Actions\u2026"), TextStyle::caption,
                                   StatusTone::none, this))
 {
-    setFixedWidth(surfaceWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(rootStackSpacing);
@@ -103,6 +103,13 @@ ClientRootView::ClientRootView(ClientModel *model, std::function<void()> onEditD
         connect(&m_model->finder(), &HostFinder::hostsChanged, this, &ClientRootView::refresh);
     }
     refresh();
+}
+
+QSize ClientRootView::sizeHint() const
+{
+    const int width = widthForFont(surfaceWidth, font());
+    const int height = heightForWidth(width);
+    return {width, height >= 0 ? height : QWidget::sizeHint().height()};
 }
 
 QString ClientRootView::noticeText() const

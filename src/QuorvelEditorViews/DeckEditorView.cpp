@@ -439,7 +439,9 @@ QString DeckEditorView::subtitleText() const
 
 QString DeckEditorView::footerText() const
 {
-    return m_message->isVisibleTo(this) ? m_message->text() : m_summary->text();
+    if (m_message->isVisibleTo(this))
+        return m_message->text();
+    return m_summary->isVisibleTo(this) ? m_summary->text() : QString();
 }
 
 QList<ControlCard *> DeckEditorView::cards() const
@@ -577,7 +579,8 @@ void DeckEditorView::refresh()
 
     const auto &message = m_model.saveMessage();
     m_message->setVisible(message.has_value());
-    m_summary->setVisible(!message);
+    // Before the deck arrives there is nothing to say of it: neither a title nor changes.
+    m_summary->setVisible(!message && m_model.hasDeck());
     if (message)
         m_message->set(message->ok ? QStringLiteral("checkmark.circle.fill")
                                    : QStringLiteral("xmark.octagon.fill"),

@@ -3,6 +3,7 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelWidgets/SymbolLabel.h"
+#include "QuorvelWidgets/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -19,7 +20,8 @@ constexpr int problemLines = 4;
 
 DeckEditingView::DeckEditingView(HostCoordinator *coordinator, QWidget *parent)
     : QWidget(parent), m_coordinator(coordinator),
-      m_switch(new QCheckBox(QStringLiteral("Allow editing actions from other devices"), this)),
+      m_switch(new WrappingCheckBox(QStringLiteral("Allow editing actions from other devices"),
+                                    this)),
       m_explanation(new PlainLabel({}, TextStyle::caption2, StatusTone::secondary, this)),
       m_problem(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), {},
                                 TextStyle::caption2, StatusTone::orange, this))

@@ -101,7 +101,8 @@ int DeckEditorModel::unsavedChangeCount() const
 
 QStringList DeckEditorModel::deckNameProblems() const
 {
-    if (isBlankTitle(m_deckName))
+    // Before a deck is loaded there is no title to be blank.
+    if (hasDeck() && isBlankTitle(m_deckName))
         return {untitledProblem};
     return {};
 }
