@@ -93,13 +93,14 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const int titleHeight = fontMetrics().height();
     const int iconTop = m_hasBadge ? (titleHeight - rowIconSide) / 2 : (height() - rowIconSide) / 2;
-    if (!isEnabled()) {
-        painter.setOpacity(0.5);
-    }
     // Fetched as drawn, so that it follows the icon theme and ink of the palette of the moment.
-    painter.drawPixmap((iconFrame - rowIconSide) / 2, qMax(0, iconTop),
-                       SymbolIcons::pixmap(m_symbol, rowIconSide));
-    painter.setOpacity(1.0);
+    // A busy (disabled) row's icon is the icon's disabled picture, which the icon table keeps at
+    // 3:1 as disabled text is kept; drawn at half opacity it read at 2.98:1 on a light window.
+    const QPixmap icon = isEnabled() ? SymbolIcons::pixmap(m_symbol, rowIconSide)
+                                     : SymbolIcons::icon(m_symbol).pixmap(
+                                           QSize(rowIconSide, rowIconSide), devicePixelRatioF(),
+                                           QIcon::Disabled);
+    painter.drawPixmap((iconFrame - rowIconSide) / 2, qMax(0, iconTop), icon);
 
     const int textLeft = iconFrame + iconSpacing;
     const int textWidth = width() - textLeft;

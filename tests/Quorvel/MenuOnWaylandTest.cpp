@@ -120,12 +120,15 @@ QImage compositorPicture()
 
 // Empty when the compositor shows the whole window, frame and all; else what it shows of it.
 // The window's rows are those with a run of pixels unlike the desktop's (the colour of most
-// pixels) at least as wide as the window: the pointer's picture is narrower.
-QString wholeOnScreen(const AppMenu *menu)
+// pixels) at least as wide as the window: the pointer's picture is narrower. With
+// QUORVEL_WAYLAND_SHOTS naming a folder, the picture is kept there as shot.png.
+QString wholeOnScreen(const AppMenu *menu, const QString &shot)
 {
     const QImage picture = compositorPicture().convertToFormat(QImage::Format_RGB32);
     if (picture.isNull())
         return QStringLiteral("no picture of the screen");
+    if (const QString folder = qEnvironmentVariable("QUORVEL_WAYLAND_SHOTS"); !folder.isEmpty())
+        picture.save(QDir(folder).filePath(shot + QStringLiteral(".png")));
     QHash<QRgb, int> counts;
     for (int y = 0; y < picture.height(); y += 8) {
         for (int x = 0; x < picture.width(); x += 8)
@@ -229,9 +232,10 @@ void MenuOnWaylandTest::theMenuWindowShowsWhatArrivesWhole()
     auto *const menu = static_cast<AppMenu *>(presence->menuWindow());
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu, settleLimitMs));
-    const auto shownWhole = [menu](QString *why) {
+    QString stage = QStringLiteral("opened");
+    const auto shownWhole = [menu, &change, &stage](QString *why) {
         const QStringList cut = notShown(menu);
-        const QString picture = wholeOnScreen(menu);
+        const QString picture = wholeOnScreen(menu, change + u'-' + stage);
         *why = QStringLiteral("%1 px tall; not shown: %2; on the screen: %3")
                    .arg(menu->height())
                    .arg(cut.join(QStringLiteral(", ")), picture);
@@ -268,11 +272,13 @@ void MenuOnWaylandTest::theMenuWindowShowsWhatArrivesWhole()
     }
     // What it shows now has reached the window.
     QVERIFY(settleLayouts());
+    stage = QStringLiteral("grown");
     QTRY_VERIFY2_WITH_TIMEOUT(shownWhole(&why) && menu->height() > opened, qPrintable(why),
                               settleLimitMs);
 
     // Opened again, the compositor places it anew, whole as before.
     const int grown = menu->height();
+    stage = QStringLiteral("opened-again");
     menu->hide();
     presence->showMenu();
     QVERIFY(QTest::qWaitForWindowExposed(menu, settleLimitMs));

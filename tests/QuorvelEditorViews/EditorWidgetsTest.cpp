@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -260,6 +262,31 @@ private slots:
         QTest::mouseClick(bolt, Qt::LeftButton);
         QCOMPARE(picked.takeFirst().at(0).toString(), QStringLiteral("bolt.circle"));
         QCOMPARE(picker.icon(), QStringLiteral("bolt.circle"));
+    }
+
+    void iconPickerScrollsOnlyWhatOverflows_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("every icon") << QString() << true;
+        QTest::newRow("one row") << QStringLiteral("CIRCLE") << false;
+        QTest::newRow("no match") << QStringLiteral("no such icon") << false;
+    }
+
+    // With no icon matching the search, the empty grid kept the scroll bar of the search before.
+    void iconPickerScrollsOnlyWhatOverflows()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, scrolls);
+        IconPicker picker(QStringLiteral("clock"));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto *scroll = picker.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QTest::keyClicks(picker.searchField(), search);
+        QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
     }
 
     // Numbers are read as the user writes them: a German user types a decimal comma.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTest>
 
@@ -374,12 +375,30 @@ inline QStringList textsOverEachOther(QWidget *window)
 }
 
 // Controls given less room than they need, boxes that cannot grow to the lines their text wraps
-// to, and parts of the window that lie outside it (a part in a scrolled view may lie outside the
-// view: the view scrolls to it).
+// to, parts of the window that lie outside it (a part in a scrolled view may lie outside the
+// view: the view scrolls to it), a page wider than a view that does not scroll sideways (cut at
+// the right; Tab scrolled it sideways to what lay beyond), and a window wider than the screen.
 inline QStringList cramped(QWidget *window)
 {
     QStringList found;
+    if (const QScreen *screen = window->screen();
+        screen && window->frameGeometry().width() > screen->availableGeometry().width())
+        found.append(QStringLiteral("the window: %1 px wide on a %2 px screen")
+                         .arg(window->frameGeometry().width())
+                         .arg(screen->availableGeometry().width()));
     for (QWidget *widget : shownWidgets(window)) {
+        if (const auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+            area && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+            for (const QWidget *page : area->viewport()->findChildren<QWidget *>(
+                     QString(), Qt::FindDirectChildrenOnly)) {
+                if (page->isVisible() && page->width() > area->viewport()->width())
+                    found.append(FocusMark::describe(widget) +
+                                 QStringLiteral(": a page %1 px wide in a view of %2 px that "
+                                                "does not scroll sideways")
+                                     .arg(page->width())
+                                     .arg(area->viewport()->width()));
+            }
+        }
         if (widget == window)
             continue;
         const bool control = qobject_cast<QAbstractButton *>(widget) ||
