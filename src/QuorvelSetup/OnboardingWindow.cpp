@@ -8,11 +8,13 @@
 #include "QuorvelSetup/RemoteStepPage.h"
 #include "QuorvelSetup/WelcomePage.h"
 #include "QuorvelWidgets/Divider.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -37,7 +39,11 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
       m_primary(new QPushButton)
 {
     setWindowTitle(windowTitleText);
-    setFixedSize(fixedSize);
+    // Within the screen, however large the font.
+    QSize size = sizeFor(font());
+    if (const QScreen *where = screen())
+        size = size.boundedTo(where->availableGeometry().size());
+    setFixedSize(size);
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +73,11 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
     connect(&model.session().facts(), &HostFacts::hostInfoChanged, this,
             &OnboardingWindow::refresh);
     refresh();
+}
+
+QSize OnboardingWindow::sizeFor(const QFont &font)
+{
+    return {widthForFont(fixedSize.width(), font), widthForFont(fixedSize.height(), font)};
 }
 
 QString OnboardingWindow::formKey() const

@@ -20,7 +20,10 @@ class OnboardingWindow : public QDialog {
 
 public:
     static inline const QString windowTitleText = QStringLiteral("Set Up Quorvel");
+    // The window's fixed size at an ordinary font; larger in step with a larger font, so that
+    // its pages hold the same words (widthForFont).
     static constexpr QSize fixedSize{560, 520};
+    static QSize sizeFor(const QFont &font);
 
     struct Options {
         // Whether the desktop shows a system tray when the window opens; the done step says how

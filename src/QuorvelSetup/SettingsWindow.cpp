@@ -9,15 +9,29 @@
 
 namespace Quorvel {
 
+namespace {
+
+// The tabs, never smaller than the window's least size and never smaller than their pages can
+// be: a minimum size set on them would stand for the pages' own, and a page grown wider by a
+// larger font was cut at the window's edge.
+class SettingsTabs : public QTabWidget {
+public:
+    QSize minimumSizeHint() const override
+    {
+        return QTabWidget::minimumSizeHint().expandedTo(SettingsWindow::minimumTabSize);
+    }
+};
+
+} // namespace
+
 SettingsWindow::SettingsWindow(AppState &app, Services services, QWidget *parent)
-    : QWidget(parent), m_tabs(new QTabWidget),
+    : QWidget(parent), m_tabs(new SettingsTabs),
       m_general(new GeneralSettings(app, std::move(services.general))),
       m_host(new HostSettings(app, std::move(services.showInFiles))),
       m_activity(new ActivitySettings(app))
 {
     setWindowTitle(windowTitleText);
     auto *layout = new QVBoxLayout(this);
-    m_tabs->setMinimumSize(minimumTabSize);
     layout->addWidget(m_tabs);
     m_tabs->addTab(m_general, SymbolIcons::icon(QStringLiteral("gearshape")),
                    QStringLiteral("General"));

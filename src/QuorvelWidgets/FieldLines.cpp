@@ -28,11 +28,13 @@ void FieldLines::keep(QPlainTextEdit *field, int least, int most)
 
 int FieldLines::heightFor(const QPlainTextEdit *field, int lines)
 {
-    // A line as the document lays it out: the font's line spacing, never less.
-    const qreal line = QFontMetricsF(field->font()).lineSpacing();
+    // A line as the document lays it out: the font's line spacing, in whole pixels. The field
+    // shows every line while they fit above the document's margin at the top and at the
+    // bottom, and a pixel more (as QPlainTextEdit counts the lines it shows).
+    const int line = int(std::ceil(QFontMetricsF(field->font()).lineSpacing()));
+    const int document = int(std::ceil(2 * field->document()->documentMargin())) + 1;
     const QMargins margins = field->contentsMargins();
-    const qreal document = 2 * field->document()->documentMargin();
-    return int(std::ceil(lines * line + document)) + margins.top() + margins.bottom();
+    return lines * line + document + margins.top() + margins.bottom();
 }
 
 int FieldLines::linesOf(const QPlainTextEdit *field)
@@ -58,7 +60,12 @@ bool FieldLines::eventFilter(QObject *watched, QEvent *event)
 
 void FieldLines::fit()
 {
-    const int lines = std::clamp(linesOf(m_field), m_least, m_most);
+    const int wrapped = linesOf(m_field);
+    // No scroll bar while every line shows: one that came and went would change the width the
+    // text wraps at, and with it the lines, the height and the bar again.
+    m_field->setVerticalScrollBarPolicy(wrapped > m_most ? Qt::ScrollBarAsNeeded
+                                                         : Qt::ScrollBarAlwaysOff);
+    const int lines = std::clamp(wrapped, m_least, m_most);
     const int height = heightFor(m_field, lines);
     if (m_field->minimumHeight() != height || m_field->maximumHeight() != height)
         m_field->setFixedHeight(height);

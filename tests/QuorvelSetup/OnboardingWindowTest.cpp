@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
+#include <QTcpServer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -352,27 +353,39 @@ void OnboardingWindowTest::aHostRowsMenuOutlivesNoPageMadeAgain()
     TestHost host(firstCode(), sampleDeck(), QStringLiteral("Studio Host"));
     QVERIFY(host.start());
     QVERIFY(Keyring().save(firstCode(), host.hostID()));
+    // The host frozen (kill -STOP): its port takes the connection and never answers, so the
+    // remote keeps trying it and the set-up lists it.
+    QTcpServer frozen;
+    QVERIFY(frozen.listen(QHostAddress::LocalHost));
+    DiscoveredHost listing = host.listing();
+    listing.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), frozen.serverPort()};
+    host.stop();
     SetupApp app;
     OnboardingWindow window(*app.state, {});
     window.show();
     pageOf<WelcomePage>(window)->remoteChoice()->click();
     window.primaryButton()->click();
     window.primaryButton()->click();
-    app.model.finder().receiveHosts({host.listing()});
+    // The host listed by hand: the search, which finds no daemon here, would list nothing.
+    app.model.stop();
+    app.model.finder().receiveHosts({listing});
+    QTRY_COMPARE_WITH_TIMEOUT(app.model.session().status().kind(),
+                              ClientConnectionStatus::Kind::connecting, answerLimitMs);
     QPointer<HostListView> list = window.page()->findChild<HostListView *>();
     QVERIFY(list);
     QCOMPARE(list->rows().size(), 1);
     HostRow *row = list->rows().constFirst();
-    QTRY_COMPARE_WITH_TIMEOUT(list->menuItems(row), QStringList{QStringLiteral("Forget Pairing Code")},
-                              answerLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list->menuItems(row),
+                              QStringList{QStringLiteral("Forget Pairing Code")}, answerLimitMs);
 
-    // Once the menu shows, the status changes: a connection starts, and the page is made again.
+    // Once the menu shows, the status changes (the remote gives the host up), and the page is
+    // made again.
     QTimer statusChange;
     connect(&statusChange, &QTimer::timeout, &window, [&] {
         if (!qobject_cast<QMenu *>(QApplication::activePopupWidget()))
             return;
         statusChange.stop();
-        app.model.connectTo(host.listing());
+        app.model.disconnectFromHost();
     });
     statusChange.start(1);
     const QPoint where(row->width() / 2, row->height() / 2);
@@ -380,9 +393,7 @@ void OnboardingWindowTest::aHostRowsMenuOutlivesNoPageMadeAgain()
     QApplication::sendEvent(row, &rightClick);
     QTRY_VERIFY(!list);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        pageOf<RemoteStepPage>(window) && pageOf<RemoteStepPage>(window)->connectedLabel(),
-        answerLimitMs);
+    QVERIFY(window.page()->findChild<HostListView *>());
     QVERIFY(Keyring().read(host.hostID()).has_value());
 }
 

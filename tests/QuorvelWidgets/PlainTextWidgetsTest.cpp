@@ -18,7 +18,6 @@
 #include <QMimeData>
 #include <QTest>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -170,7 +169,8 @@ private slots:
     {
         auto window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());
-        QPointer<PlainLabel> label = new PlainLabel(QStringLiteral("Saved in ~/.config/Quorvel"));
+        QPointer<PlainLabel> label =
+            new PlainLabel(QStringLiteral("Saved in ~/.config/Quorvel"), TextStyle::body);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(label);
         window->show();
@@ -192,7 +192,10 @@ private slots:
         };
 
         QGuiApplication::clipboard()->clear();
-        openMenu([](QMenu *menu) { menu->actions().constFirst()->trigger(); });
+        openMenu([](QMenu *menu) {
+            menu->actions().constFirst()->trigger();
+            menu->close();
+        });
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), label->text());
         QTRY_VERIFY(!QApplication::activePopupWidget());
 
@@ -625,7 +628,7 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral("five lines") + size))
                 << points << lines(5) << 5;
             QTest::newRow(qPrintable(QStringLiteral("one line that wraps") + size))
-                << points << QStringLiteral("echo ").repeated(30) << 0;
+                << points << QStringLiteral("echo ").repeated(12) << 0;
         }
     }
 
@@ -661,12 +664,15 @@ private slots:
         QTRY_COMPARE(field->verticalScrollBar()->isVisible(), expected > most);
         if (expected > most)
             return;
-        // Every line shows whole: the last one ends within what the field shows.
-        QTextBlock last = field->document()->lastBlock();
-        const QRectF bounds = field->blockBoundingGeometry(last).translated(field->contentOffset());
-        QVERIFY2(bounds.bottom() <= field->viewport()->height(),
+        // Every line shows whole: the first starts and the last ends within what the field
+        // shows.
+        QTextCursor cursor(field->document());
+        QVERIFY(field->cursorRect(cursor).top() >= 0);
+        cursor.movePosition(QTextCursor::End);
+        const QRect last = field->cursorRect(cursor);
+        QVERIFY2(last.bottom() < field->viewport()->height(),
                  qPrintable(QStringLiteral("the last line ends at %1, the field shows %2")
-                                .arg(bounds.bottom())
+                                .arg(last.bottom())
                                 .arg(field->viewport()->height())));
     }
 };

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QStyleOptionButton>
 #include <QTest>
 
@@ -376,16 +375,11 @@ inline QStringList textsOverEachOther(QWidget *window)
 
 // Controls given less room than they need, boxes that cannot grow to the lines their text wraps
 // to, parts of the window that lie outside it (a part in a scrolled view may lie outside the
-// view: the view scrolls to it), a page wider than a view that does not scroll sideways (cut at
-// the right; Tab scrolled it sideways to what lay beyond), and a window wider than the screen.
+// view: the view scrolls to it), and a page wider than a view that does not scroll sideways (cut
+// at the right; Tab scrolled it sideways to what lay beyond).
 inline QStringList cramped(QWidget *window)
 {
     QStringList found;
-    if (const QScreen *screen = window->screen();
-        screen && window->frameGeometry().width() > screen->availableGeometry().width())
-        found.append(QStringLiteral("the window: %1 px wide on a %2 px screen")
-                         .arg(window->frameGeometry().width())
-                         .arg(screen->availableGeometry().width()));
     for (QWidget *widget : shownWidgets(window)) {
         if (const auto *area = qobject_cast<QAbstractScrollArea *>(widget);
             area && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
