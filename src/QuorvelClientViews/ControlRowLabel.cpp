@@ -94,12 +94,12 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     const int titleHeight = fontMetrics().height();
     const int iconTop = m_hasBadge ? (titleHeight - rowIconSide) / 2 : (height() - rowIconSide) / 2;
     // Fetched as drawn, so that it follows the icon theme and ink of the palette of the moment.
-    // A busy (disabled) row's icon is the icon's disabled picture, which the icon table keeps at
-    // 3:1 as disabled text is kept; drawn at half opacity it read at 2.98:1 on a light window.
-    const QPixmap icon = isEnabled() ? SymbolIcons::pixmap(m_symbol, rowIconSide)
-                                     : SymbolIcons::icon(m_symbol).pixmap(
-                                           QSize(rowIconSide, rowIconSide), devicePixelRatioF(),
-                                           QIcon::Disabled);
+    // A busy or unavailable (disabled) row's icon is its shape in the quiet text's colour, which
+    // fades only as far as it reads; drawn at half opacity it read at 2.98:1 on a light window.
+    const QPixmap icon =
+        isEnabled() ? SymbolIcons::pixmap(m_symbol, rowIconSide)
+                    : SymbolIcons::tinted(m_symbol, rowIconSide,
+                                          statusColor(StatusTone::secondary, palette()));
     painter.drawPixmap((iconFrame - rowIconSide) / 2, qMax(0, iconTop), icon);
 
     const int textLeft = iconFrame + iconSpacing;

@@ -4,21 +4,27 @@
 #include "QuorvelSetup/UpdateSettings.h"
 #include "QuorvelWidgets/SymbolIcons.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Quorvel {
 
 namespace {
 
-// The tabs, never smaller than the window's least size and never smaller than their pages can
-// be: a minimum size set on them would stand for the pages' own, and a page grown wider by a
-// larger font was cut at the window's edge.
+// The tabs, never smaller than the window's least size, than their pages can be, or than their
+// names take: a minimum size set on them would stand for the pages' own, and a page grown wider
+// by a larger font was cut at the window's edge; names that did not fit were scrolled by
+// buttons squeezed below their size.
 class SettingsTabs : public QTabWidget {
 public:
     QSize minimumSizeHint() const override
     {
-        return QTabWidget::minimumSizeHint().expandedTo(SettingsWindow::minimumTabSize);
+        QSize least = QTabWidget::minimumSizeHint().expandedTo(SettingsWindow::minimumTabSize);
+        least.setWidth(std::max(least.width(), tabBar()->sizeHint().width()));
+        return least;
     }
 };
 
