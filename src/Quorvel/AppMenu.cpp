@@ -293,6 +293,11 @@ void AppMenu::fitToContent()
         deck->setHeightLimit(allowed >= whole ? QWIDGETSIZE_MAX : shown);
         content = others + shown;
     }
+    // The parts scroll only where the window is held shorter than they are: a bar shown while
+    // the window caught up took its width from them, they wrapped onto more lines at the
+    // narrower width, and the bar stayed over a window tall enough for them at the full width.
+    m_scroll->setVerticalScrollBarPolicy(content > limit ? Qt::ScrollBarAsNeeded
+                                                         : Qt::ScrollBarAlwaysOff);
     // Opening where the compositor places it: as tall as it may ever be (above).
     if (m_opening)
         content = limit;

@@ -90,7 +90,7 @@ QStringList notShown(const AppMenu *menu)
     const QWidget *parts = scroll->widget();
     const int needed = parts->hasHeightForWidth() ? parts->heightForWidth(parts->width())
                                                   : parts->sizeHint().height();
-    if (parts->height() < needed)
+    if (parts->height() < needed || scroll->verticalScrollBar()->isVisible())
         cut << QStringLiteral("%1 px of %2 px of what it shows")
                    .arg(needed - parts->height())
                    .arg(needed);
