@@ -16,8 +16,6 @@ namespace {
 // The icon sits in a frame this wide, centred, so titles line up; then this much space.
 constexpr int iconFrame = 22;
 constexpr int rowIconSide = 16;
-// The text colour at this opacity over the window reads at about 4:1 in light and dark palettes.
-constexpr qreal disabledIconOpacity = 0.62;
 constexpr int iconSpacing = 10;
 // Between the title and the badge, and between the badge's parts.
 constexpr int titleSpacing = 2;
@@ -95,10 +93,9 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const int titleHeight = fontMetrics().height();
     const int iconTop = m_hasBadge ? (titleHeight - rowIconSide) / 2 : (height() - rowIconSide) / 2;
-    // A busy or unavailable (disabled) row's icon is faded, as far as it still reads: at half
-    // opacity it read at 2.98:1 on a light window.
-    if (!isEnabled())
-        painter.setOpacity(disabledIconOpacity);
+    if (!isEnabled()) {
+        painter.setOpacity(0.5);
+    }
     // Fetched as drawn, so that it follows the icon theme and ink of the palette of the moment.
     painter.drawPixmap((iconFrame - rowIconSide) / 2, qMax(0, iconTop),
                        SymbolIcons::pixmap(m_symbol, rowIconSide));

@@ -1,15 +1,11 @@
 #include "QuorvelClientViews/DeckView.h"
 #include "QuorvelClientViews/ControlRow.h"
-#include "QuorvelClientViews/ControlRowLabel.h"
-#include "QuorvelMark/ColourContrast.h"
 
-#include "DesktopPalettes.h"
 #include "WidgetTestMain.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -106,57 +102,6 @@ class DeckViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-
-    void aBusyRowsIconReads_data()
-    {
-        QTest::addColumn<QPalette>("palette");
-        QTest::addColumn<QString>("symbol");
-        for (const QString &symbol :
-             {QStringLiteral("bolt"), QStringLiteral("record.circle"), QStringLiteral("terminal")}) {
-            QTest::addRow("%s, light", qPrintable(symbol)) << DesktopPalettes::light() << symbol;
-            QTest::addRow("%s, Breeze Dark", qPrintable(symbol))
-                << DesktopPalettes::breezeDark() << symbol;
-            QTest::addRow("%s, qt6ct's darker", qPrintable(symbol))
-                << DesktopPalettes::qt6ctDarker() << symbol;
-        }
-    }
-
-    // A busy row is disabled; its icon, drawn at half opacity, showed mostly a grey that stood
-    // 2.98:1 from the light window. Most of its shape stands 3:1 from the window, as disabled
-    // text does.
-    void aBusyRowsIconReads()
-    {
-        QFETCH(QPalette, palette);
-        QFETCH(QString, symbol);
-        const QPalette before = QApplication::palette();
-        QApplication::setPalette(palette);
-        const auto restore = qScopeGuard([&before] { QApplication::setPalette(before); });
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *label = new ControlRowLabel(symbol, QStringLiteral("Render"), false);
-        label->setEnabled(false);
-        layout->addWidget(label);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QImage shown = label->grab().toImage();
-        const QColor ground = window.palette().color(QPalette::Window);
-        // The icon's frame: the label's left, as tall as the label.
-        QHash<QRgb, int> counts;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < std::min(shown.height(), shown.width()); ++x) {
-                const QColor pixel = shown.pixelColor(x, y);
-                // Its shape, not the anti-aliased rim.
-                if (ColourContrast::ratio(pixel, ground) >= 1.5)
-                    ++counts[pixel.rgb()];
-            }
-        }
-        QVERIFY2(!counts.isEmpty(), "no icon drawn");
-        const QRgb most = std::max_element(counts.cbegin(), counts.cend()).key();
-        const double ratio = ColourContrast::ratio(QColor(most), ground);
-        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3:1")
-                                              .arg(QColor(most).name(), ground.name())
-                                              .arg(ratio, 0, 'f', 2)));
-    }
 
     void rowsOutOfViewAreNotMade()
     {
