@@ -14,6 +14,7 @@
 #include "QuorvelEditorViews/DeckTitleButton.h"
 #include "QuorvelEditorViews/FixedLiveStates.h"
 #include "QuorvelEditorViews/JSONEditor.h"
+#include "QuorvelWidgets/FocusKeeper.h"
 #include "QuorvelEditorViews/TestResultLabel.h"
 #include "QuorvelWidgets/ElidedLabel.h"
 #include "QuorvelWidgets/FocusRing.h"
@@ -550,6 +551,30 @@ private slots:
         QCOMPARE(entries.size(), menu.size());
         for (int index = 0; index < menu.size(); ++index)
             QCOMPARE(entries.at(index)->isEnabled(), menu.at(index));
+    }
+
+    // A card's ▶ pressed from the keyboard let go of the keys while its try ran, so it showed
+    // no ring and the keys were nowhere; it keeps them, ringed, as every control the program
+    // disables while it has them does, and has them back once the try is answered.
+    void theTryButtonKeepsTheKeysWhileItsTryRuns()
+    {
+        Editor editor;
+        editor.connect();
+        editor.client.setTestsWait(true);
+        editor.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        QToolButton *tryButton = editor.card(0)->tryButton();
+        QVERIFY(tryButton->isEnabled());
+        tryButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tryButton, Qt::Key_Space);
+        QCOMPARE(editor.client.waitingTests(), 1);
+        QVERIFY(!tryButton->isEnabled());
+        QCOMPARE(FocusKeeper::heldFor(&editor.view), tryButton);
+        QCOMPARE(FocusKeeper::keptBy(QApplication::focusWidget()), tryButton);
+
+        editor.client.answerTests();
+        QTRY_VERIFY(tryButton->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), tryButton);
     }
 
     // The host's actions change while nothing is unsaved: the rows are loaded again with new
