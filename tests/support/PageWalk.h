@@ -187,7 +187,8 @@ inline QStringList faintMarks(QWidget *window)
             double most = 1;
             QHash<QRgb, int> shownColours;
             const QImage &image = picture.image;
-            const qreal opacity = shownOpacity(widget);
+            // Faded as drawn: by the painter and by the opacity effects round the widget.
+            const qreal opacity = picture.opacity * shownOpacity(widget);
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
                     QColor pixel = image.pixelColor(x, y);
