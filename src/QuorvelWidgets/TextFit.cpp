@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -70,6 +71,41 @@ QString cutTextAt(const QWidget *widget, const QPoint &at)
         }
     }
     return {};
+}
+
+// Qt's tip (a label of its own) as wide as the screen at most and on it: Qt wraps a tip at 80
+// letters' width whatever the screen, wider than an 800 px screen at a 14-point font, and a line
+// kept whole (tipText) may be wider still. Wrapped to the screen's width, at spaces kept whole
+// too; placed (Qt places it a few pixels from the pointer) where the screen shows it whole.
+void fitTipToScreen(QLabel *tip)
+{
+    const QScreen *screen = tip->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // What a frame round the window takes (none on most desktops), and the room left within it.
+    const QSize frame = tip->frameGeometry().size() - tip->size();
+    const int widest = room.width() - frame.width();
+    if (tip->width() > widest) {
+        if (const QString text = tip->text();
+            Qt::mightBeRichText(text) && text.contains(QChar::Nbsp)) {
+            QString breakable = text;
+            tip->setText(breakable.replace(QChar::Nbsp, u' '));
+        }
+        tip->setWordWrap(true);
+        tip->resize(widest, std::max(tip->heightForWidth(widest), tip->minimumSizeHint().height()));
+    }
+    const QSize size = tip->frameGeometry().size();
+    const QPoint inside(
+        std::clamp(tip->x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
+        std::clamp(tip->y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    if (inside != tip->pos())
+        tip->move(inside);
+}
+
+bool isTip(const QObject *object)
+{
+    return qstrcmp(object->metaObject()->className(), "QTipLabel") == 0;
 }
 
 // The tip for a cut widget: its whole text, then its own tip where it has one.
@@ -240,6 +276,11 @@ void TextFit::drawControl(ControlElement element, const QStyleOption *option, QP
 
 bool TextFit::eventFilter(QObject *watched, QEvent *event)
 {
+    // A tip fits its screen as it shows, and when it is shown again with another text or place.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Move) &&
+        watched->isWidgetType() && isTip(watched) && static_cast<QWidget *>(watched)->isVisible())
+        fitTipToScreen(static_cast<QLabel *>(watched));
     // A painting draws its lines anew.
     if (event->type() == QEvent::Paint && lineDrawers().contains(watched)) {
         watched->setProperty(drawnLines, QVariant());

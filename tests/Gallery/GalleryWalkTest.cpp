@@ -88,49 +88,10 @@ const std::vector<KnownFault> knownFaults{
      "not in a list: a symbol in the accent reads mostly at 3.0:1 on the field"},
     // Not in a list: found by the walk at 14 points (QUORVEL_WALK_POINTS), on the offscreen
     // screen of 800 px: tips wider than that screen, texts and buttons that a larger font cuts.
-    {"ActionPopover-opened", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"Runs on WWWWMMMM Wide Workstation WWWW MMMM Mighty "
-     "Machine Room WMWMWMW now\": cut, and its tip is wider than the screen"},
     {"AddActionSheet-app-switch", "ordinary light 14 pt", "smallest",
      "at 14 points, not in a list: \"Turn off by\": 274×31, needs 277×31"},
     {"AddActionSheet-app-switch", "ordinary light 14 pt", "text fit",
      "at 14 points, not in a list: \"Shortcut: Quit Rhythmb…\": cut, with no tip"},
-    {"ControlCard-button", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 1 action\": cut, and its tip is wider than the screen"},
-    {"ControlCard-readout", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 1 action\": cut, and its tip is wider than the screen"},
-    {"ControlCard-switch", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 1 action\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-empty-ideas", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 0 actions\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-hidden-characters", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 10 actions\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-host-changed", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 8 actions\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-long-title", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 8 actions\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-many-problems", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 4 actions\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-not-connected", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"Save to WWWWMMMM Wide Workstation WWWW MMMM Mighty "
-     "Machine Room WMWMWMW\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-renaming-hidden-characters", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 8 actions\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-save-failed", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"on WWWWMMMM Wide Workstation WWWW MMMM Mighty Machine "
-     "Room WMWMWMW · 8 actions\": cut, and its tip is wider than the screen"},
-    {"DeckEditorView-view-only", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"Save to WWWWMMMM Wide Workstation WWWW MMMM Mighty "
-     "Machine Room WMWMWMW\": cut, and its tip is wider than the screen"},
     {"HostMenuView-code-revealed", "long light 14 pt", "text fit",
      "at 14 points, not in a list: \"9EPD-UJYH-5AHN-8V57-W4YF-F835\": "
      "\"9EPD-UJYH-5AHN-8V57-W4YF-F835\" runs out of it (0 to 209.344 of 150"},
@@ -147,15 +108,6 @@ const std::vector<KnownFault> knownFaults{
     {"HostMenuView-new-code-unsaved", "ordinary light 14 pt", "text fit",
      "at 14 points, not in a list: \"4C9Q-4SVZ-FQ4K-RMVS-VYWB-FT6H\": "
      "\"4C9Q-4SVZ-FQ4K-RMVS-VYWB-FT6H\" runs out of it (0 to 209.344 of 150"},
-    {"Onboarding-done-connected", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"Edit WWWWMMMM Wide Workstation WWWW MMMM Mighty "
-     "Machine Room WMWMWMW's Actions…\": cut, and its tip is wider than the screen"},
-    {"Onboarding-remote-connected", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"Connected to WWWWMMMM Wide Workstation WWWW MMMM "
-     "Mighty Machine Room WMWMWMW\": cut, and its tip is wider than the screen"},
-    {"Onboarding-remote-connected-later", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"Connected to WWWWMMMM Wide Workstation WWWW MMMM "
-     "Mighty Machine Room WMWMWMW\": cut, and its tip is wider than the screen"},
     {"Settings-updates", "ordinary light 14 pt", "text fit",
      "at 14 points, not in a list: \"\": \"General\" runs out of it (-1.90625 to 72.9219 of "
      "538"},
