@@ -22,6 +22,7 @@
 #include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/StatusColors.h"
 #include "QuorvelWidgets/SymbolIcons.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -66,6 +67,10 @@ constexpr int resultPadding = 10;
 constexpr int resultSpacing = 6;
 constexpr int switchSpacing = 8;
 constexpr int offPickerWidth = 220;
+// The list of ways to turn an app off asks for room for this many letters, however long a
+// shortcut's name: the card then holds it at any font, and a longer name is cut with "…" and
+// shown whole in its tip, where it made the sheet as wide as the name.
+constexpr int quitByLetters = 24;
 constexpr int statusPickerWidth = 260;
 constexpr int iconNameSpacing = 12;
 constexpr int reviewBadgeSize = 34;
@@ -88,10 +93,11 @@ QFrame *detailCard(QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("detailCard"));
     card->setFrameShape(QFrame::StyledPanel);
-    card->setMinimumWidth(detailCardMinWidth);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(detailCardPadding, detailCardPadding, detailCardPadding,
                                detailCardPadding);
+    // At least this wide, and as wide as what it holds needs.
+    layout->addStrut(detailCardMinWidth - 2 * detailCardPadding);
     layout->setSpacing(detailSpacing);
     return card;
 }
@@ -102,7 +108,7 @@ PlainLabel *detailRow(QFrame *card, const QString &label)
     auto *row = new QHBoxLayout;
     row->setSpacing(sheetRowSpacing);
     auto *name = new PlainLabel(label, TextStyle::callout, StatusTone::secondary, card);
-    name->setFixedWidth(rowLabelWidth);
+    name->setFixedWidth(widthForFont(rowLabelWidth, name->font()));
     auto *value = new PlainLabel(QString(), TextStyle::callout, StatusTone::none, card);
     QFont medium = value->font();
     medium.setWeight(QFont::Medium);
@@ -283,6 +289,8 @@ QWidget *AddActionSheet::appSwitchStep()
     auto *quitBy = new QComboBox(rowFrame);
     quitBy->setObjectName(QStringLiteral("quitBy"));
     quitBy->setAccessibleName(tr("Turn off by"));
+    quitBy->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    quitBy->setMinimumContentsLength(quitByLetters);
     rowFrame->layout()->addWidget(quitBy);
     auto *quitNote = new PlainLabel(
         tr("A shortcut can click through a “Quit?” dialog, which a plain quit can't."),

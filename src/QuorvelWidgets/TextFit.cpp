@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -54,6 +56,29 @@ bool labelIsCut(const QLabel *label)
     return std::any_of(lines.cbegin(), lines.cend(), [&metrics, room](const QString &line) {
         return metrics.horizontalAdvance(line) > room;
     });
+}
+
+// Whether a list's current text (not one typed in) is wider than the room its style leaves it:
+// beside its icon, a pixel in from each side, as the style draws it.
+bool comboIsCut(const QComboBox *combo)
+{
+    if (combo->isEditable() || combo->currentText().isEmpty())
+        return false;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    option.currentIcon = combo->itemIcon(combo->currentIndex());
+    option.iconSize = combo->iconSize();
+    constexpr int iconSpacing = 4;
+    int room = combo->style()
+                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                    combo)
+                   .width() -
+               2;
+    if (!option.currentIcon.isNull())
+        room -= option.iconSize.width() + iconSpacing;
+    return QFontMetricsF(combo->font()).horizontalAdvance(option.currentText) > room;
 }
 
 // The cut text at a point of the widget: its own, or that of a child under the point that leaves
@@ -154,6 +179,8 @@ QString TextFit::cutText(const QWidget *widget)
         const bool cut = !button->text().isEmpty() && button->width() < button->sizeHint().width();
         return cut ? withoutMnemonic(button->text()) : QString();
     }
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return comboIsCut(combo) ? combo->currentText() : QString();
     return {};
 }
 

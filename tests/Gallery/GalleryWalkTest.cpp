@@ -86,31 +86,6 @@ const std::vector<KnownFault> knownFaults{
      "not in a list: a symbol in the accent reads mostly at 2.6:1 on white"},
     {"MetricSourcePopover-preset", "ordinary dark", "contrast",
      "not in a list: a symbol in the accent reads mostly at 3.0:1 on the field"},
-    // Not in a list: found by the walk at 14 points (QUORVEL_WALK_POINTS), on the offscreen
-    // screen of 800 px: tips wider than that screen, texts and buttons that a larger font cuts.
-    {"AddActionSheet-app-switch", "ordinary light 14 pt", "smallest",
-     "at 14 points, not in a list: \"Turn off by\": 274×31, needs 277×31"},
-    {"AddActionSheet-app-switch", "ordinary light 14 pt", "text fit",
-     "at 14 points, not in a list: \"Shortcut: Quit Rhythmb…\": cut, with no tip"},
-    {"HostMenuView-code-revealed", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"9EPD-UJYH-5AHN-8V57-W4YF-F835\": "
-     "\"9EPD-UJYH-5AHN-8V57-W4YF-F835\" runs out of it (0 to 209.344 of 150"},
-    {"HostMenuView-code-revealed", "ordinary light 14 pt", "text fit",
-     "at 14 points, not in a list: \"9EPD-UJYH-5AHN-8V57-W4YF-F835\": "
-     "\"9EPD-UJYH-5AHN-8V57-W4YF-F835\" runs out of it (0 to 209.344 of 150"},
-    {"HostMenuView-confirm-new-code", "long light 14 pt", "smallest",
-     "at 14 points, not in a list: \"New Code\": 96×26, needs 99×26"},
-    {"HostMenuView-confirm-new-code", "ordinary light 14 pt", "smallest",
-     "at 14 points, not in a list: \"New Code\": 96×26, needs 99×26"},
-    {"HostMenuView-new-code-unsaved", "long light 14 pt", "text fit",
-     "at 14 points, not in a list: \"XFYV-D5FK-NY6E-VTWS-4YWJ-UZ2S\": "
-     "\"XFYV-D5FK-NY6E-VTWS-4YWJ-UZ2S\" runs out of it (0 to 209.344 of 150"},
-    {"HostMenuView-new-code-unsaved", "ordinary light 14 pt", "text fit",
-     "at 14 points, not in a list: \"4C9Q-4SVZ-FQ4K-RMVS-VYWB-FT6H\": "
-     "\"4C9Q-4SVZ-FQ4K-RMVS-VYWB-FT6H\" runs out of it (0 to 209.344 of 150"},
-    {"Settings-updates", "ordinary light 14 pt", "text fit",
-     "at 14 points, not in a list: \"\": \"General\" runs out of it (-1.90625 to 72.9219 of "
-     "538"},
 };
 
 // Pages whose state runs out while they are walked (a slow action's busy row ends after two

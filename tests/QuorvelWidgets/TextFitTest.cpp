@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -85,6 +86,14 @@ private slots:
             {"accent button", [](const QString &text) { return new ProminentButton(text); }},
             {"text button", [](const QString &text) { return new BorderlessButton(text); }},
             {"check box", [](const QString &text) { return new QCheckBox(text); }},
+            // A list of the host's names (its shortcuts) as narrow as its place.
+            {"combo box",
+             [](const QString &text) {
+                 auto *combo = new QComboBox;
+                 combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                 combo->addItem(text);
+                 return combo;
+             }},
         };
         for (const auto &[name, make] : widgets) {
             QTest::addRow("%s, cut", qPrintable(name)) << make << "Save to " + wideName;
