@@ -439,9 +439,7 @@ QString DeckEditorView::subtitleText() const
 
 QString DeckEditorView::footerText() const
 {
-    if (m_message->isVisibleTo(this))
-        return m_message->text();
-    return m_summary->isVisibleTo(this) ? m_summary->text() : QString();
+    return m_message->isVisibleTo(this) ? m_message->text() : m_summary->text();
 }
 
 QList<ControlCard *> DeckEditorView::cards() const
@@ -579,12 +577,15 @@ void DeckEditorView::refresh()
 
     const auto &message = m_model.saveMessage();
     m_message->setVisible(message.has_value());
-    // Before the deck arrives there is nothing to say of it: neither a title nor changes.
-    m_summary->setVisible(!message && m_model.hasDeck());
+    // The summary keeps its place beside the buttons, so that they keep their width; before the
+    // deck arrives there is nothing to say of it: neither a title nor changes.
+    m_summary->setVisible(!message);
     if (message)
         m_message->set(message->ok ? QStringLiteral("checkmark.circle.fill")
                                    : QStringLiteral("xmark.octagon.fill"),
                        message->text, message->ok ? StatusTone::green : StatusTone::red);
+    else if (!m_model.hasDeck())
+        m_summary->setText(QString());
     else
         m_summary->setText(EditorScreenText::summary(
             m_model.unsavedChangeCount(), m_model.problemCount(), m_model.deckNameProblems(), host,

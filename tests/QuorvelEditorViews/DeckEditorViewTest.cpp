@@ -14,14 +14,15 @@
 #include "QuorvelEditorViews/DeckTitleButton.h"
 #include "QuorvelEditorViews/FixedLiveStates.h"
 #include "QuorvelEditorViews/JSONEditor.h"
-#include "QuorvelWidgets/FocusKeeper.h"
 #include "QuorvelEditorViews/TestResultLabel.h"
 #include "QuorvelWidgets/ElidedLabel.h"
+#include "QuorvelWidgets/FocusKeeper.h"
 #include "QuorvelWidgets/FocusRing.h"
 #include "QuorvelWidgets/PlainTextField.h"
 #include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/ViewRules.h"
 
+#include "SettleLayouts.h"
 #include "WidgetTestMain.h"
 
 #include <QAction>
@@ -156,7 +157,9 @@ private slots:
     }
 
     // An editor that could not connect has loaded no actions, and so no title: its footer said
-    // "Give these actions a title." Before the deck arrives the footer says nothing of it.
+    // "Give these actions a title." Before the deck arrives the footer says nothing of it, and
+    // its buttons keep their own width at its right (with no text beside them they were
+    // stretched across the whole footer).
     void theFooterWaitsForTheDeck()
     {
         Editor editor;
@@ -164,6 +167,12 @@ private slots:
         QVERIFY(editor.view.notConnectedBanner()->isVisible());
         QVERIFY(editor.model.deckNameProblems().isEmpty());
         QCOMPARE(editor.view.footerText(), QString());
+        QVERIFY(settleLayouts());
+        QPushButton *save = editor.view.saveButton();
+        QCOMPARE(save->width(), save->sizeHint().width());
+        const QWidget *footer = save->parentWidget();
+        QCOMPARE(save->geometry().right(),
+                 footer->contentsRect().right() - footer->layout()->contentsMargins().right());
         editor.connect();
         QCOMPARE(editor.view.footerText(), QStringLiteral("Everything is saved on Studio"));
     }
