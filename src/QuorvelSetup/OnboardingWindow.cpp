@@ -39,11 +39,7 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
       m_primary(new QPushButton)
 {
     setWindowTitle(windowTitleText);
-    // Within the screen, however large the font.
-    QSize size = sizeFor(font());
-    if (const QScreen *where = screen())
-        size = size.boundedTo(where->availableGeometry().size());
-    setFixedSize(size);
+    fitTheScreen();
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,6 +74,37 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
 QSize OnboardingWindow::sizeFor(const QFont &font)
 {
     return {widthForFont(fixedSize.width(), font), widthForFont(fixedSize.height(), font)};
+}
+
+void OnboardingWindow::fitTheScreen()
+{
+    const QScreen *where = screen();
+    if (!where)
+        return;
+    // The frame the desktop draws round the window is known once the window shows; before, a
+    // title bar of two lines of the window's font is left room for.
+    QSize frame = frameGeometry().size() - size();
+    if (!isVisible() || frame.height() <= 0)
+        frame = QSize(0, 2 * fontMetrics().height());
+    QSize fits = sizeFor(font()).boundedTo(where->availableGeometry().size() - frame);
+    // Once placed, it only ever gives up room: grown, it would pass the edge it was placed by.
+    if (isVisible())
+        fits = fits.boundedTo(size());
+    if (fits != size())
+        setFixedSize(fits);
+}
+
+void OnboardingWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitTheScreen();
+}
+
+void OnboardingWindow::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    // A window manager gives the window its frame as it places it.
+    fitTheScreen();
 }
 
 QString OnboardingWindow::formKey() const

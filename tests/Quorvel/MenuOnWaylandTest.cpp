@@ -18,11 +18,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -119,38 +123,44 @@ QImage compositorPicture()
 }
 
 // Empty when the compositor shows the whole window, frame and all; else what it shows of it.
-// The window's rows are those with a run of pixels unlike the desktop's (the colour of most
-// pixels) at least as wide as the window: the pointer's picture is narrower. With
-// QUORVEL_WAYLAND_SHOTS naming a folder, the picture is kept there as shot.png.
-QString wholeOnScreen(const AppMenu *menu, const QString &shot)
+// The window's rows are those with a run of pixels unlike the desktop's at least as wide as the
+// window: the pointer's picture is narrower. The desktop is `bare`, a picture taken before the
+// window showed, where one is given; else the colour of most pixels, which a window that covers
+// most of the screen would have. With QUORVEL_WAYLAND_SHOTS naming a folder, the picture is kept
+// there as shot.png.
+QString wholeOnScreen(const QWidget *window, const QString &shot, const QImage &bare = {})
 {
     const QImage picture = compositorPicture().convertToFormat(QImage::Format_RGB32);
     if (picture.isNull())
         return QStringLiteral("no picture of the screen");
     if (const QString folder = qEnvironmentVariable("QUORVEL_WAYLAND_SHOTS"); !folder.isEmpty())
         picture.save(QDir(folder).filePath(shot + QStringLiteral(".png")));
+    const bool againstBare = bare.size() == picture.size();
     QHash<QRgb, int> counts;
     for (int y = 0; y < picture.height(); y += 8) {
         for (int x = 0; x < picture.width(); x += 8)
             ++counts[picture.pixel(x, y)];
     }
     const QRgb desktop = std::max_element(counts.cbegin(), counts.cend()).key();
+    const QImage under = againstBare ? bare.convertToFormat(QImage::Format_RGB32) : QImage();
     int first = -1;
     int last = -1;
     for (int y = 0; y < picture.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        const auto *bareRow =
+            againstBare ? reinterpret_cast<const QRgb *>(under.constScanLine(y)) : nullptr;
         int run = 0;
         int longest = 0;
         for (int x = 0; x < picture.width(); ++x) {
-            run = row[x] == desktop ? 0 : run + 1;
+            run = row[x] == (bareRow ? bareRow[x] : desktop) ? 0 : run + 1;
             longest = std::max(longest, run);
         }
-        if (longest >= menu->width()) {
+        if (longest >= window->width()) {
             first = first < 0 ? y : first;
             last = y;
         }
     }
-    const int frame = menu->frameGeometry().height();
+    const int frame = window->frameGeometry().height();
     if (first >= 0 && last - first + 1 == frame)
         return {};
     return QStringLiteral("rows %1 to %2 of %3 shown, the window and its frame %4 px tall")
@@ -169,6 +179,7 @@ class MenuOnWaylandTest : public QObject {
 
 private slots:
     void aFirstStartLeavesTheSetUpTheOneWindow();
+    void theSetUpWindowShowsWholeAtALargeFont();
     void theMenuWindowShowsWhatArrivesWhole_data();
     void theMenuWindowShowsWhatArrivesWhole();
 };
@@ -202,6 +213,32 @@ void MenuOnWaylandTest::aFirstStartLeavesTheSetUpTheOneWindow()
     QTRY_VERIFY(menu->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), menu, settleLimitMs);
     QVERIFY(app.state->roles().onboarded());
+}
+
+// The set-up window grows with the font, up to the screen's free area: that area held the
+// window, but not its frame, so at a large font the compositor showed its footer and bottom edge
+// past the screen's (under a panel, on a desktop with one). It fits with its frame.
+void MenuOnWaylandTest::theSetUpWindowShowsWholeAtALargeFont()
+{
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    QFont large = before;
+    large.setPointSize(16);
+    QApplication::setFont(large);
+    WaylandApp app(false, false);
+    OnboardingWindow setUp(*app.state, {});
+    QVERIFY(OnboardingWindow::sizeFor(setUp.font()).height() >=
+            setUp.screen()->availableGeometry().height());
+    const QImage bare = compositorPicture();
+    QVERIFY(!bare.isNull());
+    setUp.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&setUp, settleLimitMs));
+    // A picture takes a while: the wait is counted in pictures, not in the steps of QTRY.
+    QString why = QStringLiteral("not looked at");
+    for (QDeadlineTimer limit(settleLimitMs); !why.isEmpty() && !limit.hasExpired();
+         QTest::qWait(200))
+        why = wholeOnScreen(&setUp, QStringLiteral("set-up-16pt"), bare);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void MenuOnWaylandTest::theMenuWindowShowsWhatArrivesWhole_data()
