@@ -3,7 +3,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +24,7 @@ private slots:
     void aLoopOfItsOwnIsFound();
 };
 
+using Quorvel::TestFiles::sourcesUnder;
 using Quorvel::TestFiles::writeFile;
 
 namespace {
@@ -39,16 +40,12 @@ QStringList loopsOfTheirOwn(const QString &folder)
         R"(\bexec\s*\(|\bQEventLoop\b|\bprocessEvents\s*\()"
         R"(|\bQMessageBox\s*::\s*(question|warning|information|critical|about|aboutQt)\s*\()"
         R"(|\bQ(InputDialog|FileDialog|ColorDialog|FontDialog)\s*::\s*get\w*\s*\()"));
-    const QDir root(folder);
     QStringList found;
-    QDirIterator files(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = root.relativeFilePath(files.next());
-        if (files.fileName() == QLatin1String("main.cpp") ||
+    for (const QString &path : sourcesUnder(folder)) {
+        if (QFileInfo(path).fileName() == QLatin1String("main.cpp") ||
             path.startsWith(QLatin1String("QuorvelGallery")))
             continue;
-        QFile file(files.filePath());
+        QFile file(QDir(folder).filePath(path));
         if (!file.open(QIODevice::ReadOnly)) {
             found.append(path + QStringLiteral(": unreadable"));
             continue;
@@ -69,7 +66,6 @@ QStringList loopsOfTheirOwn(const QString &folder)
             found.append(QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(hit.captured()));
         }
     }
-    found.sort();
     return found;
 }
 

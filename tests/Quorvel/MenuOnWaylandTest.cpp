@@ -122,12 +122,23 @@ QImage compositorPicture()
     return taken.isEmpty() ? QImage() : QImage(folder.filePath(taken.constFirst()));
 }
 
+// The colour of most of the picture's pixels.
+QRgb mostPixels(const QImage &picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); y += 8) {
+        for (int x = 0; x < picture.width(); x += 8)
+            ++counts[picture.pixel(x, y)];
+    }
+    return counts.isEmpty() ? 0 : std::max_element(counts.cbegin(), counts.cend()).key();
+}
+
 // Empty when the compositor shows the whole window, frame and all; else what it shows of it.
 // The window's rows are those with a run of pixels unlike the desktop's at least as wide as the
-// window: the pointer's picture is narrower. The desktop is `bare`, a picture taken before the
-// window showed, where one is given; else the colour of most pixels, which a window that covers
-// most of the screen would have. With QUORVEL_WAYLAND_SHOTS naming a folder, the picture is kept
-// there as shot.png.
+// window: the pointer's picture is narrower. The desktop's colour is the one of most pixels of
+// the picture, or of `bare`, a picture taken before the window showed, where one is given: a
+// window over most of the screen has the colour of most pixels. With QUORVEL_WAYLAND_SHOTS naming
+// a folder, the picture is kept there as shot.png.
 QString wholeOnScreen(const QWidget *window, const QString &shot, const QImage &bare = {})
 {
     const QImage picture = compositorPicture().convertToFormat(QImage::Format_RGB32);
@@ -135,24 +146,16 @@ QString wholeOnScreen(const QWidget *window, const QString &shot, const QImage &
         return QStringLiteral("no picture of the screen");
     if (const QString folder = qEnvironmentVariable("QUORVEL_WAYLAND_SHOTS"); !folder.isEmpty())
         picture.save(QDir(folder).filePath(shot + QStringLiteral(".png")));
-    const bool againstBare = bare.size() == picture.size();
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); y += 8) {
-        for (int x = 0; x < picture.width(); x += 8)
-            ++counts[picture.pixel(x, y)];
-    }
-    const QRgb desktop = std::max_element(counts.cbegin(), counts.cend()).key();
-    const QImage under = againstBare ? bare.convertToFormat(QImage::Format_RGB32) : QImage();
+    const QRgb desktop =
+        mostPixels(bare.isNull() ? picture : bare.convertToFormat(QImage::Format_RGB32));
     int first = -1;
     int last = -1;
     for (int y = 0; y < picture.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        const auto *bareRow =
-            againstBare ? reinterpret_cast<const QRgb *>(under.constScanLine(y)) : nullptr;
         int run = 0;
         int longest = 0;
         for (int x = 0; x < picture.width(); ++x) {
-            run = row[x] == (bareRow ? bareRow[x] : desktop) ? 0 : run + 1;
+            run = row[x] == desktop ? 0 : run + 1;
             longest = std::max(longest, run);
         }
         if (longest >= window->width()) {
