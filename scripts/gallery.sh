@@ -5,7 +5,8 @@
 # sandbox; both with a private keyring (scripts/sandbox-dbus.sh). Fails when a page fails or a
 # file is missing. Needs root for the namespaces (as CI runs).
 #
-# Usage: scripts/gallery.sh OUT_DIR
+# Usage: scripts/gallery.sh OUT_DIR [--points N] [--smallest]
+#   --points 14 draws in a desktop's larger font, --smallest each window at its smallest size.
 # QUORVEL_GALLERY may name an already built quorvel-gallery; otherwise it is built (Release).
 set -euo pipefail
 
@@ -17,8 +18,8 @@ if [ "${1:-}" = "--inside-private-network" ]; then
   exec "$@"
 fi
 
-if [ "$#" -ne 1 ]; then
-  echo "usage: $0 OUT_DIR" >&2
+if [ "$#" -lt 1 ]; then
+  echo "usage: $0 OUT_DIR [--points N] [--smallest]" >&2
   exit 2
 fi
 if [ "$(id -u)" -ne 0 ]; then
@@ -30,6 +31,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 self="$root/scripts/gallery.sh"
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
+shift
+drawing=("$@")
 
 gallery=${QUORVEL_GALLERY:-}
 if [ -z "$gallery" ]; then
@@ -50,9 +53,9 @@ while IFS= read -r file; do
 done < <("$gallery" --list)
 status=0
 unshare --net --mount --fork --propagation private "$self" --inside-private-network \
-  "$root/scripts/sandbox-dbus.sh" "$gallery" "$out" || status=1
+  "$root/scripts/sandbox-dbus.sh" "$gallery" "${drawing[@]}" "$out" || status=1
 "$root/scripts/sandbox-mdns.sh" "$root/scripts/sandbox-dbus.sh" "$gallery" --with-discovery \
-  "$out" || status=1
+  "${drawing[@]}" "$out" || status=1
 
 while IFS= read -r file; do
   if [ ! -s "$out/$file" ]; then

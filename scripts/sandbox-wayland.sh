@@ -60,7 +60,9 @@ printf '[core]\nidle-time=0\n[shell]\npanel-position=none\n' >"$folder/weston.in
 export XDG_RUNTIME_DIR="$folder/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket=quorvel-wayland
-DISPLAY=":$display" weston --backend=x11-backend.so --use-pixman --socket="$socket" \
+# --debug lets a client take pictures of what the compositor shows (weston-screenshooter): a
+# test sees where the compositor put a window, which the window itself never learns.
+DISPLAY=":$display" weston --backend=x11-backend.so --use-pixman --socket="$socket" --debug \
     --config="$folder/weston.ini" --width=1280 --height=800 >"$folder/weston.log" 2>&1 &
 weston_pid=$!
 waited=0

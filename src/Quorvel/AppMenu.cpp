@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -55,8 +56,10 @@ public:
     // height too.
     QSize sizeHint() const override
     {
-        const int height = widget()->heightForWidth(AppMenu::menuWidth);
-        return {AppMenu::menuWidth, height >= 0 ? height : widget()->sizeHint().height()};
+        // The menu's width, which its font sets.
+        const int width = parentWidget() ? parentWidget()->width() : AppMenu::designWidth;
+        const int height = widget()->heightForWidth(width);
+        return {width, height >= 0 ? height : widget()->sizeHint().height()};
     }
     QSize minimumSizeHint() const override { return {0, 0}; }
 
@@ -73,9 +76,13 @@ protected:
 
 } // namespace
 
+int AppMenu::widthFor(const QFont &font)
+{
+    return widthForFont(designWidth, font);
+}
+
 AppMenu::AppMenu(AppState &app, QWidget *parent) : QWidget(parent), m_app(app)
 {
-    setFixedWidth(menuWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -96,6 +103,7 @@ AppMenu::AppMenu(AppState &app, QWidget *parent) : QWidget(parent), m_app(app)
     partsLayout->addStretch(1);
     m_scroll = new PartsScroll(m_parts);
     layout->addWidget(m_scroll);
+    fitWidth();
 
     auto *footer = new QWidget;
     applyTextStyle(footer, TextStyle::callout);
@@ -156,15 +164,13 @@ void AppMenu::refresh()
         m_app.roles().remote(), m_app.roles().hosting(), m_app.host() != nullptr);
     if (sections.remote && !m_remote) {
         m_remote = new ClientRootView(m_app.model().parts(), [this] { m_app.openDeckEditor(); });
-        // The view is narrower than the menu: the room beside it is a stretch of its box, so
-        // that the box asks it for its height at its own width, as it is laid out, and asks for
-        // no more width than the view's (the parts' scroll bar may take some).
+        // The view takes the menu's width, less what the parts' scroll bar takes when it
+        // shows: room left beside it was blank.
         auto *remoteBox = new QWidget;
         auto *remoteLayout = new QHBoxLayout(remoteBox);
         remoteLayout->setContentsMargins(0, 0, 0, 0);
         remoteLayout->setSpacing(0);
         remoteLayout->addWidget(m_remote);
-        remoteLayout->addStretch(1);
         static_cast<QVBoxLayout *>(m_parts->layout())->insertWidget(0, remoteBox);
     }
     if (m_remote)
@@ -178,20 +184,75 @@ void AppMenu::refresh()
 
 bool AppMenu::event(QEvent *event)
 {
-    // Where the platform places windows itself (Wayland), the program never learns where the
-    // window went: the compositor put it whole on the screen at the height it opened at, and
-    // a window grown taller than that could pass the screen's edge, where nothing brings it
-    // back. Shown, it grows no taller; what it shows beyond scrolls.
-    if (event->type() == QEvent::Show && isWindow() && !canPlaceWindows())
-        m_heldHeight = height();
-    if (event->type() == QEvent::Hide)
+    // Where the compositor places windows (Wayland), the program never learns where the window
+    // went, and a window that grows is not moved back into view: it grows downwards from where
+    // it was put. The menu window therefore opens as tall as the screen lets it, which the
+    // compositor can place only whole, at the top of the screen, and takes the height of what
+    // it shows once placed: from there, it may grow up to that height whenever what it shows
+    // changes, and stays whole. A popup (the tray's) is placed by its anchor and keeps the
+    // height it opened at.
+    if (event->type() == QEvent::Show && isWindow() && !canPlaceWindows()) {
         m_heldHeight = 0;
+        m_opening = windowType() == Qt::Window;
+        if (m_opening && windowHandle())
+            windowHandle()->installEventFilter(this);
+        else
+            m_heldHeight = height();
+        fitToContent();
+    }
+    if (event->type() == QEvent::Hide) {
+        m_heldHeight = 0;
+        m_opening = false;
+    }
     // The layout has settled by now (it reacts to the request first): a label that got its
     // text, a notice or a deck that arrived after the menu was shown makes the window fit again.
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::LayoutRequest)
         fitToContent();
     return handled;
+}
+
+bool AppMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    // The first frame, as tall as the screen, has gone to the compositor, which places the
+    // window when it gets it; the next frame already has the height of what the menu shows.
+    if (m_opening && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        QMetaObject::invokeMethod(this, &AppMenu::placed, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppMenu::placed()
+{
+    if (!m_opening || !isVisible())
+        return;
+    m_opening = false;
+    windowHandle()->removeEventFilter(this);
+    m_heldHeight = std::min(height(), screenLimit());
+    fitToContent();
+}
+
+int AppMenu::screenLimit() const
+{
+    const int frame = isVisible() ? frameGeometry().height() - height() : 0;
+    const QScreen *where = screen();
+    return where ? where->availableGeometry().height() - frame : std::numeric_limits<int>::max();
+}
+
+void AppMenu::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        fitWidth();
+        fitToContent();
+    }
+}
+
+void AppMenu::fitWidth()
+{
+    setFixedWidth(widthFor(font()));
+    m_scroll->updateGeometry();
 }
 
 void AppMenu::keyPressEvent(QKeyEvent *event)
@@ -216,12 +277,9 @@ void AppMenu::fitToContent()
         return;
     QLayout *box = layout();
     box->activate();
-    int content = box->hasHeightForWidth() ? box->totalHeightForWidth(menuWidth)
+    int content = box->hasHeightForWidth() ? box->totalHeightForWidth(width())
                                            : box->totalSizeHint().height();
-    const int frame = isVisible() ? frameGeometry().height() - height() : 0;
-    const QScreen *where = screen();
-    int limit =
-        where ? where->availableGeometry().height() - frame : std::numeric_limits<int>::max();
+    int limit = screenLimit();
     if (m_heldHeight > 0)
         limit = std::min(limit, m_heldHeight);
     // The actions give up what the screen lacks, at once: the menu is fitted before it shows,
@@ -235,7 +293,15 @@ void AppMenu::fitToContent()
         deck->setHeightLimit(allowed >= whole ? QWIDGETSIZE_MAX : shown);
         content = others + shown;
     }
-    resize(menuWidth, std::min(std::max(content, box->totalMinimumSize().height()), limit));
+    // The parts scroll only where the window is held shorter than they are: a bar shown while
+    // the window caught up took its width from them, they wrapped onto more lines at the
+    // narrower width, and the bar stayed over a window tall enough for them at the full width.
+    m_scroll->setVerticalScrollBarPolicy(content > limit ? Qt::ScrollBarAsNeeded
+                                                         : Qt::ScrollBarAlwaysOff);
+    // Opening where the compositor places it: as tall as it may ever be (above).
+    if (m_opening)
+        content = limit;
+    resize(width(), std::min(std::max(content, box->totalMinimumSize().height()), limit));
 }
 
 } // namespace Quorvel

@@ -23,16 +23,18 @@ class AppMenu : public QWidget {
     Q_OBJECT
 
 public:
-    // The menu is this wide; its height follows what it shows.
-    static constexpr int menuWidth = 300;
+    // The menu is this wide at an ordinary font, wider in step with a larger one; its height
+    // follows what it shows.
+    static constexpr int designWidth = 300;
+    static int widthFor(const QFont &font);
 
     explicit AppMenu(AppState &app, QWidget *parent = nullptr);
     ~AppMenu() override;
 
     // As a window: as tall as its laid-out content at its width, at most as tall as the screen's
-    // available area, and on Wayland, once shown, as tall as it opened (the actions then give up
-    // what is lacking, and what still does not fit scrolls). Done again whenever the content
-    // changes.
+    // available area (the actions then give up what is lacking, and what still does not fit
+    // scrolls). Done again whenever the content changes. Where the compositor places windows,
+    // the window opens as tall as the screen and takes its content's height once placed.
     void fitToContent();
 
     // For tests and the gallery.
@@ -45,12 +47,20 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();
     void rebuildHostSection();
     void noteDeck();
+    // As wide as widthFor() says for its font.
+    void fitWidth();
+    // The tallest the window may be on its screen: the screen's available height less the frame.
+    int screenLimit() const;
+    // Once the compositor has placed the window opened as tall as the screen.
+    void placed();
 
     AppState &m_app;
     // What shows above the footer, in a scroll view of its own.
@@ -58,6 +68,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     // The height a shown window may not pass where the platform places it; 0 for none.
     int m_heldHeight = 0;
+    // Shown as tall as the screen until the compositor has placed it.
+    bool m_opening = false;
     // Made the first time the remote is on, then kept: text typed into it survives a change of
     // roles.
     ClientRootView *m_remote = nullptr;

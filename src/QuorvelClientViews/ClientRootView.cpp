@@ -12,6 +12,7 @@
 #include "QuorvelWidgets/Divider.h"
 #include "QuorvelWidgets/FirstTabStop.h"
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QApplication>
 #include <QStackedLayout>
@@ -72,7 +73,6 @@ ClientRootView::ClientRootView(const RemoteParts &parts, std::function<void()> o
       m_edit(new BorderlessButton(QStringLiteral("Edit Actions\u2026"), TextStyle::caption,
                                   StatusTone::none, this))
 {
-    setFixedWidth(surfaceWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(rootStackSpacing);
@@ -109,6 +109,13 @@ ClientRootView::ClientRootView(const RemoteParts &parts, std::function<void()> o
     if (m_finder)
         connect(m_finder, &HostFinder::hostsChanged, this, &ClientRootView::refresh);
     refresh();
+}
+
+QSize ClientRootView::sizeHint() const
+{
+    const int width = widthForFont(surfaceWidth, font());
+    const int height = heightForWidth(width);
+    return {width, height >= 0 ? height : QWidget::sizeHint().height()};
 }
 
 QString ClientRootView::noticeText() const

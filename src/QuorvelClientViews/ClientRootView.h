@@ -42,6 +42,9 @@ public:
     HostListView *hostList() const { return m_hostList; }
     BorderlessButton *editButton() const { return m_edit; }
     QString noticeText() const;
+    // As wide as the menu was drawn for, wider in step with a larger font; in the menu it takes
+    // the menu's width.
+    QSize sizeHint() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;

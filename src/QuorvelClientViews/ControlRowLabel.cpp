@@ -1,6 +1,7 @@
 #include "QuorvelClientViews/ControlRowLabel.h"
 
 #include "QuorvelWidgets/BusyIndicator.h"
+#include "QuorvelWidgets/ReadableIconEngine.h"
 #include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/StatusColors.h"
 #include "QuorvelWidgets/SymbolIcons.h"
@@ -93,12 +94,14 @@ void ControlRowLabel::paintEvent(QPaintEvent *)
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     const int titleHeight = fontMetrics().height();
     const int iconTop = m_hasBadge ? (titleHeight - rowIconSide) / 2 : (height() - rowIconSide) / 2;
-    if (!isEnabled()) {
-        painter.setOpacity(0.5);
-    }
     // Fetched as drawn, so that it follows the icon theme and ink of the palette of the moment.
-    painter.drawPixmap((iconFrame - rowIconSide) / 2, qMax(0, iconTop),
-                       SymbolIcons::pixmap(m_symbol, rowIconSide));
+    const QPixmap icon = SymbolIcons::pixmap(m_symbol, rowIconSide);
+    // A busy or unavailable (disabled) row's icon is faded as far as it still reads: at half
+    // opacity a dark icon read at 2.98:1 on a light window.
+    if (!isEnabled())
+        painter.setOpacity(
+            ReadableIconEngine::fadedOpacity(icon, palette().color(QPalette::Window)));
+    painter.drawPixmap((iconFrame - rowIconSide) / 2, qMax(0, iconTop), icon);
     painter.setOpacity(1.0);
 
     const int textLeft = iconFrame + iconSpacing;

@@ -145,11 +145,16 @@ void HostListView::showMenu(HostRow *row, const QPoint &position)
     if (items.isEmpty()) {
         return;
     }
-    QMenu menu(this);
-    QAction *forget = menu.addAction(forgetItem);
-    if (menu.exec(row->mapToGlobal(position)) == forget) {
-        this->forget(row);
-    }
+    // Opened and answered without an event loop of its own: a status change may make the page
+    // that holds this list again while the menu is open, and the menu goes with the list.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *forget = menu->addAction(forgetItem);
+    connect(forget, &QAction::triggered, this, [this, row = QPointer<HostRow>(row)] {
+        if (row)
+            this->forget(row);
+    });
+    menu->popup(row->mapToGlobal(position));
 }
 
 void HostListView::forget(const HostRow *row)

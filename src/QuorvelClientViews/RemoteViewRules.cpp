@@ -146,11 +146,11 @@ RootParts rootParts(const ClientConnectionStatus &status, bool hasDeck, bool has
 
 QString noticeText(const QString &notice, const std::optional<RunNotice> &run)
 {
-    if (!run || run->ok)
+    if (!run)
         return notice;
     const QString reason = ShownText::withHiddenShown(run->output.trimmed());
-    const QString outcome =
-        reason.isEmpty() ? QStringLiteral("Failed") : QStringLiteral("Failed: ") + reason;
+    const QString word = run->ok ? QStringLiteral("Done") : QStringLiteral("Failed");
+    const QString outcome = reason.isEmpty() ? word : word + QStringLiteral(": ") + reason;
     return outcome + QLatin1Char('\n') + ShownText::oneLineShown(run->title);
 }
 

@@ -83,9 +83,10 @@ struct RootParts {
 RootParts rootParts(const ClientConnectionStatus &status, bool hasDeck, bool hasNotice,
                     qsizetype hostCount, bool canEdit);
 
-// What the notice under the actions reads. A run that failed says so and why first, and which
-// action after, on a line of its own: a long title took the notice's lines, and "failed" and the
-// reason never showed. Any other notice reads as the model words it.
+// What the notice under the actions reads. A run says how it went first ("Failed" and why, or
+// "Done" and what it answered), and which action after, on a line of its own: a long title took
+// the notice's lines, and "failed" and the reason, or ": ok", never showed. Any other notice
+// reads as the model words it.
 QString noticeText(const QString &notice, const std::optional<RunNotice> &run);
 // How many lines the notice shows before it is cut (its whole text is in its tip): a failure's
 // reason may take a few.

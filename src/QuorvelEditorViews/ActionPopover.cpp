@@ -8,6 +8,7 @@
 #include "QuorvelEditorViews/HostAppPicker.h"
 #include "QuorvelEditorViews/TryRow.h"
 #include "QuorvelWidgets/Divider.h"
+#include "QuorvelWidgets/FieldLines.h"
 #include "QuorvelWidgets/HiddenTextNote.h"
 #include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/PlainLabel.h"
@@ -31,7 +32,7 @@ constexpr int actionAppControlWidth = 440;
 constexpr int actionAppControlHeight = 180;
 constexpr int scriptHeight = 90;
 constexpr int onOffWidth = 240;
-// The command field shows up to four lines before it scrolls.
+// The command field grows from one line to four, then scrolls.
 constexpr int actionCommandLines = 4;
 constexpr int actionResultLines = 3;
 
@@ -186,9 +187,10 @@ void ActionPopover::addCodeField(QVBoxLayout *layout, const Action &action)
         return;
     }
     const bool command = choice == Choice::command;
-    auto *editor = codeEditor(
-        action.target, command ? tr("notify-send 'hello'") : QString(),
-        command ? QFontMetrics(font()).lineSpacing() * actionCommandLines : scriptHeight, m_editor);
+    auto *editor = codeEditor(action.target, command ? tr("notify-send 'hello'") : QString(),
+                              scriptHeight, m_editor);
+    if (command)
+        FieldLines::keep(editor, 1, actionCommandLines);
     editor->setObjectName(QStringLiteral("code"));
     editor->setAccessibleName(command ? tr("Command") : tr("AppleScript"));
     connect(editor, &QPlainTextEdit::textChanged, this,

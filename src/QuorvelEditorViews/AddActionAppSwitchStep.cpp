@@ -12,6 +12,15 @@
 
 namespace Quorvel {
 
+namespace {
+
+// The list of ways to turn an app off asks for room for this many letters, however long a
+// shortcut's name: the card then holds it at any font, and a longer name is cut with "…" and
+// shown whole in its tip, where it made the sheet as wide as the name.
+constexpr int quitByLetters = 24;
+
+} // namespace
+
 AddActionAppSwitchStep::AddActionAppSwitchStep(AddActionFlow &flow, QWidget *parent)
     : AddActionStep(flow, parent), m_picker(new HostAppPicker(this))
 {
@@ -48,6 +57,8 @@ QWidget *AddActionAppSwitchStep::card()
     m_quitBy = new QComboBox(rowFrame);
     m_quitBy->setObjectName(QStringLiteral("quitBy"));
     m_quitBy->setAccessibleName(tr("Turn off by"));
+    m_quitBy->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_quitBy->setMinimumContentsLength(quitByLetters);
     rowFrame->layout()->addWidget(m_quitBy);
     m_quitNote = new PlainLabel(
         tr("A shortcut can click through a “Quit?” dialog, which a plain quit can't."),

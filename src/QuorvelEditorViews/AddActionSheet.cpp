@@ -45,9 +45,11 @@ AddActionSheet::AddActionSheet(DeckEditorClient &client, std::vector<Control> ex
 {
     setWindowTitle(tr("Add Action"));
     setWindowModality(Qt::WindowModal);
-    setMinimumWidth(sheetWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(sheetPadding, sheetPadding, sheetPadding, sheetPadding);
+    // At least as wide as designed, and wider where a step needs it (a larger font): a minimum
+    // set on the sheet itself would stand for its steps' own, which were then squeezed.
+    layout->addStrut(sheetWidth - 2 * sheetPadding);
     layout->setSpacing(sheetSpacing);
     layout->addWidget(m_header);
     m_stepLayout->setContentsMargins(0, 0, 0, 0);

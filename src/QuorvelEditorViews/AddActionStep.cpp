@@ -47,10 +47,12 @@ QFrame *AddActionStep::detailCard(QWidget *parent)
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("detailCard"));
     card->setFrameShape(QFrame::StyledPanel);
-    card->setMinimumWidth(detailCardMinWidth);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(detailCardPadding, detailCardPadding, detailCardPadding,
                                detailCardPadding);
+    // At least this wide, and as wide as what it holds needs (a minimum set on the card would
+    // stand for its content's own).
+    layout->addStrut(detailCardMinWidth - 2 * detailCardPadding);
     layout->setSpacing(detailSpacing);
     return card;
 }
@@ -60,7 +62,7 @@ PlainLabel *AddActionStep::detailRow(QFrame *card, const QString &label)
     auto *row = new QHBoxLayout;
     row->setSpacing(sheetRowSpacing);
     auto *name = new PlainLabel(label, TextStyle::callout, StatusTone::secondary, card);
-    name->setFixedWidth(rowLabelWidth);
+    name->setFixedWidth(widthForFont(rowLabelWidth, name->font()));
     auto *value = new PlainLabel(QString(), TextStyle::callout, StatusTone::none, card);
     QFont medium = value->font();
     medium.setWeight(QFont::Medium);

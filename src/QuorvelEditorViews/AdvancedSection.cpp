@@ -2,12 +2,12 @@
 
 #include "QuorvelEditorViews/AdvancedFields.h"
 #include "QuorvelEditorViews/OptionalNumberValidator.h"
+#include "QuorvelWidgets/Divider.h"
 #include "QuorvelWidgets/LineField.h"
 #include "QuorvelWidgets/LinkButton.h"
 #include "QuorvelWidgets/PlainLabel.h"
 
 #include <QFocusEvent>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -68,9 +68,7 @@ AdvancedSection::AdvancedSection(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(advancedRowSpacing);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    layout->addWidget(line);
+    layout->addWidget(new Divider(this));
     layout->addWidget(
         new PlainLabel(tr("Advanced"), TextStyle::caption, StatusTone::secondary, this));
     m_grid->setHorizontalSpacing(advancedColumnSpacing);

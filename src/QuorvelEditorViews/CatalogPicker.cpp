@@ -165,6 +165,8 @@ void CatalogPicker::rebuild()
         auto *note = new PlainLabel(tr("Nothing to pick from yet. Type a name above."),
                                     TextStyle::caption, StatusTone::secondary, m_list);
         note->setObjectName(QStringLiteral("emptyNote"));
+        // A sentence: wrapped in the picker's fixed width, whatever the font.
+        note->setWrapping();
         note->setContentsMargins(emptyNotePadding, emptyNotePadding, emptyNotePadding,
                                  emptyNotePadding);
         m_listLayout->addWidget(note);

@@ -587,11 +587,15 @@ void DeckEditorView::refresh()
 
     const auto &message = m_model.saveMessage();
     m_message->setVisible(message.has_value());
+    // The summary keeps its place beside the buttons, so that they keep their width; before the
+    // deck arrives there is nothing to say of it: neither a title nor changes.
     m_summary->setVisible(!message);
     if (message)
         m_message->set(message->ok ? QStringLiteral("checkmark.circle.fill")
                                    : QStringLiteral("xmark.octagon.fill"),
                        message->text, message->ok ? StatusTone::green : StatusTone::red);
+    else if (!m_model.hasDeck())
+        m_summary->setText(QString());
     else
         m_summary->setText(EditorScreenText::summary(
             m_model.unsavedChangeCount(), m_model.problemCount(), m_model.deckNameProblems(), host,

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int outerPadding = 18;
 constexpr int jsonRowSpacing = 10;
+constexpr int headingLines = 2;
 
 } // namespace
 
@@ -33,6 +34,9 @@ JSONEditor::JSONEditor(const QString &title, QWidget *parent)
     layout->setSpacing(jsonRowSpacing);
     auto *heading = new PlainLabel(title, TextStyle::headline, StatusTone::none, this);
     heading->setObjectName(QStringLiteral("title"));
+    // Wrapped, at most two lines and then "…": a title of hundreds of characters made the sheet
+    // wider than the screen, with Apply and Cancel beyond its edge.
+    heading->setWrapping(headingLines);
     layout->addWidget(heading);
     applyTextStyle(m_text, TextStyle::body, true);
     m_text->setMinimumSize(minimumTextWidth, minimumTextHeight);

@@ -5,11 +5,14 @@
 #include "QuorvelEditorViews/AppControlPicker.h"
 #include "QuorvelEditorViews/TryRow.h"
 #include "QuorvelWidgets/Divider.h"
+#include "QuorvelWidgets/FieldLines.h"
 #include "QuorvelWidgets/HiddenTextNote.h"
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/PlainTextField.h"
 #include "QuorvelWidgets/SymbolIcons.h"
+#include "QuorvelWidgets/SymbolPicture.h"
 
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,10 +24,11 @@ namespace {
 constexpr int metricRowSpacing = 10;
 constexpr int metricPickerWidth = 440;
 constexpr int metricPickerHeight = 160;
-// The command field shows up to three lines before it scrolls, plus its frame.
+// The command field grows from one line to three, then scrolls.
 constexpr int metricCommandLines = 3;
-constexpr int commandFrame = 12;
 constexpr int metricSymbolSide = 20;
+constexpr int metricCheckSide = 16;
+constexpr int metricCheckInset = 6;
 
 } // namespace
 
@@ -50,6 +54,17 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
         row->setAutoRaise(true);
         row->setCheckable(true);
         row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // The current preset's mark, at the row's end: a pressed row alone looked like any row
+        // under the pointer.
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, metricCheckInset, 0);
+        rowLayout->addStretch(1);
+        auto *mark = new SymbolPicture(QString(), metricCheckSide, row);
+        mark->set(QStringLiteral("checkmark"), metricCheckSide, StatusTone::accent);
+        mark->setObjectName(QStringLiteral("checkmark"));
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        rowLayout->addWidget(mark);
+        row->setMinimumWidth(row->sizeHint().width() + metricCheckSide + metricCheckInset);
         connect(row, &QToolButton::clicked, this,
                 [this, preset] { write(CheckEditing::presetCheck(preset), true); });
         m_presets.append(row);
@@ -62,8 +77,7 @@ MetricSourcePopover::MetricSourcePopover(EditBinding<StatusCheck> check, DeckEdi
     m_command->setAccessibleName(tr("Command"));
     m_command->setPlaceholderText(QStringLiteral("date +%H:%M"));
     applyTextStyle(m_command, TextStyle::body, true);
-    m_command->setFixedHeight(QFontMetrics(m_command->font()).lineSpacing() * metricCommandLines +
-                              commandFrame);
+    FieldLines::keep(m_command, 1, metricCommandLines);
     connect(m_command, &QPlainTextEdit::textChanged, this, [this] {
         write(CheckEditing::withReadoutCommand(m_checkBinding.get(), m_command->text()), false);
     });
@@ -112,8 +126,11 @@ void MetricSourcePopover::refresh()
 {
     const StatusCheck check = m_checkBinding.get();
     const std::optional<ValuePreset> current = CheckEditing::currentPreset(check);
-    for (QToolButton *row : m_presets)
-        row->setChecked(current && current->rawValue() == row->objectName());
+    for (QToolButton *row : m_presets) {
+        const bool chosen = current && current->rawValue() == row->objectName();
+        row->setChecked(chosen);
+        row->findChild<SymbolPicture *>(QStringLiteral("checkmark"))->setVisible(chosen);
+    }
     const QString command = CheckEditing::commandText(check);
     if (m_command->text() != command) {
         const QSignalBlocker blocker(m_command);

@@ -19,17 +19,7 @@ void TryControl::refresh()
     const auto targets = m_targets();
     const bool enabled = std::any_of(targets.cbegin(), targets.cend(),
                                      [this](const auto &target) { return m_model.mayTry(target); });
-    QWidget *window = m_button->window();
-    if (!enabled && window->focusWidget() == m_button) {
-        m_givesFocusBack = true;
-        m_button->clearFocus();
-    }
     m_button->setEnabled(enabled);
-    if (enabled && m_givesFocusBack) {
-        m_givesFocusBack = false;
-        if (!window->focusWidget())
-            m_button->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void TryControl::press()

@@ -13,11 +13,8 @@ class QAbstractButton;
 namespace Quorvel {
 
 // The button that starts a try, kept in step with the try: enabled while one of its targets may be
-// tried now; a press tries its only target, or asks which when it has several.
-//
-// Qt sends the focus of a button it disables to the next widget, so a try started from the
-// keyboard would leave the user on whatever follows it. The button lets go of the focus while
-// the try runs and takes it back when the try ends, unless the user has put it somewhere else.
+// tried now; a press tries its only target, or asks which when it has several. Disabled while
+// its try runs, it keeps the keys and its ring (the program's FocusKeeper).
 class TryControl : public QObject {
     Q_OBJECT
 
@@ -40,7 +37,6 @@ private:
     QAbstractButton *m_button;
     ActionTry &m_model;
     Targets m_targets;
-    bool m_givesFocusBack = false;
 };
 
 } // namespace Quorvel

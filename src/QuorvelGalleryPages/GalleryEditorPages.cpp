@@ -141,6 +141,17 @@ QWidget *viewOnly(GallerySession &session)
     return fixed(static_cast<DeckEditorView *>(editor(parts)));
 }
 
+// The editor at its least size, not held at the gallery's: what that leaves room for at the
+// font of the moment (the walk at a larger font looks at it).
+QWidget *smallest(GallerySession &session)
+{
+    const Scripted parts = scripted(session);
+    parts.client->connectTo(session.text().shownHostName(), GalleryDecks::studio(session.text()));
+    auto *view = editor(parts);
+    view->resize(view->minimumSize());
+    return view;
+}
+
 QWidget *notConnected(GallerySession &session)
 {
     const Scripted parts = scripted(session);
@@ -461,6 +472,7 @@ QWidget *results(GallerySession &)
 const GalleryRegistry::Registration pages{
     {editorView, QStringLiteral("connected"), GalleryPass::withoutDiscovery, connectedEditor},
     {editorView, QStringLiteral("view-only"), GalleryPass::withoutDiscovery, viewOnly},
+    {editorView, QStringLiteral("smallest"), GalleryPass::withoutDiscovery, smallest},
     {editorView, QStringLiteral("not-connected"), GalleryPass::withoutDiscovery, notConnected},
     {editorView, QStringLiteral("host-changed"), GalleryPass::withoutDiscovery, hostChanged},
     {editorView, QStringLiteral("empty-ideas"), GalleryPass::withoutDiscovery, emptyWithIdeas},

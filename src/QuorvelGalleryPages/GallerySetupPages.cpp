@@ -114,7 +114,9 @@ QWidget *settings(GallerySession &session, const QString &tag, bool remote, bool
     services.updater = updater;
     services.version = Updater::versionString(QStringLiteral("1.4"), QStringLiteral("120"));
     auto *window = new SettingsWindow(*state, services);
-    window->setMinimumSize(SettingsWindow::defaultSize);
+    // Walked at its usual size at its smallest, or at the least its own layout needs (its tabs'
+    // names at a larger font): a minimum set below that cut them.
+    window->setMinimumSize(SettingsWindow::defaultSize.expandedTo(window->minimumSizeHint()));
     window->selectTab(tag);
     return window;
 }

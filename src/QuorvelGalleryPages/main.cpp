@@ -19,7 +19,7 @@ namespace {
 constexpr int settleRounds = 3;
 
 // Draws one page; an empty text on success, else what went wrong.
-QString drawPage(const GalleryPage &page, const QDir &out, GalleryTextSet textSet)
+QString drawPage(const GalleryPage &page, const QDir &out, GalleryTextSet textSet, bool smallest)
 {
     GallerySession session(textSet);
     std::unique_ptr<QWidget> widget(page.make(session));
@@ -39,6 +39,11 @@ QString drawPage(const GalleryPage &page, const QDir &out, GalleryTextSet textSe
         shown = page.then(session, widget.get());
         if (!shown)
             return QStringLiteral("its state was not reached once shown");
+        for (int round = 0; round < settleRounds; ++round)
+            QCoreApplication::processEvents();
+    }
+    if (smallest) {
+        shown->resize(shown->minimumSize().expandedTo(shown->minimumSizeHint()));
         for (int round = 0; round < settleRounds; ++round)
             QCoreApplication::processEvents();
     }
@@ -72,9 +77,21 @@ int main(int argc, char *argv[])
                             QStringLiteral("The outside text pages show: ordinary (the default), "
                                            "long, markup or hidden."),
                             QStringLiteral("SET"), QStringLiteral("ordinary"));
+    QCommandLineOption points(QStringLiteral("points"),
+                              QStringLiteral("Draw in the application's font at this size (a "
+                                             "desktop's larger font: 14)."),
+                              QStringLiteral("N"));
+    QCommandLineOption smallest(QStringLiteral("smallest"),
+                                QStringLiteral("Draw each page at its smallest size."));
+    QCommandLineOption only(QStringLiteral("only"),
+                            QStringLiteral("Draw only the pages whose file name starts so."),
+                            QStringLiteral("PREFIX"));
     parser.addOption(discovery);
     parser.addOption(list);
     parser.addOption(text);
+    parser.addOption(points);
+    parser.addOption(smallest);
+    parser.addOption(only);
     parser.addPositionalArgument(QStringLiteral("OUT_DIR"), QStringLiteral("Where to write."));
     parser.process(app);
 
@@ -98,13 +115,18 @@ int main(int argc, char *argv[])
         if (GalleryText::nameOf(set) == parser.value(text))
             textSet = set;
     }
+    if (const int size = parser.value(points).toInt(); size > 0) {
+        QFont font = QApplication::font();
+        font.setPointSize(size);
+        QApplication::setFont(font);
+    }
     const GalleryPass pass =
         parser.isSet(discovery) ? GalleryPass::withDiscovery : GalleryPass::withoutDiscovery;
     int failures = 0;
     for (const GalleryPage &page : pages) {
-        if (page.pass != pass)
+        if (page.pass != pass || !page.fileName().startsWith(parser.value(only)))
             continue;
-        const QString problem = drawPage(page, out, textSet);
+        const QString problem = drawPage(page, out, textSet, parser.isSet(smallest));
         if (problem.isEmpty()) {
             output << "wrote " << page.fileName() << Qt::endl;
         } else {

@@ -4,6 +4,7 @@
 #include "QuorvelHostKit/Service/HostEditingSetting.h"
 #include "QuorvelHostViews/HostViewRules.h"
 #include "QuorvelWidgets/SymbolLabel.h"
+#include "QuorvelWidgets/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>
@@ -21,7 +22,8 @@ constexpr int problemLines = 4;
 DeckEditingView::DeckEditingView(HostEditingSetting *editing, HostDeckInForce *deck,
                                  QWidget *parent)
     : QWidget(parent), m_editing(editing), m_deck(deck),
-      m_switch(new QCheckBox(QStringLiteral("Allow editing actions from other devices"), this)),
+      m_switch(new WrappingCheckBox(QStringLiteral("Allow editing actions from other devices"),
+                                    this)),
       m_explanation(new PlainLabel({}, TextStyle::caption2, StatusTone::secondary, this)),
       m_problem(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), {},
                                 TextStyle::caption2, StatusTone::orange, this))

@@ -15,6 +15,7 @@
 #include "QuorvelWidgets/ElidedLabel.h"
 #include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/SymbolLabel.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QKeySequence>
 #include <QPushButton>
@@ -25,7 +26,8 @@ namespace Quorvel {
 namespace {
 
 constexpr int stackSpacing = 10;
-// As a window of its own: an inset on every edge and a fixed width.
+// As a window of its own: an inset on every edge and a fixed width, at an ordinary font (it
+// grows with a larger one).
 constexpr int windowInset = 12;
 constexpr int windowWidth = 300;
 // The last log line takes at most two lines.
@@ -53,7 +55,7 @@ HostMenuView::HostMenuView(const HostParts &parts, bool showsQuit, QWidget *pare
     layout->setSpacing(stackSpacing);
     if (showsQuit) {
         layout->setContentsMargins(windowInset, windowInset, windowInset, windowInset);
-        setFixedWidth(windowWidth);
+        setFixedWidth(widthForFont(windowWidth, font()));
     } else {
         layout->setContentsMargins(0, 0, 0, 0);
     }

@@ -5,6 +5,7 @@
 #include "QuorvelSetup/ActivityRow.h"
 #include "QuorvelSetup/NotHosting.h"
 #include "QuorvelWidgets/EmptyState.h"
+#include "QuorvelWidgets/PageScroll.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -62,10 +63,10 @@ void ActivitySettings::rebuild()
         auto *list = new QWidget;
         m_rowsLayout = new QVBoxLayout(list);
         m_rowsLayout->addStretch(1);
-        m_scroll = new QScrollArea;
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setWidget(list);
+        m_scroll = new PageScroll(list);
+        // Framed, and a stop of its own: its rows take no keys, and the keys scroll it.
+        m_scroll->setFrameShape(QFrame::StyledPanel);
+        m_scroll->setFocusPolicy(Qt::StrongFocus);
         QScrollBar *bar = m_scroll->verticalScrollBar();
         // The list grows after its rows change, once its layout has run.
         connect(bar, &QScrollBar::rangeChanged, this, &ActivitySettings::keepAnchorInPlace);

@@ -10,6 +10,7 @@
 #include "QuorvelSetup/LinkSettings.h"
 #include "QuorvelSetup/StartAtLoginBox.h"
 #include "QuorvelSetup/WelcomePage.h"
+#include "QuorvelWidgets/PageScroll.h"
 #include "QuorvelWidgets/PlainLabel.h"
 
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -95,13 +95,7 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     layout->addWidget(help);
     layout->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Its controls take the focus and scroll it into view: as a stop of its own it showed nothing.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(form);
+    auto *scroll = new PageScroll(form);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

@@ -10,6 +10,7 @@
 #include "QuorvelSetup/LocalEditorButton.h"
 #include "QuorvelSetup/NotHosting.h"
 #include "QuorvelWidgets/ElidedField.h"
+#include "QuorvelWidgets/PageScroll.h"
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/TextFit.h"
 
@@ -18,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -130,13 +130,7 @@ void HostSettings::rebuild()
     layout->addWidget(actions);
     layout->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // Its controls take the focus and scroll it into view: as a stop of its own it showed nothing.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(form);
+    auto *scroll = new PageScroll(form);
     m_content = scroll;
     m_layout->addWidget(m_content);
 }

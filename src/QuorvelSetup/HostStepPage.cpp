@@ -12,6 +12,7 @@
 #include "QuorvelSetup/StepHeader.h"
 #include "QuorvelSetup/WelcomePage.h"
 #include "QuorvelWidgets/PlainLabel.h"
+#include "QuorvelWidgets/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -46,7 +47,8 @@ HostStepPage::HostStepPage(AppState &app, OnboardingFlow &flow, QWidget *parent)
         layout->addWidget(text);
         layout->addWidget(
             new LocalNetworkExplainer(QStringLiteral("it's how your devices find this one")));
-        m_startAtLogin = new QCheckBox(
+        // A sentence: wrapped in the fixed-size window, never cut with "…".
+        m_startAtLogin = new WrappingCheckBox(
             QStringLiteral("Start Quorvel at login, so this computer is always ready"));
         m_startAtLogin->setChecked(flow.startAtLogin());
         connect(m_startAtLogin, &QCheckBox::toggled, &flow, &OnboardingFlow::setStartAtLogin);

@@ -8,11 +8,13 @@
 #include "QuorvelSetup/RemoteStepPage.h"
 #include "QuorvelSetup/WelcomePage.h"
 #include "QuorvelWidgets/Divider.h"
+#include "QuorvelWidgets/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace Quorvel {
@@ -37,7 +39,7 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
       m_primary(new QPushButton)
 {
     setWindowTitle(windowTitleText);
-    setFixedSize(fixedSize);
+    fitTheScreen();
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +69,42 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
     connect(&model.session().facts(), &HostFacts::hostInfoChanged, this,
             &OnboardingWindow::refresh);
     refresh();
+}
+
+QSize OnboardingWindow::sizeFor(const QFont &font)
+{
+    return {widthForFont(fixedSize.width(), font), widthForFont(fixedSize.height(), font)};
+}
+
+void OnboardingWindow::fitTheScreen()
+{
+    const QScreen *where = screen();
+    if (!where)
+        return;
+    // The frame the desktop draws round the window is known once the window shows; before, a
+    // title bar of two lines of the window's font is left room for.
+    QSize frame = frameGeometry().size() - size();
+    if (!isVisible() || frame.height() <= 0)
+        frame = QSize(0, 2 * fontMetrics().height());
+    QSize fits = sizeFor(font()).boundedTo(where->availableGeometry().size() - frame);
+    // Once placed, it only ever gives up room: grown, it would pass the edge it was placed by.
+    if (isVisible())
+        fits = fits.boundedTo(size());
+    if (fits != size())
+        setFixedSize(fits);
+}
+
+void OnboardingWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitTheScreen();
+}
+
+void OnboardingWindow::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    // A window manager gives the window its frame as it places it.
+    fitTheScreen();
 }
 
 QString OnboardingWindow::formKey() const

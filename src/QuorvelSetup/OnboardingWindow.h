@@ -20,7 +20,10 @@ class OnboardingWindow : public QDialog {
 
 public:
     static inline const QString windowTitleText = QStringLiteral("Set Up Quorvel");
+    // The window's fixed size at an ordinary font; larger in step with a larger font, so that
+    // its pages hold the same words (widthForFont), as far as the screen holds it, frame and all.
     static constexpr QSize fixedSize{560, 520};
+    static QSize sizeFor(const QFont &font);
 
     struct Options {
         // Whether the desktop shows a system tray when the window opens; the done step says how
@@ -42,8 +45,12 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    // The size for the font, within the screen's free area with the window's frame.
+    void fitTheScreen();
     // What decides the page's form; the page is made again when it changes.
     QString formKey() const;
     void refresh();

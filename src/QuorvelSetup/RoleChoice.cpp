@@ -41,6 +41,7 @@ RoleChoice::RoleChoice(const QString &symbol, const QString &title, const QStrin
     setAccessibleDescription(detail);
     setCursor(Qt::PointingHandCursor);
     m_detail->setWrapping();
+    m_title->textLabel()->setWrapping();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(rolePadding, rolePadding, rolePadding, rolePadding);
     row->setSpacing(roleRowSpacing);

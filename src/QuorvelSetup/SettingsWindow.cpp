@@ -4,20 +4,40 @@
 #include "QuorvelSetup/UpdateSettings.h"
 #include "QuorvelWidgets/SymbolIcons.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Quorvel {
 
+namespace {
+
+// The tabs, never smaller than the window's least size, than their pages can be, or than their
+// names take: a minimum size set on them would stand for the pages' own, and a page grown wider
+// by a larger font was cut at the window's edge; names that did not fit were scrolled by
+// buttons squeezed below their size.
+class SettingsTabs : public QTabWidget {
+public:
+    QSize minimumSizeHint() const override
+    {
+        QSize least = QTabWidget::minimumSizeHint().expandedTo(SettingsWindow::minimumTabSize);
+        least.setWidth(std::max(least.width(), tabBar()->sizeHint().width()));
+        return least;
+    }
+};
+
+} // namespace
+
 SettingsWindow::SettingsWindow(AppState &app, Services services, QWidget *parent)
-    : QWidget(parent), m_tabs(new QTabWidget),
+    : QWidget(parent), m_tabs(new SettingsTabs),
       m_general(new GeneralSettings(app, std::move(services.general))),
       m_host(new HostSettings(app, std::move(services.showInFiles))),
       m_activity(new ActivitySettings(app))
 {
     setWindowTitle(windowTitleText);
     auto *layout = new QVBoxLayout(this);
-    m_tabs->setMinimumSize(minimumTabSize);
     layout->addWidget(m_tabs);
     m_tabs->addTab(m_general, SymbolIcons::icon(QStringLiteral("gearshape")),
                    QStringLiteral("General"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCheckBox>
+#include "QuorvelWidgets/WrappingCheckBox.h"
 
 namespace Quorvel {
 
@@ -8,7 +8,7 @@ class AppState;
 
 // A start-at-login box that shows what systemd reports after each change, not the click: a unit
 // that could not be enabled reads unticked again.
-class StartAtLoginBox : public QCheckBox {
+class StartAtLoginBox : public WrappingCheckBox {
     Q_OBJECT
 
 public:

@@ -49,9 +49,11 @@ WelcomePage::WelcomePage(OnboardingFlow &flow, QWidget *parent)
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     titles->addWidget(title);
-    titles->addWidget(new PlainLabel(QStringLiteral("Run things on a computer from your other "
-                                                    "devices."),
-                                     TextStyle::body, StatusTone::secondary));
+    auto *subtitle = new PlainLabel(QStringLiteral("Run things on a computer from your other "
+                                                   "devices."),
+                                    TextStyle::body, StatusTone::secondary);
+    subtitle->setWrapping();
+    titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     layout->addLayout(header);
 

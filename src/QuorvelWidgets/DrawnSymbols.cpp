@@ -344,6 +344,14 @@ Drawing circledCheck()
     return drawing;
 }
 
+// A bare check mark, the mark of what is chosen in a list (a readout's current preset).
+Drawing bareCheck()
+{
+    Drawing drawing;
+    drawing.outline.addPath(checkStroke());
+    return drawing;
+}
+
 // The filled disc with its check mark cut out, so a tint keeps the check readable.
 Drawing filledCircledCheck()
 {
@@ -444,6 +452,7 @@ const QHash<QString, std::function<Drawing()>> &drawings()
         {QStringLiteral("xmark.octagon.fill"), filledErrorSign},
         {QStringLiteral("circle"), plainCircle},
         {QStringLiteral("circle.fill"), filledCircle},
+        {QStringLiteral("checkmark"), bareCheck},
         {QStringLiteral("checkmark.circle"), circledCheck},
         {QStringLiteral("checkmark.circle.fill"), filledCircledCheck},
         {QStringLiteral("info.circle"), circledInformation},

@@ -192,12 +192,15 @@ void PlainLabel::contextMenuEvent(QContextMenuEvent *event)
         QLabel::contextMenuEvent(event);
         return;
     }
-    QMenu menu(this);
-    QAction *copy = menu.addAction(QStringLiteral("Copy"), this, &PlainLabel::copyWholeSelection);
+    // Answered through its actions, with no event loop of its own: the label may go while the
+    // menu is open (a page made again), and the menu goes with it.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(QStringLiteral("Copy"), this, &PlainLabel::copyWholeSelection);
     copy->setEnabled(hasSelectedText());
-    menu.addAction(QStringLiteral("Select All"), this,
-                   [this] { setSelection(0, int(QLabel::text().size())); });
-    menu.exec(event->globalPos());
+    menu->addAction(QStringLiteral("Select All"), this,
+                    [this] { setSelection(0, int(QLabel::text().size())); });
+    menu->popup(event->globalPos());
 }
 
 void PlainLabel::applyLineLimit()

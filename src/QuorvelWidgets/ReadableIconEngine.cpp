@@ -3,6 +3,7 @@
 #include "QuorvelMark/ColourContrast.h"
 
 #include <QCache>
+#include <QHash>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -41,24 +42,30 @@ QColor over(const QColor &colour, const QColor &under)
 }
 
 // Whether most of the picture's shape (its pixels at least half opaque) stands out from the
-// background by the least contrast: a dark pixel or two on a grey picture leave it faint.
-bool standsOut(const QImage &image, const QColor &background)
+// background by the least contrast, drawn at the opacity: a dark pixel or two on a grey picture
+// leave it faint. With strongest, its strongest pixel must too.
+bool standsOut(const QImage &image, const QColor &background, qreal opacity = 1,
+               bool strongest = false, qreal least = ReadableIconEngine::leastContrast)
 {
     constexpr int halfOpaque = 128;
     qsizetype shape = 0;
     qsizetype standing = 0;
+    double most = 1;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() < halfOpaque)
+            QColor pixel = image.pixelColor(x, y);
+            const bool inShape = pixel.alpha() >= halfOpaque;
+            pixel.setAlphaF(float(pixel.alphaF() * opacity));
+            const double contrast = ColourContrast::ratio(over(pixel, background), background);
+            most = std::max(most, contrast);
+            if (!inShape)
                 continue;
             ++shape;
-            if (ColourContrast::ratio(over(pixel, background), background) >=
-                ReadableIconEngine::leastContrast)
+            if (contrast >= least)
                 ++standing;
         }
     }
-    return 2 * standing >= shape;
+    return 2 * standing >= shape && (!strongest || most >= least);
 }
 
 // A picture of the theme as judged on a palette in a mode: the picture itself, and the colours
@@ -99,6 +106,13 @@ QCache<Judged, QPixmap> &judgedPictures()
 
 qsizetype judgements = 0;
 
+// Fades already worked out, by picture and background.
+QHash<std::pair<qint64, QRgb>, qreal> &fades()
+{
+    static QHash<std::pair<qint64, QRgb>, qreal> kept;
+    return kept;
+}
+
 } // namespace
 
 ReadableIconEngine::ReadableIconEngine(QIcon themed) : m_themed(std::move(themed)) {}
@@ -129,6 +143,35 @@ QPixmap ReadableIconEngine::readable(const QPixmap &drawn, const QPalette &palet
         key, new QPixmap(shown),
         std::max<qsizetype>(1, qsizetype(shown.width()) * shown.height() * bytesPerPixel / kiB));
     return shown;
+}
+
+qreal ReadableIconEngine::fadedOpacity(const QPixmap &picture, const QColor &background)
+{
+    if (picture.isNull())
+        return leastFade;
+    const std::pair<qint64, QRgb> key{picture.cacheKey(), background.rgba()};
+    if (const auto found = fades().constFind(key); found != fades().cend())
+        return *found;
+    // Kept small: a few symbols on the windows of the moment.
+    constexpr qsizetype keptFades = 256;
+    if (fades().size() >= keptFades)
+        fades().clear();
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    // In steps fine enough that the fade is as faint as reads, not a step short of it. Drawn, a
+    // faded pixel is rounded to whole levels of each colour and may come out a shade fainter
+    // than worked out here (2.99:1 for 3.00:1): the fade aims a little above.
+    constexpr int steps = 32;
+    constexpr qreal roundingRoom = 0.1;
+    qreal opacity = 1;
+    for (int step = 0; step < steps; ++step) {
+        const qreal tried = leastFade + (1 - leastFade) * step / steps;
+        if (standsOut(image, background, tried, true, leastContrast + roundingRoom)) {
+            opacity = tried;
+            break;
+        }
+    }
+    fades().insert(key, opacity);
+    return opacity;
 }
 
 qsizetype ReadableIconEngine::judgementsMade()

@@ -22,6 +22,13 @@ public:
     // The picture as drawn on the palette in the mode: as it is where it reads, else its shape in
     // the mode's text colour. Each picture is judged once for the colours it is drawn on.
     static QPixmap readable(const QPixmap &drawn, const QPalette &palette, QIcon::Mode mode);
+    // How faint a picture may be drawn on background (a busy or unavailable row's icon) and still
+    // read: the least opacity, from leastFade up, at which its strongest pixel and most of its
+    // shape stand leastContrast from the background; fully opaque where it reads no better.
+    // Worked out once per picture and background.
+    static qreal fadedOpacity(const QPixmap &picture, const QColor &background);
+    // The faintest a faded picture is drawn: its shape still shows, unmistakably dimmed.
+    static constexpr qreal leastFade = 0.5;
     // How many times a picture has been judged (its pixels read) since the program started.
     static qsizetype judgementsMade();
 

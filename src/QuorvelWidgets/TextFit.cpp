@@ -4,15 +4,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QSet>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -55,6 +58,29 @@ bool labelIsCut(const QLabel *label)
     });
 }
 
+// Whether a list's current text (not one typed in) is wider than the room its style leaves it:
+// beside its icon, a pixel in from each side, as the style draws it.
+bool comboIsCut(const QComboBox *combo)
+{
+    if (combo->isEditable() || combo->currentText().isEmpty())
+        return false;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    option.currentIcon = combo->itemIcon(combo->currentIndex());
+    option.iconSize = combo->iconSize();
+    constexpr int iconSpacing = 4;
+    int room = combo->style()
+                   ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                    combo)
+                   .width() -
+               2;
+    if (!option.currentIcon.isNull())
+        room -= option.iconSize.width() + iconSpacing;
+    return QFontMetricsF(combo->font()).horizontalAdvance(option.currentText) > room;
+}
+
 // The cut text at a point of the widget: its own, or that of a child under the point that leaves
 // the pointer to it (a title drawn inside a button).
 QString cutTextAt(const QWidget *widget, const QPoint &at)
@@ -70,6 +96,41 @@ QString cutTextAt(const QWidget *widget, const QPoint &at)
         }
     }
     return {};
+}
+
+// Qt's tip (a label of its own) as wide as the screen at most and on it: Qt wraps a tip at 80
+// letters' width whatever the screen, wider than an 800 px screen at a 14-point font, and a line
+// kept whole (tipText) may be wider still. Wrapped to the screen's width, at spaces kept whole
+// too; placed (Qt places it a few pixels from the pointer) where the screen shows it whole.
+void fitTipToScreen(QLabel *tip)
+{
+    const QScreen *screen = tip->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // What a frame round the window takes (none on most desktops), and the room left within it.
+    const QSize frame = tip->frameGeometry().size() - tip->size();
+    const int widest = room.width() - frame.width();
+    if (tip->width() > widest) {
+        if (const QString text = tip->text();
+            Qt::mightBeRichText(text) && text.contains(QChar::Nbsp)) {
+            QString breakable = text;
+            tip->setText(breakable.replace(QChar::Nbsp, u' '));
+        }
+        tip->setWordWrap(true);
+        tip->resize(widest, std::max(tip->heightForWidth(widest), tip->minimumSizeHint().height()));
+    }
+    const QSize size = tip->frameGeometry().size();
+    const QPoint inside(
+        std::clamp(tip->x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())),
+        std::clamp(tip->y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    if (inside != tip->pos())
+        tip->move(inside);
+}
+
+bool isTip(const QObject *object)
+{
+    return qstrcmp(object->metaObject()->className(), "QTipLabel") == 0;
 }
 
 // The tip for a cut widget: its whole text, then its own tip where it has one.
@@ -118,6 +179,8 @@ QString TextFit::cutText(const QWidget *widget)
         const bool cut = !button->text().isEmpty() && button->width() < button->sizeHint().width();
         return cut ? withoutMnemonic(button->text()) : QString();
     }
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return comboIsCut(combo) ? combo->currentText() : QString();
     return {};
 }
 
@@ -240,6 +303,11 @@ void TextFit::drawControl(ControlElement element, const QStyleOption *option, QP
 
 bool TextFit::eventFilter(QObject *watched, QEvent *event)
 {
+    // A tip fits its screen as it shows, and when it is shown again with another text or place.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize ||
+         event->type() == QEvent::Move) &&
+        watched->isWidgetType() && isTip(watched) && static_cast<QWidget *>(watched)->isVisible())
+        fitTipToScreen(static_cast<QLabel *>(watched));
     // A painting draws its lines anew.
     if (event->type() == QEvent::Paint && lineDrawers().contains(watched)) {
         watched->setProperty(drawnLines, QVariant());

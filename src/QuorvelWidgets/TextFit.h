@@ -10,7 +10,8 @@ namespace Quorvel {
 // end, so it keeps its verb ("Save to Studi…"). Installed once for the program, as the style
 // every label and button draws its text through: a window needs no code of its own for it.
 // Wrapped text is left to wrap. The keyboard reaches the whole text too: a cut widget that Tab
-// reaches shows it in a tip.
+// reaches shows it in a tip. Every tip (this rule's and a widget's own) is as wide as its screen
+// at most, wrapped to it, and placed where the screen shows it whole.
 class TextFit : public QProxyStyle {
     Q_OBJECT
 

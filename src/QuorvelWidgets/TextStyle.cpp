@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QPair>
 #include <QPalette>
@@ -18,6 +19,8 @@ constexpr qreal caption2Scale = 0.77;
 constexpr qreal calloutScale = 0.93;
 constexpr qreal titleScale = 1.25;
 constexpr qreal largeScale = 15.0 / 13.0;
+// The size of the text the windows' widths were drawn for, in pixels.
+constexpr int designFontPixels = 13;
 
 qreal textScale(TextStyle style)
 {
@@ -41,9 +44,10 @@ qreal textScale(TextStyle style)
 
 QFont makeFont(TextStyle style, bool monospaced)
 {
-    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                            : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    const QFont base = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The application's font is the desktop's (the platform theme's) unless the program set
+    // another: a larger one (the walk over every page at 14 points) makes every style larger.
+    const QFont base = QApplication::font();
+    QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : base;
     if (base.pointSizeF() > 0) {
         font.setPointSizeF(base.pointSizeF() * textScale(style));
     } else if (base.pixelSize() > 0) {
@@ -60,11 +64,23 @@ void applyTextStyle(QWidget *widget, TextStyle style, bool monospaced)
     // Asking the platform for its fonts is slow next to making a row; a list of hundreds of
     // rows asks once per style. A font changed while running applies to views made after it.
     static QHash<QPair<int, bool>, QFont> made;
+    static QFont madeFrom;
+    if (const QFont base = QApplication::font(); base != madeFrom) {
+        made.clear();
+        madeFrom = base;
+    }
     const QPair<int, bool> key{int(style), monospaced};
     auto found = made.constFind(key);
     if (found == made.cend())
         found = made.insert(key, makeFont(style, monospaced));
     widget->setFont(*found);
+}
+
+int widthForFont(int designWidth, const QFont &font)
+{
+    const int pixels = QFontInfo(font).pixelSize();
+    return pixels > designFontPixels ? qRound(qreal(designWidth) * pixels / designFontPixels)
+                                     : designWidth;
 }
 
 void applyTone(QWidget *widget, StatusTone tone)

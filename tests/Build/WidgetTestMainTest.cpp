@@ -2,7 +2,6 @@
 #include "TestFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +21,7 @@ private slots:
 };
 
 using Quorvel::TestFiles::readFile;
+using Quorvel::TestFiles::sourcesUnder;
 using Quorvel::TestFiles::writeFile;
 
 namespace {
@@ -33,21 +33,17 @@ QStringList startedAnotherWay(const QString &folder)
     static const QRegularExpression lineComment(QStringLiteral("//[^\n]*"));
     static const QRegularExpression ownApplication(
         QStringLiteral(R"(\bQTEST_MAIN\s*\(|\bQApplication\s+\w+\s*[({]|\bnew\s+QApplication\b)"));
-    const QDir root(folder);
     QStringList found;
-    QDirIterator files(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = root.relativeFilePath(files.next());
+    for (const QString &path : sourcesUnder(folder)) {
         // The support itself, and this test, whose table plants every way to start.
         if (path == QLatin1String("support/WidgetTestMain.h") ||
             path == QLatin1String("Build/WidgetTestMainTest.cpp"))
             continue;
-        const QString text = QString::fromUtf8(readFile(files.filePath())).remove(lineComment);
+        const QString text =
+            QString::fromUtf8(readFile(QDir(folder).filePath(path))).remove(lineComment);
         if (text.contains(ownApplication))
             found.append(path);
     }
-    found.sort();
     return found;
 }
 

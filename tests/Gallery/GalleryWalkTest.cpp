@@ -99,6 +99,15 @@ const QStringList unsteadyPages{QStringLiteral("ClientRootView-busy-rows")};
 // is never what a window opens in.
 const QStringList stepsInAWindow{QStringLiteral("DeckEditorView-renaming-hidden-characters")};
 
+// The point size of the font the pages are drawn in (QUORVEL_WALK_POINTS), or 0 for the
+// platform's own. A walk at a desktop's larger font (14 points) checks only what depends on the
+// size of the text: what is cut, squeezed, over each other or outside its window, as the window
+// opens and at its smallest.
+int walkPoints()
+{
+    return qEnvironmentVariableIntValue("QUORVEL_WALK_POINTS");
+}
+
 const char *knownFault(const QString &page, const QString &textSet, const QString &check)
 {
     for (const KnownFault &known : knownFaults) {
@@ -131,6 +140,11 @@ private slots:
     {
         QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+        if (const int points = walkPoints(); points > 0) {
+            QFont font = QApplication::font();
+            font.setPointSize(points);
+            QApplication::setFont(font);
+        }
     }
     void cleanup() { QApplication::setPalette(QApplication::style()->standardPalette()); }
 
@@ -145,6 +159,11 @@ private slots:
                 (pages.at(i).view + QLatin1Char('-') + pages.at(i).state).toUtf8();
             QTest::addRow("%s, ordinary, light", name.constData())
                 << i << int(GalleryTextSet::ordinary) << false;
+            if (walkPoints() > 0) {
+                QTest::addRow("%s, long, light", name.constData())
+                    << i << int(GalleryTextSet::longest) << false;
+                continue;
+            }
             QTest::addRow("%s, ordinary, dark", name.constData())
                 << i << int(GalleryTextSet::ordinary) << true;
             for (const GalleryTextSet set :
@@ -194,8 +213,10 @@ private slots:
         }
         const QPointer<QWidget> openedOn = QApplication::focusWidget();
 
+        const bool sizesOnly = walkPoints() > 0;
         const QString setName =
-            GalleryText::nameOf(set) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
+            GalleryText::nameOf(set) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light")) +
+            (sizesOnly ? QStringLiteral(" %1 pt").arg(walkPoints()) : QString());
         // A known fault that does not show this time passes, with a line saying so: some pages
         // reach a state that shows it only on some runs (a search that has not yet taken long),
         // and a fault mended elsewhere should leave the table without failing the walk.
@@ -212,7 +233,7 @@ private slots:
                                                   faults.join(QStringLiteral("\n  "))));
         };
 
-        if (set == GalleryTextSet::ordinary) {
+        if (set == GalleryTextSet::ordinary && !sizesOnly) {
             check(QStringLiteral("contrast"),
                   PageWalk::faintMarks(walked.get()) + PageWalk::faintBoxes(walked.get()));
             if (!unsteadyPages.contains(pageName))
@@ -234,7 +255,7 @@ private slots:
         if (set == GalleryTextSet::hidden)
             check(QStringLiteral("hidden"),
                   PageWalk::hiddenShown(walked.get(), GalleryText::hiddenCharacters()));
-        if (set == GalleryTextSet::ordinary) {
+        if (set == GalleryTextSet::ordinary && !sizesOnly) {
             check(QStringLiteral("reading order"),
                   FocusMark::stepsAgainstReading(walked.get(), false) +
                       FocusMark::stepsAgainstReading(walked.get(), true));
@@ -246,7 +267,7 @@ private slots:
         walked->resize(walked->minimumSize().expandedTo(walked->minimumSizeHint()));
         QVERIFY(settleLayouts());
         check(QStringLiteral("smallest"), PageWalk::cramped(walked.get()));
-        if (set == GalleryTextSet::ordinary) {
+        if (set == GalleryTextSet::ordinary && !sizesOnly) {
             check(QStringLiteral("click focus"), PageWalk::clickOnly(walked.get()));
             QVERIFY2(walked, "The window closed while it was walked");
             if (!stepsInAWindow.contains(pageName))

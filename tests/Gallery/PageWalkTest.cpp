@@ -21,10 +21,12 @@
 
 namespace {
 
-// Draws one picture over its whole area, as a label or a badge draws its icon.
+// Draws one picture over its whole area, as a label or a badge draws its icon, at the painter's
+// opacity (a row fades a disabled row's icon so).
 class Picture : public QWidget {
 public:
-    Picture(const QColor &ink, int side, QWidget *parent) : QWidget(parent), m_drawn(side, side)
+    Picture(const QColor &ink, int side, QWidget *parent, qreal opacity = 1)
+        : QWidget(parent), m_drawn(side, side), m_opacity(opacity)
     {
         // An icon's shape: ink inside a clear edge.
         m_drawn.fill(Qt::transparent);
@@ -35,10 +37,16 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).drawPixmap(0, 0, m_drawn); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_drawn);
+    }
 
 private:
     QPixmap m_drawn;
+    qreal m_opacity;
 };
 
 // A card's shape: a block on the left (a sentence over two lines, a link under it) and, centred
@@ -102,29 +110,36 @@ void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn_data()
 {
     QTest::addColumn<QColor>("ink");
     QTest::addColumn<QPoint>("at");
+    QTest::addColumn<qreal>("opacity");
     QTest::addColumn<QString>("fault");
     const QColor dark(0x23, 0x26, 0x29);
     const QColor faint(0xc8, 0xc8, 0xc8);
     // The window's corner: the band round the icon runs past the window's edge, where nothing is
     // drawn; the icon sits on the window all the same.
-    QTest::newRow("readable, in the corner") << dark << QPoint(0, 0) << QString();
+    QTest::newRow("readable, in the corner") << dark << QPoint(0, 0) << 1.0 << QString();
     QTest::newRow("faint, in the corner")
-        << faint << QPoint(0, 0) << QStringLiteral("icon at 0,0 on #eff0f1 at 1.47:1");
-    QTest::newRow("readable, inside") << dark << QPoint(20, 10) << QString();
+        << faint << QPoint(0, 0) << 1.0 << QStringLiteral("icon at 0,0 on #eff0f1 at 1.47:1");
+    QTest::newRow("readable, inside") << dark << QPoint(20, 10) << 1.0 << QString();
     QTest::newRow("faint, inside")
-        << faint << QPoint(20, 10) << QStringLiteral("icon at 0,0 on #eff0f1 at 1.47:1");
+        << faint << QPoint(20, 10) << 1.0 << QStringLiteral("icon at 0,0 on #eff0f1 at 1.47:1");
+    // Faded by the painter, as drawn: a disabled row's icon at half opacity read at 2.98:1
+    // where the walk measured the picture as if opaque.
+    QTest::newRow("readable ink, faded") << dark << QPoint(20, 10) << 0.4
+                                         << QStringLiteral("icon at 0,0 on #eff0f1 at 2.32:1");
+    QTest::newRow("readable ink, faded a little") << dark << QPoint(20, 10) << 0.6 << QString();
 }
 
 void PageWalkTest::iconsAreMeasuredOnWhatTheySitOn()
 {
     QFETCH(QColor, ink);
     QFETCH(QPoint, at);
+    QFETCH(qreal, opacity);
     QFETCH(QString, fault);
     QWidget window;
     window.setPalette(FocusMark::breezePalette(false));
     window.setAutoFillBackground(true);
     window.resize(80, 40);
-    auto *picture = new Picture(ink, 16, &window);
+    auto *picture = new Picture(ink, 16, &window, opacity);
     picture->move(at);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

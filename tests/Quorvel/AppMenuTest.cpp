@@ -21,12 +21,15 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QFontInfo>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <set>
 
 using namespace Quorvel;
@@ -76,6 +79,8 @@ private slots:
     void menuFollowsTheRoles_data();
     void menuFollowsTheRoles();
     void quitStopsTheHostFirst();
+    void theMenuIsAsWideAsItsFontNeeds_data();
+    void theMenuIsAsWideAsItsFontNeeds();
     void theWindowFollowsTheActions_data();
     void theWindowFollowsTheActions();
     void scrolledRowsKeepClearOfTheScrollBar_data();
@@ -146,7 +151,7 @@ void AppMenuTest::menuFollowsTheRoles()
     QVERIFY(app.shows(app.menu->quitButton()));
     if (sections.hostSummary)
         QCOMPARE(app.menu->summary()->connectedText(), QStringLiteral("No devices connected"));
-    QCOMPARE(app.menu->width(), AppMenu::menuWidth);
+    QCOMPARE(app.menu->width(), AppMenu::widthFor(app.menu->font()));
 
     // The other way round, applied: the menu follows without being made again.
     app.state->roles().setRemote(!remote);
@@ -172,6 +177,45 @@ void AppMenuTest::quitStopsTheHostFirst()
     QTest::mouseClick(app.menu->quitButton(), Qt::LeftButton);
     QCOMPARE(quitting.size(), 1);
     QVERIFY(stoppedBeforeQuitting);
+}
+
+void AppMenuTest::theMenuIsAsWideAsItsFontNeeds_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("14 pt") << 14;
+}
+
+// At 14 points the menu stayed 300 px wide, its rows' titles cut to "Reado…" and "App m…", and
+// the remote's view took 280 px of it, 30 px left blank at its right. The menu grows with the
+// font, and the remote's view takes its whole width.
+void AppMenuTest::theMenuIsAsWideAsItsFontNeeds()
+{
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    TestHost host(firstCode(), deckOf(3), uniqueHostName());
+    QVERIFY(host.start());
+    QVERIFY(Keyring().save(firstCode(), host.hostID()));
+    MenuApp app(true, false);
+    app.model.connectTo(host.listing());
+    DeckView *const view = app.menu->remoteView()->deckView();
+    QTRY_COMPARE_WITH_TIMEOUT(view->rowCount(), 3, answerLimitMs);
+    QVERIFY(settleLayouts());
+
+    const int pixels = QFontInfo(font).pixelSize();
+    QCOMPARE(app.menu->width(), std::max(AppMenu::designWidth,
+                                         qRound(AppMenu::designWidth * pixels / 13.0)));
+    const ClientRootView *remote = app.menu->remoteView();
+    QCOMPARE(remote->mapTo(app.menu.get(), QPoint(remote->width(), 0)).x(), app.menu->width());
+    for (const ControlRow *row : view->rows()) {
+        const QRect inMenu(row->mapTo(app.menu.get(), QPoint()), row->size());
+        QVERIFY2(inMenu.right() >= app.menu->width() - remote->width() / 5,
+                 qPrintable(row->title()));
+    }
 }
 
 void AppMenuTest::theWindowFollowsTheActions_data()

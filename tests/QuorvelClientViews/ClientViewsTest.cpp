@@ -331,7 +331,8 @@ void ClientViewsTest::pairingFitsALongHostName()
     model->finder().receiveHosts({listing});
     QTRY_COMPARE_WITH_TIMEOUT(model->session().status().kind(), Kind::needsPairing, answerLimitMs);
     ClientRootView root(model->parts());
-    const int width = root.width();
+    // The width it opens at, as the menu it stands for is: its font sets it.
+    const int width = root.sizeHint().width();
     root.show();
     // Shown, the view starts the search, which would soon list the host under its own name in
     // place of the long one being laid out (on a busy machine, before the refusal came).
@@ -510,7 +511,8 @@ void ClientViewsTest::longReadoutKeepsItsTitle()
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
     ClientRootView root(model->parts());
-    const int width = root.width();
+    // The width it opens at, as the menu it stands for is: its font sets it.
+    const int width = root.sizeHint().width();
     root.show();
     QVERIFY(QTest::qWaitForWindowExposed(&root));
     ControlRow *row = root.deckView()->row(QStringLiteral("meter"));

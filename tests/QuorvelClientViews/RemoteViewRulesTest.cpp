@@ -344,10 +344,13 @@ void RemoteViewRulesTest::notice_data()
         << std::optional(
                RunNotice{QStringLiteral("Render\nMix"), false, QStringLiteral("no\u202Eway")})
         << QStringLiteral("Failed: no<U+202E>way\nRender Mix") << 6;
-    QTest::newRow("a run that worked, as the model words it")
-        << QStringLiteral("Render Mix: done")
-        << std::optional(RunNotice{title, true, QStringLiteral("done")})
-        << QStringLiteral("Render Mix: done") << 2;
+    QTest::newRow("a run that worked: what it answered first, the action after")
+        << QStringLiteral("Render Mix: ok")
+        << std::optional(RunNotice{title, true, QStringLiteral("ok")})
+        << QStringLiteral("Done: ok\nRender Mix") << 2;
+    QTest::newRow("a run that worked and answered nothing")
+        << QStringLiteral("Render Mix: ") << std::optional(RunNotice{title, true, {}})
+        << QStringLiteral("Done\nRender Mix") << 2;
     QTest::newRow("another notice")
         << QStringLiteral("Actions updated") << std::optional<RunNotice>()
         << QStringLiteral("Actions updated") << 2;

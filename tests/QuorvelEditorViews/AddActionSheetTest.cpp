@@ -10,6 +10,7 @@
 #include "QuorvelEditorViews/CatalogPicker.h"
 #include "QuorvelEditorViews/PickerRow.h"
 #include "QuorvelWidgets/ElidedLabel.h"
+#include "QuorvelWidgets/FocusKeeper.h"
 #include "QuorvelWidgets/TextFit.h"
 
 #include "WidgetTestMain.h"
@@ -367,7 +368,8 @@ private slots:
     }
 
     // A try started from the keyboard leaves the keyboard on its button: the button is disabled
-    // while the try runs, and must not hand the focus on to the Icon button below it for good.
+    // while the try runs and keeps the keys, ringed (it let go of them, so no ring showed), and
+    // has them back once the try is answered.
     void aTryKeepsTheFocusOnItsButton()
     {
         Fixture f(Intent::command);
@@ -377,13 +379,15 @@ private slots:
         QTest::mouseClick(f.sheet->continueButton(), Qt::LeftButton);
         QTRY_VERIFY(f.find<QLineEdit>("name"));
         auto *tryButton = f.find<QWidget>("tryRow")->findChild<QPushButton *>();
+        // The step shows once the events waiting are handled; keys reach a button in sight.
+        QTRY_VERIFY(tryButton->isVisible());
         tryButton->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), tryButton);
         f.client.setTestsWait(true);
         QTest::keyClick(tryButton, Qt::Key_Space);
         QVERIFY(f.sheet->flow().review().isTrying());
         QVERIFY(!tryButton->isEnabled());
-        QVERIFY(QApplication::focusWidget() != f.find<QWidget>("iconButton"));
+        QCOMPARE(FocusKeeper::keptBy(QApplication::focusWidget()), tryButton);
         QCOMPARE(f.client.answerTests(), 1);
         QTRY_VERIFY(!f.sheet->flow().review().isTrying());
         QVERIFY(tryButton->isEnabled());

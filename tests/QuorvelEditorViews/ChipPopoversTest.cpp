@@ -21,6 +21,7 @@
 #include "QuorvelEditorViews/WordLabel.h"
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/PlainTextField.h"
+#include "QuorvelWidgets/SymbolPicture.h"
 
 #include "HeldValue.h"
 #include "WidgetTestMain.h"
@@ -313,11 +314,25 @@ private slots:
         QTest::mouseClick(row(popover.presetRows(), "uptime"), Qt::LeftButton);
         QCOMPARE(held.value.interval, 30.0);
         QVERIFY(row(popover.presetRows(), "uptime")->isChecked());
+        // The current preset, and only it, shows its mark at the row's end.
+        const auto marked = [&popover] {
+            QStringList rows;
+            for (QToolButton *preset : popover.presetRows()) {
+                const auto *mark = preset->findChild<SymbolPicture *>(QStringLiteral("checkmark"));
+                if (mark && mark->isVisible() && mark->symbol() == QStringLiteral("checkmark") &&
+                    mark->tone() == StatusTone::accent &&
+                    mark->geometry().right() > preset->width() * 3 / 4)
+                    rows << preset->objectName();
+            }
+            return rows;
+        };
+        QTRY_COMPARE(marked(), QStringList{QStringLiteral("uptime")});
         QVERIFY(popover.commandField()->toPlainText().startsWith("uptime"));
         popover.commandField()->selectAll();
         QTest::keyClicks(popover.commandField(), "d");
         QCOMPARE(held.value, check(Kind::shellOutput, "d", 30));
         QVERIFY(!row(popover.presetRows(), "uptime")->isChecked());
+        QVERIFY(marked().isEmpty());
         QTest::mouseClick(row(popover.picker()->itemRows(), "volume"), Qt::LeftButton);
         QCOMPARE(held.value, check(Kind::appControl, "a.b.Player", std::nullopt, "volume"));
     }

@@ -20,11 +20,13 @@
 #include "QuorvelEditorViews/TestResultLabel.h"
 #include "QuorvelWidgets/ElidedLabel.h"
 #include "QuorvelWidgets/FieldNote.h"
+#include "QuorvelWidgets/FocusKeeper.h"
 #include "QuorvelWidgets/FocusRing.h"
 #include "QuorvelWidgets/PlainTextField.h"
 #include "QuorvelWidgets/ShownText.h"
 #include "QuorvelWidgets/ViewRules.h"
 
+#include "SettleLayouts.h"
 #include "WidgetTestMain.h"
 
 #include <QAction>
@@ -156,6 +158,27 @@ private slots:
                 QCOMPARE(chip->isEditable(), editable);
         }
         QVERIFY(!editor.view.saveButton()->isEnabled());
+    }
+
+    // An editor that could not connect has loaded no actions, and so no title: its footer said
+    // "Give these actions a title." Before the deck arrives the footer says nothing of it, and
+    // its buttons keep their own width at its right (with no text beside them they were
+    // stretched across the whole footer).
+    void theFooterWaitsForTheDeck()
+    {
+        Editor editor;
+        editor.client.setStatus(ClientConnectionStatus::failed(QStringLiteral("Refused")));
+        QVERIFY(editor.view.notConnectedBanner()->isVisible());
+        QVERIFY(editor.model.deckNameProblems().isEmpty());
+        QCOMPARE(editor.view.footerText(), QString());
+        QVERIFY(settleLayouts());
+        QPushButton *save = editor.view.saveButton();
+        QCOMPARE(save->width(), save->sizeHint().width());
+        const QWidget *footer = save->parentWidget();
+        QCOMPARE(save->geometry().right(),
+                 footer->contentsRect().right() - footer->layout()->contentsMargins().right());
+        editor.connect();
+        QCOMPARE(editor.view.footerText(), QStringLiteral("Everything is saved on Studio"));
     }
 
     // Ctrl+S saves exactly when Save is enabled: not with nothing to save, not during a save.
@@ -641,6 +664,30 @@ private slots:
         QCOMPARE(entries.size(), menu.size());
         for (int index = 0; index < menu.size(); ++index)
             QCOMPARE(entries.at(index)->isEnabled(), menu.at(index));
+    }
+
+    // A card's ▶ pressed from the keyboard let go of the keys while its try ran, so it showed
+    // no ring and the keys were nowhere; it keeps them, ringed, as every control the program
+    // disables while it has them does, and has them back once the try is answered.
+    void theTryButtonKeepsTheKeysWhileItsTryRuns()
+    {
+        Editor editor;
+        editor.connect();
+        editor.client.setTestsWait(true);
+        editor.view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor.view));
+        QToolButton *tryButton = editor.card(0)->tryButton();
+        QVERIFY(tryButton->isEnabled());
+        tryButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tryButton, Qt::Key_Space);
+        QCOMPARE(editor.client.waitingTests(), 1);
+        QVERIFY(!tryButton->isEnabled());
+        QCOMPARE(FocusKeeper::heldFor(&editor.view), tryButton);
+        QCOMPARE(FocusKeeper::keptBy(QApplication::focusWidget()), tryButton);
+
+        editor.client.answerTests();
+        QTRY_VERIFY(tryButton->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), tryButton);
     }
 
     // The host's actions change while nothing is unsaved: the rows are loaded again with new

@@ -8,6 +8,7 @@
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/PickerRow.h"
 #include "QuorvelEditorViews/Popover.h"
+#include "QuorvelWidgets/PlainLabel.h"
 
 #include "TextWalk.h"
 #include "WidgetTestMain.h"
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -157,6 +161,48 @@ private slots:
         QCOMPARE(applied, 1);
     }
 
+    void jsonSheetFitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("a short title") << QStringLiteral("Readout") << false;
+        QTest::newRow("a title of 300 characters")
+            << QStringLiteral("Turn the studio lights on ").repeated(12).trimmed() << true;
+        QTest::newRow("a word of 300 letters") << QStringLiteral("W").repeated(300) << true;
+    }
+
+    // With an action's title of about 300 characters the sheet was 2,500 px wide on a 1,280 px
+    // screen, its heading whole on one line and Apply and Cancel past the screen's edge. The
+    // heading takes two lines at most, then "…", and the sheet fits the screen.
+    void jsonSheetFitsTheScreen()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        QWidget window;
+        window.show();
+        const QString heading = QStringLiteral("Edit %1 as JSON").arg(title);
+        auto *editor = new JSONEditor(heading, &window);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->setText(QStringLiteral("{}"));
+        editor->open();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        const QRect screen = editor->screen()->availableGeometry();
+        QVERIFY2(editor->frameGeometry().width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 px on a %2 px screen")
+                                .arg(editor->frameGeometry().width())
+                                .arg(screen.width())));
+        for (QPushButton *button : {editor->applyButton(), editor->cancelButton()}) {
+            const QRect inEditor(button->mapTo(editor, QPoint()), button->size());
+            QVERIFY2(editor->rect().contains(inEditor), qPrintable(button->text()));
+        }
+        auto *shown = editor->findChild<PlainLabel *>(QStringLiteral("title"));
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), heading);
+        QVERIFY2(shown->shownText().count(u'\n') <= 1, qPrintable(shown->shownText()));
+        QCOMPARE(shown->shownText().endsWith(QChar(0x2026)), cut);
+        editor->reject();
+    }
+
     void catalogPickerPicks()
     {
         CatalogPicker picker;
@@ -216,6 +262,31 @@ private slots:
         QTest::mouseClick(bolt, Qt::LeftButton);
         QCOMPARE(picked.takeFirst().at(0).toString(), QStringLiteral("bolt.circle"));
         QCOMPARE(picker.icon(), QStringLiteral("bolt.circle"));
+    }
+
+    void iconPickerScrollsOnlyWhatOverflows_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("every icon") << QString() << true;
+        QTest::newRow("one row") << QStringLiteral("CIRCLE") << false;
+        QTest::newRow("no match") << QStringLiteral("no such icon") << false;
+    }
+
+    // With no icon matching the search, the empty grid kept the scroll bar of the search before.
+    void iconPickerScrollsOnlyWhatOverflows()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, scrolls);
+        IconPicker picker(QStringLiteral("clock"));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto *scroll = picker.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+        QTest::keyClicks(picker.searchField(), search);
+        QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+        QTRY_COMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
     }
 
     // Numbers are read as the user writes them: a German user types a decimal comma.

@@ -1,4 +1,6 @@
 #include "QuorvelSetup/OnboardingWindow.h"
+#include "QuorvelClientViews/HostListView.h"
+#include "QuorvelClientViews/HostRow.h"
 #include "QuorvelClientViews/PairingView.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelHostViews/PairingCodeView.h"
@@ -22,10 +24,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
+#include <QTcpServer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,6 +68,7 @@ private slots:
     void remoteStepPairsWithATestHost();
     void codeFieldKeepsTheFocusAfterARefusedCode();
     void codeFieldTakesAClick();
+    void aHostRowsMenuOutlivesNoPageMadeAgain();
     void doneStepSaysWhereQuorvelLives_data();
     void doneStepSaysWhereQuorvelLives();
     void doneStepOffersThisComputersActionsWhileHosting();
@@ -334,6 +341,60 @@ void OnboardingWindowTest::codeFieldKeepsTheFocusAfterARefusedCode()
     QCOMPARE(window.flow().step(), Step::remote);
     QTRY_VERIFY(pageOf<RemoteStepPage>(window) && pageOf<RemoteStepPage>(window)->connectedLabel());
     QCOMPARE(window.flow().step(), Step::remote);
+}
+
+// A connection's status changing makes the remote step's page again while a host row's menu is
+// open (the remote retrying a host that does not answer). The menu ran an event loop of its own
+// on the stack, a child of the list the new page deleted: the program aborted with a double
+// free. The menu goes with its list, and the code stays stored.
+void OnboardingWindowTest::aHostRowsMenuOutlivesNoPageMadeAgain()
+{
+    using namespace Quorvel::ClientTest;
+    TestHost host(firstCode(), sampleDeck(), QStringLiteral("Studio Host"));
+    QVERIFY(host.start());
+    QVERIFY(Keyring().save(firstCode(), host.hostID()));
+    // The host frozen (kill -STOP): its port takes the connection and never answers, so the
+    // remote keeps trying it and the set-up lists it.
+    QTcpServer frozen;
+    QVERIFY(frozen.listen(QHostAddress::LocalHost));
+    DiscoveredHost listing = host.listing();
+    listing.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), frozen.serverPort()};
+    host.stop();
+    SetupApp app;
+    OnboardingWindow window(*app.state, {});
+    window.show();
+    pageOf<WelcomePage>(window)->remoteChoice()->click();
+    window.primaryButton()->click();
+    window.primaryButton()->click();
+    // The host listed by hand: the search, which finds no daemon here, would list nothing.
+    app.model.stop();
+    app.model.finder().receiveHosts({listing});
+    QTRY_COMPARE_WITH_TIMEOUT(app.model.session().status().kind(),
+                              ClientConnectionStatus::Kind::connecting, answerLimitMs);
+    QPointer<HostListView> list = window.page()->findChild<HostListView *>();
+    QVERIFY(list);
+    QCOMPARE(list->rows().size(), 1);
+    HostRow *row = list->rows().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(list->menuItems(row),
+                              QStringList{QStringLiteral("Forget Pairing Code")}, answerLimitMs);
+
+    // Once the menu shows, the status changes (the remote gives the host up), and the page is
+    // made again.
+    QTimer statusChange;
+    connect(&statusChange, &QTimer::timeout, &window, [&] {
+        if (!qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            return;
+        statusChange.stop();
+        app.model.disconnectFromHost();
+    });
+    statusChange.start(1);
+    const QPoint where(row->width() / 2, row->height() / 2);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, where, row->mapToGlobal(where));
+    QApplication::sendEvent(row, &rightClick);
+    QTRY_VERIFY(!list);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(window.page()->findChild<HostListView *>());
+    QVERIFY(Keyring().read(host.hostID()).has_value());
 }
 
 // The code field is the window's focus proxy; the program's Tab rule, putting the page made

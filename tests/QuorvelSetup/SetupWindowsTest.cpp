@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -249,22 +250,29 @@ void SetupWindowsTest::windowsOpenWithNoControlFocused()
 void SetupWindowsTest::theKeysAreAlwaysInSight_data()
 {
     QTest::addColumn<QString>("tag");
-    for (const QString &tag : SettingsWindow::tags)
-        QTest::newRow(qPrintable(tag)) << tag;
+    QTest::addColumn<int>("points");
+    // A desktop's larger fonts (qt6ct's 12 points, and 14): the tabs' pages are taller than
+    // their views, and at 14 points wider than the window at its smallest was.
+    for (const int points : {12, 14}) {
+        for (const QString &tag : SettingsWindow::tags)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 pt").arg(tag).arg(points)))
+                << tag << points;
+    }
 }
 
 // Settings at its smallest, each tab walked round by Tab (from its last control back to its
-// first, which lay above what the view showed): wherever the keys are, the view shows them.
+// first, which lay above what the view showed): wherever the keys are, the view shows them
+// whole, and no page is wider than its view (at 14 points General was: "Set Up Quorvel…" showed
+// as "S", a note was cut at the right, and Tab scrolled the page sideways).
 void SetupWindowsTest::theKeysAreAlwaysInSight()
 {
     QFETCH(QString, tag);
+    QFETCH(int, points);
     storeRoles(true, false, true);
-    // A desktop's larger font (qt6ct's 12 points): the tabs' pages are taller than their views.
     const QFont before = QApplication::font();
     const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
-    constexpr int largePoints = 12;
     QFont large = before;
-    large.setPointSize(largePoints);
+    large.setPointSize(points);
     QApplication::setFont(large);
     SetupApp app;
     Windows windows(*app.state);
@@ -275,6 +283,19 @@ void SetupWindowsTest::theKeysAreAlwaysInSight()
     window->resize(window->minimumSize().expandedTo(window->minimumSizeHint()));
     QApplication::setActiveWindow(window);
     QVERIFY(QTest::qWaitForWindowActive(window));
+    const auto pagesWithin = [window] {
+        QStringList wider;
+        for (const QScrollArea *area : window->findChildren<QScrollArea *>()) {
+            if (area->isVisible() && area->widget() &&
+                (area->widget()->width() > area->viewport()->width() ||
+                 area->horizontalScrollBar()->value() != 0))
+                wider << QStringLiteral("%1 px page in a %2 px view")
+                             .arg(area->widget()->width())
+                             .arg(area->viewport()->width());
+        }
+        return wider.join(QStringLiteral(", "));
+    };
+    QTRY_COMPARE(pagesWithin(), QString());
     const auto inSight = [](const QWidget *widget) {
         for (const QWidget *parent = widget->parentWidget(); parent && !parent->isWindow();
              parent = parent->parentWidget()) {
@@ -297,6 +318,7 @@ void SetupWindowsTest::theKeysAreAlwaysInSight()
         QTRY_VERIFY2(inSight(now),
                      qPrintable(QString::fromLatin1(now->metaObject()->className()) + u' ' +
                                 now->objectName() + u' ' + now->accessibleName()));
+        QCOMPARE(pagesWithin(), QString());
         if (reached.count(now) > 1)
             break;
         reached.append(now);

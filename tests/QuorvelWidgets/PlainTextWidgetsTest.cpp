@@ -2,6 +2,7 @@
 
 #include "QuorvelWidgets/ClipboardText.h"
 #include "QuorvelWidgets/ElidedField.h"
+#include "QuorvelWidgets/FieldLines.h"
 #include "QuorvelWidgets/FieldNote.h"
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/PlainTextField.h"
@@ -9,13 +10,21 @@
 #include "WidgetTestMain.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 #include <QTest>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 using namespace Quorvel;
 
@@ -152,6 +161,49 @@ private slots:
         QTest::keySequence(label, QKeySequence::Copy);
         const QString copied = QGuiApplication::clipboard()->text();
         QVERIFY2(detail.contains(copied) && !copied.contains(u'\n'), qPrintable(copied));
+    }
+
+    // A selectable label's menu answers through its items with no event loop of its own: the
+    // label's window may go while the menu is open (a page made again), and the menu, a child
+    // of the label, went with it under a loop still running on the stack.
+    void aLabelsMenuGoesWithTheLabel()
+    {
+        auto window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        QPointer<PlainLabel> label =
+            new PlainLabel(QStringLiteral("Saved in ~/.config/Quorvel"), TextStyle::body);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        label->setSelection(0, int(label->text().size()));
+        QTimer watch;
+        const auto openMenu = [&label, &watch](const std::function<void(QMenu *)> &once) {
+            watch.disconnect();
+            connect(&watch, &QTimer::timeout, &watch, [&watch, once] {
+                if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                    watch.stop();
+                    once(menu);
+                }
+            });
+            watch.start(1);
+            const QPoint where(2, label->height() / 2);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, where, label->mapToGlobal(where));
+            QApplication::sendEvent(label, &event);
+        };
+
+        QGuiApplication::clipboard()->clear();
+        openMenu([](QMenu *menu) {
+            menu->actions().constFirst()->trigger();
+            menu->close();
+        });
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), label->text());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+
+        openMenu([&window](QMenu *) { window.reset(); });
+        QTRY_VERIFY(!window);
+        QVERIFY(!label);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     // Shortened in the middle while it has no focus; whole, for selecting and copying, while it
@@ -562,6 +614,69 @@ private slots:
             return;
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+    }
+
+    void aFieldGrowsLineByLine_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        for (const int points : {9, 14}) {
+            const QString size = QStringLiteral(" at %1 pt").arg(points);
+            QTest::newRow(qPrintable(QStringLiteral("empty") + size)) << points << QString() << 1;
+            QTest::newRow(qPrintable(QStringLiteral("two lines") + size))
+                << points << lines(2) << 2;
+            QTest::newRow(qPrintable(QStringLiteral("four lines") + size))
+                << points << lines(4) << 4;
+            QTest::newRow(qPrintable(QStringLiteral("five lines") + size))
+                << points << lines(5) << 5;
+            QTest::newRow(qPrintable(QStringLiteral("one line that wraps") + size))
+                << points << QStringLiteral("echo ").repeated(12) << 0;
+        }
+    }
+
+    // The command field (Try It) was as tall as four of its font's lines and cut the fourth, with
+    // a scroll bar beside it. It grows with its text from one line to four, each line whole, and
+    // scrolls only past four.
+    void aFieldGrowsLineByLine()
+    {
+        QFETCH(int, points);
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        constexpr int most = 4;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new PlainTextField(&window);
+        QFont font = field->font();
+        font.setPointSize(points);
+        field->setFont(font);
+        FieldLines::keep(field, 1, most);
+        layout->addWidget(field);
+        layout->addStretch(1);
+        window.resize(240, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setText(text);
+        if (expected == 0) {
+            // Wrapped at the field's width: more than one line, fewer than `most`.
+            QTRY_VERIFY(FieldLines::linesOf(field) > 1);
+            expected = FieldLines::linesOf(field);
+            QVERIFY(expected <= most);
+        }
+        QTRY_COMPARE(field->height(), FieldLines::heightFor(field, std::min(expected, most)));
+        QTRY_COMPARE(field->verticalScrollBar()->isVisible(), expected > most);
+        if (expected > most)
+            return;
+        // Every line shows whole: the first starts and the last ends within what the field
+        // shows.
+        QTextCursor cursor(field->document());
+        QVERIFY(field->cursorRect(cursor).top() >= 0);
+        cursor.movePosition(QTextCursor::End);
+        const QRect last = field->cursorRect(cursor);
+        QVERIFY2(last.bottom() < field->viewport()->height(),
+                 qPrintable(QStringLiteral("the last line ends at %1, the field shows %2")
+                                .arg(last.bottom())
+                                .arg(field->viewport()->height())));
     }
 };
 

@@ -43,6 +43,8 @@ private slots:
     void iconsReadOnThePalette_data();
     void iconsReadOnThePalette();
     void anIconIsJudgedOncePerPictureAndPalette();
+    void aFadedIconStillReads_data();
+    void aFadedIconStillReads();
     void circledSymbolsShowTheirCircle_data();
     void circledSymbolsShowTheirCircle();
     void statusColoursHaveADarkVariant_data();
@@ -292,21 +294,29 @@ namespace {
 
 // The contrast that most of a picture's shape (its pixels at least half opaque) reaches,
 // painted over a background: a dark pixel or two on a grey picture still leave it faint.
-qreal shapeContrast(const QPixmap &pixmap, const QColor &background)
+// Drawn at the opacity, with strongest its strongest pixel's contrast.
+qreal shapeContrast(const QPixmap &pixmap, const QColor &background, qreal opacity = 1,
+                    qreal *strongest = nullptr)
 {
     const QImage drawn = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     QImage shown(pixmap.size(), QImage::Format_RGB32);
     shown.fill(background);
     QPainter painter(&shown);
+    painter.setOpacity(opacity);
     painter.drawImage(0, 0, drawn);
     painter.end();
     QList<qreal> contrasts;
+    qreal most = 1;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
+            const qreal contrast = ColourContrast::ratio(QColor(shown.pixel(x, y)), background);
+            most = std::max(most, contrast);
             if (qAlpha(drawn.pixel(x, y)) >= 128)
-                contrasts.append(ColourContrast::ratio(QColor(shown.pixel(x, y)), background));
+                contrasts.append(contrast);
         }
     }
+    if (strongest)
+        *strongest = most;
     if (contrasts.isEmpty())
         return 1;
     std::sort(contrasts.begin(), contrasts.end(), std::greater<>());
@@ -365,6 +375,37 @@ void SymbolIconsTest::iconsReadOnThePalette()
                                                    .arg(contrast, 0, 'f', 2)));
         }
     }
+    QApplication::setPalette(before);
+}
+
+void SymbolIconsTest::aFadedIconStillReads_data()
+{
+    iconsReadOnThePalette_data();
+}
+
+// A busy or unavailable row fades its icon (the menu's rows): at half opacity a dark icon read
+// at 2.98:1 on a light window. Faded as far as it still reads, most of its shape and its
+// strongest pixel stand 3:1 from the window, and an icon with room to spare shows dimmed.
+void SymbolIconsTest::aFadedIconStillReads()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(QString, symbol);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const QPixmap drawn = SymbolIcons::pixmap(symbol, 16);
+    const QColor window = palette.color(QPalette::Window);
+    const qreal opacity = ReadableIconEngine::fadedOpacity(drawn, window);
+    qreal strongest = 1;
+    const qreal shape = shapeContrast(drawn, window, opacity, &strongest);
+    const QString shown = QStringLiteral("at %1 on %2: mostly %3:1, at most %4:1")
+                              .arg(opacity)
+                              .arg(window.name())
+                              .arg(shape, 0, 'f', 2)
+                              .arg(strongest, 0, 'f', 2);
+    QVERIFY2(shape >= 3 && strongest >= 3, qPrintable(shown));
+    if (shapeContrast(drawn, window) >= 6)
+        QVERIFY2(opacity < 1, qPrintable(shown));
+    QVERIFY(opacity >= ReadableIconEngine::leastFade);
     QApplication::setPalette(before);
 }
 

@@ -12,10 +12,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -82,6 +84,14 @@ private slots:
             {"accent button", [](const QString &text) { return new ProminentButton(text); }},
             {"text button", [](const QString &text) { return new BorderlessButton(text); }},
             {"check box", [](const QString &text) { return new QCheckBox(text); }},
+            // A list of the host's names (its shortcuts) as narrow as its place.
+            {"combo box",
+             [](const QString &text) {
+                 auto *combo = new QComboBox;
+                 combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+                 combo->addItem(text);
+                 return combo;
+             }},
         };
         for (const auto &[name, make] : widgets) {
             QTest::addRow("%s, cut", qPrintable(name)) << make << "Save to " + wideName;
@@ -334,27 +344,44 @@ private slots:
     void theWholeTextIsReachedAndFitsTheScreen_data()
     {
         QTest::addColumn<QString>("whole");
+        QTest::addColumn<int>("points");
         QTest::addColumn<bool>("oneLine");
         QTest::addColumn<bool>("byKeys");
-        QTest::newRow("a title, pointed at") << wideName << true << false;
-        QTest::newRow("a title, reached by Tab") << wideName << true << true;
+        QTest::newRow("a title, pointed at") << wideName << 0 << true << false;
+        QTest::newRow("a title, reached by Tab") << wideName << 0 << true << true;
         const QString reason =
             QStringLiteral(
                 "the renderer wrote 3 of 12 stems and stopped: the scratch disk is full; ")
                 .repeated(8) +
             QStringLiteral("W").repeated(200);
-        QTest::newRow("a failure's reason, pointed at") << reason << false << false;
-        QTest::newRow("a failure's reason, reached by Tab") << reason << false << true;
+        QTest::newRow("a failure's reason, pointed at") << reason << 0 << false << false;
+        QTest::newRow("a failure's reason, reached by Tab") << reason << 0 << false << true;
+        // At a desktop's larger font a line kept whole ran wider than the (offscreen, 800 px)
+        // screen: the editor's subtitle with a wide host name, at 14 points; it wraps instead.
+        const QString subtitle = QStringLiteral("on %1 · 12 actions").arg(wideName);
+        QTest::newRow("a subtitle, 14 points, pointed at") << subtitle << 14 << false << false;
+        QTest::newRow("a subtitle, 14 points, reached by Tab") << subtitle << 14 << false << true;
+        QTest::newRow("a failure's reason, 14 points") << reason << 14 << false << false;
+        QTest::newRow("a title, 24 points") << wideName << 24 << false << false;
     }
 
     // A cut text's whole text shows in a tip when the pointer rests on it or Tab reaches it; a
     // line up to a wrapping label's length stays whole in it, a longer one (a failure's reason,
-    // a word of 200 letters) wraps to lines the screen holds.
+    // a word of 200 letters) or one a larger font makes wider than the screen wraps to lines the
+    // screen holds.
     void theWholeTextIsReachedAndFitsTheScreen()
     {
         QFETCH(QString, whole);
+        QFETCH(int, points);
         QFETCH(bool, oneLine);
         QFETCH(bool, byKeys);
+        const QFont font = QApplication::font();
+        const auto restore = qScopeGuard([&font] { QApplication::setFont(font); });
+        if (points > 0) {
+            QFont larger = font;
+            larger.setPointSize(points);
+            QApplication::setFont(larger);
+        }
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *before = new QPushButton(QStringLiteral("Start"), &window);
@@ -376,9 +403,19 @@ private slots:
             QApplication::sendEvent(cut, &point);
         }
         QTRY_VERIFY(TextWalk::shownTip());
-        QWidget *tip = TextWalk::shownTip();
-        QVERIFY2(tip->width() <= tip->screen()->availableGeometry().width(),
-                 qPrintable(QString::number(tip->width())));
+        auto *tip = qobject_cast<QLabel *>(TextWalk::shownTip());
+        QVERIFY(tip);
+        const QRect screen = tip->screen()->availableGeometry();
+        const QRect shown = tip->frameGeometry();
+        QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3×%4 on %5×%6")
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())
+                                                        .arg(screen.width())
+                                                        .arg(screen.height())));
+        // Tall enough for every line at its width.
+        QVERIFY(tip->height() >= tip->heightForWidth(tip->width()) || !tip->wordWrap());
         QCOMPARE(tip->height() < 2 * tip->fontMetrics().height(), oneLine);
         QString read = QToolTip::text();
         QTextDocument document;

@@ -194,7 +194,8 @@ inline QStringList faintMarks(QWidget *window)
             double most = 1;
             QHash<QRgb, int> shownColours;
             const QImage &image = picture.image;
-            const qreal opacity = shownOpacity(widget);
+            // Faded as drawn: by the painter and by the opacity effects round the widget.
+            const qreal opacity = picture.opacity * shownOpacity(widget);
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x) {
                     QColor pixel = image.pixelColor(x, y);
@@ -468,12 +469,25 @@ inline QStringList textsOverEachOther(QWidget *window)
 }
 
 // Controls given less room than they need, boxes that cannot grow to the lines their text wraps
-// to, and parts of the window that lie outside it (a part in a scrolled view may lie outside the
-// view: the view scrolls to it).
+// to, parts of the window that lie outside it (a part in a scrolled view may lie outside the
+// view: the view scrolls to it), and a page wider than a view that does not scroll sideways (cut
+// at the right; Tab scrolled it sideways to what lay beyond).
 inline QStringList cramped(QWidget *window)
 {
     QStringList found;
     for (QWidget *widget : shownWidgets(window)) {
+        if (const auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+            area && area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+            for (const QWidget *page : area->viewport()->findChildren<QWidget *>(
+                     QString(), Qt::FindDirectChildrenOnly)) {
+                if (page->isVisible() && page->width() > area->viewport()->width())
+                    found.append(FocusMark::describe(widget) +
+                                 QStringLiteral(": a page %1 px wide in a view of %2 px that "
+                                                "does not scroll sideways")
+                                     .arg(page->width())
+                                     .arg(area->viewport()->width()));
+            }
+        }
         if (widget == window)
             continue;
         const bool control = qobject_cast<QAbstractButton *>(widget) ||

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -22,6 +24,20 @@ inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The C++ sources (*.cpp and *.h) under folder and its subfolders, relative to it, sorted: what a
+// check over the project's own sources reads.
+inline QStringList sourcesUnder(const QString &folder)
+{
+    const QDir root(folder);
+    QStringList sources;
+    QDirIterator files(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        sources.append(root.relativeFilePath(files.next()));
+    sources.sort();
+    return sources;
 }
 
 // Puts bytes at path in place of what was there, making its folder first, and for a program to

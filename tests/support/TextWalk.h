@@ -38,10 +38,11 @@ struct DrawnLine {
     QColor colour;
 };
 
-// A picture drawn (an icon), with where it lies.
+// A picture drawn (an icon), with where it lies and the painter's opacity it is drawn at.
 struct DrawnPicture {
     QRectF area;
     QImage image;
+    qreal opacity = 1;
 };
 
 // Keeps each run of text drawn, placed in the device; draws nothing else.
@@ -72,7 +73,8 @@ public:
     }
     void drawPixmap(const QRectF &area, const QPixmap &pixmap, const QRectF &source) override
     {
-        pictures.append({m_transform.mapRect(area), pixmap.copy(source.toRect()).toImage()});
+        pictures.append(
+            {m_transform.mapRect(area), pixmap.copy(source.toRect()).toImage(), m_opacity});
     }
     void drawPath(const QPainterPath &) override {}
     void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}

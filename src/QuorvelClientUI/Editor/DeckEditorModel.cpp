@@ -32,6 +32,9 @@ DeckEditorModel::DeckEditorModel(DeckEditorClient &client, QObject *parent)
 
 QStringList DeckEditorModel::deckNameProblems() const
 {
+    // Before a deck is loaded there is no title to be blank.
+    if (!hasDeck())
+        return {};
     return DeckEditorProblems::deckNameProblems(m_copy.deckName());
 }
 

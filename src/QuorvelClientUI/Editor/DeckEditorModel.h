@@ -65,7 +65,7 @@ public:
     Deck draftDeck() const { return m_copy.draftDeck(); }
     // Changed and new rows, removed actions, a changed title and a changed order (one change).
     int unsavedChangeCount() const { return m_copy.unsavedChangeCount(); }
-    // "Give these actions a title." while the title is blank.
+    // "Give these actions a title." while the title of a loaded deck is blank.
     QStringList deckNameProblems() const;
     // The problems the card of one action shows.
     QStringList actionProblems(const Control &control) const;

@@ -251,6 +251,8 @@ void HostCoordinator::stop()
     m_deckFile.stopWatching();
     m_editingSetting.stopWatching();
     m_server->stop();
+    // The server dropped every connection without telling the door one by one.
+    m_door->forgetAll();
     m_appControls->consumer().stop();
     m_monitor->stop();
     // The server reports no state once stopped; the listener's end is shown and recorded here.

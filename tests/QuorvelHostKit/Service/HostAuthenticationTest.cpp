@@ -64,6 +64,7 @@ private slots:
     void secondHelloIsRefusedAndClosed();
     void editorProofMakesLocalEditor_data();
     void editorProofMakesLocalEditor();
+    void disconnectForgetsTheClient_data();
     void disconnectForgetsTheClient();
     void deviceBeyondThePairedCapIsNeverConnected();
     void requestStateAnswersOnlyTheAsker();
@@ -222,8 +223,18 @@ void HostAuthenticationTest::editorProofMakesLocalEditor()
     QVERIFY(device->received<Message::Error>().isEmpty());
 }
 
+void HostAuthenticationTest::disconnectForgetsTheClient_data()
+{
+    QTest::addColumn<bool>("hostStops");
+    QTest::newRow("the devices go") << false;
+    // Quit: the server dropped its connections without a word to the door, and the status file
+    // said `clients: 1` beside `listener: stopped`.
+    QTest::newRow("the host stops") << true;
+}
+
 void HostAuthenticationTest::disconnectForgetsTheClient()
 {
+    QFETCH(bool, hostStops);
     TestHost host(buttonAndSwitchDeck());
     auto device = host.pairedDevice(QStringLiteral("Phone"), true);
     QVERIFY(device);
@@ -232,9 +243,16 @@ void HostAuthenticationTest::disconnectForgetsTheClient()
     HostCoordinator &coordinator = host.coordinator();
     QCOMPARE(coordinator.door().localEditors().size(), 1);
     QCOMPARE(coordinator.door().clients().pendingNonces().size(), 1);
+    QCOMPARE(statusFile().value(QStringLiteral("clients")).toInt(), 1);
 
-    device.reset();
-    waiting.reset();
+    if (hostStops) {
+        coordinator.stop();
+        QCOMPARE(statusFile().value(QStringLiteral("listener")).toString(),
+                 QStringLiteral("stopped"));
+    } else {
+        device.reset();
+        waiting.reset();
+    }
     QVERIFY(waitFor([&] {
         return coordinator.door().connectedClients().isEmpty() &&
                coordinator.door().authenticatedClients().isEmpty() &&
