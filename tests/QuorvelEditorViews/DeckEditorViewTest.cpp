@@ -12,6 +12,7 @@
 #include "QuorvelEditorViews/ControlJSONSheet.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
 #include "QuorvelEditorViews/DeckTitleButton.h"
+#include "QuorvelEditorViews/EditorBanners.h"
 #include "QuorvelEditorViews/FixedLiveStates.h"
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/TestResultLabel.h"
@@ -56,7 +57,8 @@ struct Editor {
     {
         client.connectTo(QStringLiteral("Studio"), deck, editingAllowed);
     }
-    ControlCard *card(int index) const { return view.cards().at(index); }
+    // The card of the row at index, when it is made.
+    ControlCard *card(int index) const { return view.card(rowID(index)); }
     QUuid rowID(int index) const { return model.items().at(index).id; }
     // Deletes what was dropped, as the event loop would.
     static void settle()
@@ -133,8 +135,8 @@ private slots:
         QCOMPARE(editor.view.subtitleText(), subtitle);
         QCOMPARE(editor.view.addButton()->isEnabled(), editable);
         QCOMPARE(editor.view.titleButton()->toolTip().isEmpty(), !editable);
-        QCOMPARE(editor.view.editingOffBanner()->isVisible(), editingOffBanner);
-        QCOMPARE(editor.view.notConnectedBanner()->isVisible(), notConnectedBanner);
+        QCOMPARE(editor.view.banners()->editingOff()->isVisible(), editingOffBanner);
+        QCOMPARE(editor.view.banners()->notConnected()->isVisible(), notConnectedBanner);
         QMenu *more = editor.view.moreMenu();
         QCOMPARE(menuAction(more, QStringLiteral("Rename\u2026"))->isEnabled(), editable);
         QCOMPARE(menuAction(more, jsonItem)->isEnabled(), editable);
@@ -228,7 +230,7 @@ private slots:
         theirs.controls.front().title = QStringLiteral("Reading Lamp");
         editor.client.setDeck(theirs);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
-        Banner *banner = editor.view.hostChangedBanner();
+        Banner *banner = editor.view.banners()->hostChanged();
         QVERIFY(banner->isVisible());
         auto *scroll = editor.view.findChild<QScrollArea *>();
         QScrollBar *bar = scroll->verticalScrollBar();
@@ -238,25 +240,41 @@ private slots:
         QCOMPARE(banner->visibleRegion().boundingRect(), banner->rect());
     }
 
-    // The cards beyond the first screen are built later; one scrolled into sight is built at
-    // once, so the frame that shows it shows its controls.
-    void aCardScrolledIntoSightIsBuilt()
+    // Cards are made only near the view: one scrolled into sight is made at once, so the frame
+    // that shows it shows its controls, and those scrolled far past are dropped, so what the
+    // editor holds follows what it shows, not the deck's size.
+    void cardsAreMadeNearTheView()
     {
         Editor editor;
         editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
         constexpr int count = 200;
         editor.connect(true, manyActions(count));
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
-        ControlCard *last = editor.card(count - 1);
-        QVERIFY(editor.card(0)->isBuilt());
-        QVERIFY(!last->isBuilt());
+        QVERIFY(editor.card(0));
+        QVERIFY(editor.card(3));
+        QVERIFY(!editor.card(count / 2));
+        const qsizetype firstMade = editor.view.cards().size();
+        QVERIFY2(firstMade < 20, qPrintable(QString::number(firstMade)));
         QScrollBar *bar = editor.view.findChild<QScrollArea *>()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const auto inSight = [&editor](const ControlCard *card) {
+            return card && card->isVisible() && !card->visibleRegion().isEmpty();
+        };
+        const QList<ControlCard *> middle = editor.view.cards();
+        QVERIFY(std::any_of(middle.cbegin(), middle.cend(), [&](const ControlCard *card) {
+            return inSight(card) && card->badgeButton()->isVisible();
+        }));
+        QVERIFY(!editor.card(3));
         bar->setValue(bar->maximum());
-        QVERIFY(last->isBuilt());
+        ControlCard *last = editor.card(count - 1);
+        QVERIFY(inSight(last));
         QVERIFY(last->badgeButton()->isVisible());
-        // The rest are built while the editor waits.
-        QTRY_VERIFY(editor.card(count / 2)->isBuilt());
+        // The first card is kept for Tab from the header; the rest of the first screen went.
+        QVERIFY(editor.card(0));
+        QVERIFY(!editor.card(3));
+        QVERIFY2(editor.view.cards().size() <= firstMade + 2,
+                 qPrintable(QString::number(editor.view.cards().size())));
     }
 
     // After Add Action the new card, last of a long deck, is scrolled into view and its first
@@ -276,8 +294,9 @@ private slots:
         sheet->flow().somethingElse();
         sheet->flow().setName(QStringLiteral("Shell"));
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
-        QTRY_COMPARE(editor.view.cards().size(), 21);
-        ControlCard *added = editor.view.cards().last();
+        QTRY_COMPARE(editor.model.items().size(), 21);
+        QTRY_VERIFY(editor.card(20));
+        ControlCard *added = editor.card(20);
         // The sheet went: the editor holds the keys for the new card's first stop, which the
         // desktop gives them to when it activates the editor again (before, "Add Action").
         QTRY_VERIFY(added->isAncestorOf(editor.view.focusWidget()));
@@ -335,7 +354,7 @@ private slots:
         reading.detail = value;
         editor.live.setState(reading);
         ControlCard *card = editor.card(2);
-        QTRY_VERIFY(card->isBuilt() && card->isVisible());
+        QTRY_VERIFY(card->isVisible());
         QCoreApplication::processEvents();
         auto *titleLabel = card->findChild<ElidedLabel *>(QStringLiteral("title"));
         auto *state = card->findChild<QLabel *>(QStringLiteral("state"));
@@ -387,8 +406,9 @@ private slots:
         } else {
             QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
         }
-        QTRY_COMPARE(editor.view.cards().size(), 21);
-        ControlCard *added = editor.view.cards().last();
+        QTRY_COMPARE(editor.model.items().size(), 21);
+        QTRY_VERIFY(editor.card(20));
+        ControlCard *added = editor.card(20);
         QTRY_VERIFY(added->isAncestorOf(editor.view.focusWidget()));
         // The desktop activates the editor again once the sheet has gone.
         QTRY_VERIFY(!presenter->sheet());
@@ -408,11 +428,11 @@ private slots:
         lamp.title = QStringLiteral("Desk Lamp");
         editor.model.setControl(editor.rowID(0), lamp);
         editor.client.setDeck(withTitle(threeActions(), 0, QStringLiteral("Reading Lamp")));
-        QVERIFY(editor.view.hostChangedBanner()->isVisible());
+        QVERIFY(editor.view.banners()->hostChanged()->isVisible());
         QVERIFY(editor.view.discardButton()->isEnabled());
         QTest::mouseClick(editor.view.discardButton(), Qt::LeftButton);
         QCOMPARE(editor.card(0)->titleText(), QStringLiteral("Reading Lamp"));
-        QVERIFY(!editor.view.hostChangedBanner()->isVisible());
+        QVERIFY(!editor.view.banners()->hostChanged()->isVisible());
         QCOMPARE(editor.view.footerText(), QStringLiteral("Everything is saved on Studio"));
         QVERIFY(!editor.view.discardButton()->isEnabled());
     }
