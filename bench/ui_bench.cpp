@@ -43,6 +43,7 @@
 // at every size; tab-chain: the Tab rule's figures alone)
 
 #include "BenchSupport.h"
+#include "EditorBench.h"
 #include "TestHost.h"
 
 #include "QuorvelClientUI/ClientModel.h"
@@ -72,11 +73,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,11 +102,8 @@ constexpr int deckSize = 500;
 constexpr int largestDeckSize = 10000;
 constexpr double largestDeckGoalMs = 250.0;
 constexpr int editorDeckSize = 200;
-constexpr int editorDeckSizes[] = {200, 500, 1000};
-constexpr double editorOpenGoalMs = 150.0;
-constexpr double editorWholeGoalMs = 1000.0;
 constexpr int defaultRuns = 20;
-// The editor on 1,000 actions takes seconds to build whole before this round.
+// The build before this round takes seconds to show the editor on a large deck.
 constexpr int editorRuns = 7;
 constexpr double deckGoalMs = 50.0;
 constexpr double frameGoalMs = 16.0;
@@ -149,22 +149,22 @@ qint64 timeStateUpdate(ClientTest::TestHost &host, ClientModel &model, const Dec
     return timer.nsecsElapsed();
 }
 
-// N plain labels in a scroll area of the given size, shown as the views are: what any list of
-// that size costs in Qt.
-qint64 timePlainLabels(int count, QSize size)
+// A plain list view of N rows, of the given size, shown as the views are: what any list of that
+// size costs in Qt, making only the rows it shows.
+qint64 timePlainList(int count, QSize size)
 {
     QElapsedTimer timer;
     timer.start();
-    QScrollArea area;
-    area.setAttribute(Qt::WA_DontShowOnScreen);
-    area.setWidgetResizable(true);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
+    QStringList titles;
+    titles.reserve(count);
     for (int i = 0; i < count; ++i)
-        layout->addWidget(new QLabel(QStringLiteral("Action %1").arg(i)));
-    area.setWidget(content);
-    area.resize(size);
-    area.show();
+        titles.append(QStringLiteral("Action %1").arg(i));
+    QStringListModel rows(titles);
+    QListView list;
+    list.setAttribute(Qt::WA_DontShowOnScreen);
+    list.setModel(&rows);
+    list.resize(size);
+    list.show();
     settle();
     return timer.nsecsElapsed();
 }
@@ -219,222 +219,9 @@ struct EditorUnderTest {
     FixedLiveStates live;
 };
 
-bool allCardsBuilt(const DeckEditorView &view)
-{
-    const QList<ControlCard *> cards = view.cards();
-    return std::all_of(cards.cbegin(), cards.cend(),
-                       [](const ControlCard *card) { return card->isBuilt(); });
-}
-
-// Shows the editor and waits until it has built every card, as a user who waits a moment sees
-// it; the figures of changes to it start from there.
-bool showWhole(DeckEditorView &view)
-{
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    settle();
-    return spinUntil([&] { return allCardsBuilt(view); });
-}
-
-struct OpenTimes {
-    qint64 shown = -1;
-    qint64 whole = -1;
-    // The size the window was shown at, which its plain labels are shown at too.
-    QSize size;
-};
-
-// Until the editor is shown with the cards in sight, and until every card is built. With
-// tabRule false the window is left out of the program's Tab rule, which shows what the rule's
-// ordering of each card built costs.
-OpenTimes timeEditorOpen(const Deck &deck, bool tabRule = true)
-{
-    EditorUnderTest parts(deck);
-    QElapsedTimer timer;
-    timer.start();
-    DeckEditorModel model(parts.client);
-    DeckEditorView view(model, parts.live);
-    if (!tabRule)
-        TabChain::leaveAlone(&view);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    settle();
-    OpenTimes times;
-    times.shown = timer.nsecsElapsed();
-    times.size = view.size();
-    const QList<ControlCard *> cards = view.cards();
-    const bool inSightBuilt = !cards.isEmpty() && cards.front()->isBuilt();
-    if (size_t(cards.size()) != deck.controls.size() || !inSightBuilt)
-        times.shown = -1;
-    if (spinUntil([&] { return allCardsBuilt(view); }))
-        times.whole = timer.nsecsElapsed();
-    return times;
-}
-
-// What the user sees after scrolling to the end right after the editor opens, until every card
-// is built: how often the view moved under them, and whether the last card is in sight.
-struct ScrollWatch {
-    int rangeChanges = 0;
-    int firstCardChanges = 0;
-    bool lastShown = false;
-};
-
-ScrollWatch watchScrollToEnd(const Deck &deck)
-{
-    EditorUnderTest parts(deck);
-    DeckEditorModel model(parts.client);
-    DeckEditorView view(model, parts.live);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
-    view.show();
-    settle();
-    auto *scroll = view.findChild<QScrollArea *>();
-    QScrollBar *bar = scroll->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    settle();
-    const QList<ControlCard *> cards = view.cards();
-    const auto firstSeen = [&] {
-        for (ControlCard *card : cards) {
-            if (card->mapTo(scroll->viewport(), QPoint(0, card->height())).y() > 0)
-                return card;
-        }
-        return static_cast<ControlCard *>(nullptr);
-    };
-    ScrollWatch watch;
-    int range = bar->maximum();
-    ControlCard *first = firstSeen();
-    spinUntil([&] {
-        if (bar->maximum() != range) {
-            range = bar->maximum();
-            ++watch.rangeChanges;
-        }
-        if (ControlCard *now = firstSeen(); now != first) {
-            first = now;
-            ++watch.firstCardChanges;
-        }
-        return allCardsBuilt(view);
-    });
-    settle();
-    ControlCard *last = cards.back();
-    watch.lastShown = last->visibleRegion().boundingRect().height() == last->height();
-    return watch;
-}
-
-qint64 timeTyping(QLineEdit *field, const std::function<bool()> &shown)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTest::keyClick(field, Qt::Key_A);
-    settle();
-    const qint64 elapsed = timer.nsecsElapsed();
-    return shown() ? elapsed : -1;
-}
-
 bool failed(const std::vector<qint64> &samples)
 {
     return samples.empty() || std::find(samples.begin(), samples.end(), -1) != samples.end();
-}
-
-// Typing into a card's title in the middle of the deck, each character until every view shows
-// it; remade counts the other cards whose chips were made again.
-std::vector<qint64> cardTypingTimes(const Deck &deck, int runs, int *remade = nullptr)
-{
-    EditorUnderTest parts(deck);
-    DeckEditorModel model(parts.client);
-    DeckEditorView view(model, parts.live);
-    if (!showWhole(view))
-        return {};
-    const QList<ControlCard *> cards = view.cards();
-    std::vector<QList<Chip *>> chipsBefore;
-    for (ControlCard *card : cards)
-        chipsBefore.push_back(card->chips());
-    ControlCard *typedInto = cards.value(cards.size() / 2);
-    if (!typedInto)
-        return {};
-    typedInto->showRename();
-    settle();
-    auto *rename = typedInto->renamePopover()
-                       ? typedInto->renamePopover()->findChild<RenamePopover *>()
-                       : nullptr;
-    if (!rename)
-        return {};
-    std::vector<qint64> times;
-    for (int run = 0; run < runs; ++run) {
-        const QString expected = typedInto->titleText() + QLatin1Char('a');
-        times.push_back(
-            timeTyping(rename->nameField(), [&] { return typedInto->titleText() == expected; }));
-    }
-    if (remade) {
-        *remade = view.cards() == cards ? 0 : 1;
-        for (qsizetype i = 0; i < cards.size(); ++i) {
-            if (cards.at(i) != typedInto && cards.at(i)->chips() != chipsBefore.at(size_t(i)))
-                ++*remade;
-        }
-    }
-    return times;
-}
-
-bool editorFigures(int runs)
-{
-    std::vector<qint64> plainTyping;
-    QLineEdit plain;
-    plain.setAttribute(Qt::WA_DontShowOnScreen);
-    plain.show();
-    for (int run = 0; run < runs; ++run) {
-        const qsizetype before = plain.text().size();
-        plainTyping.push_back(
-            timeTyping(&plain, [&] { return plain.text().size() == before + 1; }));
-    }
-    if (failed(plainTyping))
-        return false;
-    for (const int size : editorDeckSizes) {
-        const Deck deck = GalleryDecks::large(size);
-        std::vector<qint64> openTimes;
-        std::vector<qint64> wholeTimes;
-        std::vector<qint64> wholeWithoutTabRule;
-        std::vector<qint64> labelTimes;
-        for (int run = 0; run < runs; ++run) {
-            const OpenTimes times = timeEditorOpen(deck);
-            openTimes.push_back(times.shown);
-            wholeTimes.push_back(times.whole);
-            labelTimes.push_back(timePlainLabels(size, times.size));
-            wholeWithoutTabRule.push_back(timeEditorOpen(deck, false).whole);
-        }
-        int remade = 0;
-        const std::vector<qint64> cardTyping = cardTypingTimes(deck, runs, &remade);
-        const ScrollWatch watch = watchScrollToEnd(deck);
-        for (const std::vector<qint64> *samples :
-             std::initializer_list<const std::vector<qint64> *>{
-                 &openTimes, &wholeTimes, &wholeWithoutTabRule, &cardTyping}) {
-            if (failed(*samples))
-                return false;
-        }
-        const double openMs = median(openTimes);
-        const double wholeMs = median(wholeTimes);
-        const double typingMs = median(cardTyping);
-        const double labelsMs = median(labelTimes);
-        const QByteArray labels =
-            QStringLiteral("%1 plain labels in a scroll area").arg(size).toUtf8();
-        // The build compared measured the editor on 200 actions only.
-        const bool hasBefore = size == editorDeckSize;
-        const auto named = [hasBefore](const char *label) { return hasBefore ? label : nullptr; };
-        std::printf("ui_bench: deck editor on %d actions, %d runs, medians\n", size, runs);
-        report("deck editor built and shown", openMs, labels.constData(), labelsMs, "<= 150 ms",
-               openMs <= editorOpenGoalMs, named("deck editor built and shown"));
-        report("  every card usable (built)", wholeMs, labels.constData(), labelsMs, "<= 1000 ms",
-               wholeMs <= editorWholeGoalMs, named("every card built, the rest while idle"));
-        report("  the same, window outside the Tab rule", median(wholeWithoutTabRule),
-               labels.constData(), labelsMs, "", true);
-        report("one character typed into a card's title", typingMs, "one typed into a field",
-               median(plainTyping), "<= 16 ms", typingMs <= frameGoalMs,
-               named("one character typed into a card's title"));
-        reportCount("other cards made again while typing", remade, "cards",
-                    named("other cards made again while typing"));
-        reportCount("scrolled to the end: scroll range moved", watch.rangeChanges, "times");
-        reportCount("scrolled to the end: first card seen moved", watch.firstCardChanges, "times");
-        reportCount("scrolled to the end: last card not shown", watch.lastShown ? 0 : 1, "cards");
-        std::fflush(stdout);
-    }
-    return true;
 }
 
 // The rules main.cpp installs for the whole program before any window is made.
@@ -500,10 +287,13 @@ CardChanges editorCardChanges(const Deck &deck, int runs)
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
     CardChanges times;
-    if (!showWhole(view))
+    if (!showSettled(view))
         return times;
-    const auto count = [&view](int expected) {
-        return [&view, expected] { return view.cards().size() == expected; };
+    // The model holds the change and the view shows its last row's card.
+    const auto count = [&view, &model](int expected) {
+        return [&view, &model, expected] {
+            return model.items().size() == expected && view.card(model.items().last().id);
+        };
     };
     for (int run = 0; run < runs; ++run) {
         Control added = deck.controls.front();
@@ -518,7 +308,7 @@ CardChanges editorCardChanges(const Deck &deck, int runs)
                                          [&] {
                                              return model.items().at(editorDeckSize / 2 + 1).id ==
                                                         moved &&
-                                                    view.cards().size() == editorDeckSize + 2;
+                                                    count(editorDeckSize + 2)();
                                          }));
         for (int last = 0; last < 2; ++last) {
             times.remove.push_back(timeSettled([&] { model.removeItem(model.items().back().id); },
@@ -613,7 +403,7 @@ qint64 timeCommandBoxPaste(const Deck &deck, qsizetype expectedSize, bool *turne
     EditorUnderTest parts(deck);
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
-    if (!showWhole(view))
+    if (!showSettled(view))
         return -1;
     QPlainTextEdit *box = openCommandBox(view);
     if (!box)
@@ -903,10 +693,10 @@ bool largestMenuFigure(int runs)
     for (int run = 0; run < runs; ++run) {
         QSize size;
         rootTimes.push_back(timeRootView(paired.model, &size));
-        labelTimes.push_back(timePlainLabels(largestDeckSize, size));
+        labelTimes.push_back(timePlainList(largestDeckSize, size));
     }
     const double rootMs = median(rootTimes);
-    report("menu on 10,000 actions shown", rootMs, "10,000 plain labels in a scroll area",
+    report("menu on 10,000 actions shown", rootMs, "a plain list view of 10,000",
            median(labelTimes), "<= 250 ms", rootMs <= largestDeckGoalMs);
     return true;
 }
@@ -928,7 +718,7 @@ bool remoteFigures(int runs)
     for (int run = 0; run < runs; ++run) {
         QSize size;
         rootTimes.push_back(timeRootView(model, &size));
-        labelTimes.push_back(timePlainLabels(deckSize, size));
+        labelTimes.push_back(timePlainList(deckSize, size));
     }
 
     int round = 0;
@@ -965,7 +755,7 @@ bool remoteFigures(int runs)
         const double modelMs = median(modelOnly);
         const double viewMs = median(withView);
         std::printf("ui_bench: %d actions, %d runs, medians\n", deckSize, runs);
-        report("menu on 500 actions shown", rootMs, "500 plain labels in a scroll area",
+        report("menu on 500 actions shown", rootMs, "a plain list view of 500",
                median(labelTimes), "<= 50 ms", rootMs <= deckGoalMs,
                "ClientRootView built and shown");
         report("500 state changes shown (link+model+views)", viewMs, "same update, no view",
@@ -978,6 +768,18 @@ bool remoteFigures(int runs)
     return largestMenuFigure(std::min(runs, 5));
 }
 
+// The deck editor's figures beside their floors, which this program measures in a process of
+// its own without the program's rules.
+bool editorFigures(int runs)
+{
+    if (!Bench::editorFigures(std::min(runs, editorRuns), comparedOutput(),
+                              QCoreApplication::applicationFilePath())) {
+        std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char *argv[])
 {
     if (const int status = reenterSandbox(argc, argv))
@@ -985,22 +787,26 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("QuorvelUiBench"));
-    installProgramRules();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("all");
+    // The editor's floors: the same widgets without the program's rules.
+    if (mode == "editor-floors")
+        return Bench::editorFloors(runs, QCoreApplication::arguments().mid(3));
+    installProgramRules();
     if (argc > 3) {
+        // The build compared prints its figures; its floors are not read.
+        qputenv("QUORVEL_UI_BENCH_COMPARED", "1");
         comparedOutput() = runCompared(QString::fromLocal8Bit(argv[3]),
                                        {QString::number(runs), QString::fromLatin1(mode)});
+        qunsetenv("QUORVEL_UI_BENCH_COMPARED");
     }
     const bool editorOnly = mode == "editor";
     if (mode == "menu")
         return remoteFigures(runs) ? 0 : 1;
     if (mode == "scale") {
         // The figures of the editor and the menu at their sizes, and nothing else.
-        if (!editorFigures(std::min(runs, editorRuns))) {
-            std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+        if (!editorFigures(runs))
             return 1;
-        }
         return remoteFigures(runs) ? 0 : 1;
     }
     if (!tabChainFigures()) {
@@ -1011,10 +817,8 @@ int main(int argc, char *argv[])
         return 0;
 
     // The editor needs no link: its figures come first, away from the host's traffic.
-    if (!editorFigures(std::min(runs, editorRuns))) {
-        std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+    if (!editorFigures(runs))
         return 1;
-    }
     if (editorOnly)
         return 0;
     if (!cardChangeFigures(runs)) {
