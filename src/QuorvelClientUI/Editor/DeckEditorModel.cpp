@@ -2,7 +2,6 @@
 
 #include "QuorvelClientUI/Editor/ActionProblems.h"
 #include "QuorvelClientUI/Editor/ControlID.h"
-#include "QuorvelCore/Model/DeckValidator.h"
 
 #include <QSet>
 
@@ -58,45 +57,14 @@ Deck DeckEditorModel::draftDeck() const
 
 int DeckEditorModel::removedCount() const
 {
-    if (!m_baseline)
-        return 0;
-    QSet<QString> kept;
-    for (const EditableControl &row : m_items) {
-        if (row.original)
-            kept.insert(row.original->id);
-    }
-    return int(
-        std::count_if(m_baseline->controls.cbegin(), m_baseline->controls.cend(),
-                      [&kept](const Control &control) { return !kept.contains(control.id); }));
-}
-
-int DeckEditorModel::orderChangeCount() const
-{
-    if (!m_baseline)
-        return 0;
-    QStringList rowOrder;
-    QSet<QString> kept;
-    for (const EditableControl &row : m_items) {
-        if (row.original) {
-            rowOrder.append(row.original->id);
-            kept.insert(row.original->id);
-        }
-    }
-    QStringList loadedOrder;
-    for (const Control &control : m_baseline->controls) {
-        if (kept.contains(control.id))
-            loadedOrder.append(control.id);
-    }
-    return rowOrder == loadedOrder ? 0 : 1;
+    return m_checks.removedCount(m_items, m_baseline);
 }
 
 int DeckEditorModel::unsavedChangeCount() const
 {
-    const int changedRows =
-        int(std::count_if(m_items.cbegin(), m_items.cend(),
-                          [](const EditableControl &row) { return row.isChanged(); }));
     const int renamed = m_baseline && m_baseline->deckName != m_deckName ? 1 : 0;
-    return changedRows + removedCount() + renamed + orderChangeCount();
+    return m_checks.changedRows(m_items) + removedCount() + renamed +
+           m_checks.orderChangeCount(m_items, m_baseline);
 }
 
 QStringList DeckEditorModel::deckNameProblems() const
@@ -113,34 +81,7 @@ QStringList DeckEditorModel::actionProblems(const Control &control) const
 
 QList<QStringList> DeckEditorModel::rowProblems() const
 {
-    const QStringList ids = rowIDs();
-    const std::optional<HostCatalog> catalog = m_client.catalog();
-    const std::optional<HostInfo> info = m_client.hostInfo();
-    // Any change of an id can make another row's id shared or no longer shared.
-    if (ids != m_knownIDs || catalog != m_knownCatalog || info != m_knownInfo) {
-        m_knownProblems.clear();
-        m_knownIDs = ids;
-        m_knownCatalog = catalog;
-        m_knownInfo = info;
-    }
-    QHash<QUuid, KnownProblems> known;
-    known.reserve(m_items.size());
-    QList<QStringList> problems;
-    problems.reserve(m_items.size());
-    for (const EditableControl &row : m_items) {
-        auto found = m_knownProblems.find(row.id);
-        if (found == m_knownProblems.end() ||
-            !EditableControl::identical(found->control, row.control)) {
-            found = m_knownProblems.insert(
-                row.id, KnownProblems{row.control,
-                                      Quorvel::actionProblems(row.control, ids, catalog, info)});
-        }
-        problems.append(found->problems);
-        known.insert(row.id, *found);
-    }
-    // Rows that are gone are forgotten.
-    m_knownProblems = std::move(known);
-    return problems;
+    return m_checks.rowProblems(m_items, m_client.catalog(), m_client.hostInfo());
 }
 
 int DeckEditorModel::problemCount() const
@@ -168,7 +109,7 @@ bool DeckEditorModel::isFromOtherHost() const
 bool DeckEditorModel::canSave() const
 {
     return m_client.canEditDeck() && unsavedChangeCount() >= 1 && !m_saving &&
-           deckNameProblems().isEmpty() && DeckValidator::problems(draftDeck()).isEmpty() &&
+           deckNameProblems().isEmpty() && m_checks.draftKeepsTheRules(m_deckName, m_items) &&
            !m_hostChangedWhileEditing && !isFromOtherHost();
 }
 
@@ -201,6 +142,7 @@ void DeckEditorModel::setDeckName(const QString &name)
     if (m_deckName == name)
         return;
     m_deckName = name;
+    m_checks.titleChanged();
     noteEdit();
     emit changed();
 }
@@ -211,7 +153,9 @@ void DeckEditorModel::setControl(const QUuid &rowID, const Control &control)
     // An edit into another Unicode form of the same text is still an edit: it is saved as typed.
     if (index < 0 || EditableControl::identical(m_items[index].control, control))
         return;
+    const bool wasChanged = m_items[index].isChanged();
     m_items[index].control = control;
+    m_checks.actionChanged(m_items, index, wasChanged);
     noteEdit();
     emit changed();
 }
@@ -331,6 +275,7 @@ void DeckEditorModel::noteEdit()
 
 void DeckEditorModel::notifyRows()
 {
+    m_checks.rowsChanged();
     emit rowsChanged();
     emit changed();
 }

@@ -2,6 +2,7 @@
 
 #include "QuorvelClientUI/Editor/DeckEditorClient.h"
 #include "QuorvelClientUI/Editor/EditableControl.h"
+#include "QuorvelClientUI/Editor/WorkingCopyChecks.h"
 #include "QuorvelCore/Model/Deck.h"
 
 #include <QHash>
@@ -74,7 +75,7 @@ public:
     QStringList actionProblems(const Control &control) const;
     // The problems of every row's card, in row order. Each row's are worked out again only when
     // its action, the rows' ids or the host's catalog or info changed: a large deck's editor asks
-    // for all of them at each key typed.
+    // for all of them at each key typed (WorkingCopyChecks).
     QList<QStringList> rowProblems() const;
     // Rows whose card shows a problem.
     int problemCount() const;
@@ -168,7 +169,6 @@ private:
     int rowIndex(const QUuid &rowID) const;
     // The action id of every row, in row order.
     QStringList rowIDs() const;
-    int orderChangeCount() const;
     // Called by every change of the title or the rows.
     void noteEdit();
     void notifyRows();
@@ -189,16 +189,9 @@ private:
     // The save that got no answer in time; its deck reaching the client means it was taken.
     std::optional<SentDeck> m_unansweredSave;
 
-    // What rowProblems() last worked out: each row's problems with the action they are of, and
-    // what they all depend on.
-    struct KnownProblems {
-        Control control;
-        QStringList problems;
-    };
-    mutable QHash<QUuid, KnownProblems> m_knownProblems;
-    mutable QStringList m_knownIDs;
-    mutable std::optional<HostCatalog> m_knownCatalog;
-    mutable std::optional<HostInfo> m_knownInfo;
+    // What the counts, the problems and Save are worked out from, kept from one change to the
+    // next; told of every change of the rows, the title and the baseline.
+    WorkingCopyChecks m_checks;
 };
 
 } // namespace Quorvel

@@ -74,10 +74,12 @@ void DeckEditorModel::rebaseOnSent(const SentDeck &sent)
     }
     m_hostChangedWhileEditing = false;
     m_unansweredSave.reset();
+    m_checks.rowsChanged();
 }
 
 void DeckEditorModel::rebaseKeepingRows(const Deck &deck)
 {
+    m_checks.rowsChanged();
     m_baseline = deck;
     for (EditableControl &row : m_items) {
         if (!row.original)
@@ -151,6 +153,7 @@ void DeckEditorModel::hostDeckChanged(const std::optional<Deck> &newDeck)
         m_baselineHostKey = hostKey;
         for (EditableControl &row : m_items)
             row.original = row.control;
+        m_checks.rowsChanged();
         m_hostChangedWhileEditing = false;
         m_saveMessage.reset();
         emit changed();
