@@ -11,9 +11,10 @@
 //    in a plain scrolled column;
 //  - one character typed into the title of a card in the middle of the deck until the card shows
 //    it; goal one frame, 16 ms; floor: one typed into a plain field; and no other card made again;
-//  - memory: the heap the deck's data takes (the link's copy and the editor's working copy), and
-//    beside it the heap the editor's view takes once shown, and after a scroll through the whole
-//    deck; goal: what is in sight plus at most 100 bytes a row (its place); floor: the bare cards;
+//  - memory: the heap the deck's data takes (the link's copy and the editor's working copy with
+//    what it keeps of each row: its problems), and beside it the heap the editor's view takes
+//    once shown, and after a scroll through the whole deck; goal: what is in sight plus at most
+//    100 bytes a row (its place); floor: the bare cards;
 //  - scrolled to the end right after opening: how often the first card in sight moves and
 //    whether the last card is shown whole.
 // "Ready": the card is made and shows its controls (the build before made every card at once,
@@ -218,6 +219,21 @@ OpenTimes timeOpen(const Deck &deck)
     return times;
 }
 
+// The card's last stop in its window's Tab chain: its ⋮ where the Tab rule orders the chain; in a
+// chain of Qt's own, whatever of the card was made last.
+QWidget *lastStop(QWidget *card)
+{
+    QWidget *window = card->window();
+    QWidget *last = nullptr;
+    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
+         widget = widget->nextInFocusChain()) {
+        if (card->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
+            widget->isVisibleTo(window) && widget->isEnabled())
+            last = widget;
+    }
+    return last;
+}
+
 // Tab from the last stop of the card at the foot of the view, until the next card's first stop
 // holds the keys in sight; each run one card further.
 std::vector<qint64> tabTimes(QScrollArea *scroll, int runs)
@@ -230,7 +246,10 @@ std::vector<qint64> tabTimes(QScrollArea *scroll, int runs)
             from = firstCardSeen(scroll);
         if (!from)
             return {};
-        from->moreButton()->setFocus(Qt::TabFocusReason);
+        QWidget *last = lastStop(from);
+        if (!last)
+            return {};
+        last->setFocus(Qt::TabFocusReason);
         settle();
         QElapsedTimer timer;
         timer.start();
@@ -268,10 +287,14 @@ std::vector<qint64> typingTimes(DeckEditorView &view, int runs, int *remade)
     ControlCard *typedInto = cardAt(scroll, scroll->viewport()->rect().center());
     if (!typedInto)
         return {};
-    const QList<ControlCard *> cards = view.cards();
+    // Cards far from the view may go meanwhile (the keys leave the cards for the popover): those
+    // are not made again.
+    QList<QPointer<ControlCard>> cards;
     std::vector<QList<Chip *>> chipsBefore;
-    for (ControlCard *card : cards)
+    for (ControlCard *card : view.cards()) {
+        cards.append(card);
         chipsBefore.push_back(card->chips());
+    }
     typedInto->showRename();
     settle();
     auto *rename = typedInto->renamePopover()
@@ -287,7 +310,8 @@ std::vector<qint64> typingTimes(DeckEditorView &view, int runs, int *remade)
     }
     *remade = 0;
     for (qsizetype i = 0; i < cards.size(); ++i) {
-        if (cards.at(i) != typedInto && cards.at(i)->chips() != chipsBefore.at(size_t(i)))
+        const ControlCard *card = cards.at(i);
+        if (card && card != typedInto && card->chips() != chipsBefore.at(size_t(i)))
             ++*remade;
     }
     typedInto->renamePopover()->close();
@@ -313,6 +337,9 @@ SteadyFigures steadyFigures(const Deck &deck, int runs)
     EditorParts parts(deck);
     DeckEditorModel model(parts.client);
     model.appear();
+    // What the working copy keeps of its own: every row's problems and the counts.
+    model.rowProblems();
+    model.unsavedChangeCount();
     const std::size_t withModel = heapInUse();
     DeckEditorView view(model, parts.live);
     view.setAttribute(Qt::WA_DontShowOnScreen);
@@ -447,8 +474,16 @@ bool editorFigures(int runs, const QByteArray &compared, const QString &floorsPr
     }
     if (failed(plainTyping))
         return false;
+    // QUORVEL_UI_EDITOR_SIZES (sizes separated by spaces) measures only those, as when one size
+    // is profiled.
+    std::vector<int> chosen(std::begin(editorSizes), std::end(editorSizes));
+    if (const QString only = qEnvironmentVariable("QUORVEL_UI_EDITOR_SIZES"); !only.isEmpty()) {
+        chosen.clear();
+        for (const QString &size : only.split(u' ', Qt::SkipEmptyParts))
+            chosen.push_back(size.toInt());
+    }
     std::vector<SizeFigures> sizes;
-    for (const int size : editorSizes) {
+    for (const int size : chosen) {
         const Deck deck = GalleryDecks::large(size);
         SizeFigures figures;
         figures.size = size;
@@ -510,10 +545,10 @@ bool editorFigures(int runs, const QByteArray &compared, const QString &floorsPr
         if (!viewAtFirst)
             viewAtFirst = steady.view;
         // What each row beyond the first size's adds to the view, in bytes.
-        const double perRow = size == editorSizes[0]
+        const double perRow = size == sizes.front().size
                                   ? 0
                                   : (steady.view - *viewAtFirst) * bytesPerMib /
-                                        double(size - editorSizes[0]);
+                                        double(size - sizes.front().size);
         const std::string viewGoal = QStringLiteral("<= +%1 B/row").arg(rowGoalBytes).toStdString();
         reportEditor(compared, size, "the view's memory, shown", steady.view, "MiB",
                      floorName(figures.madeToShow, "made"),

@@ -65,7 +65,7 @@ DeckEditorView::DeckEditorView(DeckEditorModel &model, LiveStates &live, QWidget
     outer->addWidget(new Divider(this));
     outer->addWidget(makeFooter());
 
-    connect(&m_model, &DeckEditorModel::rowsChanged, this, &DeckEditorView::refresh);
+    // Rows that change are told of by both signals: the second draws them.
     connect(&m_model, &DeckEditorModel::changed, this, &DeckEditorView::refresh);
     DeckEditorClient &client = m_model.client();
     for (auto signal : {&DeckEditorClient::catalogChanged, &DeckEditorClient::hostInfoChanged,
