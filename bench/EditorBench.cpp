@@ -310,7 +310,7 @@ std::vector<qint64> typingTimes(DeckEditorView &view, int runs, int *remade)
     }
     *remade = 0;
     for (qsizetype i = 0; i < cards.size(); ++i) {
-        const ControlCard *card = cards.at(i);
+        ControlCard *card = cards.at(i);
         if (card && card != typedInto && card->chips() != chipsBefore.at(size_t(i)))
             ++*remade;
     }
