@@ -109,8 +109,10 @@ template<typename Card> bool allReady(const QList<Card *> &cards)
 template<typename Card = ControlCard> bool settleEditor(DeckEditorView &view)
 {
     settle();
+    // The build before built 11,000 cards in minutes on a loaded machine.
+    constexpr std::chrono::minutes longest{15};
     if constexpr (requires(Card *card) { card->isBuilt(); })
-        return spinUntil([&] { return allReady(view.cards()); });
+        return spinUntil([&] { return allReady(view.cards()); }, longest);
     return true;
 }
 
@@ -450,6 +452,73 @@ std::optional<double> floorOf(const QByteArray &floors, int size, const char *wh
     return figureIn(floors, QStringLiteral("floor %1 %2").arg(size).arg(QLatin1String(what)).toUtf8());
 }
 
+// The median of samples in milliseconds; -1 when any sample failed (the figure is then
+// MISSED).
+double medianOrFailed(const std::vector<qint64> &samples)
+{
+    return failed(samples) ? -1 : median(samples);
+}
+
+// Prints the figures of one size beside their floors, the build compared and their goals; false
+// when a card was not shown. smallest: the first size measured and its view's memory, which the
+// memory of the others is set against.
+bool printSize(const SizeFigures &figures, const QByteArray &floors, const QByteArray &compared,
+               int runs, double plainMs, const std::optional<std::pair<int, double>> &smallest)
+{
+    const int size = figures.size;
+    const SteadyFigures &steady = figures.steady;
+    std::printf("ui_bench: deck editor on %d actions, %d runs (Tab %d), medians\n", size, runs,
+                tabRuns);
+    const auto floorName = [](int cards, const char *what) {
+        return QStringLiteral("%1 bare cards %2").arg(cards).arg(QLatin1String(what)).toStdString();
+    };
+    const auto within = [](double ms, double goal) { return ms >= 0 && ms <= goal; };
+    const double shownMs = medianOrFailed(figures.shown);
+    reportEditor(compared, size, "shown", shownMs, "ms", floorName(figures.madeToShow, "shown"),
+                 floorOf(floors, size, "shown").value_or(-1), "<= 150 ms",
+                 within(shownMs, shownGoalMs));
+    const double scrolledMs = medianOrFailed(figures.scrolled);
+    reportEditor(compared, size, "a card reached by scroll", scrolledMs, "ms",
+                 floorName(figures.madeToScroll, "made, scrolled to"),
+                 floorOf(floors, size, "scrolled").value_or(-1), "<= 50 ms",
+                 within(scrolledMs, reachedGoalMs));
+    const double tabMs = medianOrFailed(steady.tab);
+    reportEditor(compared, size, "a card reached by Tab", tabMs, "ms", "Tab between bare cards",
+                 floorOf(floors, size, "tab").value_or(-1), "<= 50 ms",
+                 within(tabMs, reachedGoalMs));
+    const double typingMs = medianOrFailed(steady.typing);
+    reportEditor(compared, size, "one character typed", typingMs, "ms", "one typed into a field",
+                 plainMs, "<= 16 ms", within(typingMs, frameGoalMs));
+    reportEditor(compared, size, "other cards made again while typing", steady.remade, "cards",
+                 "", 0, "0", steady.remade == 0, 0);
+    reportEditor(compared, size, "the deck's data (link and working copy)", steady.deckData,
+                 "MiB", "", 0, "", true);
+    // What each row beyond the smallest deck's adds to the view, in bytes.
+    const double perRow = !smallest || size == smallest->first || steady.view < 0
+                              ? 0
+                              : (steady.view - smallest->second) * bytesPerMib /
+                                    double(size - smallest->first);
+    const std::string viewGoal = QStringLiteral("<= +%1 B/row").arg(rowGoalBytes).toStdString();
+    reportEditor(compared, size, "the view's memory, shown", steady.view, "MiB",
+                 floorName(figures.madeToShow, "made"),
+                 floorOf(floors, size, "heap").value_or(-1), viewGoal.c_str(),
+                 steady.view >= 0 && perRow <= rowGoalBytes);
+    reportEditor(compared, size, "the view's memory, scrolled through", steady.viewScrolled,
+                 "MiB", "", 0, "", true);
+    reportEditor(compared, size, "  of which per row beyond the smallest deck", perRow, "B", "",
+                 0, viewGoal.c_str(), perRow <= rowGoalBytes, 0);
+    reportEditor(compared, size, "scrolled to the end: first card seen moved",
+                 figures.watch.firstCardChanges, "times", "", 0, "0",
+                 figures.watch.firstCardChanges == 0, 0);
+    reportEditor(compared, size, "scrolled to the end: last card not shown",
+                 figures.watch.lastShown ? 0 : 1, "cards", "", 0, "0", figures.watch.lastShown, 0);
+    std::fflush(stdout);
+    const bool shown = shownMs >= 0 && scrolledMs >= 0 && tabMs >= 0 && typingMs >= 0;
+    if (!shown)
+        std::fprintf(stderr, "ui_bench: the editor on %d actions did not show a card\n", size);
+    return shown;
+}
+
 } // namespace
 
 bool showSettled(DeckEditorView &view)
@@ -482,7 +551,9 @@ bool editorFigures(int runs, const QByteArray &compared, const QString &floorsPr
         for (const QString &size : only.split(u' ', Qt::SkipEmptyParts))
             chosen.push_back(size.toInt());
     }
-    std::vector<SizeFigures> sizes;
+    const double plainMs = median(plainTyping);
+    std::optional<std::pair<int, double>> smallest;
+    bool allShown = true;
     for (const int size : chosen) {
         const Deck deck = GalleryDecks::large(size);
         SizeFigures figures;
@@ -499,74 +570,14 @@ bool editorFigures(int runs, const QByteArray &compared, const QString &floorsPr
         figures.madeToScroll = medianCount(madeToScroll);
         figures.steady = steadyFigures(deck, runs);
         figures.watch = watchScrollToEnd(deck);
-        for (const std::vector<qint64> *samples :
-             {&figures.shown, &figures.scrolled, &figures.steady.tab, &figures.steady.typing}) {
-            if (failed(*samples)) {
-                std::fprintf(stderr, "ui_bench: the editor on %d actions did not show a card\n",
-                             size);
-                return false;
-            }
-        }
-        sizes.push_back(std::move(figures));
-        std::fprintf(stderr, "ui_bench: the editor on %d actions measured\n", size);
+        // The floors of this size's figures first, then its figures: a size that fails leaves
+        // those before it printed.
+        const QByteArray floors = runFloors(floorsProgram, runs, {figures});
+        if (!smallest && figures.steady.view >= 0)
+            smallest = std::pair(size, figures.steady.view);
+        allShown = printSize(figures, floors, compared, runs, plainMs, smallest) && allShown;
     }
-    const QByteArray floors = runFloors(floorsProgram, runs, sizes);
-    const double plainMs = median(plainTyping);
-    std::optional<double> viewAtFirst;
-    for (const SizeFigures &figures : sizes) {
-        const int size = figures.size;
-        const SteadyFigures &steady = figures.steady;
-        std::printf("ui_bench: deck editor on %d actions, %d runs (Tab %d), medians\n", size, runs,
-                    tabRuns);
-        const auto floorName = [](int cards, const char *what) {
-            return QStringLiteral("%1 bare cards %2").arg(cards).arg(QLatin1String(what)).toStdString();
-        };
-        const double shownMs = median(figures.shown);
-        reportEditor(compared, size, "shown", shownMs, "ms",
-                     floorName(figures.madeToShow, "shown"),
-                     floorOf(floors, size, "shown").value_or(-1), "<= 150 ms",
-                     shownMs <= shownGoalMs);
-        const double scrolledMs = median(figures.scrolled);
-        reportEditor(compared, size, "a card reached by scroll", scrolledMs, "ms",
-                     floorName(figures.madeToScroll, "made, scrolled to"),
-                     floorOf(floors, size, "scrolled").value_or(-1), "<= 50 ms",
-                     scrolledMs <= reachedGoalMs);
-        const double tabMs = median(steady.tab);
-        reportEditor(compared, size, "a card reached by Tab", tabMs, "ms",
-                     "Tab between bare cards", floorOf(floors, size, "tab").value_or(-1),
-                     "<= 50 ms", tabMs <= reachedGoalMs);
-        const double typingMs = median(steady.typing);
-        reportEditor(compared, size, "one character typed", typingMs, "ms",
-                     "one typed into a field", plainMs, "<= 16 ms", typingMs <= frameGoalMs);
-        reportEditor(compared, size, "other cards made again while typing", steady.remade,
-                     "cards", "", 0, "0", steady.remade == 0, 0);
-        reportEditor(compared, size, "the deck's data (link and working copy)", steady.deckData,
-                     "MiB", "", 0, "", true);
-        if (!viewAtFirst)
-            viewAtFirst = steady.view;
-        // What each row beyond the first size's adds to the view, in bytes.
-        const double perRow = size == sizes.front().size
-                                  ? 0
-                                  : (steady.view - *viewAtFirst) * bytesPerMib /
-                                        double(size - sizes.front().size);
-        const std::string viewGoal = QStringLiteral("<= +%1 B/row").arg(rowGoalBytes).toStdString();
-        reportEditor(compared, size, "the view's memory, shown", steady.view, "MiB",
-                     floorName(figures.madeToShow, "made"),
-                     floorOf(floors, size, "heap").value_or(-1), viewGoal.c_str(),
-                     perRow <= rowGoalBytes);
-        reportEditor(compared, size, "the view's memory, scrolled through", steady.viewScrolled,
-                     "MiB", "", 0, "", true);
-        printFigure({label(size, "  of which per row beyond the smallest deck"), perRow, "B", "", 0,
-                     std::nullopt, viewGoal, perRow <= rowGoalBytes, 0});
-        reportEditor(compared, size, "scrolled to the end: first card seen moved",
-                     figures.watch.firstCardChanges, "times", "", 0, "0",
-                     figures.watch.firstCardChanges == 0, 0);
-        reportEditor(compared, size, "scrolled to the end: last card not shown",
-                     figures.watch.lastShown ? 0 : 1, "cards", "", 0, "0", figures.watch.lastShown,
-                     0);
-        std::fflush(stdout);
-    }
-    return true;
+    return allShown;
 }
 
 namespace {

@@ -364,8 +364,9 @@ int main(int argc, char **argv)
     const std::string goal = QStringLiteral("<= %1x floor").arg(codingRatioGoal).toStdString();
     Bench::printFigure({codingLabel, codec * 1e3, "us", "the same by Qt's JSON classes",
                         qtCodec * 1e3, codecBefore, goal, codingRatio <= codingRatioGoal});
-    Bench::printFigure({"    of which one read of the message", readers.ours * 1e3, "us",
-                        "Qt's reader alone", readers.qt * 1e3, std::nullopt, "", true, 3});
+    const char *const readLabel = "    of which one read of the message";
+    Bench::printFigure({readLabel, readers.ours * 1e3, "us", "Qt's reader alone",
+                        readers.qt * 1e3, Bench::figureIn(compared, readLabel), "", true, 3});
     std::printf("2 KiB broadcast to %d remotes: %.3f ms (goal <= %.0f ms) %s\n", broadcastClients,
                 broadcast, broadcastGoalMs, broadcast <= broadcastGoalMs ? "met" : "MISSED");
     return 0;

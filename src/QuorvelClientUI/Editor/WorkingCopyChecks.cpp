@@ -69,16 +69,7 @@ int WorkingCopyChecks::removedCount(const QList<EditableControl> &rows,
 {
     if (!baseline)
         return 0;
-    if (!m_removed) {
-        QSet<QString> kept;
-        for (const EditableControl &row : rows) {
-            if (row.original)
-                kept.insert(row.original->id);
-        }
-        m_removed = int(std::count_if(
-            baseline->controls.cbegin(), baseline->controls.cend(),
-            [&kept](const Control &control) { return !kept.contains(control.id); }));
-    }
+    countLoaded(rows, *baseline);
     return *m_removed;
 }
 
@@ -87,23 +78,33 @@ int WorkingCopyChecks::orderChangeCount(const QList<EditableControl> &rows,
 {
     if (!baseline)
         return 0;
-    if (!m_orderChange) {
-        QStringList rowOrder;
-        QSet<QString> kept;
-        for (const EditableControl &row : rows) {
-            if (row.original) {
-                rowOrder.append(row.original->id);
-                kept.insert(row.original->id);
-            }
-        }
-        QStringList loadedOrder;
-        for (const Control &control : baseline->controls) {
-            if (kept.contains(control.id))
-                loadedOrder.append(control.id);
-        }
-        m_orderChange = rowOrder == loadedOrder ? 0 : 1;
-    }
+    countLoaded(rows, *baseline);
     return *m_orderChange;
+}
+
+void WorkingCopyChecks::countLoaded(const QList<EditableControl> &rows,
+                                    const Deck &baseline) const
+{
+    if (m_removed && m_orderChange)
+        return;
+    QStringList rowOrder;
+    QSet<QString> kept;
+    for (const EditableControl &row : rows) {
+        if (row.original) {
+            rowOrder.append(row.original->id);
+            kept.insert(row.original->id);
+        }
+    }
+    QStringList loadedOrder;
+    int removed = 0;
+    for (const Control &control : baseline.controls) {
+        if (kept.contains(control.id))
+            loadedOrder.append(control.id);
+        else
+            ++removed;
+    }
+    m_removed = removed;
+    m_orderChange = rowOrder == loadedOrder ? 0 : 1;
 }
 
 bool WorkingCopyChecks::draftKeepsTheRules(const QString &title,

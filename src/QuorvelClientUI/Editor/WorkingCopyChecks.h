@@ -55,6 +55,8 @@ private:
     };
 
     const Checked &checked(const EditableControl &row) const;
+    // The loaded actions no row carries, and whether those carried are in another order.
+    void countLoaded(const QList<EditableControl> &rows, const Deck &baseline) const;
     // Counts the rows' ids again when they may have changed, and forgets every row's problems when
     // what the host offers changed.
     void followIDs(const QList<EditableControl> &rows, const std::optional<HostCatalog> &catalog,
