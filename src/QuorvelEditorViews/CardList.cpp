@@ -314,9 +314,14 @@ qsizetype CardList::anchorIndex() const
 void CardList::keepTheViewInPlace()
 {
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    // While the thumb is dragged it goes where the pointer takes it.
-    if (m_placing || bar->isSliderDown())
+    if (m_placing)
         return;
+    // While the thumb is dragged it goes where the pointer takes it, and the cards made there
+    // move what shows: what shows then is where the view is to stay once it is let go.
+    if (bar->isSliderDown()) {
+        noteWhereTheViewIs();
+        return;
+    }
     const QScopedValueRollback placing(m_placing, true);
     if (m_anchor.atEnd) {
         bar->setValue(bar->maximum());

@@ -201,6 +201,33 @@ private slots:
         QCOMPARE(moves.join(u'\n'), QString());
     }
 
+    // The thumb dragged to the middle goes where the pointer takes it while the cards there are
+    // made; let go, the view stays where it was left when a card then changes size, wherever
+    // those made meanwhile took other heights than their places had.
+    void theViewStaysWhereTheThumbWasLeft()
+    {
+        ViewportEditor editor;
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        QScrollBar *bar = editor.bar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setSliderDown(true);
+        for (int step = 1; step <= 4; ++step) {
+            bar->setValue(bar->maximum() * step / 8);
+            ViewportEditor::settle();
+        }
+        bar->setSliderDown(false);
+        ViewportEditor::settle();
+        const auto [card, top] = editor.firstSeen();
+        QVERIFY(card);
+        const QList<ControlCard *> cards = editor.view.cards();
+        ControlCard *below = cards.value(cards.indexOf(card) + 1);
+        QVERIFY(below);
+        below->toggleAdvanced();
+        ViewportEditor::settle();
+        QCOMPARE(editor.firstSeen().first, card);
+        QCOMPARE(editor.seen(card).top(), top);
+    }
+
     // At the window's smallest, with a title longer than a card and a readout showing a long
     // value, every card fits the view's width: nothing scrolls sideways, every ▶ and ⋮ is in
     // sight, a title cut ends in "…", and the readout's title shows beside its value.
