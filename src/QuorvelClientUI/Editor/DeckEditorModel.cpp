@@ -3,6 +3,7 @@
 #include "QuorvelClientUI/Editor/ActionProblems.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvel {
 
@@ -69,8 +70,8 @@ void DeckEditorModel::appear()
 {
     if (!m_appeared) {
         m_appeared = true;
-        if (const std::optional<Deck> deck = m_client.deck())
-            loadDeck(*deck, m_client.hostKey());
+        if (std::optional<Deck> deck = m_client.deck())
+            loadDeck(std::move(*deck), m_client.hostKey());
     } else {
         hostDeckChanged(m_client.deck());
     }
@@ -101,9 +102,9 @@ void DeckEditorModel::loadDeck(const Deck &deck)
     loadDeck(deck, m_client.hostKey());
 }
 
-void DeckEditorModel::loadDeck(const Deck &deck, const std::optional<QString> &hostKey)
+void DeckEditorModel::loadDeck(Deck deck, const std::optional<QString> &hostKey)
 {
-    m_copy.load(deck, hostKey);
+    m_copy.load(std::move(deck), hostKey);
     m_hostChangedWhileEditing = false;
     m_save.message.reset();
     // A save that got no answer belongs to the rows just replaced.

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvel {
 
@@ -184,7 +185,7 @@ void DeckEditorWorkingCopy::replaceRows(const Deck &deck)
     m_items = rows;
 }
 
-void DeckEditorWorkingCopy::load(const Deck &deck, const std::optional<QString> &hostKey)
+void DeckEditorWorkingCopy::load(Deck deck, const std::optional<QString> &hostKey)
 {
     forgetCounts();
     m_deckName = deck.deckName;
@@ -192,7 +193,8 @@ void DeckEditorWorkingCopy::load(const Deck &deck, const std::optional<QString> 
     m_items.reserve(qsizetype(deck.controls.size()));
     for (const Control &control : deck.controls)
         m_items.append(EditableControl::loaded(control));
-    m_baseline = deck;
+    // Taken, not copied: a deck of eleven thousand actions is megabytes.
+    m_baseline = std::move(deck);
     m_baselineHostKey = hostKey;
 }
 

@@ -62,7 +62,7 @@ public:
     void replaceRows(const Deck &deck);
 
     // Replaces everything with deck, the baseline of the host of that key.
-    void load(const Deck &deck, const std::optional<QString> &hostKey);
+    void load(Deck deck, const std::optional<QString> &hostKey);
     // Makes the deck the baseline and gives every row the action of the same id in it as
     // original.
     void rebaseKeepingRows(const Deck &deck);
