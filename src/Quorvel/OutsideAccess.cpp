@@ -3,7 +3,6 @@
 #include "Platform/Desktop/CallerApplication.h"
 #include "Platform/Desktop/DesktopEntries.h"
 #include "Platform/Desktop/SchemeHandler.h"
-#include "Platform/Text/OutsideText.h"
 #include "Quorvel/AppLogging.h"
 #include "Quorvel/AppState.h"
 #include "QuorvelClientUI/ClientDiagnostics.h"
@@ -38,12 +37,9 @@ OutsideAccess::OutsideAccess(AppState &state, Options options, QObject *parent)
     m_busService->serve(&m_runner);
 
     state.setLinkHandler([this](const QUrl &link, std::optional<qint64> senderProcess) {
-        const std::optional<LinkSender> sender = senderOf(senderProcess);
-        qCInfo(lcApp).noquote() << "Link received:" << OutsideText::forLog(link.toString())
-                                << "from"
-                                << (sender ? OutsideText::forLog(sender->appID)
-                                           : QStringLiteral("an unknown opener"));
-        m_links.handleLink(link, sender);
+        // The opener is looked for only once the link is taken: it reads every installed
+        // application.
+        m_links.handleLink(link, [senderProcess] { return senderOf(senderProcess); });
     });
     const QString entry =
         QStandardPaths::locate(QStandardPaths::ApplicationsLocation, ownDesktopEntry);

@@ -14,35 +14,35 @@ namespace {
 const QString unknownHostName = QStringLiteral("your Quorvel host");
 const QString unnamedConnectedHost = QStringLiteral("The host");
 
-// The deck's action that id names, or why none is found (none: no action has it).
-std::variant<Control, std::optional<ActionIntentError>>
-actionNamed(const Deck &deck, const QString &id, ActionRunner::IdForm form)
-{
-    if (form == ActionRunner::IdForm::asHeld) {
-        if (std::optional<Control> control = deck.control(id))
-            return *control;
-        return std::nullopt;
-    }
-    std::optional<Control> found;
-    for (const Control &control : deck.controls) {
-        if (!BusText::names(control.id, id))
-            continue;
-        if (found)
-            return ActionIntentError::alikeOnTheBus(BusText::outgoing(found->id),
-                                                    BusText::outgoing(control.id));
-        found = control;
-    }
-    if (found)
-        return *found;
-    return std::nullopt;
-}
-
 } // namespace
 
 ActionRunner::ActionRunner(ClientModel *model, std::chrono::milliseconds connectionWait,
                            QObject *parent)
     : QObject(parent), m_model(model), m_connectionWait(connectionWait)
-{}
+{
+    if (model)
+        connect(&model->session(), &HostSession::deckChanged, this,
+                [this] { m_listedLive.reset(); });
+}
+
+std::variant<Control, std::optional<ActionIntentError>>
+ActionRunner::actionNamed(const Deck &deck, const QString &id, IdForm form)
+{
+    if (form == IdForm::asHeld) {
+        if (std::optional<Control> control = deck.control(id))
+            return *control;
+        return std::nullopt;
+    }
+    if (!m_listedLive)
+        m_listedLive.emplace(deck);
+    const QList<qsizetype> named = m_listedLive->named(id);
+    if (named.isEmpty())
+        return std::nullopt;
+    if (named.size() > 1)
+        return ActionIntentError::alikeOnTheBus(m_listedLive->entities().at(named.at(0)).id,
+                                                m_listedLive->entities().at(named.at(1)).id);
+    return deck.controls.at(size_t(named.first()));
+}
 
 QString ActionRunner::hostNameForTexts() const
 {
@@ -76,6 +76,7 @@ void ActionRunner::waitForHost(QObject *context, std::function<void(bool)> onDon
 void ActionRunner::findAction(const QString &id, QObject *context,
                               std::function<void(Found)> onDone, IdForm form)
 {
+    // Read no further than an id written out can go: a longer text is refused by its length.
     const QString meant = form == IdForm::asHeld ? id : BusText::meant(id);
     if (const std::optional<ActionIntentError> refused = ActionIntentError::unusableID(meant)) {
         CallerReply(context, std::move(onDone))(Found{std::nullopt, std::nullopt, refused});
@@ -100,7 +101,7 @@ void ActionRunner::findAction(const QString &id, QObject *context,
                 return;
             }
             const std::optional<Deck> &deck = model->session().deck();
-            const auto named = deck ? actionNamed(*deck, id, form)
+            const auto named = deck ? self->actionNamed(*deck, id, form)
                                     : std::variant<Control, std::optional<ActionIntentError>>();
             if (const auto *control = std::get_if<Control>(&named)) {
                 onDone({*control, model->session().hostStates().state(*control), std::nullopt});

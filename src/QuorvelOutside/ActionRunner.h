@@ -4,6 +4,7 @@
 #include "QuorvelCore/Model/Control.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelOutside/ActionIntentError.h"
+#include "QuorvelOutside/BusActions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace Quorvel {
 
@@ -70,11 +72,16 @@ public:
     static QString valueText(const std::optional<ControlState> &state);
 
 private:
+    // The live deck's action that id names, or why none is found (none: no action has it).
+    std::variant<Control, std::optional<ActionIntentError>>
+    actionNamed(const Deck &deck, const QString &id, IdForm form);
     void runFound(const Control &control, std::optional<bool> desiredState, QObject *context,
                   std::function<void(Ran)> onDone);
 
     QPointer<ClientModel> m_model;
     std::chrono::milliseconds m_connectionWait;
+    // The live deck as the bus lists it, made when a caller first names an action in it.
+    std::optional<BusActions> m_listedLive;
 };
 
 } // namespace Quorvel

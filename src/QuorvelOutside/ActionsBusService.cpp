@@ -17,29 +17,7 @@ QDBusMessage errorReply(const QDBusMessage &call, const ActionIntentError &error
     return call.createErrorReply(error.dbusName(), BusText::outgoing(error.text));
 }
 
-// Every text of the entities as the bus carries it.
-QList<ActionEntity> forBus(QList<ActionEntity> entities)
-{
-    for (ActionEntity &entity : entities) {
-        entity.id = BusText::outgoing(entity.id);
-        entity.title = BusText::outgoing(entity.title);
-        entity.kind = BusText::outgoing(entity.kind);
-        entity.icon = BusText::outgoing(entity.icon);
-    }
-    return entities;
-}
-
 constexpr auto listedID = ActionRunner::IdForm::asListedOnTheBus;
-
-// Held by the handler of one waiting call; the call stops counting when the last copy goes.
-struct WaitingToken {
-    explicit WaitingToken(std::shared_ptr<int> count) : count(std::move(count)) { ++*this->count; }
-    ~WaitingToken() { --*count; }
-    WaitingToken(const WaitingToken &) = delete;
-    WaitingToken &operator=(const WaitingToken &) = delete;
-
-    std::shared_ptr<int> count;
-};
 
 } // namespace
 
@@ -70,9 +48,21 @@ void ActionsBusService::serve(ActionRunner *runner)
     // The first deck of a session is no change; every later one is.
     ClientModel *model = runner->model();
     connect(&model->session(), &HostSession::deckChanged, this, [this, model] {
+        m_listed.reset();
         if (model->session().deck())
             emit ActionsChanged();
     });
+    // Another host waited for: the deck kept is that host's, or none.
+    for (auto changed :
+         {&ClientModel::rememberedHostNameChanged, &ClientModel::preferredHostKeyChanged})
+        connect(model, changed, this, [this] { m_listed.reset(); });
+}
+
+const BusActions &ActionsBusService::listed()
+{
+    if (!m_listed)
+        m_listed.emplace(m_runner->model()->visibleDeck());
+    return *m_listed;
 }
 
 bool ActionsBusService::refusedBeforeServing()
@@ -87,14 +77,13 @@ std::shared_ptr<const void> ActionsBusService::admitCall()
 {
     if (refusedBeforeServing())
         return nullptr;
-    if (*m_waiting >= maxWaitingCalls) {
+    std::shared_ptr<const void> token = m_waiting.admit();
+    if (!token)
         sendErrorReply(QDBusError::LimitsExceeded,
                        QStringLiteral("Too many calls are waiting for the host (%1): try again "
                                       "once some have been answered.")
                            .arg(maxWaitingCalls));
-        return nullptr;
-    }
-    return std::make_shared<const WaitingToken>(m_waiting);
+    return token;
 }
 
 QDBusMessage ActionsBusService::delayReply()
@@ -177,32 +166,40 @@ QList<ActionEntity> ActionsBusService::ListActions()
 {
     if (refusedBeforeServing())
         return {};
-    return forBus(ActionEntity::list(m_runner->model()->visibleDeck()));
+    return listed().entities();
 }
 
 QList<ActionEntity> ActionsBusService::ActionsByIds(const QStringList &ids)
 {
     if (refusedBeforeServing())
         return {};
-    QList<ActionEntity> named;
-    for (const ActionEntity &entity : ActionEntity::list(m_runner->model()->visibleDeck())) {
-        if (std::any_of(ids.cbegin(), ids.cend(),
-                        [&entity](const QString &id) { return BusText::names(entity.id, id); }))
-            named.append(entity);
+    if (ids.size() > maxIdsPerCall) {
+        sendErrorReply(
+            QDBusError::LimitsExceeded,
+            QStringLiteral("ActionsByIds takes at most %1 ids at a time.").arg(maxIdsPerCall));
+        return {};
     }
-    return forBus(named);
+    const BusActions &actions = listed();
+    QList<qsizetype> positions;
+    for (const QString &id : ids)
+        positions.append(actions.named(id));
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    QList<ActionEntity> named;
+    named.reserve(positions.size());
+    for (const qsizetype position : std::as_const(positions))
+        named.append(actions.entities().at(position));
+    return named;
 }
 
 QList<ActionEntity> ActionsBusService::SearchActions(const QString &text)
 {
     if (refusedBeforeServing())
         return {};
+    const BusActions &actions = listed();
     QList<ActionEntity> found;
-    for (const ActionEntity &entity :
-         forBus(ActionEntity::list(m_runner->model()->visibleDeck()))) {
-        if (entity.title.contains(text, Qt::CaseInsensitive))
-            found.append(entity);
-    }
+    for (const qsizetype position : actions.titled(text))
+        found.append(actions.entities().at(position));
     return found;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Platform/Session/SessionPresence.h"
+#include "Platform/Session/UnderWayLimit.h"
 #include "QuorvelOutside/ActionEntity.h"
 #include "QuorvelOutside/ActionRunner.h"
+#include "QuorvelOutside/BusActions.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -72,6 +74,9 @@ public:
     // once; each holds its message and its wait. Far beyond what scripts ask in parallel; past it
     // a call is refused at once with org.freedesktop.DBus.Error.LimitsExceeded.
     static constexpr int maxWaitingCalls = 64;
+    // The ids one ActionsByIds may name: far beyond the few a script keeps, while each call stays
+    // a moment's work. A longer list is refused whole (LimitsExceeded) before an id is read.
+    static constexpr int maxIdsPerCall = 256;
 
     // Without a runner the object may go on the bus before the program is built (see serve).
     explicit ActionsBusService(ActionRunner *runner = nullptr, QObject *parent = nullptr);
@@ -89,7 +94,7 @@ public:
     void serve(ActionRunner *runner);
 
     // The calls whose answer is still to come.
-    int waitingCalls() const { return *m_waiting; }
+    int waitingCalls() const { return m_waiting.count(); }
 
 public slots:
     // Runs a button or flips a switch; answers the text to show.
@@ -121,6 +126,8 @@ private:
     // Counts the current call among the waiting ones for as long as its handler holds the token;
     // none, and the call answered with an error, when too many wait already.
     std::shared_ptr<const void> admitCall();
+    // The visible deck as the bus lists it, made again only after the deck changed.
+    const BusActions &listed();
     // Takes over the reply of the current call.
     QDBusMessage delayReply();
     // Answers the current call with an error while there is no runner yet.
@@ -128,8 +135,9 @@ private:
 
     ActionRunner *m_runner = nullptr;
     bool m_registered = false;
-    // Shared with the tokens, which may outlive this object in a handler still queued.
-    std::shared_ptr<int> m_waiting = std::make_shared<int>(0);
+    UnderWayLimit m_waiting{maxWaitingCalls};
+    // The list answered until the deck shown (the live one, else the one kept) changes.
+    std::optional<BusActions> m_listed;
 };
 
 } // namespace Quorvel

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace Quorvel::BusText {
 
 namespace {
@@ -23,7 +25,12 @@ QString writtenOut(char16_t unit)
 
 QString outgoing(const QString &text)
 {
+    const auto carried = [](QChar unit) { return unit.unicode() != 0 && !unit.isSurrogate(); };
+    // Most texts go as they are, without a copy.
+    if (std::all_of(text.cbegin(), text.cend(), carried))
+        return text;
     QString out;
+    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text.at(i);
         if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
@@ -51,7 +58,7 @@ bool names(const QString &heldID, const QString &received)
 QString meant(const QString &received)
 {
     static const QRegularExpression written(QStringLiteral("<U\\+(0000|D[89A-F][0-9A-F]{2})>"));
-    QString text = received;
+    QString text = received.left(longestSentID + 1);
     for (auto match = written.match(text); match.hasMatch();
          match = written.match(text, match.capturedStart() + 1)) {
         text.replace(match.capturedStart(), match.capturedLength(),

@@ -127,7 +127,110 @@ private slots:
     void theCallerIsAskedForWithoutWaiting();
     void aRequestIsPassedOnWithoutWaiting_data();
     void aRequestIsPassedOnWithoutWaiting();
+    void linksBeyondTheLimitsAreRefusedUnread_data();
+    void linksBeyondTheLimitsAreRefusedUnread();
+    void callsWaitingForTheirCallerAreCapped();
 };
+
+namespace {
+
+// The service on the session bus, asking a stand-in daemon that holds every question.
+struct HeldService {
+    HeldService()
+    {
+        ApplicationService::CallerLookup lookup;
+        lookup.service = daemon.bus().baseService();
+        lookup.path = StandInBusDaemon::path;
+        lookup.timeout = noAnswerYet;
+        service = std::make_unique<ApplicationService>(lookup);
+        registered = QDBusConnection::sessionBus().registerObject(servicePath, service.get(),
+                                                                  QDBusConnection::ExportAllSlots);
+    }
+    ~HeldService()
+    {
+        QDBusConnection::sessionBus().unregisterObject(servicePath);
+        QDBusConnection::disconnectFromBus(callerConnection);
+    }
+    QDBusPendingCall open(const QStringList &uris)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QDBusConnection::sessionBus().baseService(), servicePath,
+            QString::fromLatin1(ApplicationService::interfaceName), QStringLiteral("Open"));
+        call << uris << QVariantMap();
+        return caller.asyncCall(call, int(noAnswerYet.count()));
+    }
+
+    StandInBusDaemon daemon;
+    std::unique_ptr<ApplicationService> service;
+    bool registered = false;
+    const QString callerConnection = QStringLiteral("flooding-caller");
+    QDBusConnection caller =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, callerConnection);
+};
+
+} // namespace
+
+void ApplicationCallsTest::linksBeyondTheLimitsAreRefusedUnread_data()
+{
+    QTest::addColumn<QStringList>("uris");
+    // Empty when the call is taken.
+    QTest::addColumn<QString>("refusal");
+    const QString link = QStringLiteral("quorvel://run/fan");
+    const QString longest = link + QString(ApplicationService::longestLink - link.size(), u'n');
+    QTest::newRow("as many links as a call takes")
+        << QStringList(ApplicationService::maxLinksPerCall, link) << QString();
+    QTest::newRow("one link more") << QStringList(ApplicationService::maxLinksPerCall + 1, link)
+                                   << "Quorvel takes at most 16 links at a time.";
+    QTest::newRow("the longest link") << QStringList{longest} << QString();
+    QTest::newRow("a character longer")
+        << QStringList{link, longest + u'n'}
+        << "A link longer than 8192 characters names nothing of Quorvel's.";
+}
+
+// A program may send any number of links of any length in one call: beyond what a desktop ever
+// passes, the call is refused before the caller is looked for or a link read.
+void ApplicationCallsTest::linksBeyondTheLimitsAreRefusedUnread()
+{
+    QFETCH(QStringList, uris);
+    QFETCH(QString, refusal);
+    HeldService held;
+    QVERIFY(held.registered);
+    QDBusPendingCallWatcher reply(held.open(uris));
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE(held.daemon.calls().size(), 1);
+        QVERIFY(!reply.isFinished());
+        return;
+    }
+    QTRY_VERIFY(reply.isFinished());
+    QCOMPARE(reply.error().type(), QDBusError::LimitsExceeded);
+    QCOMPARE(reply.error().message(), refusal);
+    QCOMPARE(held.daemon.calls().size(), 0);
+}
+
+// Each call waiting for the bus to name its caller holds its arguments: past the cap a call is
+// refused at once, and once one is answered a call is taken again.
+void ApplicationCallsTest::callsWaitingForTheirCallerAreCapped()
+{
+    HeldService held;
+    QVERIFY(held.registered);
+    QSignalSpy opened(held.service.get(), &ApplicationService::opened);
+    QList<QDBusPendingCall> waiting;
+    for (int i = 0; i < ApplicationService::maxWaitingCalls; ++i)
+        waiting.append(held.open({QStringLiteral("quorvel://run/fan")}));
+    QTRY_COMPARE(held.daemon.calls().size(), ApplicationService::maxWaitingCalls);
+
+    const QDBusPendingCall refused = held.open({QStringLiteral("quorvel://run/lamp")});
+    QTRY_VERIFY(refused.isFinished());
+    QCOMPARE(refused.error().type(), QDBusError::LimitsExceeded);
+    QCOMPARE(held.daemon.calls().size(), ApplicationService::maxWaitingCalls);
+
+    held.daemon.answer(0, {QVariant::fromValue(uint(4321))});
+    QTRY_COMPARE(opened.size(), 1);
+    QTRY_VERIFY(waiting.first().isFinished());
+    const QDBusPendingCall taken = held.open({QStringLiteral("quorvel://run/lamp")});
+    QTRY_COMPARE(held.daemon.calls().size(), ApplicationService::maxWaitingCalls + 1);
+    QVERIFY(!taken.isFinished());
+}
 
 void ApplicationCallsTest::theCallerIsAskedForWithoutWaiting_data()
 {

@@ -4,9 +4,11 @@
 #include "OutsideTestSupport.h"
 
 #include "QuorvelCore/Link/DeviceText.h"
+#include "QuorvelCore/Model/CanonicalText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QMap>
@@ -84,6 +86,38 @@ QMap<QString, QStringList> introspectedMembers()
         }
     }
     return members;
+}
+
+// Calls the service from another connection, as a program that sends what gdbus can't (a
+// megabyte in one argument) does, and waits for the answer while this process answers it.
+QDBusMessage callFromAnotherProgram(const QString &method, const QVariantList &arguments)
+{
+    const QString name = QStringLiteral("another-program");
+    QDBusMessage reply;
+    {
+        QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            serviceName, ActionsBusService::objectPath, ActionsBusService::interfaceName, method);
+        message.setArguments(arguments);
+        const QDBusPendingCall call = caller.asyncCall(message, callTimeoutMs);
+        static_cast<void>(QTest::qWaitFor([&call] { return call.isFinished(); }, answerLimitMs));
+        reply = call.reply();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return reply;
+}
+
+// The ids of the actions a list answered; none when the answer was no list.
+QStringList listedIDs(const QDBusMessage &reply)
+{
+    QStringList ids;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return ids;
+    const auto entities =
+        qdbus_cast<QList<ActionEntity>>(reply.arguments().at(0).value<QDBusArgument>());
+    for (const ActionEntity &entity : entities)
+        ids.append(entity.id);
+    return ids;
 }
 
 QString unreachableText(const QString &host)
@@ -365,6 +399,147 @@ private slots:
         }
         exported.sort();
         QCOMPARE(introspectedMembers().keys(), exported);
+    }
+
+    void callsBeyondTheirLimitsAreAnsweredBeforeWork_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        // The error's name and text, or the ids listed when there is none.
+        QTest::addColumn<QString>("errorName");
+        QTest::addColumn<QString>("answer");
+
+        const QString writtenOutNul = QStringLiteral("<U+0000>");
+        const QString tooLong =
+            QStringLiteral("No action has an id that long: ids have at most 128 characters.");
+        // A megabyte of characters written out: putting each back one by one took hours.
+        QTest::newRow("a megabyte of written-out characters")
+            << "Run" << QVariantList{writtenOutNul.repeated(128 * 1024)}
+            << "com.vantrel.quorvel.Error.NoSuchAction" << tooLong;
+        QTest::newRow("one written-out character more than an id holds")
+            << "IsOn" << QVariantList{writtenOutNul.repeated(DeviceText::maxIdLength + 1)}
+            << "com.vantrel.quorvel.Error.NoSuchAction" << tooLong;
+        QTest::newRow("the longest id, written out")
+            << "GetValue" << QVariantList{writtenOutNul.repeated(DeviceText::maxIdLength)}
+            << "com.vantrel.quorvel.Error.NoSuchAction"
+            << "HOST has no action " + writtenOutNul.repeated(DeviceText::maxIdLength) +
+                   " any more.";
+        QTest::newRow("more ids than a call takes")
+            << "ActionsByIds"
+            << QVariantList{QStringList(ActionsBusService::maxIdsPerCall + 1, "lamp")}
+            << "org.freedesktop.DBus.Error.LimitsExceeded"
+            << "ActionsByIds takes at most 256 ids at a time.";
+        QTest::newRow("as many ids as a call takes")
+            << "ActionsByIds"
+            << QVariantList{QStringList(ActionsBusService::maxIdsPerCall - 1, "temp") << "lamp"}
+            << ""
+            << "lamp temp";
+        QTest::newRow("a megabyte of ids no action has")
+            << "ActionsByIds" << QVariantList{QStringList{QString(1024 * 1024, u'x'), "fan"}} << ""
+            << "fan";
+        QTest::newRow("a search for a megabyte")
+            << "SearchActions" << QVariantList{QString(1024 * 1024, u'a')} << ""
+            << "";
+    }
+
+    // What a call carries is bounded before anything is done with it: an id no action can have
+    // is told by its length, a list of too many ids is refused whole, a search for a text longer
+    // than every title finds nothing without searching.
+    void callsBeyondTheirLimitsAreAnsweredBeforeWork()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, errorName);
+        QFETCH(QString, answer);
+
+        Session session;
+        QVERIFY(session.connect());
+        Published published(&session.runner);
+        const QDBusMessage reply = callFromAnotherProgram(method, arguments);
+        if (errorName.isEmpty()) {
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(listedIDs(reply).join(u' '), answer);
+        } else {
+            QCOMPARE(reply.errorName(), errorName);
+            QCOMPARE(reply.errorMessage(),
+                     QString(answer).replace("HOST", session.host.info.hostName));
+        }
+        QCOMPARE(session.triggerCount(), 0);
+    }
+
+    void searchFindsTitlesInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("letter case") << "Desk Lamp"
+                                     << "dESK l" << true;
+        QTest::newRow("words in another order") << "Desk Lamp"
+                                                << "Lamp Desk" << false;
+        QTest::newRow("accented capitals")
+            << u"\u00C4rger \u00DCber"_qs << u"\u00E4rger \u00FC"_qs << true;
+        QTest::newRow("outside the basic plane") << u"\U00010400bc"_qs << u"\U00010428B"_qs << true;
+        QTest::newRow("an empty text") << "Desk Lamp" << QString() << true;
+        // Qt's own search takes seconds for these: each place is compared almost to the end.
+        const QString repeated(64 * 1024, u'a');
+        QTest::newRow("a repeating title, not in it")
+            << repeated << u'b' + QString(4095, u'A') << false;
+        QTest::newRow("a repeating title, in it") << repeated << QString(4096, u'A') << true;
+    }
+
+    // The titles are searched as listed, in any letter case, with a search whose time grows with
+    // the title and the text, whatever they hold.
+    void searchFindsTitlesInAnyLetterCase()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        Session session;
+        Deck deck = numberedDeck(2);
+        deck.controls[1].title = title;
+        session.host.setDeckQuietly(deck);
+        QVERIFY(session.connect());
+        Published published(&session.runner);
+        const QStringList listed = listedIDs(callFromAnotherProgram("SearchActions", {text}));
+        QCOMPARE(listed.contains("c1"), found);
+        QCOMPARE(listed.contains("c0"), text.isEmpty());
+    }
+
+    // A call looks its ids up in a table made once per deck, and lists the deck as made then:
+    // it normalises its own ids, not every id of the deck. Counted, not timed.
+    void aCallOnALargeDeckCostsItsOwnIds()
+    {
+        constexpr int actions = 500;
+        constexpr int calls = 10;
+        Session session;
+        Deck deck = numberedDeck(actions);
+        session.host.setDeckQuietly(deck);
+        QVERIFY(session.connect());
+        Published published(&session.runner);
+        const QString last = QStringLiteral("c%1").arg(actions - 1);
+        // The tables are made by the first calls.
+        QCOMPARE(listedIDs(callFromAnotherProgram("ActionsByIds", {QStringList{last}})),
+                 QStringList{last});
+        QCOMPARE(callFromAnotherProgram("GetValue", {last}).type(), QDBusMessage::ReplyMessage);
+
+        const quint64 before = canonicalTextsMade();
+        for (int i = 0; i < calls; ++i) {
+            QCOMPARE(listedIDs(callFromAnotherProgram("ActionsByIds", {QStringList{last}})),
+                     QStringList{last});
+            QCOMPARE(listedIDs(callFromAnotherProgram("ListActions", {})).size(), actions);
+            QCOMPARE(callFromAnotherProgram("GetValue", {last}).type(), QDBusMessage::ReplyMessage);
+        }
+        const quint64 made = canonicalTextsMade() - before;
+        QVERIFY2(made <= quint64(4 * calls), qPrintable(QString::number(made)));
+
+        // A new deck is listed as it is.
+        deck.controls.pop_back();
+        session.host.setDeckQuietly(deck);
+        session.host.broadcast(Message(deck));
+        QTRY_COMPARE(session.model.session().deck()->controls.size(), size_t(actions - 1));
+        QCOMPARE(listedIDs(callFromAnotherProgram("ListActions", {})).size(), actions - 1);
+        QCOMPARE(callFromAnotherProgram("IsOn", {last}).errorName(),
+                 QStringLiteral("com.vantrel.quorvel.Error.NoSuchAction"));
     }
 
     void flipsFromTheStateTheHostReportedFirst()

@@ -6,6 +6,7 @@
 #include "WidgetTestMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,6 +34,18 @@ QAbstractButton *buttonCalled(QMessageBox *alert, const QString &text)
     return nullptr;
 }
 
+// A handler whose questions are real alerts, over a host on loopback.
+struct AlertedLinks {
+    AlertedLinks() : handler(&session.runner, &approvals, &notices, &alerts) {}
+
+    Session session;
+    LinkApprovals approvals;
+    NoNotices notices;
+    LinkApprovalAlert alerts;
+    LinkHandler handler;
+    QSignalSpy shown{&alerts, &LinkApprovalAlert::shown};
+};
+
 } // namespace
 
 // The approval alert as the user meets it: a real dialog in front of a real link, answered by
@@ -45,17 +58,12 @@ private slots:
 
     void answeringAllowRunsAndIsRemembered()
     {
-        Session session;
-        QVERIFY(session.connect());
-        LinkApprovals approvals;
-        NoNotices notices;
-        LinkApprovalAlert alerts;
-        LinkHandler handler(&session.runner, &approvals, &notices, &alerts);
-        QSignalSpy shown(&alerts, &LinkApprovalAlert::shown);
+        AlertedLinks links;
+        QVERIFY(links.session.connect());
 
-        handler.handleLink(QUrl("quorvel://run/lamp"), markedUpEditor);
-        QTRY_COMPARE(shown.size(), 1);
-        auto *alert = shown.at(0).at(0).value<QMessageBox *>();
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), markedUpEditor);
+        QTRY_COMPARE(links.shown.size(), 1);
+        auto *alert = links.shown.at(0).at(0).value<QMessageBox *>();
         QVERIFY(alert->isVisible());
         QCOMPARE(alert->text(), QStringLiteral("Let <b>Ed</b> run your actions?"));
         for (QLabel *label : alert->findChildren<QLabel *>())
@@ -63,32 +71,27 @@ private slots:
         QVERIFY(buttonCalled(alert, "Don't Allow"));
         buttonCalled(alert, "Allow")->click();
 
-        QTRY_COMPARE(session.triggerCount(), 1);
-        QCOMPARE(approvals.decision(markedUpEditor.appID), std::optional<bool>(true));
-        handler.handleLink(QUrl("quorvel://run/lamp"), markedUpEditor);
-        QTRY_COMPARE(session.triggerCount(), 2);
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(notices.titles.isEmpty());
+        QTRY_COMPARE(links.session.triggerCount(), 1);
+        QCOMPARE(links.approvals.decision(markedUpEditor.appID), std::optional<bool>(true));
+        links.handler.handleLink(QUrl("quorvel://run/lamp"), markedUpEditor);
+        QTRY_COMPARE(links.session.triggerCount(), 2);
+        QCOMPARE(links.shown.size(), 1);
+        QVERIFY(links.notices.titles.isEmpty());
     }
 
     void answeringDontRunRunsNothing()
     {
-        Session session;
-        QVERIFY(session.connect());
-        LinkApprovals approvals;
-        NoNotices notices;
-        LinkApprovalAlert alerts;
-        LinkHandler handler(&session.runner, &approvals, &notices, &alerts);
-        QSignalSpy shown(&alerts, &LinkApprovalAlert::shown);
+        AlertedLinks links;
+        QVERIFY(links.session.connect());
 
-        handler.handleLink(QUrl("quorvel://off/fan"), std::nullopt);
-        QTRY_COMPARE(shown.size(), 1);
-        auto *alert = shown.at(0).at(0).value<QMessageBox *>();
+        links.handler.handleLink(QUrl("quorvel://off/fan"), std::nullopt);
+        QTRY_COMPARE(links.shown.size(), 1);
+        auto *alert = links.shown.at(0).at(0).value<QMessageBox *>();
         QSignalSpy closed(alert, &QObject::destroyed);
         buttonCalled(alert, "Don't Run")->click();
         QVERIFY(closed.wait());
-        QCOMPARE(session.triggerCount(), 0);
-        QVERIFY(approvals.entries().isEmpty());
+        QCOMPARE(links.session.triggerCount(), 0);
+        QVERIFY(links.approvals.entries().isEmpty());
     }
 
     // A security question: the action's title and the host's name show whole, however long and
@@ -124,6 +127,42 @@ private slots:
             const QStringList faults = TextWalk::faults(alert.get());
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         }
+    }
+
+    // Links opened without end by a program the desktop doesn't name: one alert on screen, never
+    // one on top of another taking the keys, and the next only once the first is answered.
+    void aFloodShowsOneAlertAtATime()
+    {
+        AlertedLinks links;
+        QVERIFY(links.session.connect());
+        const auto alertsOnScreen = [] {
+            qsizetype count = 0;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                count += qobject_cast<QMessageBox *>(window) && window->isVisible();
+            return count;
+        };
+
+        for (int i = 0; i < 300; ++i) {
+            const QString action = i % 2 ? QStringLiteral("lamp") : QStringLiteral("fan");
+            links.handler.handleLink(QUrl("quorvel://run/" + action), std::nullopt);
+        }
+        QTRY_COMPARE(links.shown.size(), 1);
+        QTRY_COMPARE(links.handler.linksUnderWay(),
+                     2 * LinkHandler::maxLinksUnderWay / LinkHandler::maxOpenQuestions);
+        QCOMPARE(links.shown.size(), 1);
+        QCOMPARE(alertsOnScreen(), 1);
+
+        auto *first = links.shown.at(0).at(0).value<QMessageBox *>();
+        QSignalSpy closed(first, &QObject::destroyed);
+        buttonCalled(first, "Don't Run")->click();
+        QVERIFY(closed.wait());
+        QTRY_COMPARE(links.shown.size(), 2);
+        QCOMPARE(alertsOnScreen(), 1);
+        buttonCalled(links.shown.at(1).at(0).value<QMessageBox *>(), "Don't Run")->click();
+        QTRY_COMPARE(links.handler.linksUnderWay(), 0);
+        QTRY_COMPARE(alertsOnScreen(), 0);
+        QCOMPARE(links.shown.size(), 2);
+        QCOMPARE(links.session.triggerCount(), 0);
     }
 
     // The alert is a window of its own: answered after its handler went, it changes nothing.

@@ -7,6 +7,8 @@
 using namespace Quorvel;
 using namespace Quorvel::OutsideTest;
 
+Q_DECLARE_METATYPE(std::optional<Quorvel::LinkSender>)
+
 namespace {
 
 struct Notice {
@@ -171,6 +173,8 @@ private slots:
         QCOMPARE(links.session.triggerCount(), 0);
     }
 
+    // One question per opener, and one on screen at a time: the next is asked once the first is
+    // answered, never on top of it.
     void oneAlertPerOpenerAtATime()
     {
         Links links;
@@ -178,12 +182,92 @@ private slots:
         for (int i = 0; i < 3; ++i)
             links.handler.handleLink(QUrl("quorvel://run/lamp"), sendingEditor);
         links.handler.handleLink(QUrl("quorvel://off/fan"), std::nullopt);
-        QTRY_COMPARE(links.asker.questions.size(), 2);
+        QTRY_COMPARE(links.handler.linksUnderWay(), 4);
+        QTRY_COMPARE(links.asker.questions.size(), 1);
         QCOMPARE(links.asker.questions.at(0).sender, std::optional<LinkSender>(sendingEditor));
-        QVERIFY(!links.asker.questions.at(1).sender);
         links.asker.answer(0, true);
         QTRY_COMPARE(links.session.triggerCount(), 3);
         QCOMPARE(links.asker.questions.size(), 2);
+        QVERIFY(!links.asker.questions.at(1).sender);
+        links.asker.answer(1, true);
+        QTRY_COMPARE(links.session.triggerCount(), 4);
+        QTRY_COMPARE(links.handler.linksUnderWay(), 0);
+    }
+
+    void aFloodIsBounded_data()
+    {
+        QTest::addColumn<std::optional<LinkSender>>("sender");
+        QTest::addColumn<bool>("manyActions");
+        // The links that wait for answers once the flood is taken in: a question's share of
+        // the links under way, each of the questions open.
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<int>("questions");
+        const int share = LinkHandler::maxLinksUnderWay / LinkHandler::maxOpenQuestions;
+        QTest::newRow("an opener the desktop doesn't name, one action")
+            << std::optional<LinkSender>() << false << share << 1;
+        // The first links under way go to the actions in turn: the first four actions get six
+        // each, the rest are refused.
+        QTest::newRow("an opener the desktop doesn't name, many actions")
+            << std::optional<LinkSender>() << true << 24 << LinkHandler::maxOpenQuestions;
+        QTest::newRow("an application, many actions")
+            << std::optional<LinkSender>(sendingEditor) << true << share << 1;
+    }
+
+    // A program opening links without end: one question on screen, a few waiting their turn, a
+    // bounded number of links waiting for answers, the rest refused at once, and a few notices
+    // for all of them. Each waiting link gets its question's answer.
+    void aFloodIsBounded()
+    {
+        QFETCH(std::optional<LinkSender>, sender);
+        QFETCH(bool, manyActions);
+        QFETCH(int, waiting);
+        QFETCH(int, questions);
+        constexpr int actions = 12;
+        constexpr int flood = 500;
+        Links links;
+        links.session.host.setDeckQuietly(numberedDeck(actions));
+        QVERIFY(links.session.connect());
+
+        for (int i = 0; i < flood; ++i) {
+            const int action = manyActions ? i % actions : 0;
+            links.handler.handleLink(QUrl(QStringLiteral("quorvel://run/c%1").arg(action)), sender);
+            QVERIFY(links.handler.linksUnderWay() <= LinkHandler::maxLinksUnderWay);
+        }
+        QTRY_COMPARE(links.handler.linksUnderWay(), waiting);
+        QCOMPARE(links.asker.questions.size(), 1);
+        QVERIFY2(links.notices.notices.size() <= LinkHandler::maxNoticesPerSpell,
+                 qPrintable(QString::number(links.notices.notices.size())));
+
+        // Each answer lets its waiting links run, then the next question comes.
+        for (int answered = 0; answered < questions; ++answered) {
+            QCOMPARE(links.asker.questions.size(), answered + 1);
+            links.asker.answer(answered, true);
+        }
+        QCOMPARE(links.asker.questions.size(), questions);
+        QTRY_COMPARE(links.session.triggerCount(), waiting);
+        QTRY_COMPARE(links.handler.linksUnderWay(), 0);
+    }
+
+    // Links that end at once tell of it in a few notices, and the rest in one at the end of the
+    // spell.
+    void noticesComeAFewAtATime()
+    {
+        Session session;
+        LinkApprovals approvals;
+        RecordedNotices notices;
+        HeldAsker asker;
+        LinkHandler handler(&session.runner, &approvals, &notices, &asker, 50ms);
+        for (int i = 0; i < 10; ++i)
+            handler.handleLink(QUrl(QStringLiteral("quorvel://jump/%1").arg(i)), std::nullopt);
+        QCOMPARE(notices.notices.size(), LinkHandler::maxNoticesPerSpell);
+        QTRY_COMPARE(notices.notices.size(), LinkHandler::maxNoticesPerSpell + 1);
+        QCOMPARE(notices.notices.last().title, QStringLiteral("7 more links didn't run"));
+        // The same link again within a spell is told once.
+        for (int i = 0; i < 2; ++i)
+            handler.handleLink(QUrl(QStringLiteral("quorvel://jump/again")), std::nullopt);
+        QTRY_COMPARE(notices.notices.size(), LinkHandler::maxNoticesPerSpell + 3);
+        QCOMPARE(notices.notices.at(4).body, QStringLiteral("quorvel://jump/again"));
+        QCOMPARE(notices.notices.last().title, QStringLiteral("1 more link didn't run"));
     }
 
     void withoutASenderEveryLinkAsks()

@@ -64,6 +64,19 @@ inline ControlState stateOf(const QString &id, std::optional<bool> isOn,
     return state;
 }
 
+// A deck of buttons "c0", "c1"… titled "A 0", "A 1"…
+inline Deck numberedDeck(int actions)
+{
+    Deck deck{QStringLiteral("Numbered"), {}};
+    for (int i = 0; i < actions; ++i) {
+        Control control = sampleDeck().controls.front();
+        control.id = QStringLiteral("c%1").arg(i);
+        control.title = QStringLiteral("A %1").arg(i);
+        deck.controls.push_back(control);
+    }
+    return deck;
+}
+
 // A real client model with a host of its own on loopback, and the run step over it.
 struct Session {
     explicit Session(std::chrono::milliseconds connectionWait = ActionRunner::defaultConnectionWait)

@@ -1,9 +1,12 @@
 #include "Platform/Session/ApplicationService.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+
+#include <algorithm>
 
 namespace Quorvel {
 
@@ -31,6 +34,15 @@ void ApplicationService::withCaller(QVariantMap platformData,
         tell(platformData);
         return;
     }
+    // Held until the call is answered.
+    std::shared_ptr<const void> waiting = m_waiting.admit();
+    if (!waiting) {
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       QStringLiteral("Too many calls are waiting (%1): try again once some have "
+                                      "been answered.")
+                           .arg(maxWaitingCalls));
+        return;
+    }
     setDelayedReply(true);
     const QDBusMessage call = message();
     QDBusConnection bus = connection();
@@ -42,7 +54,7 @@ void ApplicationService::withCaller(QVariantMap platformData,
     auto *question =
         new QDBusPendingCallWatcher(bus.asyncCall(ask, int(m_lookup.timeout.count())), this);
     connect(question, &QDBusPendingCallWatcher::finished, this,
-            [key, call, bus, platformData = std::move(platformData),
+            [key, call, bus, waiting, platformData = std::move(platformData),
              tell = std::move(tell)](QDBusPendingCallWatcher *answer) mutable {
                 answer->deleteLater();
                 const QDBusPendingReply<uint> pid = *answer;
@@ -50,7 +62,14 @@ void ApplicationService::withCaller(QVariantMap platformData,
                     platformData.insert(key, qint64(pid.value()));
                 tell(platformData);
                 bus.send(call.createReply());
+                waiting.reset();
             });
+}
+
+void ApplicationService::refuse(const QString &why)
+{
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::LimitsExceeded, why);
 }
 
 void ApplicationService::Activate(const QVariantMap &platformData)
@@ -60,6 +79,16 @@ void ApplicationService::Activate(const QVariantMap &platformData)
 
 void ApplicationService::Open(const QStringList &uris, const QVariantMap &platformData)
 {
+    if (uris.size() > maxLinksPerCall) {
+        refuse(QStringLiteral("Quorvel takes at most %1 links at a time.").arg(maxLinksPerCall));
+        return;
+    }
+    if (std::any_of(uris.cbegin(), uris.cend(),
+                    [](const QString &uri) { return uri.size() > longestLink; })) {
+        refuse(QStringLiteral("A link longer than %1 characters names nothing of Quorvel's.")
+                   .arg(longestLink));
+        return;
+    }
     withCaller(platformData, [this, uris](const QVariantMap &data) { emit opened(uris, data); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Session/ApplicationCalls.h"
+#include "Platform/Session/UnderWayLimit.h"
 
 #include <QDBusContext>
 #include <QObject>
@@ -23,6 +24,15 @@ class ApplicationService : public QObject, protected QDBusContext {
 public:
     static constexpr char interfaceName[] = "org.freedesktop.Application";
     static constexpr const char *callerProcessKey = ApplicationCalls::callerProcessKey;
+    // Calls waiting for the bus to name their caller, each holding its arguments: far beyond
+    // what a desktop sends at once. Past it a call is refused at once (LimitsExceeded), so a
+    // program calling without end makes this one keep only so much.
+    static constexpr int maxWaitingCalls = 64;
+    // The links one Open may carry, and the longest: a desktop passes the one link opened, and a
+    // link names an action by an id of at most 128 characters or by its title. A call beyond
+    // either is refused whole before a link of it is read.
+    static constexpr int maxLinksPerCall = 16;
+    static constexpr int longestLink = 8192;
 
     // Who is asked for a caller's process id (org.freedesktop.DBus's
     // GetConnectionUnixProcessID): the bus daemon, or a stand-in in tests.
@@ -51,8 +61,11 @@ private:
     // once the bus has said who called (or failed to), right after it was told: the event loop
     // runs meanwhile, and the caller learns its request arrived only once it was taken.
     void withCaller(QVariantMap platformData, std::function<void(const QVariantMap &)> tell);
+    // Answers the call with LimitsExceeded and why.
+    void refuse(const QString &why);
 
     CallerLookup m_lookup;
+    UnderWayLimit m_waiting{maxWaitingCalls};
 
 signals:
     void activated(const QVariantMap &platformData);

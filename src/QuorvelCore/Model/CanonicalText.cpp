@@ -8,6 +8,10 @@ namespace Quorvel {
 
 namespace {
 
+// Texts made canonical on this thread, those canonical as they stand included: the count follows
+// the work of looking ids up whatever their characters.
+thread_local quint64 texts = 0;
+
 // Below the combining marks (U+0300 on) every character is its own NFC form, and no two compose:
 // a text of those alone is canonical as it stands. Ids, titles and commands mostly are, and a deck
 // of eleven thousand actions compares its ids at every key typed.
@@ -23,17 +27,25 @@ bool isCanonicalAsItStands(const QString &text)
 
 QString canonicalText(const QString &text)
 {
+    ++texts;
     if (isCanonicalAsItStands(text))
         return text;
     return text.normalized(QString::NormalizationForm_C);
+}
+
+quint64 canonicalTextsMade()
+{
+    return texts;
 }
 
 bool sameText(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
-    if (isCanonicalAsItStands(a) && isCanonicalAsItStands(b))
+    if (isCanonicalAsItStands(a) && isCanonicalAsItStands(b)) {
+        texts += 2;
         return false;
+    }
     return canonicalText(a) == canonicalText(b);
 }
 

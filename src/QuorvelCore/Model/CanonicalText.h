@@ -12,6 +12,10 @@ namespace Quorvel {
 
 // The NFC form of a text; canonically equivalent texts give the same result.
 QString canonicalText(const QString &text);
+// How many texts canonicalText has normalised on this thread so far: the work of looking ids up
+// is counted in normalisations, so a test can tell work that grows with a deck from work that
+// grows with its square without timing it.
+quint64 canonicalTextsMade();
 
 bool sameText(const QString &a, const QString &b);
 bool sameText(const std::optional<QString> &a, const std::optional<QString> &b);

@@ -63,9 +63,12 @@ Deck makeSample()
 
 std::optional<Control> Deck::control(const QString &id) const
 {
+    // The id sought is normalised once (a look-up of many ids goes through a ControlIndex).
+    const QString canonical = canonicalText(id);
     const auto found =
-        std::find_if(controls.cbegin(), controls.cend(),
-                     [&](const Control &control) { return sameText(control.id, id); });
+        std::find_if(controls.cbegin(), controls.cend(), [&](const Control &control) {
+            return control.id == id || canonicalText(control.id) == canonical;
+        });
     if (found == controls.cend())
         return std::nullopt;
     return *found;

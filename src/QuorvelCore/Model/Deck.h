@@ -20,7 +20,8 @@ struct Deck {
     // A deck's identity is its name.
     QString id() const { return deckName; }
 
-    // The first control whose id is canonically equivalent to id, or none.
+    // The first control whose id is canonically equivalent to id, or none. One look at every
+    // control: a look-up of many ids goes through a ControlIndex.
     std::optional<Control> control(const QString &id) const;
 
     // The deck the host falls back to when its deck file is missing or invalid; a fresh copy on

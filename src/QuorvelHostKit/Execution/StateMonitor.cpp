@@ -10,8 +10,6 @@
 #include "Platform/Text/OutsideText.h"
 #include "QuorvelCore/Model/CanonicalText.h"
 
-#include <QSet>
-
 namespace Quorvel {
 
 namespace {
@@ -43,29 +41,13 @@ bool asksTheSame(const StatusCheck &a, const StatusCheck &b)
 StateMonitor::StateMonitor(SystemExecutor *executor, const Deck &deck, double defaultInterval,
                            QObject *parent)
     : QObject(parent), m_executor(executor), m_defaultInterval(defaultInterval), m_deck(deck),
-      m_queue(new CheckQueue(this))
-{
-    indexDeck();
-}
-
-void StateMonitor::indexDeck()
-{
-    m_index.clear();
-    // Walked backwards so that the first control of an id is the one that stays.
-    for (qsizetype i = qsizetype(m_deck.controls.size()) - 1; i >= 0; --i)
-        m_index.insert(canonicalText(m_deck.controls[size_t(i)].id), i);
-    m_exactIndex.clear();
-    for (const Control &control : m_deck.controls)
-        m_exactIndex.insert(control.id, m_index.value(canonicalText(control.id)));
-}
+      m_index(deck), m_queue(new CheckQueue(this))
+{}
 
 const Control *StateMonitor::control(const QString &id) const
 {
-    const auto exact = m_exactIndex.constFind(id);
-    if (exact != m_exactIndex.cend())
-        return &m_deck.controls[size_t(*exact)];
-    const auto found = m_index.constFind(canonicalText(id));
-    return found == m_index.cend() ? nullptr : &m_deck.controls[size_t(*found)];
+    const std::optional<qsizetype> position = m_index.position(id);
+    return position ? &m_deck.controls[size_t(*position)] : nullptr;
 }
 
 StateMonitor::~StateMonitor() = default;
@@ -95,13 +77,9 @@ void StateMonitor::update(const Deck &deck)
 {
     stop();
     m_deck = deck;
-    indexDeck();
+    m_index = ControlIndex(m_deck);
     stopDroppedChecks();
-    QSet<QString> ids;
-    for (const Control &control : m_deck.controls)
-        ids.insert(canonicalText(control.id));
-    m_states.removeIf(
-        [&ids](const auto &entry) { return !ids.contains(canonicalText(entry.key())); });
+    m_states.removeIf([this](const auto &entry) { return !m_index.contains(entry.key()); });
     if (m_onChange)
         startPolling(m_onChange);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Clock.h"
+#include "QuorvelCore/Model/ControlIndex.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
 
@@ -79,18 +80,14 @@ private:
     // Whether the deck in force still asks check of the action id.
     bool stillAsks(const QString &id, const StatusCheck &check) const;
     void stopDroppedChecks();
-    // The first control canonically equal to id, as Deck::control finds it, through an index:
+    // The first control canonically equal to id, as Deck::control finds it, through the index:
     // every poll looks its control up.
     const Control *control(const QString &id) const;
-    void indexDeck();
 
     QPointer<SystemExecutor> m_executor;
     double m_defaultInterval;
     Deck m_deck;
-    QHash<QString, qsizetype> m_index;
-    // The same by an id exactly as the deck spells it, which is how pollers ask: no
-    // normalisation per poll.
-    QHash<QString, qsizetype> m_exactIndex;
+    ControlIndex m_index;
     QHash<QString, ControlState> m_states;
     // Where the pollers' checks wait to start, so that many due at once don't hold the loop.
     CheckQueue *m_queue;

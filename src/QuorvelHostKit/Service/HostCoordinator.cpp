@@ -103,7 +103,7 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
         .server = *m_server,
         .executor = *m_executor,
         .monitor = *m_monitor,
-        .deck = m_deckInForce.deck(),
+        .deck = m_deckInForce,
         .door = *m_door,
         .activityLog = m_activityLog,
         .hostName = m_hostName,

@@ -9,41 +9,53 @@
 namespace Quorvel {
 
 HostDeckInForce::HostDeckInForce(HostDeckFile &file, HostActivityLog &activityLog, QObject *parent)
-    : QObject(parent), m_activityLog(activityLog), m_deck(file.load(m_problem))
+    : QObject(parent), m_activityLog(activityLog), m_deck(file.load(m_problem)), m_index(m_deck)
 {}
 
-void HostDeckInForce::apply(const Deck &deck)
+std::optional<Control> HostDeckInForce::control(const QString &id) const
 {
-    setDeck(deck);
+    if (const std::optional<qsizetype> position = m_index.position(id))
+        return m_deck.controls[size_t(*position)];
+    return std::nullopt;
+}
+
+void HostDeckInForce::apply(Deck deck)
+{
+    setDeck(std::move(deck));
     setProblem(std::nullopt);
-    QHash<QString, ControlState> kept;
-    for (auto it = m_latestStates.cbegin(); it != m_latestStates.cend(); ++it) {
-        if (deck.control(it.key())) {
-            kept.insert(it.key(), it.value());
-        }
-    }
-    setLatestStates(kept);
+    // The states of the actions the new deck still holds are kept, each found through the index.
+    if (m_latestStates.removeIf(
+            [this](const auto &state) { return !m_index.contains(state.key()); }))
+        emit latestStatesChanged();
     emit applied();
 }
 
 void HostDeckInForce::takeStates(const QList<ControlState> &states)
 {
-    QHash<QString, ControlState> merged = m_latestStates;
+    bool changed = false;
     for (const ControlState &state : states) {
-        merged.insert(state.id, state);
+        const auto known = m_latestStates.find(state.id);
+        if (known == m_latestStates.end()) {
+            m_latestStates.insert(state.id, state);
+            changed = true;
+        } else if (!(*known == state)) {
+            *known = state;
+            changed = true;
+        }
     }
-    setLatestStates(merged);
+    if (changed)
+        emit latestStatesChanged();
 }
 
 void HostDeckInForce::takeFileEdit(const QByteArray &bytes)
 {
     DeckStore::LoadError error = DeckStore::LoadError::invalidDeck({});
-    const std::optional<Deck> deck = DeckStore::parse(bytes, &error);
+    std::optional<Deck> deck = DeckStore::parse(bytes, &error);
     if (!deck) {
         refuseFile(error.errorDescription());
         return;
     }
-    apply(*deck);
+    apply(std::move(*deck));
     qCInfo(lcHostCoordinator, "Reloaded deck from disk");
     m_activityLog.add(HostActivity::make(HostActivity::thisComputer,
                                          QStringLiteral("The actions file was edited"),
@@ -60,19 +72,19 @@ void HostDeckInForce::refuseFile(const QString &description)
     emit fileRefused();
 }
 
-void HostDeckInForce::setDeck(const Deck &deck)
+void HostDeckInForce::setDeck(Deck deck)
 {
-    assignObserved(this, m_deck, deck, &HostDeckInForce::deckChanged);
+    if (m_deck == deck)
+        return;
+    m_deck = std::move(deck);
+    // Before anyone hears of the deck, so that what they look up is in it.
+    m_index = ControlIndex(m_deck);
+    emit deckChanged();
 }
 
 void HostDeckInForce::setProblem(const std::optional<QString> &problem)
 {
     assignObserved(this, m_problem, problem, &HostDeckInForce::problemChanged);
-}
-
-void HostDeckInForce::setLatestStates(const QHash<QString, ControlState> &states)
-{
-    assignObserved(this, m_latestStates, states, &HostDeckInForce::latestStatesChanged);
 }
 
 } // namespace Quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelCore/Model/ControlIndex.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
 
@@ -32,10 +33,16 @@ public:
     const Deck &deck() const { return m_deck; }
     const std::optional<QString> &problem() const { return m_problem; }
     const QHash<QString, ControlState> &latestStates() const { return m_latestStates; }
+    // The deck's first control canonically equal to id, as Deck::control finds it, through an
+    // index of the deck: a device's every press looks its control up.
+    std::optional<Control> control(const QString &id) const;
 
-    // Puts the deck in force; the problem is cleared.
-    void apply(const Deck &deck);
-    // New states of the deck's actions, merged with the known ones.
+    // Puts the deck in force; the problem is cleared. Taken by value: a deck of thousands of
+    // actions is copied only where it has to be.
+    void apply(Deck deck);
+    // New states of the deck's actions, merged with the known ones in place: the monitor reports
+    // every state on its own, so copying and comparing the whole table for each cost a large
+    // deck's square.
     void takeStates(const QList<ControlState> &states);
     // The deck file as it is now: put in force, or refused when it is no deck.
     void takeFileEdit(const QByteArray &bytes);
@@ -52,14 +59,15 @@ signals:
     void fileRefused();
 
 private:
-    void setDeck(const Deck &deck);
+    void setDeck(Deck deck);
     void setProblem(const std::optional<QString> &problem);
-    void setLatestStates(const QHash<QString, ControlState> &states);
 
     HostActivityLog &m_activityLog;
     // Before the deck: loading the deck may report a problem with the file.
     std::optional<QString> m_problem;
     Deck m_deck;
+    // Where each id of the deck stands; made again with every deck that differs.
+    ControlIndex m_index;
     QHash<QString, ControlState> m_latestStates;
 };
 

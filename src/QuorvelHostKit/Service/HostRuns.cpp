@@ -8,6 +8,7 @@
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 #include "QuorvelHostKit/HostKitLogging.h"
 #include "QuorvelHostKit/Service/HostActivityLog.h"
+#include "QuorvelHostKit/Service/HostDeckInForce.h"
 #include "QuorvelHostKit/Service/HostDoor.h"
 #include "QuorvelHostKit/Service/HostRefusals.h"
 #include "QuorvelHostKit/Service/RunChoice.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "QuorvelCore/Model/Action.h"
-#include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/StatusCheck.h"
 
 #include <QObject>
@@ -16,6 +15,7 @@
 namespace Quorvel {
 
 class HostActivityLog;
+class HostDeckInForce;
 class HostDoor;
 class HostServer;
 class StateMonitor;
@@ -43,7 +43,7 @@ public:
         HostServer &server;
         SystemExecutor &executor;
         StateMonitor &monitor;
-        const Deck &deck;
+        const HostDeckInForce &deck;
         const HostDoor &door;
         HostActivityLog &activityLog;
         const QString &hostName;

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ModelBuilders.h"
 #include "Platform/Files/SettingsFile.h"
+#include "QuorvelCore/Model/CanonicalText.h"
 #include "QuorvelCore/Model/WireCodec.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostDisplayName.h"
@@ -77,6 +78,15 @@ private:
     std::function<void(QString)> m_answer;
 };
 
+// A deck of buttons "a0", "a1"...
+Deck buttonsDeck(const QString &name, int actions)
+{
+    Deck deck{name, {}};
+    for (int i = 0; i < actions; ++i)
+        deck.controls.push_back(buttonDeck(name, u'a' + QString::number(i)).controls.front());
+    return deck;
+}
+
 QString settingsPath()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvel", "Quorvel").fileName();
@@ -94,6 +104,8 @@ private slots:
     void outsideEditReachesPairedDevice();
     void invalidEditIsShownAndNotSent();
     void editThatRemovesAnActionDropsItsState();
+    void deckPutInForceGrowsWithItsSize_data();
+    void deckPutInForceGrowsWithItsSize();
     void ownSaveIsNotAnOutsideEdit();
     void stopEndsListenerAndKeepsActivity();
     void startSpeaksOnlyOfThisSystem();
@@ -119,6 +131,9 @@ private:
     // Connects a device and pairs it through its hello; what the host welcomed it with is
     // forgotten, so the device shows only what came afterwards.
     std::unique_ptr<Device> pairedDevice(HostCoordinator &coordinator);
+    // The normalisations it took to put in force, the way named, a deck of `actions` buttons
+    // that holds every action of the deck before it, each with a known state.
+    std::optional<quint64> textsNormalisedPuttingInForce(const QString &way, int actions);
 
     std::unique_ptr<QTemporaryDir> m_deckDir;
     QString m_deckPath;
@@ -298,6 +313,68 @@ void HostCoordinatorTest::editThatRemovesAnActionDropsItsState()
     QVERIFY(writeByRename(m_deckPath, encoded(buttonDeck("Lamps", "kept"))));
     QTRY_COMPARE(coordinator->deckInForce().deck().controls.size(), size_t(1));
     QVERIFY(!coordinator->deckInForce().latestStates().contains("lamp"));
+}
+
+std::optional<quint64> HostCoordinatorTest::textsNormalisedPuttingInForce(const QString &way,
+                                                                          int actions)
+{
+    const Deck before = buttonsDeck("Before", actions);
+    if (!writeByRename(m_deckPath, encoded(before)))
+        return std::nullopt;
+    HostTest::TestHost::writeEditingSetting(true);
+    auto coordinator = startedCoordinator();
+    std::unique_ptr<Device> device;
+    if (way == "device") {
+        device = pairedDevice(*coordinator);
+        if (QTest::currentTestFailed())
+            return std::nullopt;
+    }
+    QList<ControlState> states;
+    for (const Control &control : before.controls)
+        states.append(ControlState{control.id, true, std::nullopt, false, {}});
+    HostDeckInForce &inForce = coordinator->deckInForce();
+    inForce.takeStates(states);
+    // The same actions under another name.
+    const Deck after{QStringLiteral("After"), before.controls};
+    QSignalSpy applied(&inForce, &HostDeckInForce::applied);
+    const quint64 start = canonicalTextsMade();
+    if (way == "device")
+        device->send(Message(Message::UpdateDeck{QStringLiteral("save"), after}));
+    else
+        inForce.takeFileEdit(encoded(after));
+    if (!HostTest::waitFor([&applied] { return applied.count() == 1; }))
+        return std::nullopt;
+    const quint64 made = canonicalTextsMade() - start;
+    if (inForce.latestStates().size() != actions || inForce.deck().deckName != after.deckName)
+        return std::nullopt;
+    return made;
+}
+
+void HostCoordinatorTest::deckPutInForceGrowsWithItsSize_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("an edit of the deck file") << "file";
+    QTest::newRow("a deck saved by a device") << "device";
+}
+
+// Every state of a kept action stays; looking each up normalised both ids of every comparison,
+// which made a deck of 7,000 actions hold the host for seconds. Counted, not timed: twice the
+// actions take at most about twice the normalisations.
+void HostCoordinatorTest::deckPutInForceGrowsWithItsSize()
+{
+    QFETCH(QString, way);
+    constexpr int fewer = 300;
+    const std::optional<quint64> small = textsNormalisedPuttingInForce(way, fewer);
+    QVERIFY(small && *small > 0);
+    init();
+    const std::optional<quint64> large = textsNormalisedPuttingInForce(way, 2 * fewer);
+    QVERIFY(large);
+    QVERIFY2(double(*large) <= 2.2 * double(*small),
+             qPrintable(QStringLiteral("%1 actions: %2 normalisations, %3 actions: %4")
+                            .arg(fewer)
+                            .arg(*small)
+                            .arg(2 * fewer)
+                            .arg(*large)));
 }
 
 void HostCoordinatorTest::ownSaveIsNotAnOutsideEdit()
