@@ -1,23 +1,17 @@
 // Measures the remote's views in one run, each figure beside its baseline:
 //  1. the menu (ClientRootView) built and shown for a model that holds a 500-action deck, until
-//     it is laid out and painted, beside building and showing 500 plain labels in a scroll area
-//     of the menu's size (what any list of that size costs in Qt); goal: at most 50 ms; and the
-//     same for 10,000 actions (as many as one message carries), beside 10,000 plain labels;
-//     goal: at most 250 ms;
+//     it is laid out and painted, beside a plain list view of 500 rows of the menu's size (which,
+//     as the menu, makes only the rows it shows); goal: at most 50 ms; and the same for 10,000
+//     actions (as many as one message carries), beside a plain list view of 10,000; goal: at
+//     most 250 ms;
 //  2. a state_update that changes all 500 states, from the host's send until the model holds
 //     them and the shown view has redrawn, beside the same update with no view (link and model
 //     alone); the views' share (the difference) has the goal of one frame, 16 ms;
 //  3. how many rows are made again when one state changes (goal: none);
-//  4. opening the deck editor on 200, 500 and 1,000 actions until it is shown, beside showing
-//     as many plain labels in a scroll area of the editor's size; goal: at most 150 ms; and until
-//     every card is built and usable, which the editor does while it waits for the user; goal:
-//     within 1 s, and the same again with the window left out of the program's Tab rule, to show
-//     that rule's share;
-//  5. typing one character into a card's title in the middle of each of those decks until every
-//     view shows it, beside typing one into a plain field; goal: one frame, 16 ms, whatever the
-//     deck's size, with no other card made again; and, scrolled to the end right after the
-//     editor opens, how often the scroll range and the first card in sight move while the rest
-//     is built (goal: never) and whether the last card is in sight at the end;
+//  4. the deck editor on 200, 1,000, 5,000 and 11,000 actions: shown, a card reached by scroll and
+//     by Tab, typing and memory, each beside its floor (EditorBench.cpp);
+//  5. (with 4) other cards made again while typing, and the view scrolled to the end right after
+//     the editor opens;
 //  6. adding, duplicating, removing and moving a card of the 200-action editor until it shows
 //     the change, each beside the same change to 200 plain labels; goal: 50 ms each;
 //  7. pasting 1 MiB into the command box and into the JSON view until they show it, beside a
@@ -30,8 +24,9 @@
 //     and 64 px beside the theme's plain icon; goal: at most twice the plain (the pictures are
 //     judged for contrast once, not on every paint);
 //  9. the Tab rule putting in order a part of three buttons that got its third, in windows of
-//     200, 2,000 and 10,000 widgets; goal: the cost of the part's own widgets, the same in every
-//     window (the largest at most twice the smallest);
+//     200, 2,000 and 10,000 widgets, the window's paint kept out of the runs (see
+//     timeTabChainPart); goal: the cost of the part's own widgets, the same in every window (the
+//     largest at most twice the smallest);
 // 10. a check box (a switch) painted, unchecked and checked, beside the same box painted by the
 //     same style without the program's rules; goal: at most twice (the edge's colour is worked
 //     out once per palette, not on every paint).
@@ -44,9 +39,13 @@
 //        [ui_bench to compare]
 // (menu: the remote's figures alone, 1 to 3; check-box: the check box's figure alone; editor: only
 // the figures of the deck editor at its sizes, which need no host and take at most 7 runs; scale:
-// the editor's and the menu's figures at every size; tab-chain: the Tab rule's figures alone)
+// the editor's and the menu's figures at every size; tab-chain: the Tab rule's figures alone).
+// QUORVEL_UI_EDITOR_SIZES ("200 11000") measures the editor at those sizes only. The program runs
+// itself as `ui_bench RUNS editor-floors ...` for the editor's floors, without the program's
+// rules.
 
 #include "BenchSupport.h"
+#include "EditorBench.h"
 #include "TestHost.h"
 
 #include "QuorvelClientUI/ClientModel.h"
@@ -78,11 +77,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
@@ -106,11 +107,8 @@ constexpr int deckSize = 500;
 constexpr int largestDeckSize = 10000;
 constexpr double largestDeckGoalMs = 250.0;
 constexpr int editorDeckSize = 200;
-constexpr int editorDeckSizes[] = {200, 500, 1000};
-constexpr double editorOpenGoalMs = 150.0;
-constexpr double editorWholeGoalMs = 1000.0;
 constexpr int defaultRuns = 20;
-// The editor on 1,000 actions takes seconds to build whole before this round.
+// The build before this round takes seconds to show the editor on a large deck.
 constexpr int editorRuns = 7;
 constexpr double deckGoalMs = 50.0;
 constexpr double frameGoalMs = 16.0;
@@ -157,22 +155,22 @@ qint64 timeStateUpdate(ClientTest::TestHost &host, ClientModel &model, const Dec
     return timer.nsecsElapsed();
 }
 
-// N plain labels in a scroll area of the given size, shown as the views are: what any list of
-// that size costs in Qt.
-qint64 timePlainLabels(int count, QSize size)
+// A plain list view of N rows, of the given size, shown as the views are: what any list of that
+// size costs in Qt, making only the rows it shows.
+qint64 timePlainList(int count, QSize size)
 {
     QElapsedTimer timer;
     timer.start();
-    QScrollArea area;
-    area.setAttribute(Qt::WA_DontShowOnScreen);
-    area.setWidgetResizable(true);
-    auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
+    QStringList titles;
+    titles.reserve(count);
     for (int i = 0; i < count; ++i)
-        layout->addWidget(new QLabel(QStringLiteral("Action %1").arg(i)));
-    area.setWidget(content);
-    area.resize(size);
-    area.show();
+        titles.append(QStringLiteral("Action %1").arg(i));
+    QStringListModel rows(titles);
+    QListView list;
+    list.setAttribute(Qt::WA_DontShowOnScreen);
+    list.setModel(&rows);
+    list.resize(size);
+    list.show();
     settle();
     return timer.nsecsElapsed();
 }
@@ -227,222 +225,9 @@ struct EditorUnderTest {
     FixedLiveStates live;
 };
 
-bool allCardsBuilt(const DeckEditorView &view)
-{
-    const QList<ControlCard *> cards = view.cards();
-    return std::all_of(cards.cbegin(), cards.cend(),
-                       [](const ControlCard *card) { return card->isBuilt(); });
-}
-
-// Shows the editor and waits until it has built every card, as a user who waits a moment sees
-// it; the figures of changes to it start from there.
-bool showWhole(DeckEditorView &view)
-{
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    settle();
-    return spinUntil([&] { return allCardsBuilt(view); });
-}
-
-struct OpenTimes {
-    qint64 shown = -1;
-    qint64 whole = -1;
-    // The size the window was shown at, which its plain labels are shown at too.
-    QSize size;
-};
-
-// Until the editor is shown with the cards in sight, and until every card is built. With
-// tabRule false the window is left out of the program's Tab rule, which shows what the rule's
-// ordering of each card built costs.
-OpenTimes timeEditorOpen(const Deck &deck, bool tabRule = true)
-{
-    EditorUnderTest parts(deck);
-    QElapsedTimer timer;
-    timer.start();
-    DeckEditorModel model(parts.client);
-    DeckEditorView view(model, parts.live);
-    if (!tabRule)
-        TabChain::leaveAlone(&view);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    settle();
-    OpenTimes times;
-    times.shown = timer.nsecsElapsed();
-    times.size = view.size();
-    const QList<ControlCard *> cards = view.cards();
-    const bool inSightBuilt = !cards.isEmpty() && cards.front()->isBuilt();
-    if (size_t(cards.size()) != deck.controls.size() || !inSightBuilt)
-        times.shown = -1;
-    if (spinUntil([&] { return allCardsBuilt(view); }))
-        times.whole = timer.nsecsElapsed();
-    return times;
-}
-
-// What the user sees after scrolling to the end right after the editor opens, until every card
-// is built: how often the view moved under them, and whether the last card is in sight.
-struct ScrollWatch {
-    int rangeChanges = 0;
-    int firstCardChanges = 0;
-    bool lastShown = false;
-};
-
-ScrollWatch watchScrollToEnd(const Deck &deck)
-{
-    EditorUnderTest parts(deck);
-    DeckEditorModel model(parts.client);
-    DeckEditorView view(model, parts.live);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
-    view.show();
-    settle();
-    auto *scroll = view.findChild<QScrollArea *>();
-    QScrollBar *bar = scroll->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    settle();
-    const QList<ControlCard *> cards = view.cards();
-    const auto firstSeen = [&] {
-        for (ControlCard *card : cards) {
-            if (card->mapTo(scroll->viewport(), QPoint(0, card->height())).y() > 0)
-                return card;
-        }
-        return static_cast<ControlCard *>(nullptr);
-    };
-    ScrollWatch watch;
-    int range = bar->maximum();
-    ControlCard *first = firstSeen();
-    spinUntil([&] {
-        if (bar->maximum() != range) {
-            range = bar->maximum();
-            ++watch.rangeChanges;
-        }
-        if (ControlCard *now = firstSeen(); now != first) {
-            first = now;
-            ++watch.firstCardChanges;
-        }
-        return allCardsBuilt(view);
-    });
-    settle();
-    ControlCard *last = cards.back();
-    watch.lastShown = last->visibleRegion().boundingRect().height() == last->height();
-    return watch;
-}
-
-qint64 timeTyping(QLineEdit *field, const std::function<bool()> &shown)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTest::keyClick(field, Qt::Key_A);
-    settle();
-    const qint64 elapsed = timer.nsecsElapsed();
-    return shown() ? elapsed : -1;
-}
-
 bool failed(const std::vector<qint64> &samples)
 {
     return samples.empty() || std::find(samples.begin(), samples.end(), -1) != samples.end();
-}
-
-// Typing into a card's title in the middle of the deck, each character until every view shows
-// it; remade counts the other cards whose chips were made again.
-std::vector<qint64> cardTypingTimes(const Deck &deck, int runs, int *remade = nullptr)
-{
-    EditorUnderTest parts(deck);
-    DeckEditorModel model(parts.client);
-    DeckEditorView view(model, parts.live);
-    if (!showWhole(view))
-        return {};
-    const QList<ControlCard *> cards = view.cards();
-    std::vector<QList<Chip *>> chipsBefore;
-    for (ControlCard *card : cards)
-        chipsBefore.push_back(card->chips());
-    ControlCard *typedInto = cards.value(cards.size() / 2);
-    if (!typedInto)
-        return {};
-    typedInto->showRename();
-    settle();
-    auto *rename = typedInto->renamePopover()
-                       ? typedInto->renamePopover()->findChild<RenamePopover *>()
-                       : nullptr;
-    if (!rename)
-        return {};
-    std::vector<qint64> times;
-    for (int run = 0; run < runs; ++run) {
-        const QString expected = typedInto->titleText() + QLatin1Char('a');
-        times.push_back(
-            timeTyping(rename->nameField(), [&] { return typedInto->titleText() == expected; }));
-    }
-    if (remade) {
-        *remade = view.cards() == cards ? 0 : 1;
-        for (qsizetype i = 0; i < cards.size(); ++i) {
-            if (cards.at(i) != typedInto && cards.at(i)->chips() != chipsBefore.at(size_t(i)))
-                ++*remade;
-        }
-    }
-    return times;
-}
-
-bool editorFigures(int runs)
-{
-    std::vector<qint64> plainTyping;
-    QLineEdit plain;
-    plain.setAttribute(Qt::WA_DontShowOnScreen);
-    plain.show();
-    for (int run = 0; run < runs; ++run) {
-        const qsizetype before = plain.text().size();
-        plainTyping.push_back(
-            timeTyping(&plain, [&] { return plain.text().size() == before + 1; }));
-    }
-    if (failed(plainTyping))
-        return false;
-    for (const int size : editorDeckSizes) {
-        const Deck deck = GalleryDecks::large(size);
-        std::vector<qint64> openTimes;
-        std::vector<qint64> wholeTimes;
-        std::vector<qint64> wholeWithoutTabRule;
-        std::vector<qint64> labelTimes;
-        for (int run = 0; run < runs; ++run) {
-            const OpenTimes times = timeEditorOpen(deck);
-            openTimes.push_back(times.shown);
-            wholeTimes.push_back(times.whole);
-            labelTimes.push_back(timePlainLabels(size, times.size));
-            wholeWithoutTabRule.push_back(timeEditorOpen(deck, false).whole);
-        }
-        int remade = 0;
-        const std::vector<qint64> cardTyping = cardTypingTimes(deck, runs, &remade);
-        const ScrollWatch watch = watchScrollToEnd(deck);
-        for (const std::vector<qint64> *samples :
-             std::initializer_list<const std::vector<qint64> *>{
-                 &openTimes, &wholeTimes, &wholeWithoutTabRule, &cardTyping}) {
-            if (failed(*samples))
-                return false;
-        }
-        const double openMs = median(openTimes);
-        const double wholeMs = median(wholeTimes);
-        const double typingMs = median(cardTyping);
-        const double labelsMs = median(labelTimes);
-        const QByteArray labels =
-            QStringLiteral("%1 plain labels in a scroll area").arg(size).toUtf8();
-        // The build compared measured the editor on 200 actions only.
-        const bool hasBefore = size == editorDeckSize;
-        const auto named = [hasBefore](const char *label) { return hasBefore ? label : nullptr; };
-        std::printf("ui_bench: deck editor on %d actions, %d runs, medians\n", size, runs);
-        report("deck editor built and shown", openMs, labels.constData(), labelsMs, "<= 150 ms",
-               openMs <= editorOpenGoalMs, named("deck editor built and shown"));
-        report("  every card usable (built)", wholeMs, labels.constData(), labelsMs, "<= 1000 ms",
-               wholeMs <= editorWholeGoalMs, named("every card built, the rest while idle"));
-        report("  the same, window outside the Tab rule", median(wholeWithoutTabRule),
-               labels.constData(), labelsMs, "", true);
-        report("one character typed into a card's title", typingMs, "one typed into a field",
-               median(plainTyping), "<= 16 ms", typingMs <= frameGoalMs,
-               named("one character typed into a card's title"));
-        reportCount("other cards made again while typing", remade, "cards",
-                    named("other cards made again while typing"));
-        reportCount("scrolled to the end: scroll range moved", watch.rangeChanges, "times");
-        reportCount("scrolled to the end: first card seen moved", watch.firstCardChanges, "times");
-        reportCount("scrolled to the end: last card not shown", watch.lastShown ? 0 : 1, "cards");
-        std::fflush(stdout);
-    }
-    return true;
 }
 
 // The rules main.cpp installs for the whole program before any window is made.
@@ -508,10 +293,13 @@ CardChanges editorCardChanges(const Deck &deck, int runs)
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
     CardChanges times;
-    if (!showWhole(view))
+    if (!showSettled(view))
         return times;
-    const auto count = [&view](int expected) {
-        return [&view, expected] { return view.cards().size() == expected; };
+    // The model holds the change and the view shows its last row's card.
+    const auto count = [&view, &model](int expected) {
+        return [&view, &model, expected] {
+            return model.items().size() == expected && view.card(model.items().last().id);
+        };
     };
     for (int run = 0; run < runs; ++run) {
         Control added = deck.controls.front();
@@ -526,7 +314,7 @@ CardChanges editorCardChanges(const Deck &deck, int runs)
                                          [&] {
                                              return model.items().at(editorDeckSize / 2 + 1).id ==
                                                         moved &&
-                                                    view.cards().size() == editorDeckSize + 2;
+                                                    count(editorDeckSize + 2)();
                                          }));
         for (int last = 0; last < 2; ++last) {
             times.remove.push_back(timeSettled([&] { model.removeItem(model.items().back().id); },
@@ -621,7 +409,7 @@ qint64 timeCommandBoxPaste(const Deck &deck, qsizetype expectedSize, bool *turne
     EditorUnderTest parts(deck);
     DeckEditorModel model(parts.client);
     DeckEditorView view(model, parts.live);
-    if (!showWhole(view))
+    if (!showSettled(view))
         return -1;
     QPlainTextEdit *box = openCommandBox(view);
     if (!box)
@@ -820,7 +608,11 @@ bool iconPickerFigures(int runs)
 // A shown window of about `size` widgets, rows of a label and a field as a long form has, with a
 // part of two buttons halfway down. Each run a third button comes into the part (Qt puts it at
 // the end of the window's chain) and the part is put in order, as the rule does once the events
-// waiting are handled: timed alone, in microseconds. The rule's own pass then finds it in order.
+// waiting are handled: timed alone, in microseconds. The window's own events (its paint) are
+// handled before the runs and after them, not between: the paint of a window of 10,000 widgets
+// between two runs sweeps the part's widgets out of the processor's caches, and the same work,
+// on the same few widgets, then took four times as long as in a window of 200 (1.6-7.7 us with
+// the paint between; 1.0-1.9 us without, in every window).
 std::vector<qint64> timeTabChainPart(int size, qsizetype *widgets)
 {
     QWidget window;
@@ -855,9 +647,9 @@ std::vector<qint64> timeTabChainPart(int size, qsizetype *widgets)
         times.push_back(timer.nsecsElapsed());
         if (two->nextInFocusChain() != third)
             times.back() = -1;
-        settle();
         delete third;
     }
+    settle();
     return times;
 }
 
@@ -961,10 +753,10 @@ bool largestMenuFigure(int runs)
     for (int run = 0; run < runs; ++run) {
         QSize size;
         rootTimes.push_back(timeRootView(paired.model, &size));
-        labelTimes.push_back(timePlainLabels(largestDeckSize, size));
+        labelTimes.push_back(timePlainList(largestDeckSize, size));
     }
     const double rootMs = median(rootTimes);
-    report("menu on 10,000 actions shown", rootMs, "10,000 plain labels in a scroll area",
+    report("menu on 10,000 actions shown", rootMs, "a plain list view of 10,000",
            median(labelTimes), "<= 250 ms", rootMs <= largestDeckGoalMs);
     return true;
 }
@@ -986,7 +778,7 @@ bool remoteFigures(int runs)
     for (int run = 0; run < runs; ++run) {
         QSize size;
         rootTimes.push_back(timeRootView(model, &size));
-        labelTimes.push_back(timePlainLabels(deckSize, size));
+        labelTimes.push_back(timePlainList(deckSize, size));
     }
 
     int round = 0;
@@ -1023,7 +815,7 @@ bool remoteFigures(int runs)
         const double modelMs = median(modelOnly);
         const double viewMs = median(withView);
         std::printf("ui_bench: %d actions, %d runs, medians\n", deckSize, runs);
-        report("menu on 500 actions shown", rootMs, "500 plain labels in a scroll area",
+        report("menu on 500 actions shown", rootMs, "a plain list view of 500",
                median(labelTimes), "<= 50 ms", rootMs <= deckGoalMs,
                "ClientRootView built and shown");
         report("500 state changes shown (link+model+views)", viewMs, "same update, no view",
@@ -1036,6 +828,18 @@ bool remoteFigures(int runs)
     return largestMenuFigure(std::min(runs, 5));
 }
 
+// The deck editor's figures beside their floors, which this program measures in a process of
+// its own without the program's rules.
+bool editorFigures(int runs)
+{
+    if (!Bench::editorFigures(std::min(runs, editorRuns), comparedOutput(),
+                              QCoreApplication::applicationFilePath())) {
+        std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char *argv[])
 {
     if (const int status = reenterSandbox(argc, argv))
@@ -1043,22 +847,26 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvel"));
     QCoreApplication::setApplicationName(QStringLiteral("QuorvelUiBench"));
-    installProgramRules();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultRuns;
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("all");
+    // The editor's floors: the same widgets without the program's rules.
+    if (mode == "editor-floors")
+        return Bench::editorFloors(runs, QCoreApplication::arguments().mid(3));
+    installProgramRules();
     if (argc > 3) {
+        // The build compared prints its figures; its floors are not read.
+        qputenv("QUORVEL_UI_BENCH_COMPARED", "1");
         comparedOutput() = runCompared(QString::fromLocal8Bit(argv[3]),
                                        {QString::number(runs), QString::fromLatin1(mode)});
+        qunsetenv("QUORVEL_UI_BENCH_COMPARED");
     }
     const bool editorOnly = mode == "editor";
     if (mode == "menu")
         return remoteFigures(runs) ? 0 : 1;
     if (mode == "scale") {
         // The figures of the editor and the menu at their sizes, and nothing else.
-        if (!editorFigures(std::min(runs, editorRuns))) {
-            std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+        if (!editorFigures(runs))
             return 1;
-        }
         return remoteFigures(runs) ? 0 : 1;
     }
     if (!tabChainFigures()) {
@@ -1075,10 +883,8 @@ int main(int argc, char *argv[])
         return 0;
 
     // The editor needs no link: its figures come first, away from the host's traffic.
-    if (!editorFigures(std::min(runs, editorRuns))) {
-        std::fprintf(stderr, "ui_bench: the deck editor did not show its actions\n");
+    if (!editorFigures(runs))
         return 1;
-    }
     if (editorOnly)
         return 0;
     if (!cardChangeFigures(runs)) {

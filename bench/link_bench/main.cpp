@@ -1,8 +1,13 @@
 // Speed of the host link over loopback, next to a bare Qt TLS-PSK socket doing the same work:
 // the time from opening a connection to its first message, a 1 KiB round trip, and one 2 KiB
 // broadcast reaching 50 connected remotes. Prints medians and the ratios to the bare socket, and
-// what the link's JSON coding costs beside the same coding with Qt's reader in place of ours.
+// what the link's JSON coding of the 1 KiB message costs at both ends beside the same message
+// coded by Qt's own JSON classes (QJsonDocument's writer and reader, the fields read from its
+// QJsonObject), each measured in this run, and beside the same figure of an earlier link_bench
+// when one is named:
+//   link_bench [EARLIER-LINK-BENCH]
 
+#include "../BenchSupport.h"
 #include "FakeServiceNetwork.h"
 #include "Platform/Text/JsonText.h"
 #include "QuorvelCore/Link/HostConnection.h"
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSslPreSharedKeyAuthenticator>
 #include <QSslSocket>
@@ -43,8 +49,12 @@ constexpr int broadcastClients = 50;
 // The goals the link has to meet.
 constexpr double roundTripRatioGoal = 1.5;
 constexpr double broadcastGoalMs = 20.0;
-// Our JSON reader keeps characters Qt's drops; the coding may cost at most this much more for it.
-constexpr double codingRatioGoal = 1.10;
+// Our coder writes every "/" escaped and reads strictly (characters Qt's reader drops are kept,
+// duplicate keys refused): the coding may cost at most this much more than Qt's classes doing
+// the same message.
+constexpr double codingRatioGoal = 1.25;
+// How the coding's figure is printed, and found in an earlier link_bench's output.
+constexpr char codingLabel[] = "  JSON coding of the 1 KiB message, both ends";
 // Parses timed together in one sample: one takes well under a microsecond, near the clock's
 // own cost.
 constexpr int parsesPerSample = 100;
@@ -238,7 +248,8 @@ double measureBroadcast(const Message &state)
 }
 
 // What the link's JSON costs per round trip: each end encodes the message once and decodes it
-// once, which a bare socket echo never does.
+// once, which a bare socket echo never does. The link's messages are text: encoded to a QString,
+// and read from its UTF-8.
 double measureCodec(const Message &payload)
 {
     std::vector<double> samples;
@@ -247,7 +258,38 @@ double measureCodec(const Message &payload)
         timer.start();
         for (int end = 0; end < 2; ++end) {
             const QString text = *encodeForLink(payload);
-            WireCodec::decode(text.toUtf8());
+            if (!WireCodec::decode(text.toUtf8()))
+                std::abort();
+        }
+        samples.push_back(millisecondsSince(timer));
+    }
+    return median(samples);
+}
+
+// The same message through Qt's own JSON classes: its object written compact by QJsonDocument
+// into the same text, read back by QJsonDocument and its fields taken from the QJsonObject.
+double measureQtCodec(const Message &payload)
+{
+    const auto &error = std::get<Message::Error>(payload.payload());
+    const QString type = QStringLiteral("type");
+    const QString code = QStringLiteral("code");
+    const QString message = QStringLiteral("message");
+    std::vector<double> samples;
+    for (int i = 0; i < roundTripSamples; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int end = 0; end < 2; ++end) {
+            const QJsonObject written{{type, QStringLiteral("error")},
+                                      {code, error.code},
+                                      {message, error.message}};
+            const QString text =
+                QString::fromUtf8(QJsonDocument(written).toJson(QJsonDocument::Compact));
+            const QJsonObject read = QJsonDocument::fromJson(text.toUtf8()).object();
+            const Message decoded(
+                Message::Error{read.value(code).toString(), read.value(message).toString()});
+            if (read.value(type).toString() != QLatin1String("error") ||
+                std::get<Message::Error>(decoded.payload()).message.size() != error.message.size())
+                std::abort();
         }
         samples.push_back(millisecondsSince(timer));
     }
@@ -296,6 +338,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     // The figures are the output; the link's own log lines would only slow it down.
     QLoggingCategory::setFilterRules(QStringLiteral("Quorvel.*=false"));
+    // The earlier link_bench runs first, alone, so the two never share the machine.
+    const QByteArray compared =
+        argc > 1 ? Bench::runCompared(QString::fromLocal8Bit(argv[1]), {}) : QByteArray();
 
     const Message greeting(Message::Challenge{PairingToken::makeNonce()});
     const Message payload = messageOfSize(roundTripBytes);
@@ -304,11 +349,13 @@ int main(int argc, char **argv)
     const Figures link = measureLink(greeting, payload);
     const double broadcast = measureBroadcast(messageOfSize(broadcastBytes));
     const double codec = measureCodec(payload);
+    const double qtCodec = measureQtCodec(payload);
     const ReaderFigures readers = measureReaders(encodeForLink(payload)->toUtf8());
-    // Each end reads the message once: the same coding with Qt's reader is what ours adds taken
-    // away twice.
-    const double codecWithQtReader = codec - 2 * (readers.ours - readers.qt);
-    const double codingRatio = codec / codecWithQtReader;
+    const double codingRatio = codec / qtCodec;
+    // An earlier link_bench printed this figure in microseconds on a line of its own.
+    std::optional<double> codecBefore = Bench::figureIn(compared, codingLabel);
+    if (!codecBefore)
+        codecBefore = Bench::figureIn(compared, "  of which JSON encoding and decoding at both ends");
 
     const double connectRatio = link.connect / bare.connect;
     const double roundTripRatio = link.roundTrip / bare.roundTrip;
@@ -321,13 +368,15 @@ int main(int argc, char **argv)
         "1 KiB round trip:         link %.2f us, bare %.2f us, ratio %.3f (goal <= %.1f) %s\n",
         link.roundTrip * 1e3, bare.roundTrip * 1e3, roundTripRatio, roundTripRatioGoal,
         roundTripRatio <= roundTripRatioGoal ? "met" : "MISSED");
-    std::printf("  of which JSON encoding and decoding at both ends: %.2f us, with Qt's reader "
-                "in place of ours %.2f us, ratio %.3f (goal <= %.2f) %s\n",
-                codec * 1e3, codecWithQtReader * 1e3, codingRatio, codingRatioGoal,
-                codingRatio <= codingRatioGoal ? "met" : "MISSED");
-    std::printf("  one read of the message: ours %.3f us, Qt's alone %.3f us, ours as files are "
-                "read (a key given twice refused) %.3f us\n",
-                readers.ours * 1e3, readers.qt * 1e3, readers.strict * 1e3);
+    const std::string goal = QStringLiteral("<= %1x floor").arg(codingRatioGoal).toStdString();
+    Bench::printFigure({codingLabel, codec * 1e3, "us", "the same by Qt's JSON classes",
+                        qtCodec * 1e3, codecBefore, goal, codingRatio <= codingRatioGoal});
+    const char *const readLabel = "    of which one read of the message";
+    Bench::printFigure({readLabel, readers.ours * 1e3, "us", "Qt's reader alone",
+                        readers.qt * 1e3, Bench::figureIn(compared, readLabel), "", true, 3});
+    const char *const strictLabel = "    of which one strict read, as files are read";
+    Bench::printFigure({strictLabel, readers.strict * 1e3, "us", "Qt's reader alone",
+                        readers.qt * 1e3, Bench::figureIn(compared, strictLabel), "", true, 3});
     std::printf("2 KiB broadcast to %d remotes: %.3f ms (goal <= %.0f ms) %s\n", broadcastClients,
                 broadcast, broadcastGoalMs, broadcast <= broadcastGoalMs ? "met" : "MISSED");
     return 0;

@@ -14,6 +14,8 @@ class Banner : public QFrame {
 
 public:
     static constexpr int cornerRadius = 12;
+    // The tint of a quiet notice: the secondary colour at 10%.
+    static constexpr qreal quietTint = 0.10;
 
     // The tone's colour (secondary or yellow) at alpha fills it.
     Banner(StatusTone tone, qreal alpha, QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "QuorvelEditorViews/CardColumn.h"
 
+#include "QuorvelEditorViews/CardPlaces.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -13,6 +15,10 @@ namespace Quorvel {
 
 namespace {
 
+// A card's height settles once its sentence has wrapped at its width: at most this many
+// measures.
+constexpr int measures = 3;
+
 // The column's cards in order, for whoever reads its layout: the Tab rule goes down a layout in
 // its order. It places nothing itself (it is disabled, so Qt never activates it); each change of
 // a card's size asks the column to place the cards once the events waiting are handled.
@@ -25,14 +31,14 @@ public:
     }
     ~CardOrder() override { qDeleteAll(m_items); }
 
-    void setWidgets(const QList<QWidget *> &widgets)
+    void setWidgets(const std::map<qsizetype, QWidget *> &widgets)
     {
         QHash<const QWidget *, QLayoutItem *> kept;
         for (QLayoutItem *item : std::as_const(m_items))
             kept.insert(item->widget(), item);
         QList<QLayoutItem *> items;
-        items.reserve(widgets.size());
-        for (QWidget *widget : widgets) {
+        items.reserve(qsizetype(widgets.size()));
+        for (const auto &[index, widget] : widgets) {
             QLayoutItem *item = kept.take(widget);
             if (!item) {
                 addChildWidget(widget);
@@ -85,27 +91,15 @@ int heightAt(const QWidget *card, int width)
 
 } // namespace
 
-CardColumn::CardColumn(int spacing, QWidget *parent) : QWidget(parent), m_spacing(spacing)
+CardColumn::CardColumn(CardPlaces &places, QWidget *parent) : QWidget(parent), m_places(places)
 {
     new CardOrder(this);
 }
 
-void CardColumn::setCards(const QList<QWidget *> &cards)
+void CardColumn::setCards(std::map<qsizetype, QWidget *> cards)
 {
-    m_cards = cards;
-    static_cast<CardOrder *>(layout())->setWidgets(cards);
-    layOutNow();
-}
-
-QList<QWidget *> CardColumn::cardsBetween(int top, int bottom) const
-{
-    // The first card that ends below top, then on while cards start above bottom.
-    const auto first = std::upper_bound(m_bottoms.cbegin(), m_bottoms.cend(), top);
-    QList<QWidget *> found;
-    for (qsizetype index = first - m_bottoms.cbegin();
-         index < m_cards.size() && m_tops.at(index) <= bottom; ++index)
-        found.append(m_cards.at(index));
-    return found;
+    m_cards = std::move(cards);
+    static_cast<CardOrder *>(layout())->setWidgets(m_cards);
 }
 
 void CardColumn::layOutLater()
@@ -128,42 +122,46 @@ bool CardColumn::event(QEvent *event)
 void CardColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The column's height follows the cards; only a new width places them again.
-    if (event->size().width() != event->oldSize().width())
+    // The column's height follows the cards; only a new width places them again, and every
+    // height measured at the old one is a guess at the new one.
+    if (event->size().width() != event->oldSize().width()) {
+        m_places.forgetMeasures();
         layOutNow();
+    }
 }
 
 void CardColumn::layOutNow()
 {
     m_due = false;
     const int w = width();
-    int y = 0;
     int hintWidth = 0;
     int leastWidth = 0;
-    m_tops.clear();
-    m_bottoms.clear();
-    m_tops.reserve(m_cards.size());
-    m_bottoms.reserve(m_cards.size());
-    for (QWidget *card : std::as_const(m_cards)) {
-        // A card hidden on purpose takes no room, as in a box layout; the bounds still keep
-        // their order so that a search by halving stays right.
-        const int tall = card->isHidden() ? 0 : heightAt(card, w);
-        if (!card->isHidden()) {
-            hintWidth = std::max(hintWidth, card->sizeHint().width());
-            leastWidth = std::max(leastWidth, card->minimumSizeHint().width());
-            // Before the column has its width the cards are only measured: placed at no width,
-            // a built card's sentence would wrap every word onto a line of its own.
-            const QRect place(0, y, w, tall);
-            if (w > 0 && card->geometry() != place)
-                card->setGeometry(place);
+    // Before the column has its width the cards are only counted: measured at no width, a
+    // card's sentence would wrap every word onto a line of its own.
+    for (const auto &[index, card] : m_cards) {
+        hintWidth = std::max(hintWidth, card->sizeHint().width());
+        leastWidth = std::max(leastWidth, card->minimumSizeHint().width());
+        if (w <= 0 || card->isHidden())
+            continue;
+        // A card shown for the first time wraps its sentence at its width once it has it, and
+        // then asks for the height that takes.
+        for (int measure = 0; measure < measures; ++measure) {
+            const int tall = heightAt(card, w);
+            if (measure > 0 && tall == card->height())
+                break;
+            card->resize(w, tall);
+            if (QLayout *inside = card->layout())
+                inside->activate();
         }
-        m_tops.append(y);
-        m_bottoms.append(y + tall);
-        if (tall > 0)
-            y += tall + m_spacing;
+        m_places.setMeasured(index, card->height());
     }
-    const int total = std::max(0, y - m_spacing);
+    for (const auto &[index, card] : m_cards) {
+        const QRect place(0, m_places.top(index), w, m_places.height(index));
+        if (w > 0 && !card->isHidden() && card->geometry() != place)
+            card->setGeometry(place);
+    }
     auto *order = static_cast<CardOrder *>(layout());
+    const int total = m_places.total();
     const QSize hint(hintWidth, total);
     const QSize least(leastWidth, total);
     if (order->sizeHint() != hint || order->minimumSize() != least) {

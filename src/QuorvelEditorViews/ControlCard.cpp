@@ -1,14 +1,15 @@
 #include "QuorvelEditorViews/ControlCard.h"
 
-#include "QuorvelClientUI/ActionLink.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelEditorViews/AdvancedSection.h"
+#include "QuorvelEditorViews/CardMenu.h"
+#include "QuorvelEditorViews/CardProblems.h"
+#include "QuorvelEditorViews/CardSentence.h"
 #include "QuorvelEditorViews/CardStateLine.h"
 #include "QuorvelEditorViews/Chip.h"
 #include "QuorvelEditorViews/ChipPopovers.h"
 #include "QuorvelEditorViews/ControlBadge.h"
 #include "QuorvelEditorViews/ControlJSONSheet.h"
-#include "QuorvelEditorViews/FlowLayout.h"
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/LiveStates.h"
 #include "QuorvelEditorViews/Popover.h"
@@ -16,42 +17,36 @@
 #include "QuorvelEditorViews/TestResultLabel.h"
 #include "QuorvelEditorViews/TitleLineLayout.h"
 #include "QuorvelEditorViews/TryControl.h"
-#include "QuorvelEditorViews/Words.h"
 #include "QuorvelWidgets/ElidedLabel.h"
-#include "QuorvelWidgets/FirstTabStop.h"
 #include "QuorvelWidgets/PlainLabel.h"
 #include "QuorvelWidgets/ReadablePalette.h"
 #include "QuorvelWidgets/SymbolIcons.h"
-#include "QuorvelWidgets/SymbolLabel.h"
-#include "QuorvelWidgets/TabChain.h"
 #include "QuorvelWidgets/TextFit.h"
 
-#include <QClipboard>
+#include <QApplication>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
+#include <vector>
 
 namespace Quorvel {
 
 namespace {
 
+constexpr int badgeSize = 40;
+constexpr int verticalPadding = 14;
+static_assert(ControlCard::leastHeight == badgeSize + 2 * verticalPadding);
 constexpr int cardPartSpacing = 14;
 constexpr int cardHorizontalPadding = 16;
 constexpr int cardColumnSpacing = 6;
 constexpr int titleSpacing = 10;
 constexpr int trailingSpacing = 2;
-constexpr int sentenceSpacing = 4;
-constexpr int sentenceLineSpacing = 7;
 constexpr int advancedGap = 6;
 constexpr qreal cardCornerRadius = 14;
 // Problem look: orange at 5% inside, 55% on the border; otherwise the secondary colour at 25%.
@@ -60,75 +55,60 @@ constexpr qreal problemBorderAlpha = 0.55;
 constexpr qreal borderAlpha = 0.25;
 constexpr int trySymbolSide = 16;
 
-// The last control inside within that Tab reaches, in the order of its window's Tab chain.
-QWidget *lastTabStop(QWidget *within)
+// The parts of an action a card's try control tries: a switch's are offered in its try menu.
+std::vector<ActionTry::Part> tryParts(ControlType type)
 {
-    QWidget *window = within->window();
-    QWidget *last = nullptr;
-    for (QWidget *widget = window->nextInFocusChain(); widget && widget != window;
-         widget = widget->nextInFocusChain()) {
-        if (within->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
-            widget->isVisibleTo(window) && widget->isEnabled())
-            last = widget;
+    switch (type) {
+    case ControlType::button:
+        return {ActionTry::Part::action};
+    case ControlType::metric:
+        return {ActionTry::Part::statusCheck};
+    case ControlType::toggle:
+        return {ActionTry::Part::onAction, ActionTry::Part::offAction,
+                ActionTry::Part::statusCheck};
     }
-    return last;
+    return {};
 }
 
-// The sentence's box. Its flow layout wraps to its width, but it tells the boxes around it only a
-// minimum height, set whenever its width changes: a column of many cards asking every sentence
-// for its height at each width on every pass is what makes a large deck slow to show.
-class SentenceBox : public QWidget {
-public:
-    using QWidget::QWidget;
-    bool hasHeightForWidth() const override { return false; }
-};
+// Whether a window of the card's own (a popover, a menu) is open: popovers belong to the chip or
+// badge that opened them and menus to the card, each a window of its own.
+bool holdsAnOpenWindow(const QObject *object)
+{
+    for (const QObject *child : object->children()) {
+        if (child->isWidgetType()) {
+            const auto *widget = static_cast<const QWidget *>(child);
+            if (widget->isWindow() && widget->isVisible())
+                return true;
+        }
+        if (holdsAnOpenWindow(child))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
-ControlCard::ControlCard(DeckEditorModel &model, LiveStates &live, const QUuid &rowID,
-                         QWidget *parent, Building building)
-    : QFrame(parent), m_model(model), m_live(live), m_rowID(rowID),
-      m_tries(new ActionTry(model.client(), this))
+ControlCard::ControlCard(DeckEditorModel &model, LiveStates &live, const Inputs &inputs,
+                         QWidget *parent)
+    : QFrame(parent), m_model(model), m_live(live), m_inputs(inputs),
+      m_tries(new ActionTry(model.client(), this)), m_badgeButton(new QToolButton(this)),
+      m_title(new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this)),
+      m_state(new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, this)),
+      m_sentence(new CardSentence(this)), m_column(new QVBoxLayout),
+      m_problems(new CardProblems(cardColumnSpacing, this)), m_try(new QToolButton(this)),
+      m_moreButton(new QToolButton(this))
 {
     setObjectName(QStringLiteral("controlCard"));
     connect(&m_live, &LiveStates::stateChanged, this, [this](const QString &id) {
-        if (m_built && (id.isEmpty() || id == control().id))
+        if (id.isEmpty() || id == control().id)
             refreshHeader();
     });
-    if (building == Building::atOnce) {
-        build();
-        return;
-    }
-    // Until it is built the card keeps a card's room, and takes the focus only to hand it on to
-    // its first control (or its last, reached backwards) once it has them.
-    m_waiting = true;
-    setMinimumHeight(leastHeight);
-    setFocusPolicy(Qt::TabFocus);
-}
-
-void ControlCard::build()
-{
-    if (m_built)
-        return;
-    m_built = true;
-    if (std::exchange(m_waiting, false)) {
-        setFocusPolicy(Qt::NoFocus);
-        setMinimumHeight(0);
-    }
-    m_badgeButton = new QToolButton(this);
-    m_title = new ElidedLabel(QString(), TextStyle::title, StatusTone::none, Qt::ElideRight, this);
-    m_state = new PlainLabel(QString(), TextStyle::caption, StatusTone::secondary, this);
-    m_sentence = new SentenceBox(this);
-    m_sentenceLayout = new FlowLayout(sentenceSpacing, sentenceLineSpacing, m_sentence);
-    m_problems = new QWidget(this);
-    m_try = new QToolButton(this);
     m_tryControl = new TryControl(m_try, *m_tries, [this] {
         std::vector<std::optional<ActionTry::Target>> targets;
-        for (ActionTry::Part part : tryParts())
+        for (ActionTry::Part part : tryParts(control().type))
             targets.push_back(ActionTry::target(control(), part));
         return targets;
     });
-    m_moreButton = new QToolButton(this);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(cardHorizontalPadding, verticalPadding, cardHorizontalPadding,
@@ -142,28 +122,19 @@ void ControlCard::build()
     connect(m_badgeButton, &QToolButton::clicked, this, &ControlCard::showRename);
     row->addWidget(m_badgeButton, 0, Qt::AlignTop);
 
-    auto *column = new QVBoxLayout;
-    m_column = column;
-    column->setSpacing(cardColumnSpacing);
+    m_column->setSpacing(cardColumnSpacing);
     // The title first, the state beside it as far as it fits: a long title never widens the
     // card past the window, and a long value never squeezes the title away.
     auto *titleRow = new TitleLineLayout(titleSpacing);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_state->setObjectName(QStringLiteral("state"));
-    column->addLayout(titleRow);
+    m_column->addLayout(titleRow);
     titleRow->addWidget(m_title);
     titleRow->addWidget(m_state);
-    m_sentence->setObjectName(QStringLiteral("sentence"));
-    applyTextStyle(m_sentence, TextStyle::large);
-    m_sentence->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    column->addWidget(m_sentence);
-    m_problemsLayout = new QVBoxLayout(m_problems);
-    m_problemsLayout->setContentsMargins(0, 0, 0, 0);
-    m_problemsLayout->setSpacing(cardColumnSpacing);
-    m_problems->hide();
-    column->addWidget(m_problems);
-    row->addLayout(column, 1);
+    m_column->addWidget(m_sentence);
+    m_column->addWidget(m_problems);
+    row->addLayout(m_column, 1);
 
     auto *trailing = new QHBoxLayout;
     trailing->setSpacing(trailingSpacing);
@@ -186,90 +157,41 @@ void ControlCard::build()
     row->addLayout(trailing);
     row->setAlignment(trailing, Qt::AlignVCenter);
 
-    m_sentence->installEventFilter(this);
-    if (m_hasInputs)
-        showInputs(m_inputs);
-    // Widgets made inside a shown card wait to be shown until the events waiting are handled:
-    // a card built as it comes into sight shows its controls in the same frame, and they come
-    // into the window's Tab chain where the card's layouts put them before any key goes on.
-    if (isVisible()) {
-        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                child->show();
-        }
-        TabChain::followLayouts(this);
-    }
+    showInputs(inputs, true);
 }
 
-void ControlCard::setPlaceholderHeight(int height)
+bool ControlCard::keepsState() const
 {
-    if (m_waiting)
-        setMinimumHeight(height);
-}
-
-void ControlCard::focusInEvent(QFocusEvent *event)
-{
-    QFrame::focusInEvent(event);
-    if (m_built)
-        return;
-    build();
-    const bool backwards = event->reason() == Qt::BacktabFocusReason;
-    if (QWidget *stop = backwards ? lastTabStop(this) : firstTabStop(this))
-        stop->setFocus(event->reason());
-}
-
-bool ControlCard::eventFilter(QObject *watched, QEvent *event)
-{
-    // Measured again whenever its pieces change, not only its width: a rebuilt sentence's new
-    // pieces show only after the rebuild (the flow counts hidden pieces as nothing), and their
-    // showing asks the layout again.
-    if (watched == m_sentence &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        fitSentence();
-    return QFrame::eventFilter(watched, event);
-}
-
-void ControlCard::fitSentence()
-{
-    const int height = m_sentenceLayout->heightForWidth(m_sentence->width());
-    if (m_sentence->minimumHeight() != height)
-        m_sentence->setMinimumHeight(height);
+    const QWidget *focused = QApplication::focusWidget();
+    return (focused && isAncestorOf(focused)) || m_tries->isBusy() || m_tries->result() ||
+           (m_advanced && !m_advanced->isHidden()) || m_jsonSheet || holdsAnOpenWindow(this);
 }
 
 void ControlCard::setInputs(const Inputs &inputs)
 {
-    if (m_built) {
-        showInputs(inputs);
-        return;
-    }
-    // The frame shows the problem look before the card is built.
-    const bool lookChanged = !m_hasInputs || inputs.problems.isEmpty() != !hasProblemLook();
-    m_inputs = inputs;
-    m_hasInputs = true;
-    if (lookChanged)
-        update();
+    showInputs(inputs, false);
 }
 
-void ControlCard::showInputs(const Inputs &inputs)
+void ControlCard::showInputs(const Inputs &inputs, bool first)
 {
-    if (m_shown && inputs == m_inputs)
+    if (!first && inputs == m_inputs)
         return;
-    const bool first = !m_shown;
     const bool controlChanged = first || inputs.row.control != m_inputs.row.control;
     const bool editableChanged = first || inputs.editable != m_inputs.editable;
     const bool problemsChanged = first || inputs.problems != m_inputs.problems;
+    const QUuid rowID = m_inputs.row.id;
     m_inputs = inputs;
-    m_shown = true;
+    m_inputs.row.id = rowID;
     refreshHeader();
     if (controlChanged || editableChanged)
         rebuildSentence();
     if (problemsChanged) {
         // The fill first: the problems take their colours against it.
         shareFill();
-        rebuildProblems();
+        m_problems->setProblems(m_inputs.problems);
         update();
     }
-    if (controlChanged && m_showAdvanced)
+    if (controlChanged && m_advanced && !m_advanced->isHidden())
         m_advanced->showControl(control());
     m_badgeButton->setToolTip(inputs.editable ? tr("Rename and change icon") : QString());
     m_moreButton->setEnabled(inputs.editable);
@@ -279,56 +201,29 @@ void ControlCard::showInputs(const Inputs &inputs)
 
 void ControlCard::hostChanged()
 {
-    if (!m_built)
-        return;
     rebuildSentence();
     refreshHeader();
     refreshTryControl();
 }
 
-QString ControlCard::titleText()
+QString ControlCard::titleText() const
 {
-    build();
     return m_title->text();
 }
 
-QString ControlCard::stateText()
+QString ControlCard::stateText() const
 {
-    build();
     return m_state->text();
 }
 
-QList<Chip *> ControlCard::chips()
+QList<Chip *> ControlCard::chips() const
 {
-    build();
-    return m_sentence->findChildren<Chip *>(Qt::FindDirectChildrenOnly);
+    return m_sentence->chips();
 }
 
-QToolButton *ControlCard::tryButton()
+QStringList ControlCard::sentenceTexts() const
 {
-    build();
-    return m_try;
-}
-
-QToolButton *ControlCard::moreButton()
-{
-    build();
-    return m_moreButton;
-}
-
-QToolButton *ControlCard::badgeButton()
-{
-    build();
-    return m_badgeButton;
-}
-
-QStringList ControlCard::sentenceTexts()
-{
-    build();
-    QStringList texts;
-    for (const ActionSentence::Piece &piece : m_pieces)
-        texts.append(piece.text);
-    return texts;
+    return m_sentence->texts();
 }
 
 void ControlCard::refreshHeader()
@@ -343,71 +238,21 @@ void ControlCard::refreshHeader()
 void ControlCard::rebuildSentence()
 {
     const DeckEditorClient &client = m_model.client();
-    const QList<ActionSentence::Piece> pieces =
-        ActionSentence::pieces(control(), client.catalog(), client.hostInfo());
-    const QList<Chip *> shown = m_sentence->findChildren<Chip *>(Qt::FindDirectChildrenOnly);
-    const bool sameChips = std::all_of(shown.cbegin(), shown.cend(), [this](const Chip *chip) {
-        return chip->isEditable() == m_inputs.editable;
-    });
-    // The leading pieces of the same shape are kept, their chips given the new words in place,
-    // so that an open popover stays open: the type's chip leads every sentence, and its choice
-    // changes only what follows it.
-    qsizetype kept = 0;
-    int keptItems = 0;
-    if (sameChips) {
-        qsizetype chipIndex = 0;
-        while (kept < pieces.size() && kept < m_pieces.size()) {
-            const ActionSentence::Piece &now = pieces.at(kept);
-            const ActionSentence::Piece &before = m_pieces.at(kept);
-            if (now.part != before.part || (!now.part && now.text != before.text))
-                break;
-            if (now.part)
-                shown.at(chipIndex++)->setLabel(now.text, now.warning);
-            keptItems += now.part ? 1 : int(Words::split(now.text).size());
-            ++kept;
-        }
-    }
-    m_sentenceLayout->truncate(keptItems);
-    for (const ActionSentence::Piece &piece : pieces.sliced(kept)) {
-        if (!piece.part) {
-            Words::addTo(m_sentenceLayout, piece.text, m_sentence);
-            continue;
-        }
-        auto *chip = new Chip(piece.text, m_inputs.editable, piece.warning, m_sentence);
-        const QPointer<ControlCard> card(this);
-        ChipPopovers::attach(chip, *piece.part,
-                             {[card] { return card ? card->control() : Control(); },
-                              [card](const Control &changed) {
-                                  if (card)
-                                      card->edit(changed);
-                              }},
-                             m_model.client());
-        m_sentenceLayout->addWidget(chip, false);
-    }
-    m_pieces = pieces;
-    fitSentence();
-}
-
-void ControlCard::rebuildProblems()
-{
-    while (QLayoutItem *item = m_problemsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const QString &problem : m_inputs.problems) {
-        auto *label = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"), problem,
-                                      TextStyle::caption, StatusTone::orange, m_problems);
-        label->setObjectName(QStringLiteral("problem"));
-        label->textLabel()->setWrapping();
-        m_problemsLayout->addWidget(label);
-    }
-    m_problems->setVisible(!m_inputs.problems.isEmpty());
+    const QPointer<ControlCard> card(this);
+    const EditBinding<Control> binding{[card] { return card ? card->control() : Control(); },
+                                       [card](const Control &changed) {
+                                           if (card)
+                                               card->edit(changed);
+                                       }};
+    m_sentence->setPieces(
+        ActionSentence::pieces(control(), client.catalog(), client.hostInfo()), m_inputs.editable,
+        [this, binding](Chip *chip, ActionSentence::Part part) {
+            ChipPopovers::attach(chip, part, binding, m_model.client());
+        });
 }
 
 void ControlCard::refreshTryControl()
 {
-    if (!m_built)
-        return;
     const DeckEditorClient &client = m_model.client();
     const QString host = client.hostName();
     const ControlType type = control().type;
@@ -424,34 +269,15 @@ void ControlCard::refreshTryControl()
     m_tryControl->refresh();
 }
 
-std::vector<ActionTry::Part> ControlCard::tryParts() const
-{
-    switch (control().type) {
-    case ControlType::button:
-        return {ActionTry::Part::action};
-    case ControlType::metric:
-        return {ActionTry::Part::statusCheck};
-    case ControlType::toggle:
-        return {ActionTry::Part::onAction, ActionTry::Part::offAction,
-                ActionTry::Part::statusCheck};
-    }
-    return {};
-}
-
 QMenu *ControlCard::moreMenu()
 {
-    build();
-    if (!m_more) {
-        m_more = new QMenu(this);
-        m_more->setToolTipsVisible(true);
-        connect(m_more, &QMenu::aboutToShow, this, &ControlCard::buildMenu);
-    }
+    if (!m_more)
+        m_more = new CardMenu(this, m_model, m_live);
     return m_more;
 }
 
 QMenu *ControlCard::tryMenu()
 {
-    build();
     if (!m_tryMenu) {
         m_tryMenu = new QMenu(this);
         const std::pair<QString, ActionTry::Part> entries[] = {
@@ -469,47 +295,10 @@ QMenu *ControlCard::tryMenu()
     return m_tryMenu;
 }
 
-void ControlCard::buildMenu()
-{
-    m_more->clear();
-    m_more->addAction(tr("Rename and Change Icon\u2026"), this, &ControlCard::showRename);
-    const QUuid rowID = m_rowID;
-    DeckEditorModel *model = &m_model;
-    m_more->addAction(tr("Duplicate"), this, [model, rowID] { model->duplicateItem(rowID); });
-    const QList<ActionLink::Offer> links = ActionLink::links(control());
-    if (m_live.offersLinks() && !links.isEmpty()) {
-        QMenu *copy = m_more->addMenu(tr("Copy Link"));
-        // The help belongs to the menu's item, where the pointer rests before the submenu opens.
-        copy->menuAction()->setToolTip(
-            tr("A link that runs this action, for launchers and other apps"));
-        for (const ActionLink::Offer &offer : links) {
-            copy->addAction(offer.title, this, [this, offer] {
-                ActionLink link = offer.link;
-                link.action = control().id;
-                QGuiApplication::clipboard()->setText(link.url().toString(QUrl::FullyEncoded));
-            });
-        }
-    }
-    m_more->addSeparator();
-    QAction *up =
-        m_more->addAction(tr("Move Up"), this, [model, rowID] { model->moveItem(rowID, -1); });
-    up->setEnabled(m_inputs.canMoveUp);
-    QAction *down =
-        m_more->addAction(tr("Move Down"), this, [model, rowID] { model->moveItem(rowID, 1); });
-    down->setEnabled(m_inputs.canMoveDown);
-    m_more->addSeparator();
-    m_more->addAction(m_showAdvanced ? tr("Hide Advanced") : tr("Advanced\u2026"), this,
-                      &ControlCard::toggleAdvanced);
-    m_more->addAction(tr("Edit as JSON\u2026"), this, &ControlCard::showJSON);
-    m_more->addSeparator();
-    m_more->addAction(tr("Remove Action"), this, [model, rowID] { model->removeItem(rowID); });
-}
-
 void ControlCard::showRename()
 {
     if (!m_inputs.editable || m_renamePopover)
         return;
-    build();
     auto *content = new RenamePopover(control().title, control().icon.value_or(QString()));
     connect(content, &RenamePopover::titleEdited, this, [this](const QString &title) {
         Control changed = control();
@@ -527,8 +316,7 @@ void ControlCard::showRename()
 
 void ControlCard::toggleAdvanced()
 {
-    build();
-    m_showAdvanced = !m_showAdvanced;
+    const bool show = !m_advanced || m_advanced->isHidden();
     if (!m_advanced) {
         // Made on first use: most cards never open it, and a large deck shows many cards.
         m_advanced = new AdvancedSection(this);
@@ -538,22 +326,22 @@ void ControlCard::toggleAdvanced()
         connect(m_advanced, &AdvancedSection::editAsJSON, this, &ControlCard::showJSON);
         shareFill();
     }
-    if (m_showAdvanced)
+    if (show)
         m_advanced->showControl(control());
-    m_advanced->setVisible(m_showAdvanced);
+    m_advanced->setVisible(show);
 }
 
 void ControlCard::showJSON()
 {
     if (m_jsonSheet)
         return;
-    m_jsonSheet = ControlJSONSheet::open(m_model, m_rowID, control(), window());
+    m_jsonSheet = ControlJSONSheet::open(m_model, rowID(), control(), window());
 }
 
 QColor ControlCard::fill() const
 {
     const QPalette &pal = palette();
-    return hasProblemLook()
+    return !m_inputs.problems.isEmpty()
                ? ReadablePalette::withAlpha(statusFill(StatusTone::orange, pal), problemFillAlpha)
                : pal.color(QPalette::Base);
 }
@@ -587,7 +375,7 @@ void ControlCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
-    const bool problem = hasProblemLook();
+    const bool problem = !m_inputs.problems.isEmpty();
     const QColor orange = statusColor(StatusTone::orange, pal);
     const QColor fill = this->fill();
     const QColor border =
@@ -603,7 +391,7 @@ void ControlCard::paintEvent(QPaintEvent *)
 
 void ControlCard::edit(const Control &changed)
 {
-    m_model.setControl(m_rowID, changed);
+    m_model.setControl(rowID(), changed);
 }
 
 void ControlCard::tryIt(ActionTry::Part part)
@@ -616,7 +404,6 @@ void ControlCard::showTryResult()
     const std::optional<ClientTestOutcome> &outcome = m_tries->result();
     if (!outcome)
         return;
-    build();
     if (!m_result) {
         m_result = new TestResultLabel(*outcome, this);
         m_column->insertWidget(m_column->indexOf(m_problems) + 1, m_result);

@@ -263,8 +263,8 @@ QWidget *fullStopAtEdge(GallerySession &session)
     parts.client->connectTo(session.text().shownHostName(), Deck{QStringLiteral("Studio"), {lamp}});
     parts.model->appear();
     const EditableControl row = parts.model->items().value(0);
-    auto card = std::make_unique<ControlCard>(*parts.model, *parts.live, row.id);
-    card->setInputs(ControlCard::Inputs{row, {}, true, false, false});
+    auto card = std::make_unique<ControlCard>(*parts.model, *parts.live,
+                                              ControlCard::Inputs{row, {}, true, false, false});
     // Laid out on one line first, to find where the last chip ends.
     constexpr int oneLineWidth = 1600;
     card->setAttribute(Qt::WA_DontShowOnScreen);

@@ -10,6 +10,7 @@
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelEditorViews/AddActionSheet.h"
 #include "QuorvelEditorViews/AdvancedSection.h"
+#include "QuorvelEditorViews/CardList.h"
 #include "QuorvelEditorViews/Chip.h"
 #include "QuorvelEditorViews/ControlCard.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
@@ -88,8 +89,11 @@ std::function<QWidget *(GallerySession &, QWidget *)> chipPopover(const char *co
 {
     return [content](GallerySession &session, QWidget *shown) -> QWidget * {
         DeckEditorView *view = activeEditor(session, shown);
-        for (ControlCard *card : view ? view->cards() : QList<ControlCard *>()) {
-            for (Chip *chip : card->chips()) {
+        const QList<EditableControl> rows = view ? view->model().items() : QList<EditableControl>();
+        for (const EditableControl &row : rows) {
+            // Cards are made near the view: each is brought into it in turn.
+            ControlCard *card = view->cardList()->reveal(row.id);
+            for (Chip *chip : card ? card->chips() : QList<Chip *>()) {
                 if (!chip->hasContent() || !chip->isEditable())
                     continue;
                 chip->click();

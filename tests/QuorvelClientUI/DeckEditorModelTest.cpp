@@ -42,6 +42,15 @@ struct Editor {
         control.id = id;
         model.setControl(row(index).id, control);
     }
+    // Asks for everything the editor's views show, as they do at each change: what the model
+    // keeps of it must follow every later change.
+    void askEverything() const
+    {
+        model.unsavedChangeCount();
+        model.workingCopy().removedCount();
+        model.problemCount();
+        model.canSave();
+    }
     QStringList rowActionIDs() const
     {
         QStringList ids;
@@ -99,6 +108,40 @@ const QHash<QString, Edit> &edits()
              e.model.moveItem(e.row(2).id, +1);
          }},
         {"unknown row", [](Editor &e) { e.model.removeItem(QUuid::createUuid()); }},
+        {"an id shared",
+         [](Editor &e) {
+             e.changeID(1, "lamp");
+             e.askEverything();
+         }},
+        {"an id shared no more",
+         [](Editor &e) {
+             e.changeID(1, "lamp");
+             e.askEverything();
+             e.changeID(1, "fan_2");
+         }},
+        {"saved, then edited",
+         [](Editor &e) {
+             e.retitle(0, "Desk Lamp");
+             e.model.save();
+             e.askEverything();
+             e.client.answerUpdate({});
+             e.askEverything();
+             e.retitle(1, "Ceiling Fan");
+         }},
+        {"kept mine",
+         [](Editor &e) {
+             e.retitle(0, "Desk Lamp");
+             e.askEverything();
+             e.client.setDeck(withTitle(threeActions(), 1, "Ceiling Fan"));
+             e.askEverything();
+             e.model.keepMine();
+         }},
+        {"the host took the draft",
+         [](Editor &e) {
+             e.retitle(0, "Desk Lamp");
+             e.askEverything();
+             e.client.setDeck(e.model.draftDeck());
+         }},
         {"same title, other Unicode form",
          [](Editor &e) {
              e.model.loadDeck(withTitle(threeActions(), 0, QStringLiteral("Caf\u00E9")));
@@ -167,6 +210,13 @@ private slots:
         QTest::newRow("order changed back") << "move down and back" << 0 << 0 << 0 << false;
         QTest::newRow("moves past either end") << "move past the ends" << 0 << 0 << 0 << false;
         QTest::newRow("a row that is gone") << "unknown row" << 0 << 0 << 0 << false;
+        QTest::newRow("an id another row has") << "an id shared" << 1 << 0 << 2 << false;
+        QTest::newRow("an id shared no more") << "an id shared no more" << 1 << 0 << 0 << true;
+        QTest::newRow("saved, then edited") << "saved, then edited" << 1 << 0 << 0 << true;
+        // The lamp, and the fan that a save would turn back.
+        QTest::newRow("kept mine over the host's") << "kept mine" << 2 << 0 << 0 << true;
+        QTest::newRow("the host holds the draft") << "the host took the draft" << 0 << 0 << 0
+                                                  << false;
         // Saved as typed, so it is a change, though the deck rules take it for the same title.
         QTest::newRow("title in another Unicode form")
             << "same title, other Unicode form" << 1 << 0 << 0 << true;
@@ -178,12 +228,17 @@ private slots:
         QFETCH(int, removed);
         QFETCH(int, problems);
         QFETCH(bool, canSave);
-        Editor editor;
-        edits().value(edit)(editor);
-        QCOMPARE(editor.model.unsavedChangeCount(), unsaved);
-        QCOMPARE(editor.model.workingCopy().removedCount(), removed);
-        QCOMPARE(editor.model.problemCount(), problems);
-        QCOMPARE(editor.model.canSave(), canSave);
+        // The same whether the counts were worked out before the edit (and kept) or not.
+        for (const bool askedBefore : {false, true}) {
+            Editor editor;
+            if (askedBefore)
+                editor.askEverything();
+            edits().value(edit)(editor);
+            QCOMPARE(editor.model.unsavedChangeCount(), unsaved);
+            QCOMPARE(editor.model.workingCopy().removedCount(), removed);
+            QCOMPARE(editor.model.problemCount(), problems);
+            QCOMPARE(editor.model.canSave(), canSave);
+        }
     }
 
     void saveNeedsEveryCondition_data()

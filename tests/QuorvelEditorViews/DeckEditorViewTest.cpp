@@ -15,6 +15,7 @@
 #include "QuorvelEditorViews/DeckEditorView.h"
 #include "QuorvelEditorViews/DeckTitleButton.h"
 #include "QuorvelEditorViews/EditorScreenText.h"
+#include "QuorvelEditorViews/EditorBanners.h"
 #include "QuorvelEditorViews/FixedLiveStates.h"
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/TestResultLabel.h"
@@ -62,7 +63,8 @@ struct Editor {
     {
         client.connectTo(QStringLiteral("Studio"), deck, editingAllowed);
     }
-    ControlCard *card(int index) const { return view.cards().at(index); }
+    // The card of the row at index, when it is made.
+    ControlCard *card(int index) const { return view.card(rowID(index)); }
     QUuid rowID(int index) const { return model.items().at(index).id; }
     // Deletes what was dropped, as the event loop would.
     static void settle()
@@ -139,8 +141,8 @@ private slots:
         QCOMPARE(editor.view.subtitleText(), subtitle);
         QCOMPARE(editor.view.addButton()->isEnabled(), editable);
         QCOMPARE(editor.view.titleButton()->toolTip().isEmpty(), !editable);
-        QCOMPARE(editor.view.editingOffBanner()->isVisible(), editingOffBanner);
-        QCOMPARE(editor.view.notConnectedBanner()->isVisible(), notConnectedBanner);
+        QCOMPARE(editor.view.banners()->editingOff()->isVisible(), editingOffBanner);
+        QCOMPARE(editor.view.banners()->notConnected()->isVisible(), notConnectedBanner);
         QMenu *more = editor.view.moreMenu();
         QCOMPARE(menuAction(more, QStringLiteral("Rename\u2026"))->isEnabled(), editable);
         QCOMPARE(menuAction(more, jsonItem)->isEnabled(), editable);
@@ -355,7 +357,7 @@ private slots:
         theirs.controls.front().title = QStringLiteral("Reading Lamp");
         editor.client.setDeck(theirs);
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
-        Banner *banner = editor.view.hostChangedBanner();
+        Banner *banner = editor.view.banners()->hostChanged();
         QVERIFY(banner->isVisible());
         auto *scroll = editor.view.findChild<QScrollArea *>();
         QScrollBar *bar = scroll->verticalScrollBar();
@@ -365,25 +367,41 @@ private slots:
         QCOMPARE(banner->visibleRegion().boundingRect(), banner->rect());
     }
 
-    // The cards beyond the first screen are built later; one scrolled into sight is built at
-    // once, so the frame that shows it shows its controls.
-    void aCardScrolledIntoSightIsBuilt()
+    // Cards are made only near the view: one scrolled into sight is made at once, so the frame
+    // that shows it shows its controls, and those scrolled far past are dropped, so what the
+    // editor holds follows what it shows, not the deck's size.
+    void cardsAreMadeNearTheView()
     {
         Editor editor;
         editor.view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
         constexpr int count = 200;
         editor.connect(true, manyActions(count));
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
-        ControlCard *last = editor.card(count - 1);
-        QVERIFY(editor.card(0)->isBuilt());
-        QVERIFY(!last->isBuilt());
+        QVERIFY(editor.card(0));
+        QVERIFY(editor.card(3));
+        QVERIFY(!editor.card(count / 2));
+        const qsizetype firstMade = editor.view.cards().size();
+        QVERIFY2(firstMade < 20, qPrintable(QString::number(firstMade)));
         QScrollBar *bar = editor.view.findChild<QScrollArea *>()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const auto inSight = [&editor](const ControlCard *card) {
+            return card && card->isVisible() && !card->visibleRegion().isEmpty();
+        };
+        const QList<ControlCard *> middle = editor.view.cards();
+        QVERIFY(std::any_of(middle.cbegin(), middle.cend(), [&](const ControlCard *card) {
+            return inSight(card) && card->badgeButton()->isVisible();
+        }));
+        QVERIFY(!editor.card(3));
         bar->setValue(bar->maximum());
-        QVERIFY(last->isBuilt());
+        ControlCard *last = editor.card(count - 1);
+        QVERIFY(inSight(last));
         QVERIFY(last->badgeButton()->isVisible());
-        // The rest are built while the editor waits.
-        QTRY_VERIFY(editor.card(count / 2)->isBuilt());
+        // The first card is kept for Tab from the header; the rest of the first screen went.
+        QVERIFY(editor.card(0));
+        QVERIFY(!editor.card(3));
+        QVERIFY2(editor.view.cards().size() <= firstMade + 2,
+                 qPrintable(QString::number(editor.view.cards().size())));
     }
 
     // After Add Action the new card, last of a long deck, is scrolled into view and its first
@@ -403,8 +421,9 @@ private slots:
         sheet->flow().somethingElse();
         sheet->flow().review().setName(QStringLiteral("Shell"));
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
-        QTRY_COMPARE(editor.view.cards().size(), 21);
-        ControlCard *added = editor.view.cards().last();
+        QTRY_COMPARE(editor.model.items().size(), 21);
+        QTRY_VERIFY(editor.card(20));
+        ControlCard *added = editor.card(20);
         // The sheet went: the editor holds the keys for the new card's first stop, which the
         // desktop gives them to when it activates the editor again (before, "Add Action").
         QTRY_VERIFY(added->isAncestorOf(editor.view.focusWidget()));
@@ -462,7 +481,7 @@ private slots:
         reading.detail = value;
         editor.live.setState(reading);
         ControlCard *card = editor.card(2);
-        QTRY_VERIFY(card->isBuilt() && card->isVisible());
+        QTRY_VERIFY(card->isVisible());
         QCoreApplication::processEvents();
         auto *titleLabel = card->findChild<ElidedLabel *>(QStringLiteral("title"));
         auto *state = card->findChild<QLabel *>(QStringLiteral("state"));
@@ -514,8 +533,9 @@ private slots:
         } else {
             QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
         }
-        QTRY_COMPARE(editor.view.cards().size(), 21);
-        ControlCard *added = editor.view.cards().last();
+        QTRY_COMPARE(editor.model.items().size(), 21);
+        QTRY_VERIFY(editor.card(20));
+        ControlCard *added = editor.card(20);
         QTRY_VERIFY(added->isAncestorOf(editor.view.focusWidget()));
         // The desktop activates the editor again once the sheet has gone.
         QTRY_VERIFY(!presenter->sheet());
@@ -535,11 +555,11 @@ private slots:
         lamp.title = QStringLiteral("Desk Lamp");
         editor.model.setControl(editor.rowID(0), lamp);
         editor.client.setDeck(withTitle(threeActions(), 0, QStringLiteral("Reading Lamp")));
-        QVERIFY(editor.view.hostChangedBanner()->isVisible());
+        QVERIFY(editor.view.banners()->hostChanged()->isVisible());
         QVERIFY(editor.view.discardButton()->isEnabled());
         QTest::mouseClick(editor.view.discardButton(), Qt::LeftButton);
         QCOMPARE(editor.card(0)->titleText(), QStringLiteral("Reading Lamp"));
-        QVERIFY(!editor.view.hostChangedBanner()->isVisible());
+        QVERIFY(!editor.view.banners()->hostChanged()->isVisible());
         QCOMPARE(editor.view.footerText(), QStringLiteral("Everything is saved on Studio"));
         QVERIFY(!editor.view.discardButton()->isEnabled());
     }

@@ -558,8 +558,7 @@ private slots:
         QFETCH(int, offset);
         LooksEditor editor;
         const EditableControl row = editor.model.items().at(0);
-        ControlCard card(editor.model, editor.live, row.id);
-        card.setInputs(ControlCard::Inputs{row, {}, true, false, false});
+        ControlCard card(editor.model, editor.live, ControlCard::Inputs{row, {}, true, false, false});
         card.resize(card.width(), card.sizeHint().height() * 2);
         card.show();
         QVERIFY(QTest::qWaitForWindowExposed(&card));

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -178,40 +180,71 @@ private slots:
         QCOMPARE(walked(editor.view, order, key), described(order));
     }
 
-    void tabReachesCardsBuiltLater_data()
+    void tabGoesOnPastTheCardsMade_data()
     {
         QTest::addColumn<Qt::Key>("key");
-        QTest::newRow("tab") << Qt::Key_Tab;
-        QTest::newRow("shift+tab") << Qt::Key_Backtab;
+        QTest::addColumn<bool>("scrolledAway");
+        QTest::newRow("tab") << Qt::Key_Tab << false;
+        QTest::newRow("shift+tab") << Qt::Key_Backtab << false;
+        QTest::newRow("tab, the view scrolled away") << Qt::Key_Tab << true;
+        QTest::newRow("shift+tab, the view scrolled away") << Qt::Key_Backtab << true;
     }
 
-    // The cards out of sight are built while the editor waits or when the keys reach them: Tab
-    // goes into such a card at its first stop and Shift+Tab at its last, and on through it to
-    // the next one, as through any card.
-    void tabReachesCardsBuiltLater()
+    // Only the cards near the view are made. Tab from the first card's last stop (Shift+Tab
+    // from the last card's first) goes on through the cards one after the other, each card made
+    // by the time the keys reach it, never skipping one; also when the view was scrolled far
+    // from the card holding the keys, which stays as it is, focused.
+    void tabGoesOnPastTheCardsMade()
     {
         QFETCH(Qt::Key, key);
+        QFETCH(bool, scrolledAway);
         constexpr int count = 200;
+        constexpr int walked = 30;
         TabOrderEditor editor(mixedActions(count));
         QApplication::setActiveWindow(&editor.view);
         QVERIFY(QTest::qWaitForWindowActive(&editor.view));
-        const QList<ControlCard *> cards = editor.view.cards();
-        QCOMPARE(cards.size(), count);
         const bool forward = key == Qt::Key_Tab;
-        ControlCard *first = forward ? cards.at(count - 2) : cards.at(count - 1);
-        ControlCard *next = forward ? cards.at(count - 1) : cards.at(count - 2);
-        QVERIFY(!first->isBuilt());
-        QVERIFY(!next->isBuilt());
-        first->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        QVERIFY(first->isBuilt());
-        const auto arrival = [forward](ControlCard *card) {
-            return forward ? static_cast<QWidget *>(card->badgeButton()) : card->moreButton();
+        const auto indexOf = [&editor](const QWidget *widget) -> int {
+            for (; widget; widget = widget->parentWidget()) {
+                if (const auto *card = qobject_cast<const ControlCard *>(widget)) {
+                    const QList<EditableControl> &rows = editor.model.items();
+                    for (int index = 0; index < rows.size(); ++index) {
+                        if (rows.at(index).id == card->rowID())
+                            return index;
+                    }
+                }
+            }
+            return -1;
         };
-        QCOMPARE(QApplication::focusWidget(), arrival(first));
-        for (int stops = 0; stops < 20 && first->isAncestorOf(QApplication::focusWidget()); ++stops)
+        int expected = forward ? 0 : count - 1;
+        ControlCard *start = editor.view.card(editor.rowID(expected));
+        QVERIFY(start);
+        // On the stop the next key leaves the card from.
+        if (forward)
+            start->moreButton()->setFocus(Qt::TabFocusReason);
+        else
+            start->badgeButton()->setFocus(Qt::BacktabFocusReason);
+        QCoreApplication::processEvents();
+        if (scrolledAway) {
+            QScrollBar *bar = editor.view.findChild<QScrollArea *>()->verticalScrollBar();
+            bar->setValue(forward ? bar->maximum() : 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(indexOf(QApplication::focusWidget()), expected);
+            QCOMPARE(editor.view.card(editor.rowID(expected)), start);
+        }
+        const int last = forward ? walked : count - 1 - walked;
+        for (int stops = 0; stops < walked * 12 && expected != last; ++stops) {
             QTest::keyClick(QApplication::focusWidget(), key);
-        QVERIFY(next->isBuilt());
-        QCOMPARE(QApplication::focusWidget(), arrival(next));
+            const int now = indexOf(QApplication::focusWidget());
+            if (now != expected) {
+                QCOMPARE(now, forward ? expected + 1 : expected - 1);
+                expected = now;
+            }
+        }
+        QCOMPARE(expected, last);
+        // What the keys passed is not all kept: the cards made stay those near the view.
+        QVERIFY2(editor.view.cards().size() < walked,
+                 qPrintable(QString::number(editor.view.cards().size())));
     }
 
     // An empty deck suggests actions from what the host has: Tab reaches each suggestion's Add

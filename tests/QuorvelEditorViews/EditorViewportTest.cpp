@@ -11,7 +11,7 @@
 #include "WidgetTestMain.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -26,8 +26,26 @@ namespace {
 
 constexpr int deckSize = 90;
 
+// Many actions of every kind, some with a command long enough to take a second line or a third:
+// cards whose heights differ from those of their kind made before them.
+Deck unevenActions()
+{
+    Deck deck = mixedActions(deckSize);
+    for (size_t index = 3; index < deck.controls.size(); index += 7) {
+        Control &control = deck.controls[index];
+        Action longer;
+        longer.target = QStringLiteral("notify-send 'a command long enough to wrap' ")
+                            .repeated(int(index % 3) + 1);
+        if (control.type == ControlType::toggle)
+            control.onAction = longer;
+        else if (control.type == ControlType::button)
+            control.action = longer;
+    }
+    return deck;
+}
+
 struct ViewportEditor {
-    explicit ViewportEditor(const Deck &deck = mixedActions(deckSize))
+    explicit ViewportEditor(const Deck &deck = unevenActions())
         : model(client), view(model, live)
     {
         view.resize(DeckEditorView::minimumWidth, DeckEditorView::minimumHeight);
@@ -36,11 +54,13 @@ struct ViewportEditor {
     }
     QScrollArea *scroll() const { return view.findChild<QScrollArea *>(); }
     QScrollBar *bar() const { return scroll()->verticalScrollBar(); }
-    bool allBuilt() const
+    // Lets the view take what waits: layouts, cards made, the Tab rule's turn.
+    static void settle()
     {
-        const QList<ControlCard *> cards = view.cards();
-        return std::all_of(cards.cbegin(), cards.cend(),
-                           [](const ControlCard *card) { return card->isBuilt(); });
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
     // Where a widget is seen in the scrolled view.
     QRect seen(const QWidget *widget) const
@@ -92,8 +112,8 @@ private:
 
 } // namespace
 
-// Where the user scrolls or tabs to in a large deck's editor right after it opens, the view stays,
-// frame after frame, while the cards out of sight are built and change their heights.
+// Where the user scrolls or tabs to in a large deck's editor, the view stays, frame after frame,
+// while the cards coming near the view are made and take heights of their own.
 class EditorViewportTest : public QObject {
     Q_OBJECT
 
@@ -114,17 +134,9 @@ private slots:
         ViewportEditor editor;
         QApplication::setActiveWindow(&editor.view);
         QVERIFY(QTest::qWaitForWindowActive(&editor.view));
-        QVERIFY(!editor.allBuilt());
         QScrollBar *bar = editor.bar();
-        ControlCard *last = editor.view.cards().last();
-        if (aim == QLatin1String("end")) {
-            bar->setValue(bar->maximum());
-        } else if (aim == QLatin1String("middle")) {
-            bar->setValue(bar->maximum() / 2);
-        } else {
-            QTest::keyClick(&editor.view, Qt::Key_Backtab);
-            QCOMPARE(QApplication::focusWidget(), last->moreButton());
-        }
+        ControlCard *last = editor.view.card(editor.model.items().last().id);
+        QVERIFY(last);
         // The first frame after the aim shows where the user went.
         std::optional<std::pair<ControlCard *, int>> shown;
         QStringList moves;
@@ -146,13 +158,74 @@ private slots:
                                  .arg(now.second));
             shown = now;
         });
-        QDeadlineTimer deadline(60000);
-        while (!editor.allBuilt() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QVERIFY(editor.allBuilt());
-        QTRY_VERIFY(watch.frames() > 1);
-        QCoreApplication::processEvents();
+        if (aim == QLatin1String("end")) {
+            bar->setValue(bar->maximum());
+        } else if (aim == QLatin1String("middle")) {
+            bar->setValue(bar->maximum() / 2);
+        } else {
+            QTest::keyClick(&editor.view, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), last->moreButton());
+        }
+        shown.reset();
+        QTRY_VERIFY(watch.frames() > 0);
+        ViewportEditor::settle();
         QCOMPARE(moves.join(u'\n'), QString());
+    }
+
+    // Scrolling up from the middle, a line at a time, comes onto cards not made yet, each taking
+    // a height of its own: the card the user looked at moves by the line scrolled, no more.
+    void scrollingUpMovesByWhatWasScrolled()
+    {
+        ViewportEditor editor;
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        QScrollBar *bar = editor.bar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        ViewportEditor::settle();
+        constexpr int line = 40;
+        QStringList moves;
+        for (int step = 0; step < 30 && bar->value() > line; ++step) {
+            const auto [card, top] = editor.firstSeen();
+            QVERIFY(card);
+            const QPointer<ControlCard> watched(card);
+            bar->setValue(bar->value() - line);
+            ViewportEditor::settle();
+            QVERIFY(watched);
+            const int now = editor.seen(watched).top();
+            if (now != top + line)
+                moves.append(QStringLiteral("%1: %2 to %3")
+                                 .arg(watched->titleText())
+                                 .arg(top)
+                                 .arg(now));
+        }
+        QCOMPARE(moves.join(u'\n'), QString());
+    }
+
+    // The thumb dragged to the middle goes where the pointer takes it while the cards there are
+    // made; let go, the view stays where it was left when a card then changes size, wherever
+    // those made meanwhile took other heights than their places had.
+    void theViewStaysWhereTheThumbWasLeft()
+    {
+        ViewportEditor editor;
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
+        QScrollBar *bar = editor.bar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setSliderDown(true);
+        for (int step = 1; step <= 4; ++step) {
+            bar->setValue(bar->maximum() * step / 8);
+            ViewportEditor::settle();
+        }
+        bar->setSliderDown(false);
+        ViewportEditor::settle();
+        const auto [card, top] = editor.firstSeen();
+        QVERIFY(card);
+        const QList<ControlCard *> cards = editor.view.cards();
+        ControlCard *below = cards.value(cards.indexOf(card) + 1);
+        QVERIFY(below);
+        below->toggleAdvanced();
+        ViewportEditor::settle();
+        QCOMPARE(editor.firstSeen().first, card);
+        QCOMPARE(editor.seen(card).top(), top);
     }
 
     // At the window's smallest, with a title longer than a card and a readout showing a long
@@ -169,7 +242,8 @@ private slots:
                                           QDateTime::currentDateTimeUtc()});
         QVERIFY(QTest::qWaitForWindowExposed(&editor.view));
         QScrollArea *scroll = editor.scroll();
-        QTRY_COMPARE(editor.view.cards().at(2)->stateText().isEmpty(), false);
+        QTRY_COMPARE(editor.view.card(editor.model.items().at(2).id)->stateText().isEmpty(),
+                     false);
         QCoreApplication::processEvents();
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
         const QRect seen = scroll->viewport()->rect();
@@ -178,7 +252,9 @@ private slots:
                 QVERIFY2(seen.contains(editor.seen(button)), qPrintable(card->titleText()));
         }
         const auto shownTitle = [&editor](int index) {
-            return editor.view.cards().at(index)->findChild<ElidedLabel *>("title")->shownText();
+            return editor.view.card(editor.model.items().at(index).id)
+                ->findChild<ElidedLabel *>("title")
+                ->shownText();
         };
         QVERIFY(shownTitle(0).endsWith(u'\u2026'));
         QVERIFY(shownTitle(0).size() > 10);

@@ -3,6 +3,7 @@
 #include "QuorvelEditorViews/Banner.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
 #include "QuorvelEditorViews/DeckEditorWindow.h"
+#include "QuorvelEditorViews/EditorBanners.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 #include "QuorvelSetup/OnboardingWindow.h"
 #include "QuorvelSetup/RemoteStepPage.h"
@@ -128,25 +129,25 @@ void SetupKeyringPromptTest::thisComputersEditorSaysTheKeyringRefused()
     // nothing of the host's actions, which it hasn't seen yet.
     const QString waiting = QStringLiteral("Not connected to ") + host->hostName() +
                             QStringLiteral(". ") + PairingCodes::keyringWaitText;
-    QCOMPARE(view->notConnectedText(), waiting);
+    QCOMPARE(view->banners()->notConnectedText(), waiting);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
-    QCOMPARE(view->notConnectedText(), waiting);
+    QCOMPARE(view->banners()->notConnectedText(), waiting);
     QVERIFY(!view->isShowingEmptyDeck());
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Keychain save failed in local"));
     m_keyring.answer(true);
     QTRY_COMPARE_WITH_TIMEOUT(model.session().status().reason(),
                               std::optional(PairingCodes::keyringRefusedText), answerLimitMs);
-    QCOMPARE(view->notConnectedText(), QStringLiteral("Not connected to ") + host->hostName() +
+    QCOMPARE(view->banners()->notConnectedText(), QStringLiteral("Not connected to ") + host->hostName() +
                                            QStringLiteral(". ") + PairingCodes::keyringRefusedText);
-    QVERIFY(view->retryButton()->isVisible());
+    QVERIFY(view->banners()->retryButton()->isVisible());
 
     // The refusal goes as the new wait starts.
-    view->retryButton()->click();
-    QCOMPARE(view->notConnectedText(), waiting);
+    view->banners()->retryButton()->click();
+    QCOMPARE(view->banners()->notConnectedText(), waiting);
     QTRY_VERIFY_WITH_TIMEOUT(m_keyring.asking(), answerLimitMs);
     m_keyring.answer(false);
     QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected(), answerLimitMs);
-    QVERIFY(view->notConnectedBanner()->isHidden());
+    QVERIFY(view->banners()->notConnected()->isHidden());
 }
 
 QUORVEL_WIDGET_TEST_MAIN(SetupKeyringPromptTest)

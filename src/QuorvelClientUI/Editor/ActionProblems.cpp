@@ -14,16 +14,29 @@ const QString placeholderDeckName = QStringLiteral("x");
 
 } // namespace
 
-QStringList actionProblems(const Control &control, const QStringList &rowIDs,
+QStringList ruleProblemsAlone(const Control &control)
+{
+    return DeckValidator::problems(Deck{placeholderDeckName, {control}});
+}
+
+QStringList actionProblems(const Control &control, const RowIDs &rowIDs,
                            const std::optional<HostCatalog> &catalog,
                            const std::optional<HostInfo> &hostInfo)
 {
-    const Deck alone{placeholderDeckName, {control}};
-    const QString label = u'"' + control.id + QStringLiteral("\": ");
+    return actionProblems(control, ruleProblemsAlone(control), rowIDs, catalog, hostInfo);
+}
+
+QStringList actionProblems(const Control &control, const QStringList &ruleProblems,
+                           const RowIDs &rowIDs, const std::optional<HostCatalog> &catalog,
+                           const std::optional<HostInfo> &hostInfo)
+{
     QStringList problems;
-    for (QString text : DeckValidator::problems(alone)) {
-        text.remove(label);
-        problems.append(friendlyProblem(text));
+    if (!ruleProblems.isEmpty()) {
+        const QString label = u'"' + control.id + QStringLiteral("\": ");
+        for (QString text : ruleProblems) {
+            text.remove(label);
+            problems.append(friendlyProblem(text));
+        }
     }
     if (isDuplicateID(control.id, rowIDs))
         problems.append(duplicateIDProblem);

@@ -1,9 +1,9 @@
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 
 #include "QuorvelClientUI/Editor/ActionProblems.h"
-#include "QuorvelCore/Model/DeckValidator.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvel {
 
@@ -46,8 +46,7 @@ QStringList DeckEditorModel::actionProblems(const Control &control) const
 
 QList<QStringList> DeckEditorModel::rowProblems() const
 {
-    return m_problems.rowProblems(m_copy.items(), m_copy.rowIDs(), m_client.catalog(),
-                                  m_client.hostInfo());
+    return m_problems.rowProblems(m_copy.items(), m_client.catalog(), m_client.hostInfo());
 }
 
 int DeckEditorModel::problemCount() const
@@ -65,7 +64,8 @@ bool DeckEditorModel::isFromOtherHost() const
 bool DeckEditorModel::canSave() const
 {
     return m_client.canEditDeck() && unsavedChangeCount() >= 1 && !m_save.saving &&
-           deckNameProblems().isEmpty() && DeckValidator::problems(draftDeck()).isEmpty() &&
+           deckNameProblems().isEmpty() &&
+           m_problems.draftKeepsTheRules(m_copy.deckName(), m_copy.items()) &&
            !m_hostChangedWhileEditing && !isFromOtherHost();
 }
 
@@ -73,8 +73,8 @@ void DeckEditorModel::appear()
 {
     if (!m_appeared) {
         m_appeared = true;
-        if (const std::optional<Deck> deck = m_client.deck())
-            loadDeck(*deck, m_client.hostKey());
+        if (std::optional<Deck> deck = m_client.deck())
+            loadDeck(std::move(*deck), m_client.hostKey());
     } else {
         hostDeckChanged(m_client.deck());
     }
@@ -86,6 +86,7 @@ void DeckEditorModel::setDeckName(const QString &name)
 {
     if (!m_copy.setDeckName(name))
         return;
+    m_problems.titleChanged();
     noteEdit();
     emit changed();
 }
@@ -94,6 +95,7 @@ void DeckEditorModel::setControl(const QUuid &rowID, const Control &control)
 {
     if (!m_copy.setControl(rowID, control))
         return;
+    m_problems.actionChanged(m_copy.items(), m_copy.indexOf(rowID));
     noteEdit();
     emit changed();
 }
@@ -103,9 +105,9 @@ void DeckEditorModel::loadDeck(const Deck &deck)
     loadDeck(deck, m_client.hostKey());
 }
 
-void DeckEditorModel::loadDeck(const Deck &deck, const std::optional<QString> &hostKey)
+void DeckEditorModel::loadDeck(Deck deck, const std::optional<QString> &hostKey)
 {
-    m_copy.load(deck, hostKey);
+    m_copy.load(std::move(deck), hostKey);
     m_hostChangedWhileEditing = false;
     m_save.message.reset();
     // A save that got no answer belongs to the rows just replaced.
@@ -170,6 +172,7 @@ void DeckEditorModel::noteEdit()
 
 void DeckEditorModel::notifyRows()
 {
+    m_problems.rowsChanged();
     emit rowsChanged();
     emit changed();
 }

@@ -140,7 +140,7 @@ signals:
 private:
     using SentDeck = DeckEditorWorkingCopy::SentDeck;
 
-    void loadDeck(const Deck &deck, const std::optional<QString> &hostKey);
+    void loadDeck(Deck deck, const std::optional<QString> &hostKey);
     void hostDeckChanged(const std::optional<Deck> &newDeck);
     void finishSave(const SentDeck &sent, const QStringList &problems);
     // The host took the sent deck: it is the baseline now, the banner goes, and so does a save

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvel {
 
@@ -36,22 +37,19 @@ DeckEditorWorkingCopy::sentDeck(const std::optional<QString> &hostKey) const
 
 int DeckEditorWorkingCopy::removedCount() const
 {
-    if (!m_baseline)
-        return 0;
-    QSet<QString> kept;
-    for (const EditableControl &row : m_items) {
-        if (row.original)
-            kept.insert(row.original->id);
-    }
-    return int(
-        std::count_if(m_baseline->controls.cbegin(), m_baseline->controls.cend(),
-                      [&kept](const Control &control) { return !kept.contains(control.id); }));
+    countLoaded();
+    return *m_removed;
 }
 
-int DeckEditorWorkingCopy::orderChangeCount() const
+void DeckEditorWorkingCopy::countLoaded() const
 {
-    if (!m_baseline)
-        return 0;
+    if (m_removed && m_orderChange)
+        return;
+    if (!m_baseline) {
+        m_removed = 0;
+        m_orderChange = 0;
+        return;
+    }
     QStringList rowOrder;
     QSet<QString> kept;
     for (const EditableControl &row : m_items) {
@@ -61,20 +59,32 @@ int DeckEditorWorkingCopy::orderChangeCount() const
         }
     }
     QStringList loadedOrder;
+    int removed = 0;
     for (const Control &control : m_baseline->controls) {
         if (kept.contains(control.id))
             loadedOrder.append(control.id);
+        else
+            ++removed;
     }
-    return rowOrder == loadedOrder ? 0 : 1;
+    m_removed = removed;
+    m_orderChange = rowOrder == loadedOrder ? 0 : 1;
+}
+
+void DeckEditorWorkingCopy::forgetCounts()
+{
+    m_changedRows.reset();
+    m_removed.reset();
+    m_orderChange.reset();
 }
 
 int DeckEditorWorkingCopy::unsavedChangeCount() const
 {
-    const int changedRows =
-        int(std::count_if(m_items.cbegin(), m_items.cend(),
-                          [](const EditableControl &row) { return row.isChanged(); }));
+    if (!m_changedRows)
+        m_changedRows = int(std::count_if(m_items.cbegin(), m_items.cend(),
+                                          [](const EditableControl &row) { return row.isChanged(); }));
+    countLoaded();
     const int renamed = m_baseline && m_baseline->deckName != m_deckName ? 1 : 0;
-    return changedRows + removedCount() + renamed + orderChangeCount();
+    return *m_changedRows + *m_removed + renamed + *m_orderChange;
 }
 
 QStringList DeckEditorWorkingCopy::rowIDs() const
@@ -105,12 +115,17 @@ bool DeckEditorWorkingCopy::setControl(const QUuid &rowID, const Control &contro
     // An edit into another Unicode form of the same text is still an edit: it is saved as typed.
     if (index < 0 || EditableControl::identical(m_items[index].control, control))
         return false;
+    // Only this row's part of the counts changes: its original stays as it was.
+    const bool wasChanged = m_items[index].isChanged();
     m_items[index].control = control;
+    if (m_changedRows)
+        *m_changedRows += (m_items[index].isChanged() ? 1 : 0) - (wasChanged ? 1 : 0);
     return true;
 }
 
 void DeckEditorWorkingCopy::append(const Control &control)
 {
+    forgetCounts();
     m_items.append(EditableControl::added(control));
 }
 
@@ -122,6 +137,7 @@ bool DeckEditorWorkingCopy::move(const QUuid &rowID, int offset)
     const qsizetype target = qsizetype(index) + offset;
     if (target < 0 || target >= m_items.size())
         return false;
+    forgetCounts();
     m_items.swapItemsAt(index, target);
     return true;
 }
@@ -139,12 +155,14 @@ bool DeckEditorWorkingCopy::duplicate(const QUuid &rowID)
     for (const EditableControl &row : std::as_const(m_items))
         taken.insert(row.control.id);
     copy.id = makeControlID(copy.title.isEmpty() ? oldID : copy.title, taken);
+    forgetCounts();
     m_items.insert(index + 1, EditableControl::added(copy));
     return true;
 }
 
 bool DeckEditorWorkingCopy::remove(const QUuid &rowID)
 {
+    forgetCounts();
     return m_items.removeIf([&rowID](const EditableControl &row) { return row.id == rowID; }) > 0;
 }
 
@@ -162,23 +180,27 @@ void DeckEditorWorkingCopy::replaceRows(const Deck &deck)
         rows.append(EditableControl{QUuid::createUuid(), control,
                                     found == loaded.cend() ? std::nullopt : std::optional(*found)});
     }
+    forgetCounts();
     m_deckName = deck.deckName;
     m_items = rows;
 }
 
-void DeckEditorWorkingCopy::load(const Deck &deck, const std::optional<QString> &hostKey)
+void DeckEditorWorkingCopy::load(Deck deck, const std::optional<QString> &hostKey)
 {
+    forgetCounts();
     m_deckName = deck.deckName;
     m_items.clear();
     m_items.reserve(qsizetype(deck.controls.size()));
     for (const Control &control : deck.controls)
         m_items.append(EditableControl::loaded(control));
-    m_baseline = deck;
+    // Taken, not copied: a deck of eleven thousand actions is megabytes.
+    m_baseline = std::move(deck);
     m_baselineHostKey = hostKey;
 }
 
 void DeckEditorWorkingCopy::rebaseKeepingRows(const Deck &deck)
 {
+    forgetCounts();
     m_baseline = deck;
     for (EditableControl &row : m_items) {
         if (!row.original)
@@ -204,10 +226,12 @@ void DeckEditorWorkingCopy::rebaseOnSent(const SentDeck &sent)
         if (found != sent.controlsByRow.cend())
             row.original = *found;
     }
+    forgetCounts();
 }
 
 void DeckEditorWorkingCopy::takeAsSaved(const Deck &deck, const std::optional<QString> &hostKey)
 {
+    forgetCounts();
     m_baseline = deck;
     m_baselineHostKey = hostKey;
     for (EditableControl &row : m_items)

@@ -42,6 +42,8 @@ public:
     int unsavedChangeCount() const;
     // The action id of every row, in row order.
     QStringList rowIDs() const;
+    // Where the row is; -1 for a row not here.
+    qsizetype indexOf(const QUuid &rowID) const { return rowIndex(rowID); }
     // The baseline came from another host than the one of that key.
     bool isFromOtherHost(const std::optional<QString> &hostKey) const;
 
@@ -60,7 +62,7 @@ public:
     void replaceRows(const Deck &deck);
 
     // Replaces everything with deck, the baseline of the host of that key.
-    void load(const Deck &deck, const std::optional<QString> &hostKey);
+    void load(Deck deck, const std::optional<QString> &hostKey);
     // Makes the deck the baseline and gives every row the action of the same id in it as
     // original.
     void rebaseKeepingRows(const Deck &deck);
@@ -71,12 +73,20 @@ public:
 
 private:
     int rowIndex(const QUuid &rowID) const;
-    int orderChangeCount() const;
+    // The loaded actions no row carries, and whether those carried are in another order (one
+    // change), worked out once until the rows, their originals or the baseline change.
+    void countLoaded() const;
+    void forgetCounts();
 
     QString m_deckName;
     QList<EditableControl> m_items;
     std::optional<Deck> m_baseline;
     std::optional<QString> m_baselineHostKey;
+    // The counts, kept from one change to the next: a large deck's editor asks for them at every
+    // key typed, and a key typed into one action changes only that row's part.
+    mutable std::optional<int> m_changedRows;
+    mutable std::optional<int> m_removed;
+    mutable std::optional<int> m_orderChange;
 };
 
 } // namespace Quorvel

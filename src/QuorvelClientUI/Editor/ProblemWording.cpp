@@ -1,7 +1,5 @@
 #include "QuorvelClientUI/Editor/ProblemWording.h"
 
-#include "QuorvelCore/Model/CanonicalText.h"
-
 #include <algorithm>
 #include <array>
 
@@ -57,10 +55,9 @@ QString friendlyProblem(const QString &text)
     return worded;
 }
 
-bool isDuplicateID(const QString &id, const QStringList &rowIDs)
+bool isDuplicateID(const QString &id, const RowIDs &rowIDs)
 {
-    const auto sameID = [&id](const QString &rowID) { return sameText(rowID, id); };
-    return std::count_if(rowIDs.cbegin(), rowIDs.cend(), sameID) > 1;
+    return rowIDs.count(id) > 1;
 }
 
 } // namespace Quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelClientUI/Editor/RowIDs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,6 @@ QString friendlyProblem(const QString &text);
 // Whether more than one of rowIDs (the ids of every row, this action's own included) names the
 // same action as id. Ids compare as the deck rules compare them, so two ids that differ only in
 // their Unicode normalisation are the same id; two empty ids are too.
-bool isDuplicateID(const QString &id, const QStringList &rowIDs);
+bool isDuplicateID(const QString &id, const RowIDs &rowIDs);
 
 } // namespace Quorvel

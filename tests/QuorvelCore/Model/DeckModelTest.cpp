@@ -1,4 +1,5 @@
 #include "ModelBuilders.h"
+#include "QuorvelCore/Model/CanonicalText.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/WireCodec.h"
@@ -179,6 +180,29 @@ private slots:
         b.title = QStringLiteral("other");
         QVERIFY(!(a == b));
         QVERIFY((Deck{precomposed, {}} == Deck{decomposed, {}}));
+    }
+
+    // Texts of characters below the combining marks are compared as they stand, without
+    // normalising: that holds only if each such text is its own canonical form, which this checks
+    // against Qt's normalisation for every character and every pair of them.
+    void textsBelowTheCombiningMarksAreTheirOwnCanonicalForm()
+    {
+        constexpr char16_t firstCombining = 0x300;
+        QStringList changed;
+        QString text(2, Qt::Uninitialized);
+        for (char16_t first = 0; first < firstCombining; ++first) {
+            text[0] = QChar(first);
+            for (char16_t second = 0; second < firstCombining; ++second) {
+                text[1] = QChar(second);
+                if (text.normalized(QString::NormalizationForm_C) != text)
+                    changed.append(QStringLiteral("U+%1 U+%2").arg(int(first), 4, 16).arg(
+                        int(second), 4, 16));
+            }
+        }
+        QCOMPARE(changed, QStringList());
+        QCOMPARE(canonicalText(decomposed), precomposed);
+        QVERIFY(sameText(decomposed, precomposed));
+        QVERIFY(!sameText(QStringLiteral("caf\u00e9"), QStringLiteral("cafe")));
     }
 
     void comparesOptionalFieldsAndNumbers()
