@@ -2,7 +2,6 @@
 #include "../QuorvelClientUI/EditorTestSupport.h"
 
 #include "ModelBuilders.h"
-#include "OptionalMetaTypes.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
 #include "QuorvelEditorViews/AddActionPresenter.h"
@@ -170,7 +169,7 @@ private slots:
     {
         Editor editor;
         editor.client.setStatus(ClientConnectionStatus::failed(QStringLiteral("Refused")));
-        QVERIFY(editor.view.notConnectedBanner()->isVisible());
+        QVERIFY(editor.view.banners()->notConnected()->isVisible());
         QVERIFY(editor.model.deckNameProblems().isEmpty());
         QCOMPARE(editor.view.footerText(), QString());
         QVERIFY(settleLayouts());

@@ -188,7 +188,8 @@ void HostMenuViewTest::codeFilesKeptAsideAreToldInTheBlock()
     QVERIFY(host);
     KeptAside::instance().clear();
     const auto forget = qScopeGuard([] { KeptAside::instance().clear(); });
-    PairingCodeView view(&host->coordinator());
+    const HostParts parts = host->coordinator().parts();
+    PairingCodeView view(parts.front, parts.pairingCode);
     QCOMPARE(view.keptAsideNotice(), QString());
 
     const QString token = HostTokenStore::tokenFilePath();
