@@ -76,8 +76,6 @@ enum class Act { chooseHost, forgetCode, typeCode, typeMalformedCode, showSurfac
 
 } // namespace
 
-Q_DECLARE_METATYPE(Act)
-
 // The remote's views built from its parts, without the model: what a user does reaches the
 // front with the host it was done to, and a view lacking parts follows those it has.
 class ViewsFromPartsTest : public QObject {

@@ -38,8 +38,6 @@ enum class HostAct { quit, newCode };
 
 } // namespace
 
-Q_DECLARE_METATYPE(HostAct)
-
 // The host's panel built from its parts, without the coordinator: what a user does reaches the
 // front, and the panel follows the parts it has and shows nothing of those it lacks.
 class HostViewsFromPartsTest : public QObject {

@@ -7,8 +7,6 @@
 using namespace Quorvel;
 using namespace Quorvel::OutsideTest;
 
-Q_DECLARE_METATYPE(std::optional<Quorvel::LinkSender>)
-
 namespace {
 
 struct Notice {
