@@ -1,5 +1,6 @@
 #include "Platform/Desktop/FileManager.h"
 #include "Platform/Desktop/StatusNotifierHost.h"
+#include "Platform/Memory/MallocArenas.h"
 #include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
 #include "Platform/Session/SessionBusPresence.h"
@@ -64,6 +65,7 @@ void registerBuildTree()
 
 int main(int argc, char *argv[])
 {
+    keepTwoMallocArenas();
     // Asking for the usage or the version needs no display and starts nothing.
     QStringList arguments;
     for (int index = 1; index < argc; ++index)

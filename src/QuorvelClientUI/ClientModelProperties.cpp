@@ -11,18 +11,22 @@ namespace Quorvel {
 
 // Observable setters.
 
+// Written only when the value changes: a host tells its name at every connection, and a hostile
+// one in every message, as often as it likes (each changed name then waits for the write of the
+// second it comes in).
+
 void ClientModel::setRememberedHostName(const std::optional<QString> &name)
 {
-    if (m_persistent)
-        writeSettingText(lastHostNameKey, name);
-    assignObserved(this, m_rememberedHostName, name, &ClientModel::rememberedHostNameChanged);
+    if (assignObserved(this, m_rememberedHostName, name, &ClientModel::rememberedHostNameChanged) &&
+        m_persistent)
+        m_nameWrite.changed();
 }
 
 void ClientModel::setPreferredHostKey(const std::optional<QString> &key)
 {
-    if (m_persistent)
+    if (assignObserved(this, m_preferredHostKey, key, &ClientModel::preferredHostKeyChanged) &&
+        m_persistent)
         writeSettingText(preferredHostKeySetting, key);
-    assignObserved(this, m_preferredHostKey, key, &ClientModel::preferredHostKeyChanged);
 }
 
 // Derived values.

@@ -1,6 +1,7 @@
 #include "QuorvelWidgets/ShownText.h"
 
 #include "Platform/Text/OutsideText.h"
+#include "Platform/Text/TextClip.h"
 
 #include <QChar>
 
@@ -87,7 +88,12 @@ QString withHiddenShown(const QString &text)
 
 QString oneLineShown(const QString &text)
 {
-    return withHiddenShown(oneLine(text));
+    // Only the start that a line can show is measured and drawn: a host may send a title of a
+    // megabyte, and a row measured and elided it whole at every layout and paint.
+    if (text.size() <= longestOneLine)
+        return clipWithEllipsis(withHiddenShown(oneLine(text)), longestOneLine);
+    return clipWithEllipsis(withHiddenShown(oneLine(clipWithEllipsis(text, longestOneLine))),
+                            longestOneLine);
 }
 
 QString jsonWithHiddenEscaped(const QString &json)

@@ -192,7 +192,7 @@ private slots:
         const QString path = dataFolder() + QStringLiteral("/remote-actions.json");
         QVERIFY(QDir().mkpath(dataFolder()));
         QVERIFY(writeFile(path, oldBytes));
-        ActionListFile file(m_model.get(), path, ActionListFile::defaultQuietTime,
+        ActionListFile file(m_model.get(), path, ActionListFile::defaultInterval,
                             {std::chrono::milliseconds(10), std::chrono::milliseconds(100)});
         std::optional<SmallDiskFiller> filler(std::in_place, 0);
         QVERIFY(filler->filled());
