@@ -30,6 +30,7 @@
 //        default the last 12, and only when it linked again or was not linked at the end).
 
 #include "BenchSupport.h"
+#include "FileWrites.h"
 #include "RawHost.h"
 #include "RemoteFloods.h"
 
@@ -48,16 +49,13 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSettings>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -198,68 +196,6 @@ public:
 private:
     QTemporaryDir m_home;
     QProcess m_process;
-};
-
-// Counts the files put in place in folders: every write of the program, and Qt's of the settings,
-// ends in renaming a new copy over the file.
-class WriteWatch {
-public:
-    explicit WriteWatch(const QStringList &folders)
-        : m_descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-          m_notifier(m_descriptor, QSocketNotifier::Read)
-    {
-        for (const QString &folder : folders)
-            inotify_add_watch(m_descriptor, QFile::encodeName(folder).constData(),
-                              IN_MOVED_TO);
-        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { read(); });
-    }
-    ~WriteWatch() { ::close(m_descriptor); }
-
-    void reset() { m_writes.clear(); }
-    int total() const
-    {
-        int sum = 0;
-        for (const auto &[name, count] : m_writes)
-            sum += count;
-        return sum;
-    }
-    // The busiest file's writes.
-    int most() const
-    {
-        int most = 0;
-        for (const auto &[name, count] : m_writes)
-            most = std::max(most, count);
-        return most;
-    }
-    QString summary() const
-    {
-        QStringList parts;
-        for (const auto &[name, count] : m_writes)
-            parts.append(QStringLiteral("%1 %2").arg(name).arg(count));
-        return parts.join(QStringLiteral(", "));
-    }
-
-private:
-    void read()
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t got = ::read(m_descriptor, buffer, sizeof buffer);
-            if (got <= 0)
-                return;
-            for (ssize_t at = 0; at < got;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                const QString name = event->len ? QFile::decodeName(event->name) : QString();
-                if (!name.isEmpty() && !name.startsWith(u'.'))
-                    ++m_writes[name];
-                at += ssize_t(sizeof(inotify_event)) + ssize_t(event->len);
-            }
-        }
-    }
-
-    int m_descriptor;
-    QSocketNotifier m_notifier;
-    std::map<QString, int> m_writes;
 };
 
 // One flood of the table: a row in a shape, or every row mixed.
@@ -508,7 +444,7 @@ std::variant<Figures, QString> measure(const QString &binary, const Flood &flood
         return QStringLiteral("the program did not pair with the host; its log ends:\n") +
                program.logTail();
     spinUntil([] { return false; }, settleTime);
-    WriteWatch writes({program.configFolder(), program.dataFolder()});
+    FileWrites writes({program.configFolder(), program.dataFolder()});
     Figures figures;
     const double quietBefore = residentMB(program.pid());
     {
@@ -520,6 +456,7 @@ std::variant<Figures, QString> measure(const QString &binary, const Flood &flood
     }
     figures.before = residentMB(program.pid());
     figures.quietGrowth = figures.before - quietBefore;
+    writes.take();
     figures.quietWrites = writes.total();
     figures.peak = figures.before;
     writes.reset();
@@ -589,6 +526,7 @@ std::variant<Figures, QString> measure(const QString &binary, const Flood &flood
     figures.probesOver = probe.over();
     figures.probesFailed = probe.failed();
     figures.links = host.links() - linksBefore;
+    writes.take();
     figures.writes = writes.total();
     figures.mostWritesOfAFile = writes.most();
     figures.written = writes.summary();

@@ -22,7 +22,7 @@ HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *c
           if (m_deckCache && m_deck)
               m_deckCache->store(*m_deck);
       }),
-      m_clientName(std::move(clientName)),
+      m_clientName(std::move(clientName)), m_answerLimit(timings.answerLimit),
       m_requests(*this, marks, timings, [this](const Message &message) {
           return m_connection && m_connection->send(message);
       })
@@ -87,6 +87,7 @@ void HostSession::open(const DiscoveredHost &host, const PairingToken &code)
     setStatus(ConnectionStatus::connecting(host));
     auto *connection =
         new HostConnection(m_finder.discovery(), host.endpoint, m_clientName, code, this);
+    connection->answerLimit = m_answerLimit;
     m_connection = connection;
     emit connectionChanged();
     const quint64 epoch = m_linkEpoch;

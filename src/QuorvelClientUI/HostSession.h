@@ -132,6 +132,8 @@ private:
     // a host may send a deck at the message limit many times a second.
     CoalescedWrite m_keepDeck;
     QString m_clientName;
+    // How long a linked host may take to answer a ping.
+    std::chrono::milliseconds m_answerLimit;
 
     ConnectionStatus m_status = ConnectionStatus::idle();
     std::optional<Deck> m_deck;
