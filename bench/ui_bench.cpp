@@ -31,16 +31,20 @@
 //     judged for contrast once, not on every paint);
 //  9. the Tab rule putting in order a part of three buttons that got its third, in windows of
 //     200, 2,000 and 10,000 widgets; goal: the cost of the part's own widgets, the same in every
-//     window (the largest at most twice the smallest).
+//     window (the largest at most twice the smallest);
+// 10. a check box (a switch) painted, unchecked and checked, beside the same box painted by the
+//     same style without the program's rules; goal: at most twice (the edge's colour is worked
+//     out once per palette, not on every paint).
 // The views are built with the program-wide rules installed as the program installs them.
 // Release build, offscreen platform; the model pairs through a private keyring, so the program
 // runs itself again under scripts/sandbox-dbus.sh.
 // Each figure is printed beside its floor and, when the ui_bench of the build to compare is named,
 // beside the same figure as that build measured it (it runs first, in the same sandbox).
-// Usage: ui_bench [runs] [all | menu | editor | scale | tab-chain] [ui_bench to compare]
-// (menu: the remote's figures alone, 1 to 3; editor: only the figures of the deck editor at its
-// sizes, which need no host and take at most 7 runs; scale: the editor's and the menu's figures
-// at every size; tab-chain: the Tab rule's figures alone)
+// Usage: ui_bench [runs] [all | menu | editor | scale | tab-chain | check-box]
+//        [ui_bench to compare]
+// (menu: the remote's figures alone, 1 to 3; check-box: the check box's figure alone; editor: only
+// the figures of the deck editor at its sizes, which need no host and take at most 7 runs; scale:
+// the editor's and the menu's figures at every size; tab-chain: the Tab rule's figures alone)
 
 #include "BenchSupport.h"
 #include "TestHost.h"
@@ -61,11 +65,13 @@
 #include "QuorvelGallerySupport/GalleryDecks.h"
 #include "QuorvelWidgets/DrawnSymbols.h"
 #include "QuorvelWidgets/PlainTextField.h"
+#include "QuorvelWidgets/ReadableIndicators.h"
 #include "QuorvelWidgets/SymbolIcons.h"
 #include "QuorvelWidgets/TabChain.h"
 #include "QuorvelWidgets/ViewRules.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -77,6 +83,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -110,6 +117,7 @@ constexpr double frameGoalMs = 16.0;
 constexpr double cardChangeGoalMs = 50.0;
 constexpr double pasteGoalTimes = 3.0;
 constexpr double iconPaintGoalTimes = 2.0;
+constexpr double checkBoxPaintGoalTimes = 2.0;
 constexpr qsizetype bigPasteBytes = 10 * LinkParameters::maxMessageSize;
 constexpr char insideVariable[] = "QUORVEL_UI_BENCH_INSIDE";
 
@@ -725,6 +733,56 @@ double iconDrawMicroseconds(const QIcon &icon, int side)
     return median(times) * microsecondsPerMillisecond;
 }
 
+// Microseconds for painting a check box whole (box and label) as its window paints it; the
+// median of many paints.
+double checkBoxPaintMicroseconds(QCheckBox &box)
+{
+    constexpr int paints = 400;
+    QImage canvas(box.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<qint64> times;
+    for (int paint = 0; paint < paints; ++paint) {
+        canvas.fill(Qt::transparent);
+        QElapsedTimer timer;
+        timer.start();
+        box.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+        times.push_back(timer.nsecsElapsed());
+    }
+    constexpr double microsecondsPerMillisecond = 1000.0;
+    return median(times) * microsecondsPerMillisecond;
+}
+
+// A switch painted through the program's styles, beside the same box painted by a fresh copy of
+// the style they are layers over, which no rule of the program reaches (the style beneath the
+// layers would not do: each layer makes itself the proxy its base draws the box's parts through).
+bool checkBoxFigures()
+{
+    const QStyle *innermost = QApplication::style();
+    bool ruled = false;
+    while (const auto *layer = qobject_cast<const QProxyStyle *>(innermost)) {
+        ruled = ruled || qobject_cast<const ReadableIndicators *>(layer);
+        innermost = layer->baseStyle();
+    }
+    const std::unique_ptr<QStyle> bare(QStyleFactory::create(innermost->name()));
+    if (!ruled || !bare)
+        return false;
+    std::printf("ui_bench: a check box painted, medians of 400 paints\n");
+    for (const bool checked : {false, true}) {
+        QCheckBox withRules(QStringLiteral("Keep this computer awake"));
+        QCheckBox plain(withRules.text());
+        plain.setStyle(bare.get());
+        for (QCheckBox *box : {&withRules, &plain}) {
+            box->setChecked(checked);
+            box->resize(box->sizeHint());
+        }
+        const double ruledUs = checkBoxPaintMicroseconds(withRules);
+        const double plainUs = checkBoxPaintMicroseconds(plain);
+        const std::string name = checked ? "a checked box painted" : "an unchecked box painted";
+        printFigure({name, ruledUs, "us", "the same style without the program's rules", plainUs,
+                     before(name.c_str()), "<= 2x", ruledUs <= checkBoxPaintGoalTimes * plainUs});
+    }
+    return true;
+}
+
 bool iconPickerFigures(int runs)
 {
     IconPicker readable(QStringLiteral("star"));
@@ -1008,6 +1066,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (mode == "tab-chain")
+        return 0;
+    if (!checkBoxFigures()) {
+        std::fprintf(stderr, "ui_bench: the program's styles have no rule for a check box\n");
+        return 1;
+    }
+    if (mode == "check-box")
         return 0;
 
     // The editor needs no link: its figures come first, away from the host's traffic.

@@ -3,7 +3,7 @@
 # checks that every target under src/ is in it and links exactly the modules it names; each module
 # sees only the headers of the modules it may use, and before it is compiled its includes are
 # checked against the map, so an include going up a layer fails the build with a message naming
-# it; LayeringTest checks the map as configured against every module's files.
+# it (IncludeCheckTest runs that check's cases).
 #
 # Each entry: "Module: the modules it uses directly".
 set(QUORVEL_LAYERS
@@ -27,6 +27,52 @@ set(QUORVEL_LAYERS
     "QuorvelGalleryPages: QuorvelGallerySupport QuorvelHostViews QuorvelClientViews QuorvelEditorViews QuorvelMark QuorvelWidgets QuorvelApp QuorvelSetup"
     "quorvel-gallery: QuorvelGalleryPages"
 )
+
+# The libraries from outside the project a module may link, each with how a file shows it uses
+# one: the start of the name of a header it includes in angle brackets. Configuring fails for a
+# module that links one of them while none of its files includes such a header (QuorvelCore linked
+# QCoro though only the host kit used it; the set-up windows linked Qt DBus and used none). Qt's
+# Core, Gui and Widgets are left out: each module uses Core, and Gui comes with Widgets.
+set(QUORVEL_OUTSIDE_LIBRARIES
+    "Qt6::DBus=QDBus|QtDBus/"
+    "Qt6::Network=QTcp|QSsl|QHost|QNetwork|QUdp|QLocal|QAbstractSocket|QtNetwork/"
+    "Qt6::WebSockets=QWebSocket|QtWebSockets/"
+    "Qt6::Test=QTest|QSignalSpy|QtTest/"
+    "QCoro6::Core=qcoro/"
+    "Qt6Keychain::Qt6Keychain=qt6keychain/"
+    "PkgConfig::AVAHI=avahi-"
+    "PkgConfig::GIO=gio/|glib"
+    "PkgConfig::XCB=xcb/"
+)
+
+# Fails for a library of QUORVEL_OUTSIDE_LIBRARIES that the target links while none of its files
+# includes one of its headers.
+function(quorvel_check_outside_links target links files)
+    set(includes)
+    foreach(file IN LISTS files)
+        file(STRINGS ${PROJECT_SOURCE_DIR}/${file} found REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+        list(APPEND includes ${found})
+    endforeach()
+    foreach(entry IN LISTS QUORVEL_OUTSIDE_LIBRARIES)
+        string(REGEX MATCH "^([^=]+)=(.*)$" matched "${entry}")
+        set(library ${CMAKE_MATCH_1})
+        set(starts ${CMAKE_MATCH_2})
+        if(NOT library IN_LIST links)
+            continue()
+        endif()
+        set(used FALSE)
+        foreach(line IN LISTS includes)
+            if(line MATCHES "<(${starts})")
+                set(used TRUE)
+                break()
+            endif()
+        endforeach()
+        if(NOT used)
+            message(FATAL_ERROR "${target} links ${library} while none of its files includes a "
+                                "header of it: link it where it is used")
+        endif()
+    endforeach()
+endfunction()
 
 # One entry of the map read: its module and the list of modules it uses directly.
 function(quorvel_layer_entry entry module uses)
@@ -66,32 +112,29 @@ endfunction()
 
 # Before a module is compiled, checks that its files include headers only of the modules it may
 # use, and says which include breaks the map where one does: the compiler alone would only say
-# the header was not found.
-function(quorvel_check_includes target allowed folders files)
+# the header was not found. The check (cmake/QuorvelCheckIncludes.cmake) reads the map configuring
+# wrote, so it runs again when the map or one of the module's files changes.
+function(quorvel_check_includes target map files)
     set(stamp ${PROJECT_BINARY_DIR}/layers/${target}.checked)
     set(absolute)
     foreach(file IN LISTS files)
         list(APPEND absolute ${PROJECT_SOURCE_DIR}/${file})
     endforeach()
-    # Lists reach the script with "|" between their items: a ";" would split the command.
-    string(REPLACE ";" "|" allowedText "${allowed}")
-    string(REPLACE ";" "|" foldersText "${folders}")
-    string(REPLACE ";" "|" filesText "${files}")
     add_custom_command(OUTPUT ${stamp}
-        COMMAND ${CMAKE_COMMAND} -DMODULE=${target} -DALLOWED=${allowedText}
-                -DFOLDERS=${foldersText} -DFILES=${filesText} -DPROJECT=${PROJECT_SOURCE_DIR}
+        COMMAND ${CMAKE_COMMAND} -DMODULE=${target} -DMAP=${map} -DPROJECT=${PROJECT_SOURCE_DIR}
                 -DSTAMP=${stamp}
                 -P ${PROJECT_SOURCE_DIR}/cmake/QuorvelCheckIncludes.cmake
-        DEPENDS ${absolute} ${PROJECT_SOURCE_DIR}/cmake/QuorvelCheckIncludes.cmake
+        DEPENDS ${absolute} ${map} ${PROJECT_SOURCE_DIR}/cmake/QuorvelCheckIncludes.cmake
         COMMENT "Checking the includes of ${target} against the module map"
         VERBATIM)
     add_custom_target(${target}-includes DEPENDS ${stamp})
     add_dependencies(${target} ${target}-includes)
 endfunction()
 
-# Checks the map against the build and writes, for LayeringTest, one line per module: its name,
-# the modules it may include (itself and all it uses, directly or not) and its source files, the
-# three fields separated by tabs and the items by spaces, paths relative to the project.
+# Checks the map against the build and writes, for the check of each module's includes, one line
+# per module: its name, the modules it may include (itself and all it uses, directly or not) and
+# its source files, the three fields separated by tabs and the items by spaces, paths relative to
+# the project. The file is written only when it changes, so the checks run again only then.
 function(quorvel_check_layers output)
     set(modules)
     foreach(entry IN LISTS QUORVEL_LAYERS)
@@ -105,12 +148,10 @@ function(quorvel_check_layers output)
     file(GLOB folders LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR}/src
          ${PROJECT_SOURCE_DIR}/src/*)
     set(built)
-    set(moduleFolders)
     foreach(folder IN LISTS folders)
         if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/src/${folder})
             continue()
         endif()
-        list(APPEND moduleFolders ${folder})
         quorvel_targets_below(${PROJECT_SOURCE_DIR}/src/${folder} found)
         foreach(target IN LISTS found)
             get_target_property(type ${target} TYPE)
@@ -166,16 +207,13 @@ function(quorvel_check_layers output)
             cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
             list(APPEND files ${source})
         endforeach()
+        quorvel_check_outside_links(${target} "${links}" "${files}")
         quorvel_include_root(${target} ${folder_${target}})
-        set(reachFolders)
-        foreach(module IN LISTS reach)
-            list(APPEND reachFolders ${folder_${module}})
-        endforeach()
-        quorvel_check_includes(${target} "${reachFolders}" "${moduleFolders}" "${files}")
+        quorvel_check_includes(${target} ${output} "${files}")
 
         list(JOIN reach " " reachText)
         list(JOIN files " " filesText)
         string(APPEND lines "${target}\t${reachText}\t${filesText}\n")
     endforeach()
-    file(WRITE ${output} "${lines}")
+    file(CONFIGURE OUTPUT ${output} CONTENT "${lines}" @ONLY)
 endfunction()

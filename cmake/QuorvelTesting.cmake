@@ -16,6 +16,12 @@
 # batches of its sources (QUORVEL_TEST_UNITY_BATCH), so the Qt headers are read once per batch. What
 # only some of a folder's tests need (a definition, an include folder, a program built first) is
 # given to the folder's program: see quorvel_test_program().
+#
+# LIBRARIES limits nothing: a test's libraries are linked to its folder's program, so every test
+# of the folder links them all, and a test that leaves out a library it uses still builds while
+# another test of its folder names it. The list says what the test itself uses (a reader's note,
+# and what the test would need if it had a program of its own); what a test may include is not
+# checked from it.
 
 # The target of the test program of the current folder, made on first use.
 function(quorvel_test_program out)

@@ -38,7 +38,7 @@ bool AgentHandover::shouldHandOver()
     if (m_options.isAgent || m_status != LoginAgentUnit::Status::enabled)
         return false;
     const auto settings = openClientSettings();
-    const QDateTime now = m_options.now();
+    const QDateTime now = m_options.clock.utc();
     const QDateTime last = settings->value(lastHandoverKey).toDateTime();
     // A date in the future (a clock set back) blocks too.
     if (last.isValid() && last.secsTo(now) < guardInterval.count())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clock.h"
 #include "Platform/Session/BusNameWatch.h"
 #include "Platform/Session/LoginAgentUnit.h"
 
@@ -32,7 +33,8 @@ public:
     static constexpr std::chrono::milliseconds defaultAgentWait{10000};
 
     struct Options {
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+        // When a hand-over is tried (its UTC time).
+        Clock clock;
         std::chrono::milliseconds agentWait = defaultAgentWait;
         // Whether this process is the agent itself.
         bool isAgent = LoginAgentUnit::isRunningAsAgent();

@@ -87,7 +87,7 @@ AppState::AppState(Options options, QObject *parent)
     if (const int failure = SettingsFile::makePrivate())
         qCWarning(lcApp).noquote() << "Could not make" << SettingsFile::folderPath()
                                    << "private:" << PrivateFile::errorText(failure);
-    removeLeftoverFiles(options.clock(), m_loginAgent.unitPath());
+    removeLeftoverFiles(options.clock.utc(), m_loginAgent.unitPath());
     m_roles = std::make_unique<AppRoles>(options.rolePaths);
     Q_ASSERT(options.model);
     m_model = options.model;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clock.h"
 #include "Platform/Session/LoginAgentUnit.h"
 #include "Quorvel/AppRoles.h"
 #include "Quorvel/LaunchRequest.h"
@@ -51,7 +52,7 @@ public:
         LoginAgentUnit::Options loginAgent;
         std::chrono::milliseconds deckEditorDelay = defaultDeckEditorDelay;
         // The clock that tells which temporary files at start are left over (not in flight).
-        std::function<QDateTime()> clock = &QDateTime::currentDateTime;
+        Clock clock;
     };
 
     explicit AppState(Options options, QObject *parent = nullptr);

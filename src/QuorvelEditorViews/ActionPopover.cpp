@@ -111,6 +111,13 @@ void ActionPopover::refresh()
     m_try->setNote(tr("Runs on %1 now").arg(m_client.hostName()));
 }
 
+void ActionPopover::writeTarget(const QString &target)
+{
+    Action next = m_action.get();
+    next.target = target;
+    write(next);
+}
+
 void ActionPopover::rebuildEditor()
 {
     retireWidget(m_editor);
@@ -120,113 +127,118 @@ void ActionPopover::rebuildEditor()
     layout->setContentsMargins(0, 0, 0, 0);
     m_editorLayout->addWidget(m_editor);
     const Action action = m_action.get();
-    const std::optional<HostCatalog> catalog = m_client.catalog();
-    const QString host = m_client.hostName();
     switch (ActionEditing::choice(action)) {
     case Choice::openApp:
-    case Choice::quitApp: {
-        auto *picker = new HostAppPicker(m_editor);
-        picker->showApps(catalog, host);
-        picker->setSelection(ActionEditing::app(action));
-        picker->setListHeight(actionPickerHeight);
-        connect(picker, &CatalogPicker::selectionChanged, this, [this](const QString &name) {
-            write(ActionEditing::withApp(m_action.get(), name));
-        });
-        layout->addWidget(picker);
+    case Choice::quitApp:
+        layout->addWidget(appPicker(action));
         break;
-    }
-    case Choice::shortcut: {
-        auto *picker = new CatalogPicker(m_editor);
-        picker->setItems(catalog ? catalog->shortcuts : QStringList());
-        picker->setSelection(action.target);
-        picker->setPrompt(tr("Search shortcuts on %1").arg(host));
-        picker->setListHeight(actionPickerHeight);
-        connect(picker, &CatalogPicker::selectionChanged, this, [this](const QString &name) {
-            Action next = m_action.get();
-            next.target = name;
-            write(next);
-        });
-        layout->addWidget(picker);
+    case Choice::shortcut:
+        layout->addWidget(shortcutPicker(action));
         break;
-    }
     case Choice::command:
-    case Choice::applescript: {
-        const bool command = ActionEditing::choice(action) == Choice::command;
-        auto *editor = codeEditor(action.target, command ? tr("notify-send 'hello'") : QString(),
-                                  command ? QFontMetrics(font()).lineSpacing() * actionCommandLines
-                                          : scriptHeight,
-                                  m_editor);
-        editor->setObjectName(QStringLiteral("code"));
-        editor->setAccessibleName(command ? tr("Command") : tr("AppleScript"));
-        connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
-            Action next = m_action.get();
-            next.target = editor->text();
-            write(next);
-        });
-        layout->addWidget(editor);
-        layout->addWidget(new HiddenTextNote(editor, m_editor));
+    case Choice::applescript:
+    case Choice::script:
+        addCodeField(layout, action);
+        break;
+    case Choice::appControl:
+        layout->addWidget(appControlPicker(action));
+        layout->addWidget(onOffChoice(action));
         break;
     }
-    case Choice::script: {
+}
+
+QWidget *ActionPopover::appPicker(const Action &action)
+{
+    auto *picker = new HostAppPicker(m_editor);
+    picker->showApps(m_client.catalog(), m_client.hostName());
+    picker->setSelection(ActionEditing::app(action));
+    picker->setListHeight(actionPickerHeight);
+    connect(picker, &CatalogPicker::selectionChanged, this,
+            [this](const QString &name) { write(ActionEditing::withApp(m_action.get(), name)); });
+    return picker;
+}
+
+QWidget *ActionPopover::shortcutPicker(const Action &action)
+{
+    const std::optional<HostCatalog> catalog = m_client.catalog();
+    auto *picker = new CatalogPicker(m_editor);
+    picker->setItems(catalog ? catalog->shortcuts : QStringList());
+    picker->setSelection(action.target);
+    picker->setPrompt(tr("Search shortcuts on %1").arg(m_client.hostName()));
+    picker->setListHeight(actionPickerHeight);
+    connect(picker, &CatalogPicker::selectionChanged, this, &ActionPopover::writeTarget);
+    return picker;
+}
+
+void ActionPopover::addCodeField(QVBoxLayout *layout, const Action &action)
+{
+    const Choice choice = ActionEditing::choice(action);
+    if (choice == Choice::script) {
         auto *field = new LineField(action.target, m_editor);
         field->setObjectName(QStringLiteral("code"));
         field->setPlaceholderText(QStringLiteral("~/bin/backup.sh"));
         field->setAccessibleName(tr("Script file on the host"));
         field->setTakesFilePath(true);
         applyTextStyle(field, TextStyle::body, true);
-        connect(field, &QLineEdit::textEdited, this, [this](const QString &text) {
-            Action next = m_action.get();
-            next.target = text;
-            write(next);
-        });
+        connect(field, &QLineEdit::textEdited, this, &ActionPopover::writeTarget);
         layout->addWidget(field);
         layout->addWidget(new HiddenTextNote(field, m_editor));
-        break;
+        return;
     }
-    case Choice::appControl: {
-        auto *picker = new AppControlPicker({ControlType::toggle, ControlType::button},
-                                            actionAppControlHeight, m_editor);
-        picker->setFixedWidth(actionAppControlWidth);
-        picker->setProviders(catalog ? catalog->appControls
-                                     : std::vector<HostCatalog::AppControls>());
-        picker->setHostName(host);
-        picker->setChoice(action.target, action.control.value_or(QString()));
-        connect(picker, &AppControlPicker::appChosen, this, [this](const QString &app) {
-            Action next = m_action.get();
-            next.target = app;
-            write(next);
+    const bool command = choice == Choice::command;
+    auto *editor = codeEditor(
+        action.target, command ? tr("notify-send 'hello'") : QString(),
+        command ? QFontMetrics(font()).lineSpacing() * actionCommandLines : scriptHeight, m_editor);
+    editor->setObjectName(QStringLiteral("code"));
+    editor->setAccessibleName(command ? tr("Command") : tr("AppleScript"));
+    connect(editor, &QPlainTextEdit::textChanged, this,
+            [this, editor] { writeTarget(editor->text()); });
+    layout->addWidget(editor);
+    layout->addWidget(new HiddenTextNote(editor, m_editor));
+}
+
+QWidget *ActionPopover::appControlPicker(const Action &action)
+{
+    const std::optional<HostCatalog> catalog = m_client.catalog();
+    auto *picker = new AppControlPicker({ControlType::toggle, ControlType::button},
+                                        actionAppControlHeight, m_editor);
+    picker->setFixedWidth(actionAppControlWidth);
+    picker->setProviders(catalog ? catalog->appControls : std::vector<HostCatalog::AppControls>());
+    picker->setHostName(m_client.hostName());
+    picker->setChoice(action.target, action.control.value_or(QString()));
+    connect(picker, &AppControlPicker::appChosen, this, &ActionPopover::writeTarget);
+    connect(picker, &AppControlPicker::controlChosen, this, [this](const QString &item) {
+        write(ActionEditing::withControl(m_action.get(), item, m_client.catalog()));
+    });
+    return picker;
+}
+
+QWidget *ActionPopover::onOffChoice(const Action &action)
+{
+    auto *onOff = new QWidget(m_editor);
+    auto *onOffLayout = new QHBoxLayout(onOff);
+    onOffLayout->setContentsMargins(0, 0, 0, 0);
+    onOff->setFixedWidth(onOffWidth);
+    m_onOff = new QButtonGroup(onOff);
+    const QString current = ActionEditing::onOffValue(action);
+    for (const auto &[value, label] :
+         {std::pair{onValue, tr("Turn it on")}, std::pair{offValue, tr("Turn it off")}}) {
+        auto *button = new QPushButton(label, onOff);
+        button->setObjectName(value);
+        button->setCheckable(true);
+        button->setAutoDefault(false);
+        button->setChecked(value == current);
+        m_onOff->addButton(button);
+        onOffLayout->addWidget(button);
+        // Acts on the toggle alone: pressing the chosen half again changes nothing.
+        connect(button, &QPushButton::toggled, this, [this, value](bool checked) {
+            if (checked)
+                write(ActionEditing::withOnOffValue(m_action.get(), value));
         });
-        connect(picker, &AppControlPicker::controlChosen, this, [this](const QString &item) {
-            write(ActionEditing::withControl(m_action.get(), item, m_client.catalog()));
-        });
-        layout->addWidget(picker);
-        auto *onOff = new QWidget(m_editor);
-        auto *onOffLayout = new QHBoxLayout(onOff);
-        onOffLayout->setContentsMargins(0, 0, 0, 0);
-        onOff->setFixedWidth(onOffWidth);
-        m_onOff = new QButtonGroup(onOff);
-        const QString current = ActionEditing::onOffValue(action);
-        for (const auto &[value, label] :
-             {std::pair{onValue, tr("Turn it on")}, std::pair{offValue, tr("Turn it off")}}) {
-            auto *button = new QPushButton(label, onOff);
-            button->setObjectName(value);
-            button->setCheckable(true);
-            button->setAutoDefault(false);
-            button->setChecked(value == current);
-            m_onOff->addButton(button);
-            onOffLayout->addWidget(button);
-            // Acts on the toggle alone: pressing the chosen half again changes nothing.
-            connect(button, &QPushButton::toggled, this, [this, value](bool checked) {
-                if (checked)
-                    write(ActionEditing::withOnOffValue(m_action.get(), value));
-            });
-        }
-        m_onOff->setExclusive(true);
-        onOff->setVisible(ActionEditing::offersOnOff(action, catalog));
-        layout->addWidget(onOff);
-        break;
     }
-    }
+    m_onOff->setExclusive(true);
+    onOff->setVisible(ActionEditing::offersOnOff(action, m_client.catalog()));
+    return onOff;
 }
 
 } // namespace Quorvel

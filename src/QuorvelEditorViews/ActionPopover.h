@@ -35,7 +35,18 @@ public:
 
 private:
     void write(const Action &action);
+    // Writes the action with its target changed.
+    void writeTarget(const QString &target);
+    // Builds the editor of the action's choice again.
     void rebuildEditor();
+    // The editors of the choices.
+    QWidget *appPicker(const Action &action);
+    QWidget *shortcutPicker(const Action &action);
+    // A command's, an AppleScript's or a script file's field, with its note on hidden characters.
+    void addCodeField(QVBoxLayout *layout, const Action &action);
+    QWidget *appControlPicker(const Action &action);
+    // For another app's switch: whether the action turns it on or off.
+    QWidget *onOffChoice(const Action &action);
     void refresh();
 
     EditBinding<Action> m_action;

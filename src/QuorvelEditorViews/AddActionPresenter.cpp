@@ -16,7 +16,7 @@ AddActionPresenter::AddActionPresenter(DeckEditorModel &model, QWidget *window)
 
 void AddActionPresenter::follow()
 {
-    const std::optional<DeckEditorModel::AddRequest> &request = m_model.addRequest();
+    const std::optional<DeckEditorSheets::AddRequest> &request = m_model.sheets().addRequest();
     if (!request) {
         m_shownRequest = QUuid();
         if (m_sheet)
@@ -43,9 +43,9 @@ void AddActionPresenter::follow()
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     const QUuid id = request->id;
     connect(m_sheet, &QDialog::finished, this, [this, id, addedRow] {
-        const std::optional<DeckEditorModel::AddRequest> &current = m_model.addRequest();
+        const std::optional<DeckEditorSheets::AddRequest> &current = m_model.sheets().addRequest();
         if (current && current->id == id)
-            m_model.finishAdding();
+            m_model.sheets().finishAdding();
         if (!addedRow->isNull())
             emit added(*addedRow);
     });

@@ -1,12 +1,18 @@
 #include "QuorvelEditorViews/AddActionSheet.h"
 
+#include "QuorvelEditorViews/AddActionAppControlStep.h"
+#include "QuorvelEditorViews/AddActionAppSwitchStep.h"
+#include "QuorvelEditorViews/AddActionCommandStep.h"
+#include "QuorvelEditorViews/AddActionIntentStep.h"
 #include "QuorvelEditorViews/AddActionProgressHeader.h"
+#include "QuorvelEditorViews/AddActionReviewStep.h"
+#include "QuorvelEditorViews/AddActionShortcutStep.h"
+#include "QuorvelEditorViews/AddActionValueStep.h"
 #include "QuorvelEditorViews/CatalogPicker.h"
 #include "QuorvelEditorViews/PickerRow.h"
 #include "QuorvelEditorViews/RetiredWidget.h"
 #include "QuorvelWidgets/Divider.h"
 #include "QuorvelWidgets/OpeningFocus.h"
-#include "QuorvelWidgets/PlainLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -82,13 +88,13 @@ void AddActionSheet::addAction()
 void AddActionSheet::refresh()
 {
     m_header->set(m_flow->progress());
-    const auto shown = std::tuple(m_flow->step(), m_flow->intent(), m_flow->commandKind());
+    const auto shown =
+        std::tuple(m_flow->step(), m_flow->intent(), m_flow->details().commandKind());
     if (m_shownStep != shown) {
         m_shownStep = shown;
         rebuildStep();
     }
-    for (const std::function<void()> &refresher : m_refreshers)
-        refresher();
+    m_step->refresh();
     const AddActionFlow::LeftSlot left = m_flow->leftSlot();
     const AddActionFlow::RightSlot right = m_flow->rightSlot();
     m_back->setVisible(left == AddActionFlow::LeftSlot::back);
@@ -101,64 +107,49 @@ void AddActionSheet::refresh()
     m_add->setDefault(m_add->isVisible());
 }
 
-void AddActionSheet::rebuildStep()
+AddActionStep *AddActionSheet::makeStep()
 {
-    m_refreshers.clear();
-    m_firstField = nullptr;
-    retireWidget(m_step);
+    using Intent = AddActionFlow::Intent;
     switch (m_flow->step()) {
     case 1:
-        m_step = intentStep();
-        break;
+        return new AddActionIntentStep(*m_flow, this);
     case 2:
         switch (m_flow->intent()) {
-        case AddActionFlow::Intent::appSwitch:
-            m_step = appSwitchStep();
-            break;
-        case AddActionFlow::Intent::appControl:
-            m_step = appControlStep();
-            break;
-        case AddActionFlow::Intent::shortcut:
-            m_step = shortcutStep();
-            break;
-        case AddActionFlow::Intent::command:
-            m_step = commandStep();
-            break;
-        case AddActionFlow::Intent::value:
-            m_step = valueStep();
-            break;
+        case Intent::appSwitch:
+            return new AddActionAppSwitchStep(*m_flow, this);
+        case Intent::appControl:
+            return new AddActionAppControlStep(*m_flow, this);
+        case Intent::shortcut:
+            return new AddActionShortcutStep(*m_flow, this);
+        case Intent::command:
+            return new AddActionCommandStep(*m_flow, this);
+        case Intent::value:
+            return new AddActionValueStep(*m_flow, this);
         }
         break;
     default:
-        m_step = reviewStep();
         break;
     }
+    return new AddActionReviewStep(*m_flow, this);
+}
+
+void AddActionSheet::rebuildStep()
+{
+    retireWidget(m_step);
+    m_step = makeStep();
     m_stepLayout->addWidget(m_step);
+    // Return in a picker's search field picks its first row, not the default button.
+    for (CatalogPicker *picker : m_step->findChildren<CatalogPicker *>())
+        picker->searchField()->installEventFilter(this);
     // Typing goes to the new step at once, not to a footer button that took the focus when the
     // old step went (where a space would press it, closing the sheet from Cancel).
-    if (m_firstField) {
-        m_firstField->setFocus(Qt::OtherFocusReason);
+    if (QWidget *first = m_step->firstField()) {
+        first->setFocus(Qt::OtherFocusReason);
         // Opened on this step, the sheet opens on its field: what is typed goes there, and a
         // space presses nothing.
-        if (qobject_cast<QLineEdit *>(m_firstField) || qobject_cast<QPlainTextEdit *>(m_firstField))
-            OpeningFocus::setOpensOn(m_firstField);
+        if (qobject_cast<QLineEdit *>(first) || qobject_cast<QPlainTextEdit *>(first))
+            OpeningFocus::setOpensOn(first);
     }
-}
-
-QWidget *AddActionSheet::stepTitle(const QString &text, QWidget *parent) const
-{
-    auto *title = new PlainLabel(text, TextStyle::title, StatusTone::none, parent);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    title->setObjectName(QStringLiteral("stepTitle"));
-    return title;
-}
-
-void AddActionSheet::takeReturn(QWidget *picker)
-{
-    if (auto *catalog = qobject_cast<CatalogPicker *>(picker))
-        catalog->searchField()->installEventFilter(this);
 }
 
 bool AddActionSheet::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "QuorvelClientUI/Editor/AddActionFlow.h"
+#include "QuorvelEditorViews/AddActionStep.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -36,7 +36,7 @@ public:
 
     AddActionFlow &flow() const { return *m_flow; }
     AddActionProgressHeader *header() const { return m_header; }
-    QWidget *stepView() const { return m_step; }
+    AddActionStep *stepView() const { return m_step; }
     QPushButton *backButton() const { return m_back; }
     QPushButton *somethingElseButton() const { return m_somethingElse; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -49,31 +49,16 @@ protected:
 private:
     void refresh();
     void rebuildStep();
+    // The step the flow is on, built for it.
+    AddActionStep *makeStep();
     void addAction();
-
-    QWidget *intentStep();
-    QWidget *ideasRow(const std::vector<DeckIdeas::Idea> &ideas, QWidget *parent);
-    QWidget *appSwitchStep();
-    QWidget *appControlStep();
-    QWidget *shortcutStep();
-    QWidget *commandStep();
-    QWidget *valueStep();
-    QWidget *reviewStep();
-    // A step's title in the title font, bold.
-    QWidget *stepTitle(const QString &text, QWidget *parent) const;
-    // Makes Return in a picker's search field pick its first row, not press the default button.
-    void takeReturn(QWidget *picker);
 
     AddActionFlow *m_flow;
     OnAdd m_onAdd;
     AddActionProgressHeader *m_header;
     QVBoxLayout *m_stepLayout;
-    QWidget *m_step = nullptr;
-    // Where typing goes when the step shows: its first field, set by the step as it is built.
-    QPointer<QWidget> m_firstField;
+    AddActionStep *m_step = nullptr;
     std::optional<std::tuple<int, AddActionFlow::Intent, Action::Kind>> m_shownStep;
-    // Parts of the current step that follow the flow without being rebuilt.
-    std::vector<std::function<void()>> m_refreshers;
     QPushButton *m_back;
     QPushButton *m_somethingElse;
     QPushButton *m_cancel;

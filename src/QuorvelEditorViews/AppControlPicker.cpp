@@ -162,28 +162,7 @@ void AppControlPicker::rebuild()
     m_body = new QWidget(this);
     layout()->addWidget(m_body);
     if (m_providers.empty()) {
-        auto *body = new QVBoxLayout(m_body);
-        body->setContentsMargins(0, 0, 0, 0);
-        auto *empty = new Banner(StatusTone::secondary, emptyTint, m_body);
-        empty->setObjectName(QStringLiteral("emptyState"));
-        body->addWidget(empty);
-        auto *frame = new QVBoxLayout(empty);
-        frame->setContentsMargins(emptyPadding, emptyPadding, emptyPadding, emptyPadding);
-        frame->setSpacing(appPickerEmptySpacing);
-        auto *title = new PlainLabel(tr("No apps on %1 offer their controls yet.").arg(m_hostName),
-                                     TextStyle::body, StatusTone::none, empty);
-        title->setObjectName(QStringLiteral("emptyTitle"));
-        title->setWrapping();
-        setWeight(title, QFont::Medium);
-        auto *note = new PlainLabel(tr("Apps that support Knobwire, like Mondrake, show up here "
-                                       "once they've run on %1 while Quorvel was running.")
-                                        .arg(m_hostName),
-                                    TextStyle::callout, StatusTone::secondary, empty);
-        note->setWrapping();
-        frame->addWidget(title);
-        frame->addWidget(note);
-        frame->addStretch(1);
-        m_body->setMinimumHeight(m_height);
+        showNoApps();
         return;
     }
     auto *row = new QHBoxLayout(m_body);
@@ -197,7 +176,40 @@ void AppControlPicker::rebuild()
     QScrollArea *itemsPanel = panel(m_body, &items);
     row->addWidget(appsPanel);
     row->addWidget(itemsPanel, 1);
+    const HostCatalog::AppControls *chosen = addAppRows(apps);
+    apps->addStretch(1);
+    addItemRows(items, chosen);
+    items->addStretch(1);
+}
 
+void AppControlPicker::showNoApps()
+{
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    auto *empty = new Banner(StatusTone::secondary, emptyTint, m_body);
+    empty->setObjectName(QStringLiteral("emptyState"));
+    body->addWidget(empty);
+    auto *frame = new QVBoxLayout(empty);
+    frame->setContentsMargins(emptyPadding, emptyPadding, emptyPadding, emptyPadding);
+    frame->setSpacing(appPickerEmptySpacing);
+    auto *title = new PlainLabel(tr("No apps on %1 offer their controls yet.").arg(m_hostName),
+                                 TextStyle::body, StatusTone::none, empty);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    title->setWrapping();
+    setWeight(title, QFont::Medium);
+    auto *note = new PlainLabel(tr("Apps that support Knobwire, like Mondrake, show up here "
+                                   "once they've run on %1 while Quorvel was running.")
+                                    .arg(m_hostName),
+                                TextStyle::callout, StatusTone::secondary, empty);
+    note->setWrapping();
+    frame->addWidget(title);
+    frame->addWidget(note);
+    frame->addStretch(1);
+    m_body->setMinimumHeight(m_height);
+}
+
+const HostCatalog::AppControls *AppControlPicker::addAppRows(QVBoxLayout *apps)
+{
     const QString shown = shownApp();
     const auto addAppRow = [this, apps](const QString &app, const QString &name,
                                         const QString &caption, bool selected) {
@@ -205,13 +217,7 @@ void AppControlPicker::rebuild()
                                       apps->parentWidget());
         button->setProperty("appRow", true);
         button->setProperty("app", app);
-        connect(button, &QToolButton::clicked, this, [this, app] {
-            m_app = app;
-            m_control.clear();
-            emit appChosen(app);
-            emit controlChosen(QString());
-            QMetaObject::invokeMethod(this, &AppControlPicker::rebuild, Qt::QueuedConnection);
-        });
+        connect(button, &QToolButton::clicked, this, [this, app] { chooseApp(app); });
         apps->addWidget(button);
     };
     if (Rules::isNotOffered(m_providers, shown))
@@ -223,52 +229,64 @@ void AppControlPicker::rebuild()
             chosen = &provider;
         addAppRow(provider.app, provider.name, Rules::caption(provider, m_allowed), selected);
     }
-    apps->addStretch(1);
+    return chosen;
+}
 
+void AppControlPicker::addItemRows(QVBoxLayout *items, const HostCatalog::AppControls *chosen)
+{
     QWidget *itemsContent = items->parentWidget();
     if (!chosen) {
         auto *pick = new PlainLabel(tr("Pick an app."), TextStyle::body, StatusTone::secondary,
                                     itemsContent);
         pick->setContentsMargins(notePadding, notePadding, notePadding, notePadding);
         items->addWidget(pick);
-    } else {
-        for (const Rules::Group &group : Rules::groups(*chosen)) {
-            if (group.name) {
-                auto *heading = new PlainLabel(*group.name, TextStyle::caption,
-                                               StatusTone::secondary, itemsContent);
-                heading->setObjectName(QStringLiteral("groupHeading"));
-                setWeight(heading, QFont::DemiBold);
-                heading->setContentsMargins(headingLeading, headingTop, 0, 0);
-                items->addWidget(heading);
-            }
-            for (const HostCatalog::AppControls::Item &item : group.items) {
-                const bool usable = Rules::isUsable(item, m_allowed);
-                QToolButton *button =
-                    makeRow({.name = item.name,
-                             .caption = Rules::subtitle(item, m_allowed),
-                             .symbol = Rules::symbol(item),
-                             .usable = usable},
-                            m_app == chosen->app && item.id == m_control, itemsContent);
-                button->setObjectName(item.id);
-                button->setProperty("itemRow", true);
-                button->setEnabled(usable);
-                const QString id = item.id;
-                const QString app = chosen->app;
-                connect(button, &QToolButton::clicked, this, [this, id, app] {
-                    if (m_app != app) {
-                        m_app = app;
-                        emit appChosen(app);
-                    }
-                    m_control = id;
-                    emit controlChosen(id);
-                    QMetaObject::invokeMethod(this, &AppControlPicker::rebuild,
-                                              Qt::QueuedConnection);
-                });
-                items->addWidget(button);
-            }
+        return;
+    }
+    for (const Rules::Group &group : Rules::groups(*chosen)) {
+        if (group.name) {
+            auto *heading = new PlainLabel(*group.name, TextStyle::caption, StatusTone::secondary,
+                                           itemsContent);
+            heading->setObjectName(QStringLiteral("groupHeading"));
+            setWeight(heading, QFont::DemiBold);
+            heading->setContentsMargins(headingLeading, headingTop, 0, 0);
+            items->addWidget(heading);
+        }
+        for (const HostCatalog::AppControls::Item &item : group.items) {
+            const bool usable = Rules::isUsable(item, m_allowed);
+            QToolButton *button =
+                makeRow({.name = item.name,
+                         .caption = Rules::subtitle(item, m_allowed),
+                         .symbol = Rules::symbol(item),
+                         .usable = usable},
+                        m_app == chosen->app && item.id == m_control, itemsContent);
+            button->setObjectName(item.id);
+            button->setProperty("itemRow", true);
+            button->setEnabled(usable);
+            connect(button, &QToolButton::clicked, this,
+                    [this, id = item.id, app = chosen->app] { chooseItem(app, id); });
+            items->addWidget(button);
         }
     }
-    items->addStretch(1);
+}
+
+void AppControlPicker::chooseApp(const QString &app)
+{
+    m_app = app;
+    m_control.clear();
+    emit appChosen(app);
+    emit controlChosen(QString());
+    QMetaObject::invokeMethod(this, &AppControlPicker::rebuild, Qt::QueuedConnection);
+}
+
+void AppControlPicker::chooseItem(const QString &app, const QString &id)
+{
+    if (m_app != app) {
+        m_app = app;
+        emit appChosen(app);
+    }
+    m_control = id;
+    emit controlChosen(id);
+    QMetaObject::invokeMethod(this, &AppControlPicker::rebuild, Qt::QueuedConnection);
 }
 
 } // namespace Quorvel

@@ -51,6 +51,14 @@ private:
     };
 
     void rebuild();
+    // What shows when no application offers its controls.
+    void showNoApps();
+    // The applications' rows; answers the one shown, if it offers controls.
+    const HostCatalog::AppControls *addAppRows(QVBoxLayout *apps);
+    // The shown application's controls, in its groups.
+    void addItemRows(QVBoxLayout *items, const HostCatalog::AppControls *chosen);
+    void chooseApp(const QString &app);
+    void chooseItem(const QString &app, const QString &id);
     QToolButton *makeRow(const Row &shown, bool selected, QWidget *parent);
 
     QSet<ControlType> m_allowed;

@@ -46,10 +46,10 @@ JSONEditor *ControlJSONSheet::open(DeckEditorModel &model, const QUuid &rowID,
         if (!error)
             sheet->accept();
     });
-    model.sheetOpened();
+    model.sheets().sheetOpened();
     QObject::connect(sheet, &JSONEditor::finished, &model, [guardedModel] {
         if (guardedModel)
-            guardedModel->sheetClosed();
+            guardedModel->sheets().sheetClosed();
     });
     sheet->open();
     return sheet;

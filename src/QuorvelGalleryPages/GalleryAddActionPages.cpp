@@ -123,20 +123,20 @@ const GalleryRegistry::Registration pages{
     {sheetView, QStringLiteral("app-switch"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::appSwitch);
-         flow.setApp(QStringLiteral("Rhythmbox"));
+         flow.details().setApp(QStringLiteral("Rhythmbox"));
      })},
     {sheetView, QStringLiteral("app-switch-empty"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) { flow.chooseIntent(AddActionFlow::Intent::appSwitch); })},
     {sheetView, QStringLiteral("app-control"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::appControl);
-         flow.setControlApp(QStringLiteral("a.b.Player"));
-         flow.setControlItem(QStringLiteral("mute"));
+         flow.details().setControlApp(QStringLiteral("a.b.Player"));
+         flow.details().setControlItem(QStringLiteral("mute"));
      })},
     {sheetView, QStringLiteral("shortcut"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::shortcut);
-         flow.setShortcut(QStringLiteral("Morning"));
+         flow.details().setShortcut(QStringLiteral("Morning"));
      })},
     {sheetView, QStringLiteral("command"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) { flow.chooseIntent(AddActionFlow::Intent::command); })},
@@ -145,21 +145,22 @@ const GalleryRegistry::Registration pages{
     {sheetView, QStringLiteral("value-command"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::value);
-         flow.setValuePreset(std::nullopt);
-         flow.setCustomValue(QStringLiteral("date +%H:%M"));
+         flow.details().setValuePreset(std::nullopt);
+         flow.details().setCustomValue(QStringLiteral("date +%H:%M"));
      })},
     {sheetView, QStringLiteral("review"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::command);
-         flow.setCommand(QStringLiteral("echo hi"));
+         flow.details().setCommand(QStringLiteral("echo hi"));
          flow.continueToReview();
      })},
     {sheetView, QStringLiteral("review-long-command"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::command);
-         flow.setCommand(QStringLiteral("rsync --archive --delete ~/Music/ "
-                                        "backup@studio.local:/srv/backups/music/ && notify-send "
-                                        "'Music backed up'"));
+         flow.details().setCommand(
+             QStringLiteral("rsync --archive --delete ~/Music/ "
+                            "backup@studio.local:/srv/backups/music/ && notify-send "
+                            "'Music backed up'"));
          flow.continueToReview();
      })},
     // A command of two lines whose first hides a direction override: the step's crumb shows the
@@ -167,22 +168,22 @@ const GalleryRegistry::Registration pages{
     {sheetView, QStringLiteral("review-hidden-characters"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::command);
-         flow.setCommand(QStringLiteral("echo \u202Elive\u202C\nnotify-send done"));
+         flow.details().setCommand(QStringLiteral("echo \u202Elive\u202C\nnotify-send done"));
          flow.continueToReview();
      })},
     {sheetView, QStringLiteral("review-tried"), GalleryPass::withoutDiscovery,
      sheet([](AddActionFlow &flow) {
          flow.chooseIntent(AddActionFlow::Intent::command);
-         flow.setCommand(QStringLiteral("echo hi"));
+         flow.details().setCommand(QStringLiteral("echo hi"));
          flow.continueToReview();
-         flow.setName(QStringLiteral("Say Hi"));
-         flow.tryPart(ActionTry::Part::action);
+         flow.review().setName(QStringLiteral("Say Hi"));
+         flow.review().tryPart(ActionTry::Part::action);
      })},
     {sheetView, QStringLiteral("review-switch"), GalleryPass::withoutDiscovery,
      sheet(
          [](AddActionFlow &flow) {
-             flow.setMakeSwitch(true);
-             flow.setSwitchStatusApp(QStringLiteral("Rhythmbox"));
+             flow.review().setMakeSwitch(true);
+             flow.review().setSwitchStatusApp(QStringLiteral("Rhythmbox"));
          },
          shortcutButton())},
     {QStringLiteral("ActionPopover"), QStringLiteral("open-app"), GalleryPass::withoutDiscovery,

@@ -177,7 +177,7 @@ Make appSheet(bool picked)
         auto *sheet =
             new AddActionSheet(*client, {}, std::nullopt, AddActionFlow::Intent::appSwitch, {});
         if (picked)
-            sheet->flow().setApp(QStringLiteral("Rhythmbox"));
+            sheet->flow().details().setApp(QStringLiteral("Rhythmbox"));
         return sheet;
     };
 }

@@ -54,7 +54,7 @@ Updater::Updater(QUrl feed, QString currentVersion, Schedule schedule, QObject *
 void Updater::settleLastCheck()
 {
     const auto settings = openClientSettings();
-    const QDateTime now = m_schedule.now();
+    const QDateTime now = m_schedule.clock.utc();
     const std::optional<QDateTime> last = lastCheck(*settings);
     // None yet: the first start. One in the future: the clock was set back, and waiting for it
     // could take years.
@@ -86,7 +86,7 @@ std::optional<QDateTime> Updater::nextCheck() const
 {
     if (!m_automaticallyChecks)
         return std::nullopt;
-    const QDateTime last = lastCheck(*openClientSettings()).value_or(m_schedule.now());
+    const QDateTime last = lastCheck(*openClientSettings()).value_or(m_schedule.clock.utc());
     const QDateTime due = last.addMSecs(m_schedule.interval.count());
     // A check that has not read the feed holds the next one off for the retry interval: checks
     // that keep failing come once per retry interval, not at every look at the clock.
@@ -100,7 +100,7 @@ void Updater::checkWhenDue()
     settleLastCheck();
     const std::optional<QDateTime> next = nextCheck();
     // A check sets the timer for the next one itself.
-    if (next && *next <= m_schedule.now())
+    if (next && *next <= m_schedule.clock.utc())
         checkNow();
     else
         armTimer();
@@ -113,7 +113,7 @@ void Updater::armTimer()
         m_checkTimer.stop();
         return;
     }
-    const qint64 untilDue = qMax<qint64>(0, m_schedule.now().msecsTo(*next));
+    const qint64 untilDue = qMax<qint64>(0, m_schedule.clock.utc().msecsTo(*next));
     m_checkTimer.start(std::chrono::milliseconds(qMin(untilDue, m_schedule.clockLook.count())));
 }
 
@@ -155,7 +155,7 @@ void Updater::checkNow()
 {
     // A check that is still reading the feed counts as this one.
     if (!m_running)
-        m_unreadCheck = m_schedule.now();
+        m_unreadCheck = m_schedule.clock.utc();
     armTimer();
     if (m_running)
         return;
@@ -203,8 +203,8 @@ void Updater::finishCheck(const FeedReading &reading)
     }
     // Only a check that read the feed is the last check, timed from its start so that checks keep
     // their time of day.
-    openClientSettings()->setValue(lastCheckKey,
-                                   m_unreadCheck.value_or(m_schedule.now()).toString(Qt::ISODate));
+    openClientSettings()->setValue(
+        lastCheckKey, m_unreadCheck.value_or(m_schedule.clock.utc()).toString(Qt::ISODate));
     m_unreadCheck.reset();
     armTimer();
     m_available = Appcast::newestUpdate(*items, m_currentVersion, m_getsTestBuilds);

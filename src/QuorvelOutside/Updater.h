@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clock.h"
 #include "QuorvelOutside/Appcast.h"
 
 #include <QByteArray>
@@ -41,7 +42,8 @@ struct UpdateSchedule {
     std::chrono::milliseconds interval = defaultInterval;
     std::chrono::milliseconds clockLook = defaultClockLook;
     std::chrono::milliseconds retry = defaultRetry;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // When checks fall due (its UTC time).
+    Clock clock;
     // Reads the feed for a check; empty: over the network. Tests put their own, which answers at
     // once.
     std::function<FeedReading()> fetch;

@@ -99,7 +99,7 @@ void AgentHandoverTest::decision()
 
     const LoginAgentUnit unit(unitOptions(systemctl));
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, isAgent});
+    AgentHandover handover(unit, names, {{.utc = [] { return now; }}, handoverAgentWait, isAgent});
     bool read = false;
     handover.readUnit([&read] { read = true; });
     QTRY_VERIFY(read);
@@ -122,7 +122,7 @@ void AgentHandoverTest::startsTheAgentAndWaitsForIt()
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, false});
+    AgentHandover handover(unit, names, {{.utc = [] { return now; }}, handoverAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtInfoMsg, "Handing over to the login agent");
@@ -140,7 +140,7 @@ void AgentHandoverTest::anAgentThatNeverComesUpKeepsThisCopy()
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, shortHandoverWait, false});
+    AgentHandover handover(unit, names, {{.utc = [] { return now; }}, shortHandoverWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtCriticalMsg,
@@ -160,7 +160,7 @@ void AgentHandoverTest::aStartThatFailsKeepsThisCopy()
     const LoginAgentUnit unit(unitOptions(systemctl));
     QVERIFY(turned(unit, true).isEmpty());
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, false});
+    AgentHandover handover(unit, names, {{.utc = [] { return now; }}, handoverAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
 
     QTest::ignoreMessage(QtCriticalMsg, "Couldn't hand over to the login agent: Job for "
@@ -203,7 +203,7 @@ void AgentHandoverTest::systemdIsNotWaitedFor()
     options.commandTimeout = answers ? std::chrono::milliseconds(60000) : shortHandoverWait;
     const LoginAgentUnit unit(options);
     SessionBusNameWatch names;
-    AgentHandover handover(unit, names, {[] { return now; }, handoverAgentWait, false});
+    AgentHandover handover(unit, names, {{.utc = [] { return now; }}, handoverAgentWait, false});
     QSignalSpy finished(&handover, &AgentHandover::finished);
     systemctl.hold();
     const int callsBefore = int(systemctl.calls().size());
@@ -244,7 +244,8 @@ void AgentHandoverTest::aHandoverThatGoesHearsNothing()
     systemctl.hold();
     const int callsBefore = int(systemctl.calls().size());
     {
-        AgentHandover handover(unit, names, {[] { return now; }, shortHandoverWait, false});
+        AgentHandover handover(unit, names,
+                               {{.utc = [] { return now; }}, shortHandoverWait, false});
         handover.readUnit([] { QFAIL("answered after it went"); });
         handover.start(handoverBusName);
         QTRY_COMPARE(int(systemctl.calls().size()), callsBefore + 2);

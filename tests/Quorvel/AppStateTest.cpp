@@ -520,7 +520,9 @@ void AppStateTest::leftoverTemporaryFilesGoAtStart()
 
     ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
     AppState::Options options = standInOptions(model, systemctl);
-    options.clock = [secondsLater] { return QDateTime::currentDateTime().addSecs(secondsLater); };
+    options.clock.utc = [secondsLater] {
+        return QDateTime::currentDateTimeUtc().addSecs(secondsLater);
+    };
     const AppState state(std::move(options));
 
     for (const QString &path : leftovers)

@@ -102,7 +102,7 @@ private slots:
         QFETCH(RightSlot, right);
         QCOMPARE(flow.rightSlot(), right);
         if (preset)
-            QCOMPARE(flow.name(), preset->title);
+            QCOMPARE(flow.review().name(), preset->title);
     }
 
     void intentOfControl_data()
@@ -128,7 +128,7 @@ private slots:
     {
         QFETCH(Control, control);
         QFETCH(Intent, intent);
-        QCOMPARE(AddActionFlow::intentFor(control), intent);
+        QCOMPARE(AddActionIntent::of(control), intent);
     }
 
     void subtitles_data()
@@ -157,7 +157,7 @@ private slots:
         QFETCH(int, shortcuts);
         QFETCH(QStringList, apps);
         QFETCH(QString, subtitle);
-        QCOMPARE(AddActionFlow::subtitle(intent, shortcuts, "Studio", apps), subtitle);
+        QCOMPARE(AddActionIntent::subtitle(intent, shortcuts, "Studio", apps), subtitle);
     }
 
     void noHostInfoReadsTheHost()
@@ -167,10 +167,10 @@ private slots:
         QCOMPARE(flow.subtitle(Intent::shortcut),
                  "A button that runs one of the host's shortcuts.");
         flow.chooseIntent(Intent::command);
-        flow.setCommand("false");
+        flow.details().setCommand("false");
         flow.continueToReview();
-        QCOMPARE(flow.tryButtons().first().label, "Try It on the host");
-        QVERIFY(!flow.canTry());
+        QCOMPARE(flow.review().tryButtons().first().label, "Try It on the host");
+        QVERIFY(!flow.review().canTry());
     }
 
     void continueEnabling_data()
@@ -186,40 +186,43 @@ private slots:
         QTest::newRow("app switch without an app")
             << at(Intent::appSwitch, [](AddActionFlow &) {}) << false;
         QTest::newRow("app switch with a typed app")
-            << at(Intent::appSwitch, [](AddActionFlow &f) { f.setApp("Zed"); }) << true;
+            << at(Intent::appSwitch, [](AddActionFlow &f) { f.details().setApp("Zed"); }) << true;
         QTest::newRow("shortcut unchosen") << at(Intent::shortcut, [](AddActionFlow &) {}) << false;
         QTest::newRow("shortcut chosen")
-            << at(Intent::shortcut, [](AddActionFlow &f) { f.setShortcut("Morning"); }) << true;
+            << at(Intent::shortcut, [](AddActionFlow &f) { f.details().setShortcut("Morning"); })
+            << true;
         QTest::newRow("command of spaces and line breaks")
-            << at(Intent::command, [](AddActionFlow &f) { f.setCommand(" \n\t\n "); }) << false;
+            << at(Intent::command, [](AddActionFlow &f) { f.details().setCommand(" \n\t\n "); })
+            << false;
         QTest::newRow("command") << at(Intent::command, [](AddActionFlow &f) {
-            f.setCommand("ls");
+            f.details().setCommand("ls");
         }) << true;
         QTest::newRow("value: free disk is chosen at once")
             << at(Intent::value, [](AddActionFlow &) {}) << true;
         QTest::newRow("value: a command of spaces") << at(Intent::value, [](AddActionFlow &f) {
-            f.setValuePreset(std::nullopt);
-            f.setCustomValue(" \t ");
+            f.details().setValuePreset(std::nullopt);
+            f.details().setCustomValue(" \t ");
         }) << false;
         QTest::newRow("value: a command of line breaks counts")
             << at(Intent::value,
                   [](AddActionFlow &f) {
-                      f.setValuePreset(std::nullopt);
-                      f.setCustomValue("\n");
+                      f.details().setValuePreset(std::nullopt);
+                      f.details().setCustomValue("\n");
                   })
             << true;
         QTest::newRow("app control: app without item")
-            << at(Intent::appControl, [](AddActionFlow &f) { f.setControlApp("a.b.Player"); })
+            << at(Intent::appControl,
+                  [](AddActionFlow &f) { f.details().setControlApp("a.b.Player"); })
             << false;
         QTest::newRow("app control: an item") << at(Intent::appControl, [](AddActionFlow &f) {
-            f.setControlApp("a.b.Player");
-            f.setControlItem("volume");
+            f.details().setControlApp("a.b.Player");
+            f.details().setControlItem("volume");
         }) << true;
         QTest::newRow("app control: an app no longer offered")
             << at(Intent::appControl,
                   [](AddActionFlow &f) {
-                      f.setControlApp("gone.App");
-                      f.setControlItem("volume");
+                      f.details().setControlApp("gone.App");
+                      f.details().setControlItem("volume");
                   })
             << false;
     }
@@ -259,10 +262,10 @@ private slots:
         connect(client);
         AddActionFlow flow(client, {});
         flow.chooseIntent(Intent::appSwitch);
-        flow.setApp(app);
-        QCOMPARE(flow.quitShortcut(), quitWith);
+        flow.details().setApp(app);
+        QCOMPARE(flow.details().quitShortcut(), quitWith);
         flow.continueToReview();
-        QCOMPARE(flow.draft()->offAction, offAction);
+        QCOMPARE(flow.review().draft()->offAction, offAction);
     }
 
     void shortcutNamedAppCanTurnASwitchOff()
@@ -271,10 +274,10 @@ private slots:
         connect(client);
         AddActionFlow flow(client, {});
         flow.chooseIntent(Intent::appSwitch);
-        flow.setApp("Rhythmbox");
-        flow.setQuitShortcut(QStringLiteral("app"));
+        flow.details().setApp("Rhythmbox");
+        flow.details().setQuitShortcut(QStringLiteral("app"));
         flow.continueToReview();
-        QCOMPARE(flow.draft()->offAction, action(Action::Kind::shortcut, "app", 30));
+        QCOMPARE(flow.review().draft()->offAction, action(Action::Kind::shortcut, "app", 30));
     }
 
     void backKeepsStepTwoChoicesAndContinueResetsReview()
@@ -283,21 +286,21 @@ private slots:
         connect(client);
         AddActionFlow flow(client, {});
         flow.chooseIntent(Intent::value);
-        flow.setValuePreset(std::nullopt);
-        flow.setCustomValue("date +%H:%M");
-        flow.setValuePreset(ValuePreset::load());
+        flow.details().setValuePreset(std::nullopt);
+        flow.details().setCustomValue("date +%H:%M");
+        flow.details().setValuePreset(ValuePreset::load());
         flow.continueToReview();
-        QCOMPARE(flow.name(), "Load average");
-        flow.setName("Mine");
-        flow.tryPart(ActionTry::Part::statusCheck);
-        QTRY_VERIFY(flow.result().has_value());
+        QCOMPARE(flow.review().name(), "Load average");
+        flow.review().setName("Mine");
+        flow.review().tryPart(ActionTry::Part::statusCheck);
+        QTRY_VERIFY(flow.review().result().has_value());
         flow.back();
         QCOMPARE(flow.step(), 2);
-        QVERIFY(!flow.result());
-        QCOMPARE(flow.customValue(), "date +%H:%M");
-        QCOMPARE(flow.valuePreset(), ValuePreset::load());
+        QVERIFY(!flow.review().result());
+        QCOMPARE(flow.details().customValue(), "date +%H:%M");
+        QCOMPARE(flow.details().valuePreset(), ValuePreset::load());
         flow.continueToReview();
-        QCOMPARE(flow.name(), "Load average");
+        QCOMPARE(flow.review().name(), "Load average");
         flow.back();
         flow.back();
         QCOMPARE(flow.step(), 1);
@@ -321,8 +324,8 @@ private slots:
             << std::optional(Intent::appControl) << true << Setup([](AddActionFlow &) {}) << 1;
         QTest::newRow("back to it from the review")
             << std::optional(Intent::appControl) << true << Setup([](AddActionFlow &f) {
-                   f.setControlApp("a.b.Player");
-                   f.setControlItem("mute");
+                   f.details().setControlApp("a.b.Player");
+                   f.details().setControlItem("mute");
                    f.continueToReview();
                    f.back();
                })
@@ -368,7 +371,7 @@ private slots:
         QCOMPARE(flow.intent(), Intent::appSwitch);
         flow.back();
         QCOMPARE(flow.step(), 2);
-        QCOMPARE(flow.app(), QString());
+        QCOMPARE(flow.details().app(), QString());
     }
 
     void somethingElseOpensAnEmptyShellButton()
@@ -377,10 +380,10 @@ private slots:
         AddActionFlow flow(client, {});
         flow.somethingElse();
         QCOMPARE(flow.step(), 3);
-        QCOMPARE(flow.draft()->action, action(Action::Kind::shell, QString()));
-        QCOMPARE(flow.name(), QString());
+        QCOMPARE(flow.review().draft()->action, action(Action::Kind::shell, QString()));
+        QCOMPARE(flow.review().name(), QString());
         QVERIFY(!flow.canAdd());
-        flow.setName("Hi");
+        flow.review().setName("Hi");
         QVERIFY(flow.canAdd());
     }
 
@@ -417,10 +420,10 @@ private slots:
         AddActionFlow flow(client, existingActions());
         Control draft = shortcutButton(draftID, "T", "Morning");
         flow.enterReview(draft);
-        flow.setName(name);
+        flow.review().setName(name);
         QFETCH(QString, id);
-        QCOMPARE(flow.finishedControl()->id, id);
-        QCOMPARE(flow.finishedControl()->title, name);
+        QCOMPARE(flow.review().finishedControl()->id, id);
+        QCOMPARE(flow.review().finishedControl()->title, name);
     }
 
     void addEnabling_data()
@@ -428,17 +431,18 @@ private slots:
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<bool>("canAdd");
         QTest::newRow("named") << Setup([](AddActionFlow &) {}) << true;
-        QTest::newRow("spaces only") << Setup([](AddActionFlow &f) { f.setName(" \t "); }) << false;
+        QTest::newRow("spaces only")
+            << Setup([](AddActionFlow &f) { f.review().setName(" \t "); }) << false;
         QTest::newRow("switch without a status app")
-            << Setup([](AddActionFlow &f) { f.setMakeSwitch(true); }) << false;
+            << Setup([](AddActionFlow &f) { f.review().setMakeSwitch(true); }) << false;
         QTest::newRow("switch with a status app") << Setup([](AddActionFlow &f) {
-            f.setMakeSwitch(true);
-            f.setSwitchStatusApp("Rhythmbox");
+            f.review().setMakeSwitch(true);
+            f.review().setSwitchStatusApp("Rhythmbox");
         }) << true;
         QTest::newRow("switch without an off shortcut") << Setup([](AddActionFlow &f) {
-            f.setMakeSwitch(true);
-            f.setSwitchStatusApp("Rhythmbox");
-            f.setOffShortcut(QString());
+            f.review().setMakeSwitch(true);
+            f.review().setSwitchStatusApp("Rhythmbox");
+            f.review().setOffShortcut(QString());
         }) << false;
     }
 
@@ -449,9 +453,9 @@ private slots:
         connect(client);
         AddActionFlow flow(client, {});
         flow.chooseIntent(Intent::shortcut);
-        flow.setShortcut("Morning");
+        flow.details().setShortcut("Morning");
         flow.continueToReview();
-        QCOMPARE(flow.offShortcut(), "Morning");
+        QCOMPARE(flow.review().offShortcut(), "Morning");
         setup(flow);
         QFETCH(bool, canAdd);
         QCOMPARE(flow.canAdd(), canAdd);
@@ -464,11 +468,11 @@ private slots:
         connect(client);
         AddActionFlow flow(client, {});
         flow.enterReview(shortcutButton("play", "  Play", "Morning"));
-        QVERIFY(flow.offersSwitch());
-        flow.setMakeSwitch(true);
-        flow.setOffShortcut("Quit Rhythmbox");
-        flow.setSwitchStatusApp("Rhythmbox");
-        flow.setIcon(QString());
+        QVERIFY(flow.review().offersSwitch());
+        flow.review().setMakeSwitch(true);
+        flow.review().setOffShortcut("Quit Rhythmbox");
+        flow.review().setSwitchStatusApp("Rhythmbox");
+        flow.review().setIcon(QString());
         const Control added = flow.add().value();
         QCOMPARE(added.type, ControlType::toggle);
         QCOMPARE(added.title, "  Play");
@@ -477,8 +481,8 @@ private slots:
         QCOMPARE(added.onAction, action(Action::Kind::shortcut, "Morning"));
         QCOMPARE(added.offAction, action(Action::Kind::shortcut, "Quit Rhythmbox"));
         QCOMPARE(added.statusCheck->target, "Rhythmbox");
-        QCOMPARE(flow.tryButtons().size(), 2);
-        QCOMPARE(flow.tryButtons().at(1).label, "Try Turning Off");
+        QCOMPARE(flow.review().tryButtons().size(), 2);
+        QCOMPARE(flow.review().tryButtons().at(1).label, "Try Turning Off");
     }
 
     void progressHeader_data()
@@ -500,21 +504,21 @@ private slots:
                                           << QList<int>{done, done, current};
         QTest::newRow("a custom readout is not summed up") << Setup([](AddActionFlow &f) {
             f.chooseIntent(Intent::value);
-            f.setValuePreset(std::nullopt);
-            f.setCustomValue("date");
+            f.details().setValuePreset(std::nullopt);
+            f.details().setCustomValue("date");
             f.continueToReview();
         }) << QStringList{"Show a value", "Pick it", "Try it and name it"}
                                                            << QList<int>{done, done, current};
         QTest::newRow("shortcut button") << Setup([](AddActionFlow &f) {
             f.chooseIntent(Intent::shortcut);
-            f.setShortcut("Morning");
+            f.details().setShortcut("Morning");
             f.continueToReview();
         }) << QStringList{"Run a shortcut", "Morning", "Try it and name it"}
                                          << QList<int>{done, done, current};
         QTest::newRow("offered control") << Setup([](AddActionFlow &f) {
             f.chooseIntent(Intent::appControl);
-            f.setControlApp("a.b.Player");
-            f.setControlItem("mute");
+            f.details().setControlApp("a.b.Player");
+            f.details().setControlItem("mute");
             f.continueToReview();
         }) << QStringList{"Control an app", "Mute in Player Pro", "Try it and name it"}
                                          << QList<int>{done, done, current};
@@ -541,8 +545,8 @@ private slots:
     {
         ScriptedEditorClient client;
         AddActionFlow flow(client, existingActions());
-        QCOMPARE(flow.shortcutBadge("Morning"), std::optional<QString>("Used by Lights"));
-        QCOMPARE(flow.shortcutBadge("Evening"), std::optional<QString>());
+        QCOMPARE(flow.details().shortcutBadge("Morning"), std::optional<QString>("Used by Lights"));
+        QCOMPARE(flow.details().shortcutBadge("Evening"), std::optional<QString>());
     }
 
     void tries_data()
@@ -565,16 +569,16 @@ private slots:
         client.setTestOutcome(outcome);
         AddActionFlow flow(client, {});
         flow.chooseIntent(Intent::command);
-        flow.setCommand("echo hi");
+        flow.details().setCommand("echo hi");
         flow.continueToReview();
-        QVERIFY(flow.canTry());
-        flow.tryPart(ActionTry::Part::action);
-        QVERIFY(flow.isTrying());
-        QVERIFY(!flow.canTry());
-        QTRY_VERIFY(!flow.isTrying());
-        QCOMPARE(flow.result(), outcome);
+        QVERIFY(flow.review().canTry());
+        flow.review().tryPart(ActionTry::Part::action);
+        QVERIFY(flow.review().isTrying());
+        QVERIFY(!flow.review().canTry());
+        QTRY_VERIFY(!flow.review().isTrying());
+        QCOMPARE(flow.review().result(), outcome);
         QFETCH(QString, hint);
-        QCOMPARE(flow.failureHint(), hint);
+        QCOMPARE(flow.review().failureHint(), hint);
     }
 
     void triesNeedEditing()
@@ -583,9 +587,9 @@ private slots:
         connect(client, false);
         AddActionFlow flow(client, {});
         flow.somethingElse();
-        QVERIFY(!flow.canTry());
-        flow.tryPart(ActionTry::Part::action);
-        QVERIFY(!flow.isTrying());
+        QVERIFY(!flow.review().canTry());
+        flow.review().tryPart(ActionTry::Part::action);
+        QVERIFY(!flow.review().isTrying());
     }
 
     // "Something else" reviews a blank command, to be written on the card: there is nothing to
@@ -597,10 +601,10 @@ private slots:
         client.setTestsWait(true);
         AddActionFlow flow(client, {});
         flow.somethingElse();
-        QCOMPARE(flow.tryButtons().size(), 1);
-        QVERIFY(!flow.canTry());
-        flow.tryPart(ActionTry::Part::action);
-        QVERIFY(!flow.isTrying());
+        QCOMPARE(flow.review().tryButtons().size(), 1);
+        QVERIFY(!flow.review().canTry());
+        flow.review().tryPart(ActionTry::Part::action);
+        QVERIFY(!flow.review().isTrying());
         QCOMPARE(client.waitingTests(), 0);
     }
 
@@ -610,13 +614,62 @@ private slots:
         connect(client);
         auto *flow = new AddActionFlow(client, {});
         flow->chooseIntent(Intent::command);
-        flow->setCommand("echo hi");
+        flow->details().setCommand("echo hi");
         flow->continueToReview();
-        flow->tryPart(ActionTry::Part::action);
-        QVERIFY(flow->isTrying());
+        flow->review().tryPart(ActionTry::Part::action);
+        QVERIFY(flow->review().isTrying());
         delete flow;
         // The answer is delivered on the event loop; with its context gone nothing is touched.
         QCoreApplication::processEvents();
+    }
+
+    // Every choice of the details and of the review tells the sheet once when it changes the
+    // value and not at all when it sets the value held: a sheet that sets what it shows (a
+    // picker's selection, a field's text) must not redraw for nothing.
+    void aChoiceSignalsOnlyAChange_data()
+    {
+        QTest::addColumn<Setup>("set");
+        const auto details = [](std::function<void(AddActionDetails &)> set) {
+            return Setup([set](AddActionFlow &flow) { set(flow.details()); });
+        };
+        const auto review = [](std::function<void(AddActionReview &)> set) {
+            return Setup([set](AddActionFlow &flow) { set(flow.review()); });
+        };
+        QTest::newRow("app") << details([](AddActionDetails &d) { d.setApp("Rhythmbox"); });
+        QTest::newRow("quit shortcut")
+            << details([](AddActionDetails &d) { d.setQuitShortcut(QString("Morning")); });
+        QTest::newRow("shortcut") << details([](AddActionDetails &d) { d.setShortcut("Morning"); });
+        QTest::newRow("command kind")
+            << details([](AddActionDetails &d) { d.setCommandKind(Action::Kind::script); });
+        QTest::newRow("command") << details([](AddActionDetails &d) { d.setCommand("echo hi"); });
+        QTest::newRow("value preset")
+            << details([](AddActionDetails &d) { d.setValuePreset(std::nullopt); });
+        QTest::newRow("custom value")
+            << details([](AddActionDetails &d) { d.setCustomValue("date"); });
+        QTest::newRow("control app")
+            << details([](AddActionDetails &d) { d.setControlApp("a.b.Player"); });
+        QTest::newRow("control item")
+            << details([](AddActionDetails &d) { d.setControlItem("volume"); });
+        QTest::newRow("name") << review([](AddActionReview &r) { r.setName("Hi"); });
+        QTest::newRow("icon") << review([](AddActionReview &r) { r.setIcon("star"); });
+        QTest::newRow("make a switch") << review([](AddActionReview &r) { r.setMakeSwitch(true); });
+        QTest::newRow("off shortcut")
+            << review([](AddActionReview &r) { r.setOffShortcut("Evening"); });
+        QTest::newRow("status app")
+            << review([](AddActionReview &r) { r.setSwitchStatusApp("Rhythmbox"); });
+    }
+
+    void aChoiceSignalsOnlyAChange()
+    {
+        QFETCH(Setup, set);
+        ScriptedEditorClient client;
+        connect(client);
+        AddActionFlow flow(client, {}, shortcutButton("hello", "Hello", "Morning"));
+        QSignalSpy changed(&flow, &AddActionFlow::changed);
+        set(flow);
+        QCOMPARE(changed.size(), 1);
+        set(flow);
+        QCOMPARE(changed.size(), 1);
     }
 };
 

@@ -181,7 +181,7 @@ private slots:
         Editor editor;
         edits().value(edit)(editor);
         QCOMPARE(editor.model.unsavedChangeCount(), unsaved);
-        QCOMPARE(editor.model.removedCount(), removed);
+        QCOMPARE(editor.model.workingCopy().removedCount(), removed);
         QCOMPARE(editor.model.problemCount(), problems);
         QCOMPARE(editor.model.canSave(), canSave);
     }
@@ -245,7 +245,7 @@ private slots:
         const QUuid firstID = editor.row(0).id;
         editor.model.loadDeck(threeActions());
         QVERIFY(editor.row(0).id != firstID);
-        QCOMPARE(editor.model.baseline(), std::optional(threeActions()));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(threeActions()));
     }
 
     void duplicatesGetACopyTitleAndAFreeID_data()
@@ -331,14 +331,14 @@ private slots:
         QCOMPARE(rows.count(), 0);
         // A different deck with nothing unsaved loads silently.
         editor.client.setDeck(theirs);
-        QCOMPARE(editor.model.baseline(), std::optional(theirs));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(theirs));
         QCOMPARE(editor.row(1).control.title, QString("Ceiling Fan"));
         QVERIFY(!editor.model.hostChangedWhileEditing());
         // With unsaved changes it only raises the banner.
         editor.retitle(0, "Desk Lamp");
         editor.client.setDeck(threeActions());
         QVERIFY(editor.model.hostChangedWhileEditing());
-        QCOMPARE(editor.model.baseline(), std::optional(theirs));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(theirs));
         QCOMPARE(editor.row(0).control.title, QString("Desk Lamp"));
         // No deck at all is no change.
         editor.client.setDeck(std::nullopt);
@@ -411,7 +411,7 @@ private slots:
         QSignalSpy changed(&editor.model, &DeckEditorModel::changed);
         editor.model.discardChanges();
         QCOMPARE(editor.model.draftDeck(), theirs);
-        QCOMPARE(editor.model.baseline(), std::optional(theirs));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(theirs));
         QCOMPARE(editor.model.unsavedChangeCount(), 0);
         QVERIFY(!editor.model.hostChangedWhileEditing());
         QVERIFY(!editor.model.canSave());
@@ -432,7 +432,8 @@ private slots:
                  std::optional(SaveMessage{true, "Saved to " + hostName}));
         QCOMPARE(editor.model.unsavedChangeCount(), 0);
         QVERIFY(!editor.model.canSave());
-        QCOMPARE(editor.model.baseline(), std::optional(editor.client.sentDecks().back()));
+        QCOMPARE(editor.model.workingCopy().baseline(),
+                 std::optional(editor.client.sentDecks().back()));
         // Discard goes back to what was saved, not to what was loaded before.
         editor.retitle(0, "Other");
         editor.model.discardChanges();
@@ -467,7 +468,7 @@ private slots:
         editor.retitle(0, "Reading Lamp");
         QVERIFY(editor.client.answerUpdate({}));
 
-        QCOMPARE(editor.model.baseline(), std::optional(sent));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(sent));
         QCOMPARE(editor.model.deckName(), QString("Studio 2"));
         QCOMPARE(editor.row(0).control.title, QString("Reading Lamp"));
         QCOMPARE(editor.row(0).original->title, QString("Desk Lamp"));
@@ -488,7 +489,8 @@ private slots:
         editor.client.setDeck(theirs);
         editor.model.reloadFromHost();
         QVERIFY(editor.client.answerUpdate({}));
-        QCOMPARE(editor.model.baseline(), std::optional(editor.client.sentDecks().back()));
+        QCOMPARE(editor.model.workingCopy().baseline(),
+                 std::optional(editor.client.sentDecks().back()));
         // The lamp and the fan as the host had them differ from the saved ones.
         QCOMPARE(editor.model.unsavedChangeCount(), 2);
         QCOMPARE(editor.row(0).original->title, QString("Desk Lamp"));
@@ -503,7 +505,7 @@ private slots:
         QVERIFY(editor.client.answerUpdate({"The host refused the changes."}));
         QCOMPARE(editor.row(0).control.title, QString("Desk Lamp"));
         QCOMPARE(editor.row(1).control.title, QString("Ceiling Fan"));
-        QCOMPARE(editor.model.baseline(), std::optional(threeActions()));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(threeActions()));
         QCOMPARE(editor.model.unsavedChangeCount(), 2);
     }
 
@@ -540,7 +542,7 @@ private slots:
         editor.client.setDeck(theirs);
         editor.model.keepMine();
         QVERIFY(!editor.model.hostChangedWhileEditing());
-        QCOMPARE(editor.model.baseline(), std::optional(theirs));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(theirs));
         QCOMPARE(editor.row(1).original, std::optional(theirs.controls[1]));
         // The lamp, and the fan that a save would turn back.
         QCOMPARE(editor.model.unsavedChangeCount(), 2);
@@ -575,11 +577,11 @@ private slots:
 
         QVERIFY(!editor.model.hostChangedWhileEditing());
         QCOMPARE(editor.row(0).control.title, QString("Desk Lamp"));
-        QCOMPARE(editor.model.baseline(), std::optional(threeActions()));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(threeActions()));
         QVERIFY(!editor.model.canSave());
         QVERIFY(editor.model.isFromOtherHost());
         editor.model.keepMine();
-        QCOMPARE(editor.model.baseline(), std::optional(threeActions()));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(threeActions()));
         QVERIFY(!editor.model.canSave());
 
         editor.model.reloadFromHost();
@@ -609,7 +611,7 @@ private slots:
 
         editor.client.setDeck(sent);
         QVERIFY(!editor.model.hostChangedWhileEditing());
-        QCOMPARE(editor.model.baseline(), std::optional(sent));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(sent));
         QCOMPARE(editor.model.unsavedChangeCount(), 1);
         QCOMPARE(editor.model.saveMessage(),
                  std::optional(SaveMessage{true, "Saved to " + hostName}));
@@ -658,10 +660,10 @@ private slots:
         QVERIFY(!editor.model.canSave());
 
         Editor another;
-        another.model.sheetOpened();
+        another.model.sheets().sheetOpened();
         another.client.setDeck(theirs);
         QVERIFY(another.model.hostChangedWhileEditing());
-        another.model.sheetClosed();
+        another.model.sheets().sheetClosed();
         another.model.reloadFromHost();
         QCOMPARE(another.model.draftDeck(), theirs);
     }
@@ -731,13 +733,14 @@ private slots:
     {
         Editor editor;
         editor.model.startAdding();
-        const auto first = editor.model.addRequest();
+        const auto first = editor.model.sheets().addRequest();
         QVERIFY(first && !first->preset);
         editor.model.startAdding(threeActions().controls[1]);
-        QVERIFY(editor.model.addRequest()->id != first->id);
-        QCOMPARE(editor.model.addRequest()->preset, std::optional(threeActions().controls[1]));
-        editor.model.finishAdding();
-        QVERIFY(!editor.model.addRequest());
+        QVERIFY(editor.model.sheets().addRequest()->id != first->id);
+        QCOMPARE(editor.model.sheets().addRequest()->preset,
+                 std::optional(threeActions().controls[1]));
+        editor.model.sheets().finishAdding();
+        QVERIFY(!editor.model.sheets().addRequest());
     }
 
     void deckJSONIsPrettyAndKeySorted()
@@ -787,7 +790,7 @@ private slots:
         QCOMPARE(editor.model.applyDeckJSON(text), std::nullopt);
         QCOMPARE(editor.model.draftDeck(), typed);
         QCOMPARE(editor.model.unsavedChangeCount(), unsaved);
-        QCOMPARE(editor.model.removedCount(), removed);
+        QCOMPARE(editor.model.workingCopy().removedCount(), removed);
         QList<bool> originals;
         for (const EditableControl &row : editor.model.items())
             originals.append(row.original.has_value());
@@ -806,7 +809,7 @@ private slots:
         // The renamed lamp is new and its loaded action is missing; the spare stays new.
         QVERIFY(!editor.row(0).original);
         QVERIFY(!editor.row(3).original);
-        QCOMPARE(editor.model.removedCount(), 1);
+        QCOMPARE(editor.model.workingCopy().removedCount(), 1);
         QCOMPARE(editor.model.unsavedChangeCount(), 3);
     }
 

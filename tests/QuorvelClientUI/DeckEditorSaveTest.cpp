@@ -182,7 +182,7 @@ private slots:
         QTRY_VERIFY(!session.editor.saving());
         QCOMPARE(session.editor.saveMessage()->ok, true);
         QTRY_COMPARE(session.model.session().deck(), std::optional(sent));
-        QCOMPARE(session.editor.baseline(), std::optional(sent));
+        QCOMPARE(session.editor.workingCopy().baseline(), std::optional(sent));
         QCOMPARE(session.editor.items().at(1).control.title, QString("Ceiling Fan"));
         QCOMPARE(session.editor.unsavedChangeCount(), 1);
         QVERIFY(!session.editor.hostChangedWhileEditing());

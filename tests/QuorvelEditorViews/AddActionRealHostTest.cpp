@@ -124,16 +124,16 @@ private slots:
         AddActionSheet *sheet = presenter->sheet();
         AddActionFlow &flow = sheet->flow();
         flow.chooseIntent(AddActionFlow::Intent::command);
-        flow.setCommand("echo hi");
+        flow.details().setCommand("echo hi");
         QTest::mouseClick(sheet->continueButton(), Qt::LeftButton);
         QCOMPARE(flow.step(), 3);
-        QCOMPARE(flow.tryButtons().first().label,
+        QCOMPARE(flow.review().tryButtons().first().label,
                  "Try It on " + session.model.session().facts().hostInfo()->hostName);
-        flow.tryPart(ActionTry::Part::action);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
-        QVERIFY(flow.result()->ok());
-        QCOMPARE(flow.result()->text().trimmed(), "hi");
-        flow.setName("Say Hi");
+        flow.review().tryPart(ActionTry::Part::action);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow.review().isTrying(), hostLimitMs);
+        QVERIFY(flow.review().result()->ok());
+        QCOMPARE(flow.review().result()->text().trimmed(), "hi");
+        flow.review().setName("Say Hi");
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
         QTRY_COMPARE(session.editor.items().size(), 2);
         session.editor.save();
@@ -186,25 +186,25 @@ private slots:
             hostLimitMs);
         AddActionFlow flow(session.client, {echoButton()});
         flow.chooseIntent(AddActionFlow::Intent::appSwitch);
-        flow.setApp(probeName);
+        flow.details().setApp(probeName);
         flow.continueToReview();
-        QCOMPARE(flow.tryButtons().size(), 2);
-        flow.tryPart(ActionTry::Part::onAction);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
-        QVERIFY2(flow.result()->ok(), qPrintable(flow.result()->text()));
+        QCOMPARE(flow.review().tryButtons().size(), 2);
+        flow.review().tryPart(ActionTry::Part::onAction);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow.review().isTrying(), hostLimitMs);
+        QVERIFY2(flow.review().result()->ok(), qPrintable(flow.review().result()->text()));
         QTRY_VERIFY_WITH_TIMEOUT(!runner.probes().isEmpty(), hostLimitMs);
         // Shown running: the switch's own check, run by the host.
-        const StatusCheck running = *flow.finishedControl()->statusCheck;
+        const StatusCheck running = *flow.review().finishedControl()->statusCheck;
         std::optional<ClientTestOutcome> state;
         session.client.check(running, this, [&state](const ClientTestOutcome &o) { state = o; });
         QTRY_VERIFY_WITH_TIMEOUT(state.has_value(), hostLimitMs);
         QCOMPARE(state->isOn(), std::optional<bool>(true));
         // Turned off: the host quits the app itself and the check reads it as stopped.
-        flow.tryPart(ActionTry::Part::offAction);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
-        QVERIFY(flow.result().has_value());
-        QCOMPARE(flow.result()->kind(), ClientTestOutcome::Kind::action);
-        QVERIFY2(flow.result()->ok(), qPrintable(flow.result()->text()));
+        flow.review().tryPart(ActionTry::Part::offAction);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow.review().isTrying(), hostLimitMs);
+        QVERIFY(flow.review().result().has_value());
+        QCOMPARE(flow.review().result()->kind(), ClientTestOutcome::Kind::action);
+        QVERIFY2(flow.review().result()->ok(), qPrintable(flow.review().result()->text()));
         QTRY_VERIFY_WITH_TIMEOUT(runner.probes().isEmpty(), hostLimitMs);
         state.reset();
         session.client.check(running, this, [&state](const ClientTestOutcome &o) { state = o; });
@@ -222,9 +222,9 @@ private slots:
         QVERIFY(session.open(runner));
         runner.pause();
         AddActionFlow flow(session.client, {}, echoButton());
-        flow.tryPart(ActionTry::Part::action);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow.isTrying(), hostLimitMs);
-        QCOMPARE(flow.result(),
+        flow.review().tryPart(ActionTry::Part::action);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow.review().isTrying(), hostLimitMs);
+        QCOMPARE(flow.review().result(),
                  std::optional(ClientTestOutcome::failed("No answer from the host.")));
         runner.resume();
     }

@@ -10,6 +10,7 @@
 #include "QuorvelEditorViews/CatalogPicker.h"
 #include "QuorvelEditorViews/PickerRow.h"
 #include "QuorvelWidgets/ElidedLabel.h"
+#include "QuorvelWidgets/TextFit.h"
 
 #include "WidgetTestMain.h"
 
@@ -156,15 +157,15 @@ private slots:
             return nullptr;
         };
         QTest::mouseClick(row("Rhythmbox"), Qt::LeftButton);
-        QTRY_COMPARE(f.sheet->flow().app(), "Rhythmbox");
+        QTRY_COMPARE(f.sheet->flow().details().app(), "Rhythmbox");
         auto *quitBy = f.find<QComboBox>("quitBy");
         QCOMPARE(quitBy->currentText(), "Shortcut: Quit Rhythmbox");
         quitBy->setCurrentIndex(0);
         emit quitBy->activated(0);
-        QCOMPARE(f.sheet->flow().quitShortcut(), std::nullopt);
+        QCOMPARE(f.sheet->flow().details().quitShortcut(), std::nullopt);
         QTRY_VERIFY(row("Firefox ESR"));
         QTest::mouseClick(row("Firefox ESR"), Qt::LeftButton);
-        QTRY_COMPARE(f.sheet->flow().app(), "Firefox ESR");
+        QTRY_COMPARE(f.sheet->flow().details().app(), "Firefox ESR");
         QCOMPARE(quitBy->currentText(), "Quitting the app");
     }
 
@@ -172,13 +173,13 @@ private slots:
     {
         Fixture f(Intent::appSwitch);
         QVERIFY(QTest::qWaitForWindowExposed(f.sheet));
-        f.sheet->flow().setApp("Rhythmbox");
+        f.sheet->flow().details().setApp("Rhythmbox");
         QVERIFY(f.sheet->continueButton()->isEnabled());
         auto *picker = f.find<CatalogPicker>(QString());
         QTest::keyClicks(picker->searchField(), "Firefox");
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
         // The first row is the offer of the typed name.
-        QTRY_COMPARE(f.sheet->flow().app(), "Firefox");
+        QTRY_COMPARE(f.sheet->flow().details().app(), "Firefox");
         QCoreApplication::processEvents();
         QCOMPARE(f.sheet->flow().step(), 2);
     }
@@ -196,7 +197,7 @@ private slots:
         QTest::keyClicks(f.find<QLineEdit>("customValue"), "date");
         QTest::mouseClick(f.find<QToolButton>("uptime"), Qt::LeftButton);
         QVERIFY(f.find<QLineEdit>("customValue")->isHidden());
-        QCOMPARE(f.sheet->flow().customValue(), "date");
+        QCOMPARE(f.sheet->flow().details().customValue(), "date");
     }
 
     void appControlStepNeverChoosesByItself()
@@ -205,7 +206,7 @@ private slots:
         QTRY_VERIFY(f.find<AppControlPicker>(QString()));
         auto *picker = f.find<AppControlPicker>(QString());
         QCOMPARE(picker->shownApp(), "a.b.Player");
-        QCOMPARE(f.sheet->flow().controlApp(), QString());
+        QCOMPARE(f.sheet->flow().details().controlApp(), QString());
         QVERIFY(!f.sheet->continueButton()->isEnabled());
         QToolButton *volume = nullptr;
         for (QToolButton *row : picker->itemRows()) {
@@ -214,8 +215,8 @@ private slots:
         }
         QVERIFY(volume);
         QTest::mouseClick(volume, Qt::LeftButton);
-        QCOMPARE(f.sheet->flow().controlApp(), "a.b.Player");
-        QCOMPARE(f.sheet->flow().controlItem(), "volume");
+        QCOMPARE(f.sheet->flow().details().controlApp(), "a.b.Player");
+        QCOMPARE(f.sheet->flow().details().controlItem(), "volume");
         QVERIFY(f.find<QLabel>("description")->isVisible());
         QVERIFY(f.sheet->continueButton()->isEnabled());
     }
@@ -233,7 +234,7 @@ private slots:
         auto *status = f.find<QComboBox>("switchStatusApp");
         QCOMPARE(status->itemText(0), "Choose an app…");
         emit status->activated(2);
-        QCOMPARE(f.sheet->flow().switchStatusApp(), "Rhythmbox");
+        QCOMPARE(f.sheet->flow().review().switchStatusApp(), "Rhythmbox");
         QVERIFY(f.sheet->addButton()->isEnabled());
         const QList<QPushButton *> tries = f.find<QWidget>("tryRow")->findChildren<QPushButton *>();
         QCOMPARE(tries.size(), 2);
@@ -353,7 +354,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), name);
         QTest::keyClicks(QApplication::focusWidget(), "Say hi");
         QCOMPARE(f.sheet->flow().step(), 3);
-        QCOMPARE(f.sheet->flow().name(), "Say hi");
+        QCOMPARE(f.sheet->flow().review().name(), "Say hi");
 
         QTRY_VERIFY(name->mapTo(f.sheet, QPoint()).y() > 0);
         const int nameTop = name->mapTo(f.sheet, QPoint()).y();
@@ -382,11 +383,11 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), tryButton);
         f.client.setTestsWait(true);
         QTest::keyClick(tryButton, Qt::Key_Space);
-        QVERIFY(f.sheet->flow().isTrying());
+        QVERIFY(f.sheet->flow().review().isTrying());
         QVERIFY(!tryButton->isEnabled());
         QVERIFY(QApplication::focusWidget() != f.find<QWidget>("iconButton"));
         QCOMPARE(f.client.answerTests(), 1);
-        QTRY_VERIFY(!f.sheet->flow().isTrying());
+        QTRY_VERIFY(!f.sheet->flow().review().isTrying());
         QVERIFY(tryButton->isEnabled());
         QCOMPARE(QApplication::focusWidget(), tryButton);
     }
@@ -397,7 +398,7 @@ private slots:
     {
         QTest::addColumn<Intent>("intent");
         for (Intent intent : AddActionFlow::allIntents)
-            QTest::newRow(qPrintable(AddActionFlow::rawValue(intent))) << intent;
+            QTest::newRow(qPrintable(AddActionIntent::rawValue(intent))) << intent;
     }
 
     void spaceOnAKindGoesToTheStepsFirstField()
@@ -405,7 +406,7 @@ private slots:
         QFETCH(Intent, intent);
         Fixture f;
         QVERIFY(QTest::qWaitForWindowActive(f.sheet));
-        auto *card = f.find<QPushButton>(AddActionFlow::rawValue(intent));
+        auto *card = f.find<QPushButton>(AddActionIntent::rawValue(intent));
         QVERIFY(card);
         card->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), card);
@@ -460,12 +461,44 @@ private slots:
         sheet.resize(sheet.minimumSize().expandedTo(sheet.minimumSizeHint()));
         for (Intent intent : AddActionFlow::allIntents) {
             auto *card =
-                sheet.stepView()->findChild<QPushButton *>(AddActionFlow::rawValue(intent));
+                sheet.stepView()->findChild<QPushButton *>(AddActionIntent::rawValue(intent));
             QVERIFY(card);
             const auto *subtitle = card->findChild<QLabel *>("subtitle");
             QTRY_VERIFY2(subtitle->height() >= subtitle->heightForWidth(subtitle->width()) &&
                              subtitle->geometry().bottom() < card->height(),
                          qPrintable(subtitle->text()));
+        }
+    }
+
+    // In a large font (the cards' texts drawn at 1.75 times the system font, as a desktop's
+    // large text of 14 points draws the 8-point default), each kind card's title and description
+    // wrap at the card's width and are shown whole, the sheet at its smallest: a title kept on
+    // one line was cut ("Turn an app on and…") above room for a second line.
+    void theKindCardsWrapAtALargeFont()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(f.sheet));
+        constexpr qreal largeText = 1.75;
+        for (Intent intent : AddActionFlow::allIntents) {
+            auto *card = f.find<QPushButton>(AddActionIntent::rawValue(intent));
+            QVERIFY(card);
+            for (QLabel *label : card->findChildren<QLabel *>()) {
+                QFont font = label->font();
+                font.setPointSizeF(font.pointSizeF() * largeText);
+                label->setFont(font);
+            }
+        }
+        f.sheet->resize(f.sheet->minimumSize().expandedTo(f.sheet->minimumSizeHint()));
+        for (Intent intent : AddActionFlow::allIntents) {
+            const auto *card = f.find<QPushButton>(AddActionIntent::rawValue(intent));
+            for (const char *part : {"title", "subtitle"}) {
+                const auto *label = card->findChild<QLabel *>(part);
+                QVERIFY(label);
+                QTRY_VERIFY2(TextFit::cutText(label).isEmpty() &&
+                                 label->height() >= label->heightForWidth(label->width()) &&
+                                 label->geometry().bottom() < card->height(),
+                             qPrintable(label->text()));
+            }
         }
     }
 
@@ -506,25 +539,25 @@ private slots:
         QTRY_VERIFY(presenter->sheet());
         QPointer<AddActionSheet> sheet = presenter->sheet();
         sheet->flow().chooseIntent(Intent::command);
-        sheet->flow().setCommand("echo hi");
+        sheet->flow().details().setCommand("echo hi");
         sheet->flow().continueToReview();
-        sheet->flow().setName("Hi");
-        sheet->flow().tryPart(ActionTry::Part::action);
-        QVERIFY(sheet->flow().isTrying());
+        sheet->flow().review().setName("Hi");
+        sheet->flow().review().tryPart(ActionTry::Part::action);
+        QVERIFY(sheet->flow().review().isTrying());
         QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
-        QTRY_VERIFY(!model.addRequest());
+        QTRY_VERIFY(!model.sheets().addRequest());
         QCOMPARE(model.items().size(), 1);
         // A new request gets a fresh sheet that adds to the working copy.
         model.startAdding();
         QTRY_VERIFY(presenter->sheet());
         presenter->sheet()->flow().somethingElse();
-        presenter->sheet()->flow().setName("Shell");
+        presenter->sheet()->flow().review().setName("Shell");
         QTest::mouseClick(presenter->sheet()->addButton(), Qt::LeftButton);
         QTRY_COMPARE(model.items().size(), 2);
         QCOMPARE(model.items().last().control.title, "Shell");
         QVERIFY(!model.items().last().original);
-        QTRY_VERIFY(!model.addRequest());
+        QTRY_VERIFY(!model.sheets().addRequest());
     }
 };
 

@@ -274,7 +274,7 @@ private slots:
         QTRY_VERIFY(presenter->sheet());
         AddActionSheet *sheet = presenter->sheet();
         sheet->flow().somethingElse();
-        sheet->flow().setName(QStringLiteral("Shell"));
+        sheet->flow().review().setName(QStringLiteral("Shell"));
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
         QTRY_COMPARE(editor.view.cards().size(), 21);
         ControlCard *added = editor.view.cards().last();
@@ -379,7 +379,7 @@ private slots:
         AddActionSheet *sheet = presenter->sheet();
         QVERIFY(QTest::qWaitForWindowActive(sheet));
         sheet->flow().somethingElse();
-        sheet->flow().setName(QStringLiteral("Shell"));
+        sheet->flow().review().setName(QStringLiteral("Shell"));
         if (byKeys) {
             sheet->setAttribute(Qt::WA_KeyboardFocusChange);
             sheet->addButton()->setFocus(Qt::TabFocusReason);
@@ -680,8 +680,8 @@ private slots:
         editor.client.setCatalog(catalog);
         QTRY_VERIFY(!editor.view.ideaButtons().isEmpty());
         QTest::mouseClick(editor.view.ideaButtons().first(), Qt::LeftButton);
-        QVERIFY(editor.model.addRequest().has_value());
-        QVERIFY(editor.model.addRequest()->preset.has_value());
+        QVERIFY(editor.model.sheets().addRequest().has_value());
+        QVERIFY(editor.model.sheets().addRequest()->preset.has_value());
         QVERIFY(editor.model.items().isEmpty());
     }
 

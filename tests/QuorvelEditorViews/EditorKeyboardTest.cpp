@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(row->value(), "Firefox ESR");
         for (const int key : keys)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
-        QTRY_COMPARE(sheet.flow().app(), picked);
+        QTRY_COMPARE(sheet.flow().details().app(), picked);
         QTRY_COMPARE(sheet.flow().step(), step);
         if (step == 2) {
             row = qobject_cast<PickerRow *>(QApplication::focusWidget());
@@ -333,7 +333,7 @@ private slots:
         SheetScreen screen(intent);
         AddActionSheet &sheet = *screen.sheet;
         if (!picked.isEmpty())
-            sheet.flow().setApp(picked);
+            sheet.flow().details().setApp(picked);
         QApplication::setActiveWindow(&sheet);
         QVERIFY(QTest::qWaitForWindowActive(&sheet));
         auto *picker = sheet.stepView()->findChild<CatalogPicker *>();
@@ -360,7 +360,8 @@ private slots:
 
         QTest::keyClick(search, Qt::Key_Return);
         const AddActionFlow &flow = sheet.flow();
-        QTRY_COMPARE(intent == Intent::shortcut ? flow.shortcut() : flow.app(), row);
+        QTRY_COMPARE(intent == Intent::shortcut ? flow.details().shortcut() : flow.details().app(),
+                     row);
         QCOMPARE(flow.step(), 2);
     }
 

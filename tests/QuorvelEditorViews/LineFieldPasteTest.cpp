@@ -94,7 +94,7 @@ struct Shown {
             auto *sheet =
                 new AddActionSheet(client, {}, std::nullopt, AddActionFlow::Intent::command, {});
             view.reset(sheet);
-            sheet->flow().setCommand(QStringLiteral("echo hi"));
+            sheet->flow().details().setCommand(QStringLiteral("echo hi"));
             sheet->flow().continueToReview();
             field = sheet->stepView()->findChild<QLineEdit *>(QStringLiteral("name"));
             break;
@@ -103,7 +103,7 @@ struct Shown {
             auto *sheet =
                 new AddActionSheet(client, {}, std::nullopt, AddActionFlow::Intent::command, {});
             view.reset(sheet);
-            sheet->flow().setCommandKind(Action::Kind::script);
+            sheet->flow().details().setCommandKind(Action::Kind::script);
             field = sheet->stepView()->findChild<QLineEdit *>(QStringLiteral("command"));
             break;
         }

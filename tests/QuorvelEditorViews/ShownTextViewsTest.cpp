@@ -173,7 +173,7 @@ private slots:
     {
         QFETCH(QString, command);
         AddActionSheet sheet(m_client, {}, std::nullopt, AddActionFlow::Intent::command, {});
-        sheet.flow().setCommand(command);
+        sheet.flow().details().setCommand(command);
         sheet.flow().continueToReview();
         sheet.resize(sheet.sizeHint().expandedTo(QSize(900, 600)));
         sheet.show();
@@ -199,14 +199,14 @@ private slots:
         QCOMPARE(editor.model.items().first().control.action->target, overridden);
 
         AddActionSheet sheet(m_client, {}, std::nullopt, AddActionFlow::Intent::command, {});
-        sheet.flow().setCommand(overridden);
+        sheet.flow().details().setCommand(overridden);
         sheet.flow().continueToReview();
         sheet.show();
         auto *description =
             sheet.stepView()->findChild<PlainLabel *>(QStringLiteral("description"));
         QVERIFY(description);
         QVERIFY2(description->text().contains(overrideShown), qPrintable(description->text()));
-        QCOMPARE(sheet.flow().draft()->action->target, overridden);
+        QCOMPARE(sheet.flow().review().draft()->action->target, overridden);
     }
 
     void theFieldsNoteSaysHowTheCommandRuns_data()

@@ -94,7 +94,7 @@ struct TextShown {
         if (json)
             return json->text();
         if (sheet)
-            return sheet->flow().command();
+            return sheet->flow().details().command();
         return field->objectName() == QLatin1String("code") ? action.value.target
                                                             : check.value.target;
     }

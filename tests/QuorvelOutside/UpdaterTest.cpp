@@ -136,7 +136,7 @@ struct ScheduledUpdater {
         Updater::Schedule schedule;
         // The wall clock is looked at only when the test says so, or when a check is due.
         schedule.clockLook = std::chrono::hours(1);
-        schedule.now = [this] { return now; };
+        schedule.clock.utc = [this] { return now; };
         schedule.fetch = [this] {
             checkedAt.append(int(launch.secsTo(now) / 60));
             if (!this->readings.isEmpty() && !this->readings.takeFirst())

@@ -126,7 +126,7 @@ void SymbolIconsTest::everyOfferedOrWrittenSymbolHasItsOwnIcon_data()
     using Intent = AddActionFlow::Intent;
     for (Intent intent :
          {Intent::appSwitch, Intent::appControl, Intent::shortcut, Intent::command, Intent::value})
-        symbols.append(AddActionFlow::symbol(intent));
+        symbols.append(AddActionIntent::symbol(intent));
     for (const ValuePreset &preset :
          {ValuePreset::freeDisk(), ValuePreset::uptime(), ValuePreset::load()})
         symbols.append(preset.symbol());
@@ -399,7 +399,7 @@ void SymbolIconsTest::tintedKindBadgesShowTheirShape_data()
 {
     QTest::addColumn<QString>("symbol");
     for (const AddActionFlow::Intent intent : AddActionFlow::allIntents) {
-        const QString symbol = AddActionFlow::symbol(intent);
+        const QString symbol = AddActionIntent::symbol(intent);
         QTest::newRow(qPrintable(symbol)) << symbol;
     }
 }

@@ -81,7 +81,10 @@ std::optional<QString> openCommandApp(const Action &action)
         return action.target;
     case Action::Kind::shell:
         break;
-    default:
+    case Action::Kind::shortcut:
+    case Action::Kind::applescript:
+    case Action::Kind::script:
+    case Action::Kind::appControl:
         return std::nullopt;
     }
     static const QRegularExpression openCommand(

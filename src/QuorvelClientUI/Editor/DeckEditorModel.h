@@ -1,10 +1,12 @@
 #pragma once
 
 #include "QuorvelClientUI/Editor/DeckEditorClient.h"
+#include "QuorvelClientUI/Editor/DeckEditorProblems.h"
+#include "QuorvelClientUI/Editor/DeckEditorSheets.h"
+#include "QuorvelClientUI/Editor/DeckEditorWorkingCopy.h"
 #include "QuorvelClientUI/Editor/EditableControl.h"
 #include "QuorvelCore/Model/Deck.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,7 +19,9 @@ namespace Quorvel {
 
 // The deck editor's working copy of a host's whole deck: the rows as edited, the deck they were
 // loaded from, the count of unsaved changes, saving to the host, and what happens when the host's
-// deck changes while the user edits. Holds no widgets; the editor window draws it.
+// deck changes while the user edits. Holds no widgets; the editor window draws it. Its parts:
+// the working copy as a value (DeckEditorWorkingCopy), the problems it shows
+// (DeckEditorProblems) and the sheets open over it (DeckEditorSheets).
 //
 // The baseline remembers which host it came from: a deck from another host is never taken for a
 // change of this one, and nothing is saved onto a host that did not send the baseline.
@@ -33,14 +37,6 @@ public:
         friend bool operator==(const SaveMessage &a, const SaveMessage &b) = default;
     };
 
-    // A request to open the add-action sheet, with a ready-made action to start from.
-    struct AddRequest {
-        QUuid id;
-        std::optional<Control> preset;
-        friend bool operator==(const AddRequest &a, const AddRequest &b) = default;
-    };
-
-    static inline const QString untitledProblem = QStringLiteral("Give these actions a title.");
     static inline const QString invalidJSONPrefix =
         QStringLiteral("That isn't a valid set of actions: ");
 
@@ -48,44 +44,43 @@ public:
     explicit DeckEditorModel(DeckEditorClient &client, QObject *parent = nullptr);
 
     DeckEditorClient &client() const { return m_client; }
+    // The add-action sheet asked for and the sheets that edit rows.
+    DeckEditorSheets &sheets() { return m_sheets; }
+    const DeckEditorSheets &sheets() const { return m_sheets; }
+
+    // The title and rows as edited, and the deck they were loaded from (its baseline) with the
+    // host it came from.
+    const DeckEditorWorkingCopy &workingCopy() const { return m_copy; }
 
     // State.
-    const QString &deckName() const { return m_deckName; }
-    const QList<EditableControl> &items() const { return m_items; }
-    const std::optional<Deck> &baseline() const { return m_baseline; }
-    // The host the baseline came from, when one was known.
-    const std::optional<QString> &baselineHostKey() const { return m_baselineHostKey; }
-    bool saving() const { return m_saving; }
-    const std::optional<SaveMessage> &saveMessage() const { return m_saveMessage; }
+    const QString &deckName() const { return m_copy.deckName(); }
+    const QList<EditableControl> &items() const { return m_copy.items(); }
+    bool saving() const { return m_save.saving; }
+    const std::optional<SaveMessage> &saveMessage() const { return m_save.message; }
     bool hostChangedWhileEditing() const { return m_hostChangedWhileEditing; }
-    const std::optional<AddRequest> &addRequest() const { return m_addRequest; }
-    bool showDeckJSON() const { return m_showDeckJSON; }
+    bool showDeckJSON() const { return m_sheets.showDeckJSON(); }
 
     // Derived values.
     // The deck a save sends: the title as typed and every row's action in row order.
-    Deck draftDeck() const;
-    // Loaded actions that no row carries any more.
-    int removedCount() const;
+    Deck draftDeck() const { return m_copy.draftDeck(); }
     // Changed and new rows, removed actions, a changed title and a changed order (one change).
-    int unsavedChangeCount() const;
+    int unsavedChangeCount() const { return m_copy.unsavedChangeCount(); }
     // "Give these actions a title." while the title is blank.
     QStringList deckNameProblems() const;
     // The problems the card of one action shows.
     QStringList actionProblems(const Control &control) const;
-    // The problems of every row's card, in row order. Each row's are worked out again only when
-    // its action, the rows' ids or the host's catalog or info changed: a large deck's editor asks
-    // for all of them at each key typed.
+    // The problems of every row's card, in row order (DeckEditorProblems keeps them).
     QList<QStringList> rowProblems() const;
     // Rows whose card shows a problem.
     int problemCount() const;
     bool canSave() const;
     // A deck has been loaded: before that nothing is known about the host's actions, not even
     // that it has none.
-    bool hasDeck() const { return m_baseline.has_value(); }
+    bool hasDeck() const { return m_copy.baseline().has_value(); }
     // The client reaches a different host than the one the working copy came from.
     bool isFromOtherHost() const;
     // The host's deck arrived and the working copy holds no action: only then is the deck empty.
-    bool showsEmptyDeck() const { return hasDeck() && m_items.isEmpty(); }
+    bool showsEmptyDeck() const { return hasDeck() && items().isEmpty(); }
 
     // Showing. The first show loads the host's deck; later shows of a kept window treat the
     // host's deck as a change. Each show asks for the catalog when editing is allowed.
@@ -112,7 +107,6 @@ public:
     void appControlProvidersChanged();
     // Asks for the add-action sheet, starting from preset when given; the sheet ends the request.
     void startAdding(const std::optional<Control> &preset = std::nullopt);
-    void finishAdding();
 
     // Saving and the host's changes.
     // Sends the working copy when it can be saved; its outcome becomes the save message. Edits
@@ -136,10 +130,6 @@ public:
     std::optional<QString> applyDeckJSON(const QString &text);
     // Closes the whole-deck sheet without writing anything.
     void cancelDeckJSON();
-    // Any other sheet that edits rows in place (one action as JSON) is open, or closed again.
-    // While one is open a change on the host never replaces the rows underneath it.
-    void sheetOpened();
-    void sheetClosed();
 
 signals:
     // Rows were added, removed, reordered or replaced.
@@ -148,57 +138,33 @@ signals:
     void changed();
 
 private:
-    // A save waiting for its answer, or one that got none: the deck sent, the host it went to and
-    // the action sent for each row that existed then.
-    struct SentDeck {
-        Deck deck;
-        std::optional<QString> hostKey;
-        QHash<QUuid, Control> controlsByRow;
-    };
+    using SentDeck = DeckEditorWorkingCopy::SentDeck;
 
     void loadDeck(const Deck &deck, const std::optional<QString> &hostKey);
     void hostDeckChanged(const std::optional<Deck> &newDeck);
-    void hostInfoChanged();
     void finishSave(const SentDeck &sent, const QStringList &problems);
-    // Makes the sent deck the baseline while keeping every edit made since it was sent.
-    void rebaseOnSent(const SentDeck &sent);
-    // Makes deck the baseline and gives every row the action of the same id in it as original.
-    void rebaseKeepingRows(const Deck &deck);
-    bool sheetIsOpen() const { return m_openSheets > 0; }
-    int rowIndex(const QUuid &rowID) const;
-    // The action id of every row, in row order.
-    QStringList rowIDs() const;
-    int orderChangeCount() const;
+    // The host took the sent deck: it is the baseline now, the banner goes, and so does a save
+    // that got no answer; the message says it was saved.
+    void tookSent(const SentDeck &sent);
     // Called by every change of the title or the rows.
     void noteEdit();
     void notifyRows();
 
     DeckEditorClient &m_client;
-    QString m_deckName;
-    QList<EditableControl> m_items;
-    std::optional<Deck> m_baseline;
-    std::optional<QString> m_baselineHostKey;
-    bool m_saving = false;
-    std::optional<SaveMessage> m_saveMessage;
+    DeckEditorWorkingCopy m_copy;
+    DeckEditorProblems m_problems;
+    DeckEditorSheets m_sheets;
+    // The save under way, the last one's outcome, and the save that got no answer in time (its
+    // deck reaching the client means it was taken).
+    struct SaveState {
+        bool saving = false;
+        std::optional<SaveMessage> message;
+        std::optional<SentDeck> unanswered;
+    };
+    SaveState m_save;
     bool m_hostChangedWhileEditing = false;
-    std::optional<AddRequest> m_addRequest;
-    bool m_showDeckJSON = false;
-    int m_openSheets = 0;
     bool m_appeared = false;
     bool m_editingAllowed = false;
-    // The save that got no answer in time; its deck reaching the client means it was taken.
-    std::optional<SentDeck> m_unansweredSave;
-
-    // What rowProblems() last worked out: each row's problems with the action they are of, and
-    // what they all depend on.
-    struct KnownProblems {
-        Control control;
-        QStringList problems;
-    };
-    mutable QHash<QUuid, KnownProblems> m_knownProblems;
-    mutable QStringList m_knownIDs;
-    mutable std::optional<HostCatalog> m_knownCatalog;
-    mutable std::optional<HostInfo> m_knownInfo;
 };
 
 } // namespace Quorvel

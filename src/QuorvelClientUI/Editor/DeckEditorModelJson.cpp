@@ -13,20 +13,12 @@ QString DeckEditorModel::deckJSONText() const
 
 void DeckEditorModel::beginDeckJSON()
 {
-    if (m_showDeckJSON)
-        return;
-    m_showDeckJSON = true;
-    sheetOpened();
-    emit changed();
+    m_sheets.setDeckJSONShown(true);
 }
 
 void DeckEditorModel::cancelDeckJSON()
 {
-    if (!m_showDeckJSON)
-        return;
-    m_showDeckJSON = false;
-    sheetClosed();
-    emit changed();
+    m_sheets.setDeckJSONShown(false);
 }
 
 std::optional<QString> DeckEditorModel::applyDeckJSON(const QString &text)
@@ -35,24 +27,11 @@ std::optional<QString> DeckEditorModel::applyDeckJSON(const QString &text)
     const std::optional<Deck> deck = WireCodec::decoder().decode<Deck>(text.toUtf8(), &error);
     if (!deck)
         return invalidJSONPrefix + error;
-    // Each action keeps what it was loaded as when its id is still one the host sent.
-    QHash<QString, Control> loaded;
-    for (const EditableControl &row : std::as_const(m_items)) {
-        if (row.original && !loaded.contains(row.original->id))
-            loaded.insert(row.original->id, *row.original);
-    }
-    QList<EditableControl> rows;
-    rows.reserve(qsizetype(deck->controls.size()));
-    for (const Control &control : deck->controls) {
-        const auto found = loaded.constFind(control.id);
-        rows.append(EditableControl{QUuid::createUuid(), control,
-                                    found == loaded.cend() ? std::nullopt : std::optional(*found)});
-    }
-    m_deckName = deck->deckName;
-    m_items = rows;
-    if (m_showDeckJSON) {
-        m_showDeckJSON = false;
-        sheetClosed();
+    m_copy.replaceRows(*deck);
+    {
+        // Closed with the rows replaced: one change for both.
+        const QSignalBlocker blocker(&m_sheets);
+        m_sheets.setDeckJSONShown(false);
     }
     noteEdit();
     notifyRows();

@@ -90,9 +90,13 @@ std::optional<QString> missingTarget(const Action &action,
         if (catalog->shortcuts.contains(action.target))
             return std::nullopt;
         return action.target;
-    default:
+    case Action::Kind::app:
+    case Action::Kind::shell:
+    case Action::Kind::script:
+    case Action::Kind::appControl:
         return std::nullopt;
     }
+    return std::nullopt;
 }
 
 QString hostNameOf(const std::optional<HostInfo> &hostInfo)

@@ -169,7 +169,7 @@ std::optional<qint64> HostServer::queuedBytes(const QUuid &id) const
     return pendingBytes(it->tls);
 }
 
-void HostServer::setClock(LinkClock clock)
+void HostServer::setClock(Clock clock)
 {
     m_clock = clock;
     m_penalties.setClock(clock);
@@ -469,11 +469,11 @@ void HostServer::handleUpgraded()
         LinkParameters::applyMessageLimits(*webSocket);
         webSocket->setReadBufferSize(LinkParameters::readAhead);
         it->webSocket = webSocket;
-        it->outgoing.emplace(outgoingLimits, m_clock());
+        it->outgoing.emplace(outgoingLimits, m_clock.steady());
         connect(it->tls, &QSslSocket::encryptedBytesWritten, this, [this, id = it.key()] {
             const auto found = m_connections.find(id);
             if (found != m_connections.end() && found->outgoing)
-                found->outgoing->noteProgress(m_clock());
+                found->outgoing->noteProgress(m_clock.steady());
         });
         if (!m_watchdog.isActive())
             m_watchdog.start(watchdogInterval);
@@ -554,7 +554,7 @@ void HostServer::checkTransport(const QUuid &id)
 
 void HostServer::checkOutgoing()
 {
-    const auto now = m_clock();
+    const auto now = m_clock.steady();
     QList<QUuid> stalled;
     bool anyLink = false;
     for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
@@ -584,7 +584,7 @@ bool HostServer::write(const QUuid &id, Connection &connection, const QString &t
     if (!connection.webSocket || connection.closing ||
         connection.webSocket->state() != QAbstractSocket::ConnectedState)
         return false;
-    const auto now = m_clock();
+    const auto now = m_clock.steady();
     // A queue that starts now has not been stalling before.
     if (connection.outgoing && pendingBytes(connection.tls) == 0)
         connection.outgoing->noteProgress(now);

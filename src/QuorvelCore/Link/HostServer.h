@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/Clock.h"
 #include "Platform/Discovery/ServicePublisher.h"
-#include "QuorvelCore/Link/LinkClock.h"
 #include "QuorvelCore/Link/ListenerState.h"
 #include "QuorvelCore/Link/OutgoingWatchdog.h"
 #include "QuorvelCore/Link/RefusalLog.h"
@@ -138,7 +138,7 @@ public:
     // The failures counted per address; tests set its policy.
     SourcePenalties &penalties() { return m_penalties; }
     // The time every limit is measured in, for tests.
-    void setClock(LinkClock clock);
+    void setClock(Clock clock);
 
 private:
     struct Connection {
@@ -186,7 +186,7 @@ private:
     bool m_stopped = false;
     QHash<QUuid, Connection> m_connections;
     QSet<QUuid> m_authenticated;
-    LinkClock m_clock = systemLinkClock();
+    Clock m_clock;
     WaitingPool m_waiting{{maxWaitingToPair, maxWaiting}};
     SourcePenalties m_penalties;
     RefusalLog m_refusals;

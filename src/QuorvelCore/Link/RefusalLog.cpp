@@ -4,13 +4,13 @@
 
 namespace Quorvel {
 
-RefusalLog::RefusalLog(LinkClock clock, std::chrono::milliseconds window)
+RefusalLog::RefusalLog(Clock clock, std::chrono::milliseconds window)
     : m_clock(std::move(clock)), m_window(window)
 {}
 
 bool RefusalLog::note(const QHostAddress &source)
 {
-    const auto now = m_clock();
+    const auto now = m_clock.steady();
     const auto it = m_windows.find(source);
     if (it == m_windows.end()) {
         m_windows.insert(source, Window{now, 0});
@@ -29,7 +29,7 @@ bool RefusalLog::note(const QHostAddress &source)
 
 QList<RefusalLog::Summary> RefusalLog::takeEnded()
 {
-    const auto now = m_clock();
+    const auto now = m_clock.steady();
     QList<Summary> ended;
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         if (now - it->start < m_window) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuorvelCore/Link/LinkClock.h"
+#include "Platform/Clock.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -24,10 +24,9 @@ public:
         friend bool operator==(const Summary &a, const Summary &b) = default;
     };
 
-    explicit RefusalLog(LinkClock clock = systemLinkClock(),
-                        std::chrono::milliseconds window = defaultWindow);
+    explicit RefusalLog(Clock clock = {}, std::chrono::milliseconds window = defaultWindow);
 
-    void setClock(LinkClock clock) { m_clock = std::move(clock); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     std::chrono::milliseconds window() const { return m_window; }
 
     // Whether this refusal is to be logged in full; otherwise it is counted for the summary.
@@ -43,7 +42,7 @@ private:
         int unlogged = 0;
     };
 
-    LinkClock m_clock;
+    Clock m_clock;
     std::chrono::milliseconds m_window;
     QHash<QHostAddress, Window> m_windows;
 };

@@ -12,15 +12,15 @@ constexpr int maxDoublings = 30;
 
 } // namespace
 
-SourcePenalties::SourcePenalties() : SourcePenalties(Policy{}, systemLinkClock()) {}
+SourcePenalties::SourcePenalties() : SourcePenalties(Policy{}, Clock{}) {}
 
-SourcePenalties::SourcePenalties(Policy policy, LinkClock clock)
+SourcePenalties::SourcePenalties(Policy policy, Clock clock)
     : m_policy(policy), m_clock(std::move(clock))
 {}
 
 std::chrono::milliseconds SourcePenalties::recordFailure(const QHostAddress &source)
 {
-    const auto now = m_clock();
+    const auto now = m_clock.steady();
     auto it = m_records.find(source);
     if (it == m_records.end()) {
         makeRoom(now);
@@ -40,7 +40,7 @@ std::chrono::milliseconds SourcePenalties::remaining(const QHostAddress &source)
     const auto it = m_records.constFind(source);
     if (it == m_records.cend())
         return std::chrono::milliseconds(0);
-    const auto now = m_clock();
+    const auto now = m_clock.steady();
     if (it->refusedUntil <= now)
         return std::chrono::milliseconds(0);
     return std::chrono::ceil<std::chrono::milliseconds>(it->refusedUntil - now);
@@ -57,7 +57,7 @@ bool SourcePenalties::admits(const QHostAddress &source, qsizetype underWay) con
 int SourcePenalties::failures(const QHostAddress &source) const
 {
     const auto it = m_records.constFind(source);
-    if (it == m_records.cend() || isQuiet(*it, m_clock()))
+    if (it == m_records.cend() || isQuiet(*it, m_clock.steady()))
         return 0;
     return it->failures;
 }

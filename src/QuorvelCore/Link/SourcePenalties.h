@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuorvelCore/Link/LinkClock.h"
+#include "Platform/Clock.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -30,12 +30,12 @@ public:
     };
 
     SourcePenalties();
-    SourcePenalties(Policy policy, LinkClock clock);
+    SourcePenalties(Policy policy, Clock clock);
 
     void setPolicy(const Policy &policy) { m_policy = policy; }
     const Policy &policy() const { return m_policy; }
-    void setClock(LinkClock clock) { m_clock = std::move(clock); }
-    std::chrono::steady_clock::time_point now() const { return m_clock(); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    std::chrono::steady_clock::time_point now() const { return m_clock.steady(); }
 
     // Counts one failure and returns the penalty it starts (zero while failures are free).
     std::chrono::milliseconds recordFailure(const QHostAddress &source);
@@ -63,7 +63,7 @@ private:
     void makeRoom(std::chrono::steady_clock::time_point now);
 
     Policy m_policy;
-    LinkClock m_clock;
+    Clock m_clock;
     QHash<QHostAddress, Record> m_records;
 };
 

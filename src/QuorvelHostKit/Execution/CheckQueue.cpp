@@ -4,8 +4,7 @@
 
 namespace Quorvel {
 
-CheckQueue::CheckQueue(QObject *parent)
-    : QObject(parent), m_now([] { return std::chrono::steady_clock::now().time_since_epoch(); })
+CheckQueue::CheckQueue(QObject *parent) : QObject(parent)
 {
     m_turn.setSingleShot(true);
     connect(&m_turn, &QTimer::timeout, this, &CheckQueue::takeTurn);
@@ -20,7 +19,7 @@ void CheckQueue::enqueue(QObject *context, std::function<void()> start)
 
 void CheckQueue::takeTurn()
 {
-    const std::chrono::nanoseconds began = m_now();
+    const std::chrono::steady_clock::time_point began = m_clock.steady();
     // At least one start a turn, however long one takes, so that the queue always moves.
     do {
         Waiting next = std::move(m_waiting.front());
@@ -31,11 +30,11 @@ void CheckQueue::takeTurn()
             const ProgramStarter::Background background;
             next.start();
         }
-    } while (!m_waiting.empty() && m_now() - began < turnTime);
+    } while (!m_waiting.empty() && m_clock.steady() - began < turnTime);
     // The next turn waits as long as this one took: however long a check's setting up takes on a
     // loaded machine, checks hold the loop at most half the time.
     if (!m_waiting.empty())
-        m_turn.start(std::chrono::ceil<std::chrono::milliseconds>(m_now() - began));
+        m_turn.start(std::chrono::ceil<std::chrono::milliseconds>(m_clock.steady() - began));
 }
 
 } // namespace Quorvel

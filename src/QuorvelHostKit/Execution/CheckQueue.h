@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Clock.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -20,14 +22,12 @@ class CheckQueue : public QObject {
     Q_OBJECT
 
 public:
-    // The time since some fixed moment; a steady clock unless a test gives one.
-    using Clock = std::function<std::chrono::nanoseconds()>;
-
     static constexpr std::chrono::milliseconds turnTime{5};
 
     explicit CheckQueue(QObject *parent = nullptr);
 
-    void setClock(Clock clock) { m_now = std::move(clock); }
+    // A turn is measured by the clock's steady time.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Calls start from the event loop after every check already waiting, unless context has gone
     // by then.
@@ -43,7 +43,7 @@ private:
 
     std::deque<Waiting> m_waiting;
     QTimer m_turn;
-    Clock m_now;
+    Clock m_clock;
 };
 
 } // namespace Quorvel

@@ -43,7 +43,7 @@ bool asksTheSame(const StatusCheck &a, const StatusCheck &b)
 StateMonitor::StateMonitor(SystemExecutor *executor, const Deck &deck, double defaultInterval,
                            QObject *parent)
     : QObject(parent), m_executor(executor), m_defaultInterval(defaultInterval), m_deck(deck),
-      m_queue(new CheckQueue(this)), m_now([] { return QDateTime::currentDateTimeUtc(); })
+      m_queue(new CheckQueue(this))
 {
     indexDeck();
 }
@@ -142,7 +142,7 @@ void StateMonitor::setBusy(bool busy, const QString &id)
     ControlState state =
         m_states.value(id, ControlState{id, std::nullopt, std::nullopt, false, {}});
     state.isBusy = busy;
-    state.checkedAt = m_now();
+    state.checkedAt = m_clock.utc();
     m_states.insert(id, state);
     if (m_onChange)
         m_onChange({state});
@@ -177,7 +177,7 @@ QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id)
     const std::optional<ControlState> previous =
         found == m_states.cend() ? std::nullopt : std::optional(*found);
     const ControlState fresh{id, outcome.isOn, outcome.detail, previous && previous->isBusy,
-                             m_now()};
+                             m_clock.utc()};
     m_states.insert(id, fresh);
     if (hasChanged(previous, fresh))
         report(fresh);

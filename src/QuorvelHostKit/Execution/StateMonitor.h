@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clock.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
 
@@ -31,15 +32,15 @@ class StateMonitor : public QObject {
 
 public:
     using ChangeHandler = std::function<void(const QList<ControlState> &)>;
-    using Clock = std::function<QDateTime()>;
 
     // defaultInterval: seconds between checks of a status check that sets no interval.
     StateMonitor(SystemExecutor *executor, const Deck &deck, double defaultInterval,
                  QObject *parent = nullptr);
     ~StateMonitor() override;
 
-    // Gives the moment a state is stored; the current time unless a test says otherwise.
-    void setClock(Clock clock) { m_now = std::move(clock); }
+    // Gives the moment a state is stored (the clock's UTC time); the current time unless a test
+    // says otherwise.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Stores the handler and starts one poller per action with a status check.
     void startPolling(ChangeHandler onChange);
@@ -96,7 +97,7 @@ private:
     QHash<QString, StatePoller *> m_pollers;
     QHash<QObject *, RunningCheck> m_running;
     ChangeHandler m_onChange;
-    Clock m_now;
+    Clock m_clock;
 };
 
 } // namespace Quorvel

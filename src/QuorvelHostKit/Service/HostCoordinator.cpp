@@ -122,7 +122,7 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
         if (m_running)
             writeStatusFile();
     });
-    installRequestHandlers();
+    greetPairedDevices();
     connect(&m_editingSetting, &HostEditingSetting::applied, this, [this] {
         for (const QUuid &client : m_door->authenticatedClients()) {
             m_server->send(Message(hostInfo(client)), client);

@@ -22,7 +22,7 @@
 #include "QuorvelHostKit/Service/HostListenerStatus.h"
 #include "QuorvelHostKit/Service/HostLocalNetwork.h"
 #include "QuorvelHostKit/Service/HostPairingCode.h"
-#include "QuorvelHostKit/Service/HostRequestTable.h"
+#include "QuorvelHostKit/Service/HostRequestRoute.h"
 #include "QuorvelHostKit/Service/HostRuns.h"
 #include "QuorvelHostKit/Service/HostStatusWriter.h"
 #include "QuorvelHostKit/Service/RequestsInFlight.h"
@@ -53,7 +53,8 @@ class SystemExecutor;
 // app-control bridge, and the parts that each do one job: the door (the connected devices), the
 // runs, the local network, the deck in force with the states, the listener's status, the host's
 // files, the activity log, the editing setting and the keep-awake lock. It routes each request
-// through one table to its handler, connects the parts, and writes the host status file.
+// to its handler (one switch over the kinds of message), connects the parts, and writes the host
+// status file.
 //
 // Made by the application when hosting is turned on, started once, stopped and dropped when
 // hosting is turned off. Lives on the main thread; every callback of the parts it owns reaches it
@@ -144,7 +145,7 @@ public:
     // catalog. A refusal is sent to the client as an error; its connection stays open.
     bool checkEditingAllowed(const QUuid &client);
 
-    // The dispatcher: hands one message of one client to its handler in the request table, past
+    // The dispatcher: hands one message of one client to the handler of its route, past
     // the authentication gate and the client's limit of requests in flight, as the server's
     // message callback does. The task ends when the handling has, a run's re-check included; nobody
     // needs to wait for it.
@@ -158,8 +159,11 @@ signals:
 
 private:
     void installServerCallbacks();
-    // Fills the request table: which handler serves each kind of message.
-    void installRequestHandlers();
+    // Tells each device once it is paired its rights, the deck and the states.
+    void greetPairedDevices();
+    // Where each kind of message a device sends goes; none for the kinds the host only sends.
+    // Every kind has its case, so a new kind that nobody routed fails the build.
+    std::optional<HostRequestRoute> route(Message::Kind kind);
 
     QCoro::Task<> sendCatalog(QUuid client);
     void updateDeck(const QString &requestID, const Deck &deck, const QUuid &client);
@@ -184,7 +188,6 @@ private:
     HostIdFile m_hostID;
     QString m_hostName;
     RequestsInFlight m_requestsInFlight;
-    HostRequestTable m_requests;
     std::unique_ptr<HostServer> m_server;
     std::unique_ptr<HostDoor> m_door;
     std::unique_ptr<HostLocalNetwork> m_localNetwork;

@@ -195,7 +195,7 @@ private slots:
         ServerLog serverLog;
         auto server = patientServer(serverLog);
         QVERIFY(server);
-        server->setClock([&now] { return now; });
+        server->setClock({.steady = [&now] { return now; }});
         SourcePenalties::Policy policy;
         policy.freeFailures = 2;
         policy.firstPenalty = 1s;
@@ -241,7 +241,7 @@ private slots:
         ServerLog serverLog;
         auto server = startedServer(serverLog);
         QVERIFY(server);
-        server->setClock([&now] { return now; });
+        server->setClock({.steady = [&now] { return now; }});
         server->summaryInterval = 10ms;
         SourcePenalties::Policy policy;
         policy.freeFailures = 0;
@@ -310,7 +310,7 @@ private slots:
         ServerLog serverLog;
         auto server = patientServer(serverLog);
         QVERIFY(server);
-        server->setClock([&now] { return now; });
+        server->setClock({.steady = [&now] { return now; }});
         server->watchdogInterval = 10ms;
         UpgradedPeer reader = upgradedPeer(*server, serverLog, source(2));
         QVERIFY(reader.peer);

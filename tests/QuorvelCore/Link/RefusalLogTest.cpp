@@ -54,7 +54,7 @@ private slots:
 
         std::chrono::steady_clock::time_point now{};
         const std::chrono::steady_clock::time_point start = now;
-        RefusalLog log([&now] { return now; }, 60s);
+        RefusalLog log({.steady = [&now] { return now; }}, 60s);
         for (qsizetype i = 0; i < refusals.size(); ++i) {
             const QStringList parts = refusals.at(i).split(u':');
             now = start + std::chrono::seconds(parts.at(0).toInt());
@@ -68,7 +68,7 @@ private slots:
     void endedWindowsAreForgotten()
     {
         std::chrono::steady_clock::time_point now{};
-        RefusalLog log([&now] { return now; }, 60s);
+        RefusalLog log({.steady = [&now] { return now; }}, 60s);
         log.note(source(2));
         log.note(source(2));
         now += 60s;

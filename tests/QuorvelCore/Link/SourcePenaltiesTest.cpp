@@ -26,9 +26,9 @@ SourcePenalties::Policy testPolicy()
 // A clock the test moves by hand.
 struct ManualClock {
     std::chrono::steady_clock::time_point now{};
-    LinkClock clock()
+    Clock clock()
     {
-        return [this] { return now; };
+        return {.steady = [this] { return now; }};
     }
 };
 

@@ -33,7 +33,7 @@ private slots:
         QFETCH(int, mostPerTurn);
         std::chrono::nanoseconds now{0};
         CheckQueue queue;
-        queue.setClock([&now] { return now; });
+        queue.setClock({.steady = [&now] { return std::chrono::steady_clock::time_point(now); }});
         QObject context;
         QList<int> started;
         for (int i = 0; i < checks; ++i) {

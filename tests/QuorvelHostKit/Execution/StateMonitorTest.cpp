@@ -120,7 +120,7 @@ std::unique_ptr<StateMonitor> StateMonitorTest::makeMonitor(const Deck &deck,
                                                             double defaultInterval)
 {
     auto monitor = std::make_unique<StateMonitor>(&m_executor, deck, defaultInterval);
-    monitor->setClock([] { return fixedNow; });
+    monitor->setClock({.utc = [] { return fixedNow; }});
     return monitor;
 }
 

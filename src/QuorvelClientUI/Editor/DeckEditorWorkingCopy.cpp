@@ -1,0 +1,225 @@
+#include "QuorvelClientUI/Editor/DeckEditorWorkingCopy.h"
+
+#include "QuorvelClientUI/Editor/ControlID.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace Quorvel {
+
+namespace {
+
+// The text a copy's title gets after the copied action's title.
+const QString copySuffix = QStringLiteral(" copy");
+
+} // namespace
+
+Deck DeckEditorWorkingCopy::draftDeck() const
+{
+    Deck deck;
+    deck.deckName = m_deckName;
+    deck.controls.reserve(size_t(m_items.size()));
+    for (const EditableControl &row : m_items)
+        deck.controls.push_back(row.control);
+    return deck;
+}
+
+DeckEditorWorkingCopy::SentDeck
+DeckEditorWorkingCopy::sentDeck(const std::optional<QString> &hostKey) const
+{
+    SentDeck sent{draftDeck(), hostKey, {}};
+    for (const EditableControl &row : m_items)
+        sent.controlsByRow.insert(row.id, row.control);
+    return sent;
+}
+
+int DeckEditorWorkingCopy::removedCount() const
+{
+    if (!m_baseline)
+        return 0;
+    QSet<QString> kept;
+    for (const EditableControl &row : m_items) {
+        if (row.original)
+            kept.insert(row.original->id);
+    }
+    return int(
+        std::count_if(m_baseline->controls.cbegin(), m_baseline->controls.cend(),
+                      [&kept](const Control &control) { return !kept.contains(control.id); }));
+}
+
+int DeckEditorWorkingCopy::orderChangeCount() const
+{
+    if (!m_baseline)
+        return 0;
+    QStringList rowOrder;
+    QSet<QString> kept;
+    for (const EditableControl &row : m_items) {
+        if (row.original) {
+            rowOrder.append(row.original->id);
+            kept.insert(row.original->id);
+        }
+    }
+    QStringList loadedOrder;
+    for (const Control &control : m_baseline->controls) {
+        if (kept.contains(control.id))
+            loadedOrder.append(control.id);
+    }
+    return rowOrder == loadedOrder ? 0 : 1;
+}
+
+int DeckEditorWorkingCopy::unsavedChangeCount() const
+{
+    const int changedRows =
+        int(std::count_if(m_items.cbegin(), m_items.cend(),
+                          [](const EditableControl &row) { return row.isChanged(); }));
+    const int renamed = m_baseline && m_baseline->deckName != m_deckName ? 1 : 0;
+    return changedRows + removedCount() + renamed + orderChangeCount();
+}
+
+QStringList DeckEditorWorkingCopy::rowIDs() const
+{
+    QStringList ids;
+    ids.reserve(m_items.size());
+    for (const EditableControl &row : m_items)
+        ids.append(row.control.id);
+    return ids;
+}
+
+bool DeckEditorWorkingCopy::isFromOtherHost(const std::optional<QString> &hostKey) const
+{
+    return m_baselineHostKey && hostKey && *m_baselineHostKey != *hostKey;
+}
+
+bool DeckEditorWorkingCopy::setDeckName(const QString &name)
+{
+    if (m_deckName == name)
+        return false;
+    m_deckName = name;
+    return true;
+}
+
+bool DeckEditorWorkingCopy::setControl(const QUuid &rowID, const Control &control)
+{
+    const int index = rowIndex(rowID);
+    // An edit into another Unicode form of the same text is still an edit: it is saved as typed.
+    if (index < 0 || EditableControl::identical(m_items[index].control, control))
+        return false;
+    m_items[index].control = control;
+    return true;
+}
+
+void DeckEditorWorkingCopy::append(const Control &control)
+{
+    m_items.append(EditableControl::added(control));
+}
+
+bool DeckEditorWorkingCopy::move(const QUuid &rowID, int offset)
+{
+    const int index = rowIndex(rowID);
+    if (index < 0)
+        return false;
+    const qsizetype target = qsizetype(index) + offset;
+    if (target < 0 || target >= m_items.size())
+        return false;
+    m_items.swapItemsAt(index, target);
+    return true;
+}
+
+bool DeckEditorWorkingCopy::duplicate(const QUuid &rowID)
+{
+    const int index = rowIndex(rowID);
+    if (index < 0)
+        return false;
+    Control copy = m_items[index].control;
+    const QString oldID = copy.id;
+    if (!copy.title.isEmpty())
+        copy.title += copySuffix;
+    QSet<QString> taken;
+    for (const EditableControl &row : std::as_const(m_items))
+        taken.insert(row.control.id);
+    copy.id = makeControlID(copy.title.isEmpty() ? oldID : copy.title, taken);
+    m_items.insert(index + 1, EditableControl::added(copy));
+    return true;
+}
+
+bool DeckEditorWorkingCopy::remove(const QUuid &rowID)
+{
+    return m_items.removeIf([&rowID](const EditableControl &row) { return row.id == rowID; }) > 0;
+}
+
+void DeckEditorWorkingCopy::replaceRows(const Deck &deck)
+{
+    QHash<QString, Control> loaded;
+    for (const EditableControl &row : std::as_const(m_items)) {
+        if (row.original && !loaded.contains(row.original->id))
+            loaded.insert(row.original->id, *row.original);
+    }
+    QList<EditableControl> rows;
+    rows.reserve(qsizetype(deck.controls.size()));
+    for (const Control &control : deck.controls) {
+        const auto found = loaded.constFind(control.id);
+        rows.append(EditableControl{QUuid::createUuid(), control,
+                                    found == loaded.cend() ? std::nullopt : std::optional(*found)});
+    }
+    m_deckName = deck.deckName;
+    m_items = rows;
+}
+
+void DeckEditorWorkingCopy::load(const Deck &deck, const std::optional<QString> &hostKey)
+{
+    m_deckName = deck.deckName;
+    m_items.clear();
+    m_items.reserve(qsizetype(deck.controls.size()));
+    for (const Control &control : deck.controls)
+        m_items.append(EditableControl::loaded(control));
+    m_baseline = deck;
+    m_baselineHostKey = hostKey;
+}
+
+void DeckEditorWorkingCopy::rebaseKeepingRows(const Deck &deck)
+{
+    m_baseline = deck;
+    for (EditableControl &row : m_items) {
+        if (!row.original)
+            continue;
+        const QString loadedID = row.original->id;
+        const auto found =
+            std::find_if(deck.controls.cbegin(), deck.controls.cend(),
+                         [&loadedID](const Control &control) { return control.id == loadedID; });
+        row.original = found == deck.controls.cend() ? std::nullopt : std::optional(*found);
+    }
+}
+
+void DeckEditorWorkingCopy::rebaseOnSent(const SentDeck &sent)
+{
+    // Rows loaded since the deck was sent (the host's deck taken meanwhile) are measured against
+    // what was sent, by id.
+    rebaseKeepingRows(sent.deck);
+    m_baselineHostKey = sent.hostKey;
+    // Rows that existed when the deck was sent now stand for what was sent; edits made since
+    // stay as edits, and rows added since stay new.
+    for (EditableControl &row : m_items) {
+        const auto found = sent.controlsByRow.constFind(row.id);
+        if (found != sent.controlsByRow.cend())
+            row.original = *found;
+    }
+}
+
+void DeckEditorWorkingCopy::takeAsSaved(const Deck &deck, const std::optional<QString> &hostKey)
+{
+    m_baseline = deck;
+    m_baselineHostKey = hostKey;
+    for (EditableControl &row : m_items)
+        row.original = row.control;
+}
+
+int DeckEditorWorkingCopy::rowIndex(const QUuid &rowID) const
+{
+    const auto found =
+        std::find_if(m_items.cbegin(), m_items.cend(),
+                     [&rowID](const EditableControl &row) { return row.id == rowID; });
+    return found == m_items.cend() ? -1 : int(found - m_items.cbegin());
+}
+
+} // namespace Quorvel
