@@ -4,6 +4,8 @@
 #include "QuorvelClientUI/HostFinder.h"
 #include "QuorvelClientUI/PairingCodes.h"
 
+#include <QSet>
+
 namespace Quorvel {
 
 StoredCodeCache::StoredCodeCache(ClientModel *model, QObject *parent)
@@ -22,6 +24,11 @@ void StoredCodeCache::refresh()
         return;
     }
     const quint64 round = ++m_round;
+    // Only the hosts listed now are kept: every name a network ever announced stayed before.
+    QSet<QString> listed;
+    for (const DiscoveredHost &host : m_model->finder().hosts())
+        listed.insert(host.id);
+    m_hasCode.removeIf([&listed](const auto &entry) { return !listed.contains(entry.key()); });
     for (const DiscoveredHost &host : m_model->finder().hosts()) {
         // The model outlives a read it began; this cache may not.
         QPointer<StoredCodeCache> self(this);

@@ -12,7 +12,7 @@ class ClientModel;
 
 // Which listed hosts have a pairing code in the keyring. The keyring answers later, while a
 // context menu must be built at once: this keeps the last answers and asks again whenever the
-// host list or the connection changes.
+// host list or the connection changes. Answers are kept for the hosts listed now only.
 class StoredCodeCache : public QObject {
     Q_OBJECT
 public:
