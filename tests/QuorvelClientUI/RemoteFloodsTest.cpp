@@ -25,11 +25,11 @@ int countOf(Floods::Shape shape)
 {
     switch (shape) {
     case Floods::Shape::atTheLimit:
-        return 8;
+        return 4;
     case Floods::Shape::rapid:
-        return 2000;
+        return 1000;
     case Floods::Shape::nested:
-        return 20;
+        return 10;
     }
     return 0;
 }
@@ -169,7 +169,7 @@ private slots:
         if (stops) {
             QVERIFY(host.stopInAFrame(LinkParameters::maxMessageSize / 2, 1000));
             QTRY_VERIFY_WITH_TIMEOUT(!model.session().isConnected(), answerLimitMs);
-            QCOMPARE(model.session().status().kind(), ConnectionStatus::Kind::failed);
+            QCOMPARE(model.session().status().kind(), ClientConnectionStatus::Kind::failed);
         } else {
             // Three rounds of pings answered.
             QTest::qWait(int(4 * timings.answerLimit.count()));

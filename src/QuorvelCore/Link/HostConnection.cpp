@@ -241,7 +241,13 @@ void HostConnection::handleReady()
     QObject::disconnect(socket, nullptr, this, nullptr);
     m_ready = true;
     receiveMessages(
-        socket, this, [this](Message &&message) { report(Event(std::move(message))); },
+        socket, this,
+        [this](Message &&message) {
+            // A message is an answer as good as a pong: a host busy sending a flood, or a remote
+            // busy taking one in, has its pongs wait behind the messages sent before them.
+            m_answered = true;
+            report(Event(std::move(message)));
+        },
         [this](const std::optional<QString> &error) {
             report(Status::disconnected(error));
             disconnectFromHost();
