@@ -54,9 +54,6 @@ std::optional<quint16> suiteCode(const QSslCipher &cipher)
     return std::nullopt;
 }
 
-// What waits to be decoded when the socket's reading pauses: the host waits in TCP meanwhile, as
-// it does for a remote that decodes in place. Reading goes on once half of it is taken in.
-constexpr qint64 pauseAt = maxWaitingText / 2;
 // The time messages are handed on in one turn of the event loop before it turns again.
 constexpr std::chrono::milliseconds turnBudget{8};
 
@@ -97,10 +94,6 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
     std::shared_ptr<QObject> courier;
     qint64 waitingText = 0;
     int waiting = 0;
-    // The socket read, paused while more than pauseAt waits.
-    QPointer<QWebSocket> socket;
-    qint64 readAhead = 0;
-    bool paused = false;
     // Messages decoded aside, handed on a few at a time.
     std::deque<std::pair<std::optional<Message>, qint64>> ready;
     bool handingOn = false;
@@ -121,11 +114,6 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             return;
         }
         waitingText += sizeOf(payload);
-        if (waitingText >= pauseAt && !paused && socket) {
-            paused = true;
-            readAhead = socket->readBufferSize();
-            socket->setReadBufferSize(1);
-        }
         if (waitingText > maxWaitingText) {
             endNow(QStringLiteral("the host sent more than this computer could take in"));
             return;
@@ -211,10 +199,6 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             ready.pop_front();
             --waiting;
             waitingText -= size;
-            if (paused && waitingText <= pauseAt / 2 && socket) {
-                paused = false;
-                socket->setReadBufferSize(readAhead);
-            }
             deliver(std::move(message));
             if (waiting == 0 && endAfterWaiting) {
                 endNow(*endAfterWaiting);
@@ -322,7 +306,6 @@ void receiveMessages(QWebSocket *socket, QObject *context,
                      Decoding decoding)
 {
     auto loop = std::make_shared<ReceiveLoop>();
-    loop->socket = socket;
     loop->onMessage = std::move(onMessage);
     loop->onEnd = std::move(onEnd);
     if (decoding == Decoding::aside) {
