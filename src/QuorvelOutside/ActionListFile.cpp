@@ -66,7 +66,11 @@ ActionListFile::ActionListFile(ClientModel *model, QString path,
     connect(&m_file, &AsideWrite::written, this, [this](int error) { settle(error); });
 }
 
-ActionListFile::~ActionListFile() = default;
+ActionListFile::~ActionListFile()
+{
+    // A change that waits for its interval is written before the write aside ends with this.
+    m_coalesced.flush();
+}
 
 void ActionListFile::startObserving()
 {
@@ -98,18 +102,24 @@ void ActionListFile::writeAside()
 
 bool ActionListFile::write()
 {
-    m_coalesced.cancel();
-    if (!m_model)
-        return false;
-    return settle(m_file.writeHere(m_path, contents(isConnected())));
+    return writeNow(isConnected());
 }
 
 bool ActionListFile::writeFinal()
 {
+    return writeNow(false);
+}
+
+bool ActionListFile::writeNow(bool connected)
+{
     m_coalesced.cancel();
     if (!m_model)
         return false;
-    return settle(m_file.writeHere(m_path, contents(false)));
+    if (settle(m_file.writeHere(m_path, contents(connected))))
+        return true;
+    // Tried again aside until it succeeds, and once more at the end when it has not by then.
+    m_file.write(m_path, contents(connected));
+    return false;
 }
 
 bool ActionListFile::settle(int result)
@@ -160,6 +170,10 @@ AsideWrite::Contents ActionListFile::contents(bool connected) const
             listed->looked = true;
             listed->list = listedIn(path);
         }
+        // A write whose end was not taken in (it failed, or it was under way when a write here
+        // dropped it) may have left the file either way: it is written whatever it lists.
+        if (listed->writing)
+            listed->list.reset();
         // Nothing the file lists changed: it is not written again, and tells the time it last
         // did.
         if (!failedBefore && listed->list == list)

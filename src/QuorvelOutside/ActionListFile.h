@@ -48,7 +48,7 @@ public:
     // the last write ends.
     void scheduleWrite();
     // Writes now, on this thread, unless the file lists what the model holds already; false when
-    // the file could not be written (the old one then stays until a later attempt succeeds).
+    // the file could not be written (the old one then stays until an attempt aside succeeds).
     bool write();
     // At quit: writes at once that no host is connected, whatever is pending.
     bool writeFinal();
@@ -63,6 +63,9 @@ private:
     struct Listed;
 
     bool isConnected() const;
+    // Writes here what the file shows of the moment (connected or not), or aside again later
+    // when that fails.
+    bool writeNow(bool connected);
     void writeAside();
     // The file's bytes of the moment, to be made aside; none when it lists them already.
     AsideWrite::Contents contents(bool connected) const;
