@@ -204,7 +204,8 @@ private slots:
         const QJsonObject list = QJsonDocument::fromJson(readFile(path)).object();
         QCOMPARE(list.value("connected"), QJsonValue(false));
         QVERIFY(list.value("actions").isArray());
-        QCOMPARE(file.writeCount(), 1);
+        // The end of the write aside is taken in at a later turn of the event loop.
+        QTRY_COMPARE(file.writeCount(), 1);
     }
 
     // The data folder and the folders made for the files are the user's alone.
