@@ -1,34 +1,50 @@
-// Measures the remote under a hostile paired host: the remote is the real program (its menu
-// window, its list of actions for scripts, its offer to other apps) in a process of its own, the
-// host is in this one, both inside private sandboxes (a network namespace with its own
-// avahi-daemon, a D-Bus session with its own keyring). Each program given is measured in turn,
-// in one run, under two floods:
-//  1. state updates of 12,000 ids in no deck, new in every message, each sent as soon as less
-//     than a message waits for the remote in the host's queue;
-//  2. a deck at the message limit, a slightly different one every 5 s;
-// with, for each, the program's resident memory before and at most during the flood (goal: it
-// grows by at most 50 MB) and the longest hold of its event loop (goal: never over 100 ms),
-// measured as the longest answer to a D-Bus call that the program's main thread answers
-// (introspecting its actions object), made every 20 ms from a thread of its own, each timed from
-// its sending to its answer. Its baseline is the same measure for as long with the host quiet,
-// just before the flood. This process, the program and the session bus run at the highest
-// priority, so that other work on the machine adds as little as it can to the answers.
-// Usage: remote_attack_bench [seconds per flood = 60] [states|decks] [label=program ...]
-//        (as root, from a Release build; both floods by default; this build's program by
-//        default, as "this build")
+// Measures the remote against a hostile paired host and hostile local programs: the remote is the
+// real program (its menu window, its list of actions for scripts, its offer to other apps) in a
+// process and a home of its own, the host is in this one, speaking the link by hand (RawHost), and
+// the local programs are this one's calls and signals on the session bus; everything inside
+// private sandboxes (a network namespace with its own avahi-daemon, a D-Bus session with its own
+// keyring).
+//
+// It walks the one table of kinds (tests/QuorvelClientUI/RemoteFloods.h): every message kind a
+// host sends, by its type on the wire, and every local entry (links, bus calls, app-control
+// notifications), each in three shapes: at its size limit and new in every message, the smallest
+// message up to 10,000 a second, and nested 100,000 levels deep; then all of them mixed. Each
+// flood runs against a program started for it, after the same time with the host quiet: the
+// figures of the quiet time stand beside the flood's. Goals, for every flood:
+//  - the longest hold of the program's event loop at most 100 ms, measured as the longest answer
+//    to a D-Bus call that its main thread answers (introspecting its actions object), made every
+//    20 ms from a thread of its own, each timed from its sending to its answer;
+//  - its resident memory at most 50 MB above what it was before the flood;
+//  - no file written for a flood of messages that change nothing the program keeps (the
+//    smallest message again and again, nested ones, results nobody waits for), and for the
+//    others at most one write of each file a second (counted as files put in place in its
+//    config and data folders).
+// This process, the program and the session bus run at the highest priority, so that other work
+// on the machine adds as little as it can to the answers.
+//
+// Usage: remote_attack_bench [seconds per flood = 60] [quiet seconds = 10] [only=NAME ...]
+//                            [label=program ...]
+//        (as root, from a Release build; NAME a row's name as printed, "mixed", or a shape:
+//        "limit", "rapid", "nested"; this build's program by default, as "this build").
+//        BENCH_LOG_LINES=N prints the last N lines of each program's log after its figures (by
+//        default the last 12, and only when it linked again or was not linked at the end).
 
 #include "BenchSupport.h"
-#include "TestHost.h"
+#include "FileWrites.h"
+#include "RawHost.h"
+#include "RemoteFloods.h"
 
 #include "Platform/Discovery/ServiceDiscovery.h"
 #include "QuorvelCore/Keychain/KeychainTokenStore.h"
 #include "QuorvelCore/Link/LinkParameters.h"
-#include "QuorvelCore/Model/WireCodec.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -47,64 +63,40 @@
 
 using namespace Quorvel;
 using namespace Quorvel::Bench;
+using namespace Quorvel::ClientTest;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int defaultSeconds = 60;
+constexpr int defaultQuietSeconds = 10;
 constexpr int highestPriority = -20;
-constexpr int idsPerMessage = 12000;
-constexpr auto deckInterval = 5s;
 constexpr auto probeInterval = 20ms;
 // A flood that takes the program past this is stopped early: the figure has been made.
 constexpr double safetyGrowthMB = 1500;
 constexpr double goalGrowthMB = 50;
-constexpr double goalHoldMs = 100;
+constexpr qint64 goalHoldMs = 100;
 constexpr double bytesPerMB = 1e6;
 // Time the program gets after it showed the deck, before its memory is read.
 constexpr auto settleTime = 3s;
+// The most messages a second of a rapid flood, and how much of them may wait for the remote.
+constexpr int rapidRate = 10000;
+constexpr qint64 rapidWaiting = 256 * 1024;
+// Calls of one local flood that wait for their answers at once.
+constexpr int callsInFlight = 64;
+// Signals a second of local floods that have no answer to wait for, by shape.
+constexpr int limitSignalsPerSecond = 20;
+constexpr int nestedSignalsPerSecond = 60;
+// D-Bus takes at most 64 levels of containers in one message; a few are the call's own.
+constexpr int busNestingLevels = 60;
+constexpr qint64 busLimitText = 1024 * 1024;
+
+const QString appName = QStringLiteral("com.vantrel.quorvel");
 
 // Megabytes, as the goal counts them.
 double residentMB(qint64 pid)
 {
     return residentMiB(pid) * kibPerMib * kibPerMib / bytesPerMB;
-}
-
-Deck deckOf(int actions)
-{
-    Deck deck{QStringLiteral("Flood"), {}};
-    for (int index = 0; index < actions; ++index) {
-        Control control;
-        control.id = QStringLiteral("c%1").arg(index);
-        control.title = QStringLiteral("Action %1").arg(index);
-        control.type = ControlType(index % 3);
-        control.icon = QStringLiteral("bolt");
-        deck.controls.push_back(control);
-    }
-    return deck;
-}
-
-qsizetype messageSize(const Deck &deck)
-{
-    return WireCodec::encode(Message(deck))->size();
-}
-
-// The most actions one message carries, about 11,000; `round` changes the first title.
-Deck deckAtTheLimit(int round)
-{
-    static const Deck largest = [] {
-        // Each action takes about as many bytes as the last thousand did.
-        constexpr int sample = 1000;
-        const qsizetype one = messageSize(deckOf(sample)), two = messageSize(deckOf(2 * sample));
-        const qsizetype room = LinkParameters::maxMessageSize - 2 * sample - two;
-        int actions = 2 * sample + int(room * sample / (two - one));
-        while (messageSize(deckOf(actions)) > LinkParameters::maxMessageSize - sample)
-            actions -= sample / 10;
-        return deckOf(actions);
-    }();
-    Deck deck = largest;
-    deck.controls.front().title = QStringLiteral("Round %1").arg(round);
-    return deck;
 }
 
 // Calls the program over the bus from a thread of its own and keeps the longest answer.
@@ -115,8 +107,7 @@ public:
               QDBusConnection bus = QDBusConnection::sessionBus();
               while (!m_stop) {
                   QDBusMessage call = QDBusMessage::createMethodCall(
-                      QStringLiteral("com.vantrel.quorvel"),
-                      QStringLiteral("/com/vantrel/quorvel/Actions"),
+                      appName, QStringLiteral("/com/vantrel/quorvel/Actions"),
                       QStringLiteral("org.freedesktop.DBus.Introspectable"),
                       QStringLiteral("Introspect"));
                   QElapsedTimer timer;
@@ -154,16 +145,19 @@ private:
     std::thread m_thread;
 };
 
-// The program in a home of its own, as a remote only.
+// The program in a home of its own, as a remote only, whose one host is `hostID`: a host of an
+// earlier flood, still in the mDNS daemon's cache, is never chosen in its place.
 class Program {
 public:
-    explicit Program(const QString &binary)
+    Program(const QString &binary, const QString &hostID)
     {
-        QSettings settings(m_home.filePath(QStringLiteral(".config/Quorvel/Quorvel.ini")),
-                           QSettings::IniFormat);
+        QDir(m_home.path()).mkpath(configFolder());
+        QDir(m_home.path()).mkpath(dataFolder());
+        QSettings settings(configFolder() + QStringLiteral("/Quorvel.ini"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("Quorvel.role.remote"), true);
         settings.setValue(QStringLiteral("Quorvel.role.hosting"), false);
         settings.setValue(QStringLiteral("Quorvel.onboarded"), true);
+        settings.setValue(QStringLiteral("Quorvel.preferredHost"), hostID);
         settings.sync();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString home = m_home.path();
@@ -186,41 +180,255 @@ public:
     }
     qint64 pid() const { return m_process.processId(); }
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    QString configFolder() const { return m_home.filePath(QStringLiteral(".config/Quorvel")); }
+    QString dataFolder() const { return m_home.filePath(QStringLiteral(".local/share/Quorvel")); }
+    // The last lines the program logged.
+    QString logTail() const
+    {
+        QFile log(m_home.filePath(QStringLiteral("log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return QString();
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        const qsizetype shown = qEnvironmentVariableIntValue("BENCH_LOG_LINES") ?: 12;
+        return QString::fromUtf8(lines.mid(std::max<qsizetype>(0, lines.size() - shown)).join('\n'));
+    }
 
 private:
     QTemporaryDir m_home;
     QProcess m_process;
 };
 
+// One flood of the table: a row in a shape, or every row mixed.
+struct Flood {
+    std::optional<Floods::Row> row;
+    Floods::Shape shape = Floods::Shape::rapid;
+
+    QString name() const
+    {
+        return row ? Floods::rowName(*row) + QStringLiteral(", ") + Floods::shapeName(shape)
+                   : QStringLiteral("mixed");
+    }
+    // Whether the program may write a file for it.
+    bool changesNothingOnDisk() const
+    {
+        if (!row)
+            return false;
+        if (row->localEntry)
+            return true;
+        return Floods::changesNothingOnDisk(*row->hostKind, shape);
+    }
+};
+
+// Sends a host's messages of one kind and shape, as fast as the remote takes them (rapid ones at
+// most 10,000 a second).
+class HostPump {
+public:
+    HostPump(RawHost &host, Message::Kind kind, Floods::Shape shape)
+        : m_host(host), m_kind(kind), m_shape(shape)
+    {
+        if (shape != Floods::Shape::atTheLimit)
+            m_same = Floods::hostMessage(kind, shape, 0);
+        m_clock.start();
+    }
+
+    // Sends what the link takes now; returns the messages sent.
+    qint64 pump()
+    {
+        if (!m_host.isPaired())
+            return 0;
+        qint64 sent = 0;
+        if (m_shape == Floods::Shape::rapid) {
+            const qint64 due = m_clock.elapsed() * rapidRate / 1000;
+            while (m_sent < due && m_host.bytesWaiting() < rapidWaiting && send(m_same))
+                ++sent;
+            return sent;
+        }
+        while (m_host.bytesWaiting() < LinkParameters::maxMessageSize) {
+            const QString text = m_shape == Floods::Shape::atTheLimit
+                                     ? Floods::hostMessage(m_kind, m_shape, m_sent)
+                                     : m_same;
+            if (!send(text))
+                break;
+            ++sent;
+        }
+        return sent;
+    }
+
+private:
+    bool send(const QString &text)
+    {
+        if (!m_host.sendText(text))
+            return false;
+        ++m_sent;
+        return true;
+    }
+
+    RawHost &m_host;
+    Message::Kind m_kind;
+    Floods::Shape m_shape;
+    QString m_same;
+    qint64 m_sent = 0;
+    QElapsedTimer m_clock;
+};
+
+// Sends a local entry's calls or signals on a bus connection of its own.
+class LocalPump {
+public:
+    LocalPump(Floods::LocalEntry entry, Floods::Shape shape, const QString &connectionName)
+        : m_entry(entry), m_shape(shape),
+          m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
+    {
+        m_clock.start();
+    }
+    ~LocalPump() { QDBusConnection::disconnectFromBus(m_bus.name()); }
+
+    qint64 pump()
+    {
+        const qint64 elapsed = m_clock.elapsed();
+        const qint64 due = elapsed *
+                           (m_shape == Floods::Shape::rapid        ? rapidRate
+                            : m_shape == Floods::Shape::atTheLimit ? limitSignalsPerSecond
+                                                                   : nestedSignalsPerSecond) /
+                           1000;
+        const int inFlight = m_shape == Floods::Shape::rapid ? 4 * callsInFlight : callsInFlight;
+        qint64 sent = 0;
+        while (m_sent < due && (isSignal() || *m_waiting < inFlight)) {
+            const QDBusMessage message = next();
+            if (isSignal()) {
+                m_bus.send(message);
+            } else {
+                ++*m_waiting;
+                auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, 120000));
+                QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                                 [waiting = m_waiting](QDBusPendingCallWatcher *done) {
+                                     --*waiting;
+                                     done->deleteLater();
+                                 });
+            }
+            ++m_sent;
+            ++sent;
+        }
+        return sent;
+    }
+
+private:
+    bool isSignal() const { return m_entry == Floods::LocalEntry::appControl; }
+
+    // A variant in a variant, `levels` deep, around a text.
+    static QVariant nestedVariant(int levels)
+    {
+        QVariant value = QStringLiteral("deep");
+        for (int level = 0; level < levels; ++level)
+            value = QVariant::fromValue(QDBusVariant(value));
+        return value;
+    }
+
+    QDBusMessage next() const
+    {
+        const QString bigText =
+            QStringLiteral("%1 ").arg(m_sent) + QString(busLimitText, u'x');
+        switch (m_entry) {
+        case Floods::LocalEntry::link: {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                appName, QStringLiteral("/com/vantrel/quorvel"),
+                QStringLiteral("org.freedesktop.Application"), QStringLiteral("Open"));
+            QVariantMap platformData;
+            if (m_shape == Floods::Shape::nested)
+                platformData.insert(QStringLiteral("nest"), nestedVariant(busNestingLevels));
+            const QString link = m_shape == Floods::Shape::atTheLimit
+                                     ? QStringLiteral("quorvel://run/") + bigText
+                                     : QStringLiteral("quorvel://run/c0");
+            call << QStringList{link} << platformData;
+            return call;
+        }
+        case Floods::LocalEntry::busCall: {
+            const QString path = QStringLiteral("/com/vantrel/quorvel/Actions");
+            const QString interface = QStringLiteral("com.vantrel.quorvel.Actions");
+            if (m_shape == Floods::Shape::rapid)
+                return QDBusMessage::createMethodCall(appName, path, interface,
+                                                      QStringLiteral("ListActions"));
+            QDBusMessage call = QDBusMessage::createMethodCall(appName, path, interface,
+                                                               QStringLiteral("SearchActions"));
+            if (m_shape == Floods::Shape::atTheLimit)
+                call << bigText;
+            else
+                call << nestedVariant(busNestingLevels);
+            return call;
+        }
+        case Floods::LocalEntry::appControl: {
+            const QString path = QStringLiteral("/dev/knobwire");
+            const QString interface = QStringLiteral("dev.knobwire");
+            if (m_shape == Floods::Shape::rapid)
+                return QDBusMessage::createSignal(path, interface, QStringLiteral("query"));
+            QDBusMessage announce =
+                QDBusMessage::createSignal(path, interface, QStringLiteral("announce"));
+            announce << (m_shape == Floods::Shape::atTheLimit
+                             ? QStringLiteral("{\"app\":\"%1\"}").arg(bigText)
+                             : Floods::nestedInside(QStringLiteral("{\"app\":\"x\"}"),
+                                                    Floods::nestingLevels));
+            return announce;
+        }
+        }
+        return QDBusMessage();
+    }
+
+    Floods::LocalEntry m_entry;
+    Floods::Shape m_shape;
+    QDBusConnection m_bus;
+    qint64 m_sent = 0;
+    std::shared_ptr<int> m_waiting = std::make_shared<int>(0);
+    QElapsedTimer m_clock;
+};
+
 struct Figures {
     double before = 0;
     double peak = 0;
-    // The longest answer while the host is quiet, for as long as the flood: what the machine
-    // and the bus add to any answer.
     qint64 quietHold = 0;
     int quietProbes = 0;
     int quietOver = 0;
+    double quietGrowth = 0;
+    int quietWrites = 0;
     qint64 longestHold = 0;
     int probes = 0;
     int probesOver = 0;
     int probesFailed = 0;
     qint64 messages = 0;
+    double seconds = 0;
     int links = 0;
+    int writes = 0;
+    int mostWritesOfAFile = 0;
+    QString written;
+    bool paired = true;
     std::optional<int> stoppedAt;
+    // The program's last log lines when it linked again, which tell why the link ended.
+    QString logTail;
 };
 
-enum class Flood { states, decks };
+bool writesMet(const Flood &flood, const Figures &figures)
+{
+    if (flood.changesNothingOnDisk())
+        return figures.writes == 0;
+    return figures.mostWritesOfAFile <= int(figures.seconds) + 1;
+}
+
+bool met(const Flood &flood, const Figures &figures)
+{
+    return figures.peak - figures.before <= goalGrowthMB && figures.longestHold <= goalHoldMs &&
+           !figures.stoppedAt && writesMet(flood, figures) && figures.paired;
+}
 
 // One program under one flood from a host of its own.
-std::optional<Figures> measure(const QString &binary, Flood kind, std::chrono::seconds length)
+std::variant<Figures, QString> measure(const QString &binary, const Flood &flood,
+                                       std::chrono::seconds length, std::chrono::seconds quiet)
 {
     static int hostNumber = 0;
     const PairingToken code = PairingToken::generate();
-    ClientTest::TestHost host(
-        code, kind == Flood::decks ? deckAtTheLimit(0) : ClientTest::sampleDeck(),
-        QStringLiteral("Hostile %1").arg(++hostNumber), &systemServiceDiscovery());
+    RawHost host(code, QStringLiteral("Hostile %1-%2").arg(::getpid()).arg(++hostNumber),
+                 &systemServiceDiscovery());
+    host.greeting = {Message(Floods::greetingInfo()), Message(Floods::greetingDeck()),
+                     Message(Message::StateUpdate{Floods::greetingStates()})};
     if (!host.start())
-        return std::nullopt;
+        return QStringLiteral("the host could not listen");
     bool saved = false;
     QObject context;
     KeychainTokenStore().save(code, host.hostID(), QStringLiteral("remote_attack_bench's host"),
@@ -229,21 +437,47 @@ std::optional<Figures> measure(const QString &binary, Flood kind, std::chrono::s
                                           KeychainTokenStore::SaveResult::Place::nowhere;
                               });
     if (!spinUntil([&saved] { return saved; }))
-        return std::nullopt;
+        return QStringLiteral("the host's code could not be saved");
 
-    Program program(binary);
-    if (!spinUntil([&] { return !host.authenticated.isEmpty(); }))
-        return std::nullopt;
+    Program program(binary, host.hostID());
+    if (!spinUntil([&] { return host.isPaired(); }))
+        return QStringLiteral("the program did not pair with the host; its log ends:\n") +
+               program.logTail();
     spinUntil([] { return false; }, settleTime);
+    FileWrites writes({program.configFolder(), program.dataFolder()});
     Figures figures;
-    figures.before = residentMB(program.pid());
-    figures.peak = figures.before;
+    const double quietBefore = residentMB(program.pid());
     {
-        Probe quiet;
-        spinUntil([] { return false; }, length);
-        figures.quietHold = quiet.longest();
-        figures.quietProbes = quiet.answers();
-        figures.quietOver = quiet.over();
+        Probe probe;
+        spinUntil([] { return false; }, quiet);
+        figures.quietHold = probe.longest();
+        figures.quietProbes = probe.answers();
+        figures.quietOver = probe.over();
+    }
+    figures.before = residentMB(program.pid());
+    figures.quietGrowth = figures.before - quietBefore;
+    writes.take();
+    figures.quietWrites = writes.total();
+    figures.peak = figures.before;
+    writes.reset();
+    const int linksBefore = host.links();
+
+    std::vector<std::unique_ptr<HostPump>> hostPumps;
+    std::vector<std::unique_ptr<LocalPump>> localPumps;
+    int pumpNumber = 0;
+    const auto addPumps = [&](const Floods::Row &row, Floods::Shape shape) {
+        if (row.hostKind)
+            hostPumps.push_back(std::make_unique<HostPump>(host, *row.hostKind, shape));
+        else
+            localPumps.push_back(std::make_unique<LocalPump>(
+                *row.localEntry, shape, QStringLiteral("flood-%1").arg(++pumpNumber)));
+    };
+    if (flood.row) {
+        addPumps(*flood.row, flood.shape);
+    } else {
+        for (const Floods::Row &row : Floods::table())
+            for (const Floods::Shape shape : Floods::allShapes)
+                addPumps(row, shape);
     }
 
     Probe probe;
@@ -254,30 +488,28 @@ std::optional<Figures> measure(const QString &binary, Flood kind, std::chrono::s
                      [&] { figures.peak = std::max(figures.peak, residentMB(program.pid())); });
     sampler.start(100ms);
     QTimer pump;
-    qint64 round = 0;
+    std::size_t turn = 0;
     QObject::connect(&pump, &QTimer::timeout, [&] {
-        if (host.authenticated.isEmpty())
-            return;
-        const QUuid client = host.authenticated.front();
-        if (kind == Flood::states) {
-            if (host.server()->queuedBytes(client).value_or(0) >= LinkParameters::maxMessageSize)
-                return;
-            std::vector<ControlState> states;
-            states.reserve(idsPerMessage);
-            const QDateTime now = QDateTime::currentDateTimeUtc();
-            for (int index = 0; index < idsPerMessage; ++index)
-                states.push_back(ControlState{QStringLiteral("g%1-%2").arg(round).arg(index), true,
-                                              std::nullopt, false, now});
-            host.broadcast(Message(Message::StateUpdate{states}));
-            ++round;
-        } else if (clock.elapsed() >= round * std::chrono::milliseconds(deckInterval).count()) {
-            host.broadcast(Message(deckAtTheLimit(int(++round))));
+        // Mixed: one pump after the other, a few messages each, so every kind keeps coming.
+        if (!hostPumps.empty()) {
+            if (flood.row) {
+                figures.messages += hostPumps.front()->pump();
+            } else {
+                for (std::size_t tried = 0; tried < hostPumps.size(); ++tried) {
+                    const qint64 sent = hostPumps[turn++ % hostPumps.size()]->pump();
+                    figures.messages += sent;
+                    if (sent > 0)
+                        break;
+                }
+            }
         }
+        for (const auto &local : localPumps)
+            figures.messages += local->pump();
     });
-    pump.start(kind == Flood::states ? 1ms : 50ms);
+    pump.start(1ms);
     spinUntil(
         [&] {
-            if (figures.peak - figures.before > safetyGrowthMB) {
+            if (figures.peak - figures.before > safetyGrowthMB || !program.isRunning()) {
                 figures.stoppedAt = int(clock.elapsed() / 1000);
                 return true;
             }
@@ -286,21 +518,84 @@ std::optional<Figures> measure(const QString &binary, Flood kind, std::chrono::s
         length + stepLimit);
     pump.stop();
     sampler.stop();
+    figures.seconds = double(clock.elapsed()) / 1000;
+    // The remote is still linked once what was sent has been taken in.
+    figures.paired = spinUntil([&] { return host.isPaired(); }, 10s);
     figures.longestHold = probe.longest();
     figures.probes = probe.answers();
     figures.probesOver = probe.over();
     figures.probesFailed = probe.failed();
-    figures.messages = round;
-    figures.links = host.connectionCount;
+    figures.links = host.links() - linksBefore;
+    writes.take();
+    figures.writes = writes.total();
+    figures.mostWritesOfAFile = writes.most();
+    figures.written = writes.summary();
+    if (figures.links > 0 || !figures.paired || qEnvironmentVariableIsSet("BENCH_LOG_LINES"))
+        figures.logTail = program.logTail();
     return figures;
 }
 
-void printRow(const char *what, const std::vector<QString> &cells, const char *goal = "")
+void printHeader()
 {
-    std::printf("  %-38s", what);
-    for (const QString &cell : cells)
-        std::printf(" %22s", qPrintable(cell));
-    std::printf("   %s\n", goal);
+    std::printf("%-34s %-12s %9s %16s %18s %12s %22s %6s  %s\n", "flood", "program", "sent/s",
+                "memory MB", "longest hold ms", "over 100 ms", "files written", "links",
+                "verdict");
+    std::printf("%-34s %-12s %9s %16s %18s %12s %22s %6s\n", "", "", "", "(quiet) flood",
+                "(quiet) flood", "(quiet) flood", "(quiet) flood [goal]", "");
+}
+
+void printFigures(const Flood &flood, const QString &label, const Figures &figures)
+{
+    const QString memory = QStringLiteral("(%1) %2")
+                               .arg(figures.quietGrowth, 0, 'f', 1)
+                               .arg(figures.peak - figures.before, 0, 'f', 1);
+    const QString hold =
+        QStringLiteral("(%1) %2").arg(figures.quietHold).arg(figures.longestHold);
+    const QString over = QStringLiteral("(%1) %2/%3")
+                             .arg(figures.quietOver)
+                             .arg(figures.probesOver)
+                             .arg(figures.probes);
+    const QString writes =
+        QStringLiteral("(%1) %2 [%3]")
+            .arg(figures.quietWrites)
+            .arg(figures.writes)
+            .arg(flood.changesNothingOnDisk() ? QStringLiteral("0")
+                                              : QStringLiteral("<=%1/file")
+                                                    .arg(int(figures.seconds) + 1));
+    QString verdict = met(flood, figures) ? QStringLiteral("met") : QStringLiteral("MISSED");
+    if (figures.stoppedAt)
+        verdict += QStringLiteral(" (stopped at %1 s)").arg(*figures.stoppedAt);
+    if (!figures.paired)
+        verdict += QStringLiteral(" (not linked at the end)");
+    if (figures.probesFailed)
+        verdict += QStringLiteral(" (%1 calls unanswered)").arg(figures.probesFailed);
+    std::printf("%-34s %-12s %9.0f %16s %18s %12s %22s %6d  %s\n", qPrintable(flood.name()),
+                qPrintable(label), double(figures.messages) / std::max(figures.seconds, 0.001),
+                qPrintable(memory), qPrintable(hold), qPrintable(over), qPrintable(writes),
+                figures.links, qPrintable(verdict));
+    if (!figures.written.isEmpty())
+        std::printf("%-34s %-12s   written: %s\n", "", "", qPrintable(figures.written));
+    if (!figures.logTail.isEmpty())
+        std::printf("%-34s %-12s   its log ends:\n%s\n", "", "", qPrintable(figures.logTail));
+    std::fflush(stdout);
+}
+
+bool chosen(const Flood &flood, const QStringList &only)
+{
+    if (only.isEmpty())
+        return true;
+    for (const QString &name : only) {
+        if (!flood.row && name == QLatin1String("mixed"))
+            return true;
+        if (!flood.row)
+            continue;
+        if (name == Floods::rowName(*flood.row) ||
+            (name == QLatin1String("limit") && flood.shape == Floods::Shape::atTheLimit) ||
+            (name == QLatin1String("rapid") && flood.shape == Floods::Shape::rapid) ||
+            (name == QLatin1String("nested") && flood.shape == Floods::Shape::nested))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -320,83 +615,60 @@ int main(int argc, char *argv[])
         ::setpriority(PRIO_PROCESS, id_t(bus), highestPriority);
     // Log lines are not what is measured; writing them would be.
     QLoggingCategory::setFilterRules(QStringLiteral("Quorvel.*.debug=false\nQuorvel.*.info=false"));
-    const std::chrono::seconds length(argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultSeconds);
+    std::vector<int> numbers;
+    QStringList only;
     std::vector<std::pair<QString, QString>> programs;
-    std::vector<Flood> floods{Flood::states, Flood::decks};
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         const QString given = QString::fromLocal8Bit(argv[i]);
-        if (given == QLatin1String("states") || given == QLatin1String("decks")) {
-            floods = {given == QLatin1String("states") ? Flood::states : Flood::decks};
-            continue;
+        bool isNumber = false;
+        const int number = given.toInt(&isNumber);
+        if (isNumber) {
+            numbers.push_back(std::max(1, number));
+        } else if (given.startsWith(QLatin1String("only="))) {
+            only.append(given.mid(5));
+        } else {
+            const qsizetype split = given.indexOf(u'=');
+            programs.emplace_back(given.left(split), given.mid(split + 1));
         }
-        const qsizetype split = given.indexOf(u'=');
-        programs.emplace_back(given.left(split), given.mid(split + 1));
     }
+    const std::chrono::seconds length(numbers.size() > 0 ? numbers[0] : defaultSeconds);
+    const std::chrono::seconds quiet(numbers.size() > 1 ? numbers[1] : defaultQuietSeconds);
     if (programs.empty())
         programs.emplace_back(QStringLiteral("this build"), QStringLiteral(QUORVEL_PROGRAM));
 
-    std::printf("remote_attack_bench: %lld s per flood, %d ids per state update, a deck every "
-                "%lld s\n",
-                static_cast<long long>(length.count()), idsPerMessage,
-                static_cast<long long>(deckInterval.count()));
-    std::vector<QString> labels;
-    for (const auto &[label, binary] : programs)
-        labels.push_back(label);
-    for (const Flood kind : floods) {
-        std::vector<Figures> all;
+    std::vector<Flood> floods;
+    for (const Floods::Row &row : Floods::table())
+        for (const Floods::Shape shape : Floods::allShapes)
+            floods.push_back(Flood{row, shape});
+    floods.push_back(Flood{std::nullopt, Floods::Shape::rapid});
+
+    std::printf("remote_attack_bench: %lld s per flood after %lld s quiet; goals: longest hold "
+                "<= %lld ms, memory growth <= %.0f MB, files written: none for a flood that "
+                "changes nothing, else at most one a second per file\n",
+                static_cast<long long>(length.count()), static_cast<long long>(quiet.count()),
+                static_cast<long long>(goalHoldMs), goalGrowthMB);
+    printHeader();
+    int missed = 0;
+    int failed = 0;
+    for (const Flood &flood : floods) {
+        if (!chosen(flood, only))
+            continue;
         for (const auto &[label, binary] : programs) {
-            const std::optional<Figures> figures = measure(binary, kind, length);
-            if (!figures) {
-                std::fprintf(stderr, "remote_attack_bench: %s did not connect to the host\n",
-                             qPrintable(label));
-                return 1;
+            const auto result = measure(binary, flood, length, quiet);
+            if (const auto *reason = std::get_if<QString>(&result)) {
+                std::printf("%-34s %-12s   FAILED: %s\n", qPrintable(flood.name()),
+                            qPrintable(label), qPrintable(*reason));
+                std::fflush(stdout);
+                ++failed;
+                continue;
             }
-            all.push_back(*figures);
+            const Figures &figures = std::get<Figures>(result);
+            printFigures(flood, label, figures);
+            if (!met(flood, figures))
+                ++missed;
         }
-        std::printf("%s\n", kind == Flood::states ? "flood of state updates of unknown ids"
-                                                  : "a deck at the message limit every 5 s");
-        printRow("", labels);
-        auto row = [&](const char *what, const std::function<QString(const Figures &)> &cell,
-                       const char *goal = "") {
-            std::vector<QString> cells;
-            for (const Figures &figures : all)
-                cells.push_back(cell(figures));
-            printRow(what, cells, goal);
-        };
-        row("resident memory before",
-            [](const Figures &f) { return QStringLiteral("%1 MB").arg(f.before, 0, 'f', 1); });
-        row(
-            "grew by at most",
-            [](const Figures &f) {
-                QString text = QStringLiteral("%1 MB").arg(f.peak - f.before, 0, 'f', 1);
-                if (f.stoppedAt)
-                    text += QStringLiteral(" (stopped at %1 s)").arg(*f.stoppedAt);
-                return text;
-            },
-            "goal <= 50 MB");
-        row("longest answer, the host quiet",
-            [](const Figures &f) { return QStringLiteral("%1 ms").arg(f.quietHold); });
-        row("  answers / over 100 ms, quiet", [](const Figures &f) {
-            return QStringLiteral("%1 / %2").arg(f.quietProbes).arg(f.quietOver);
-        });
-        row(
-            "longest hold of the event loop",
-            [](const Figures &f) { return QStringLiteral("%1 ms").arg(f.longestHold); },
-            "goal <= 100 ms");
-        row("bus calls answered / over 100 ms", [](const Figures &f) {
-            return QStringLiteral("%1 / %2").arg(f.probes).arg(f.probesOver);
-        });
-        row("bus calls unanswered",
-            [](const Figures &f) { return QString::number(f.probesFailed); });
-        row("messages sent / links opened", [](const Figures &f) {
-            return QStringLiteral("%1 / %2").arg(f.messages).arg(f.links);
-        });
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const bool met = all[i].peak - all[i].before <= goalGrowthMB &&
-                             double(all[i].longestHold) <= goalHoldMs && !all[i].stoppedAt;
-            std::printf("  %s: %s\n", qPrintable(labels[i]), met ? "goals met" : "goals MISSED");
-        }
-        std::fflush(stdout);
     }
-    return 0;
+    std::printf("remote_attack_bench: %d floods missed a goal, %d could not be measured\n", missed,
+                failed);
+    return failed == 0 ? 0 : 1;
 }

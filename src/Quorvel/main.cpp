@@ -1,6 +1,7 @@
 #include "Platform/Desktop/DesktopNotifier.h"
 #include "Platform/Desktop/FileManager.h"
 #include "Platform/Desktop/StatusNotifierHost.h"
+#include "Platform/Memory/MallocArenas.h"
 #include "Platform/Session/HostNameLookup.h"
 #include "Platform/Session/QuitSignals.h"
 #include "Platform/Session/SessionBusPresence.h"
@@ -81,6 +82,7 @@ void registerOrReplaceBuild()
 
 int main(int argc, char *argv[])
 {
+    keepTwoMallocArenas();
     // Asking for the usage or the version needs no display and starts nothing.
     QStringList arguments;
     for (int index = 1; index < argc; ++index)

@@ -77,6 +77,9 @@ QList<Knobwire::Control> ActionSharing::currentControls() const
     const std::optional<HostInfo> &info = m_model.session().facts().hostInfo();
     const std::optional<QString> hostName =
         info ? std::optional<QString>(info->hostName) : m_model.rememberedHostName();
+    // As the provider keeps them (the first 512, texts clipped): compared with the provider's own,
+    // a larger deck or a longer title was never the same, and every state a host sent offered
+    // the whole list anew.
     return offeredControls(m_model.visibleDeck(), m_model.session().hostStates().all(),
                            m_model.session().isConnected(), hostName);
 }

@@ -1,6 +1,8 @@
 #include "QuorvelClientUI/ClientModel.h"
 
+#include "Platform/Discovery/ServiceDescription.h"
 #include "Platform/Discovery/ServiceDiscovery.h"
+#include "Platform/Text/TextClip.h"
 #include "QuorvelClientUI/ClientSettings.h"
 #include "QuorvelClientUI/ConnectionWait.h"
 #include "QuorvelClientUI/DeckCache.h"
@@ -16,7 +18,10 @@ ClientModel::ClientModel(QString clientName, KeychainTokenStore tokens, bool per
 ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, KeychainTokenStore tokens,
                          bool persistent, ClientTimings timings, QObject *parent)
     : RemoteFront(parent), m_persistent(persistent),
-      m_deckCache(persistent ? new DeckCache(DeckCache::defaultPath(), {}, this) : nullptr),
+      m_nameWrite([this] { writeSettingText(lastHostNameKey, m_rememberedHostName); }),
+      m_deckCache(persistent ? new DeckCache(DeckCache::defaultPath(), {},
+                                             CoalescedWrite::defaultInterval, this)
+                             : nullptr),
       m_finder(discovery, timings.searchTakingLong), m_codes(std::move(tokens)),
       m_pairingWatch(m_codes, timings.pairingWatchInterval,
                      [this](const DiscoveredHost &host) {
@@ -30,6 +35,15 @@ ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, Keycha
     if (m_persistent) {
         m_rememberedHostName = readSettingText(lastHostNameKey);
         m_preferredHostKey = readSettingText(preferredHostKeySetting);
+        // An earlier version kept a host's name as the host sent it, up to a megabyte read back at
+        // every start; no host's name is longer than its service's.
+        if (m_rememberedHostName) {
+            const QString clipped = clipToUtf8Bytes(*m_rememberedHostName, serviceNameMaxBytes);
+            if (clipped != *m_rememberedHostName) {
+                m_rememberedHostName = clipped;
+                writeSettingText(lastHostNameKey, m_rememberedHostName);
+            }
+        }
     }
 
     QObject::connect(&m_finder, &HostFinder::hostsReceived, this,
@@ -50,6 +64,7 @@ ClientModel::ClientModel(ServiceDiscovery &discovery, QString clientName, Keycha
 ClientModel::~ClientModel()
 {
     m_pairingWatch.stop();
+    m_nameWrite.flush();
 }
 
 // Finding hosts.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/CoalescedWrite.h"
 #include "QuorvelClientUI/ClientConnectionStatus.h"
 #include "QuorvelClientUI/ClientTestOutcome.h"
 #include "QuorvelClientUI/ClientTimings.h"
@@ -138,6 +139,8 @@ private:
 
     const bool m_persistent;
     std::optional<QString> m_rememberedHostName;
+    // The remembered name in the settings: a host may tell a new name in every message.
+    CoalescedWrite m_nameWrite;
     std::optional<QString> m_preferredHostKey;
     // The deck received last, for the next start; persistent models only.
     DeckCache *const m_deckCache;

@@ -11,20 +11,24 @@ namespace Quorvel {
 
 // Observable setters.
 
+// Written only when the value changes: a host tells its name at every connection, and a hostile
+// one in every message, as often as it likes (each changed name then waits for the write of the
+// second it comes in).
+
 void ClientModel::setRememberedHostName(const std::optional<QString> &name)
 {
-    if (m_persistent)
-        writeSettingText(lastHostNameKey, name);
-    assignObserved<RemoteFront>(this, m_rememberedHostName, name,
-                                &RemoteFront::rememberedHostNameChanged);
+    if (assignObserved<RemoteFront>(this, m_rememberedHostName, name,
+                                    &RemoteFront::rememberedHostNameChanged) &&
+        m_persistent)
+        m_nameWrite.changed();
 }
 
 void ClientModel::setPreferredHostKey(const std::optional<QString> &key)
 {
-    if (m_persistent)
+    if (assignObserved<RemoteFront>(this, m_preferredHostKey, key,
+                                    &RemoteFront::preferredHostKeyChanged) &&
+        m_persistent)
         writeSettingText(preferredHostKeySetting, key);
-    assignObserved<RemoteFront>(this, m_preferredHostKey, key,
-                                &RemoteFront::preferredHostKeyChanged);
 }
 
 // Derived values.

@@ -20,6 +20,9 @@ struct ClientTimings {
     std::chrono::milliseconds testDefaultTimeout{std::chrono::seconds(70)};
     // A try of a status check.
     std::chrono::milliseconds checkTimeout{std::chrono::seconds(30)};
+    // How long a linked host may take to answer a ping before the link counts as ended: one that
+    // stopped (in the middle of a message, say) kept the remote "connected" for ever.
+    std::chrono::milliseconds answerLimit{std::chrono::seconds(10)};
     // Sending a whole deck: the host validates and saves it before it answers.
     std::chrono::milliseconds deckUpdateTimeout{std::chrono::seconds(20)};
 };

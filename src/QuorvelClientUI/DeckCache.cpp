@@ -17,36 +17,50 @@ QString DeckCache::defaultPath()
            QStringLiteral("/Quorvel/last-deck.json");
 }
 
-DeckCache::DeckCache(QString path, PendingWrite::Timings retry, QObject *parent)
-    : QObject(parent), m_path(std::move(path)), m_file(PendingWrite::Folder::make, retry)
+DeckCache::DeckCache(QString path, PendingWrite::Timings retry,
+                     std::chrono::milliseconds writeInterval, QObject *parent)
+    : QObject(parent), m_path(std::move(path)), m_file(PendingWrite::Folder::make, retry),
+      m_coalesced([this] { write(); }, writeInterval)
 {
-    connect(&m_file, &PendingWrite::retried, this, [this](int error) {
-        if (error == 0 && m_oldSettingWaits) {
+    connect(&m_file, &AsideWrite::written, this, [this](int error) {
+        if (error != 0) {
+            qCWarning(lcClientModel, "Could not write %s: %s; tried again later",
+                      qUtf8Printable(m_path), qUtf8Printable(PrivateFile::errorText(error)));
+            return;
+        }
+        if (m_oldSettingWaits) {
             openClientSettings()->remove(oldSettingKey);
             m_oldSettingWaits = false;
         }
     });
 }
 
+DeckCache::~DeckCache()
+{
+    // The deck that waits for its second is written before the program ends.
+    m_coalesced.flush();
+}
+
 const std::optional<Deck> &DeckCache::deck() const
 {
     load();
-    return m_deck;
+    return *m_deck;
 }
 
 void DeckCache::store(const Deck &deck)
 {
     load();
-    if (m_deck == deck)
+    if (*m_deck == deck)
         return;
-    m_deck = deck;
-    write(deck);
+    m_deck = std::make_shared<const std::optional<Deck>>(deck);
+    m_coalesced.changed();
 }
 
 void DeckCache::forget()
 {
     load();
-    m_deck.reset();
+    m_deck = std::make_shared<const std::optional<Deck>>();
+    m_coalesced.cancel();
     m_file.cancel();
     m_oldSettingWaits = false;
     if (const auto settings = openClientSettings(); settings->contains(oldSettingKey))
@@ -99,8 +113,9 @@ DeckCache::Found DeckCache::readFile() const
         return Found::unopenable;
     }
     QString error;
-    m_deck = WireCodec::decoder().decode<Deck>(*file.bytes, &error);
-    if (!m_deck) {
+    m_deck = std::make_shared<const std::optional<Deck>>(
+        WireCodec::decoder().decode<Deck>(*file.bytes, &error));
+    if (!*m_deck) {
         qCWarning(lcClientModel, "Did not read %s: %s", qUtf8Printable(m_path),
                   qUtf8Printable(error));
         return Found::refused;
@@ -114,29 +129,35 @@ void DeckCache::readOldSetting() const
     if (!stored.isValid())
         return;
     // A value that does not decode (an older format, a hand edit) reads as no deck and stays.
-    m_deck = WireCodec::decoder().decode<Deck>(stored.toByteArray());
-    if (!m_deck)
+    m_deck = std::make_shared<const std::optional<Deck>>(
+        WireCodec::decoder().decode<Deck>(stored.toByteArray()));
+    if (!*m_deck)
         return;
+    // Moved once, at the first start of this version: written here, and taken out of the
+    // settings as soon as the file holds it; a failed write is tried again aside.
+    const int error = m_file.writeHere(m_path, contents());
+    if (error == 0) {
+        openClientSettings()->remove(oldSettingKey);
+        return;
+    }
     m_oldSettingWaits = true;
-    write(*m_deck);
+    write();
 }
 
-void DeckCache::write(const Deck &deck) const
+void DeckCache::write() const
 {
-    if (m_leaveFile)
+    if (m_leaveFile || !*m_deck)
         return;
-    const std::optional<QByteArray> encoded = WireCodec::prettyEncoder(false).encode(deck);
-    if (!encoded)
-        return;
-    if (const int error = m_file.write(m_path, *encoded)) {
-        qCWarning(lcClientModel, "Could not write %s: %s; tried again later",
-                  qUtf8Printable(m_path), qUtf8Printable(PrivateFile::errorText(error)));
-        return;
-    }
-    if (m_oldSettingWaits) {
-        openClientSettings()->remove(oldSettingKey);
-        m_oldSettingWaits = false;
-    }
+    // Coded and written aside: a deck at the message limit took a quarter of a second to code on
+    // a loaded machine.
+    m_file.write(m_path, contents());
+}
+
+AsideWrite::Contents DeckCache::contents() const
+{
+    // The deck kept is never changed, only replaced: the write aside codes the one of its moment
+    // while the next deck may come, without a copy of its own.
+    return [deck = m_deck]() { return WireCodec::prettyEncoder(false).encode(**deck); };
 }
 
 } // namespace Quorvel

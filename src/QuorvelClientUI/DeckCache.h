@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Platform/Files/PendingWrite.h"
+#include "Platform/Files/AsideWrite.h"
+#include "Platform/Files/CoalescedWrite.h"
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/Deck.h"
 
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Quorvel {
@@ -15,9 +17,11 @@ namespace Quorvel {
 // host is away, and scripts and other apps find its actions. It is a file of its own in the data
 // folder, read the first time the deck is asked for: in the settings file, where it was kept
 // before, a deck at the size one message allows made every start read and decode a megabyte
-// several times over. A deck that arrives is kept at once and written through PendingWrite when
-// it differs from the one kept, so a host that sends the same deck at every connection costs no
-// write. An existing file that cannot be opened is never replaced; one that is larger than any
+// several times over. A deck that arrives is kept at once and written when it differs from the one
+// kept, so a host that sends the same deck at every connection costs no write; at most once a
+// second (CoalescedWrite), so a host that sends a new deck of a megabyte many times a second costs
+// one write a second; and aside (AsideWrite: coded and written on the thread pool, tried again
+// after a failure), so no write holds the event loop. An existing file that cannot be opened is never replaced; one that is larger than any
 // deck a host can send, or that does not decode, reads as no deck and is replaced by the next
 // deck, as it is the program's own.
 class DeckCache : public QObject {
@@ -34,12 +38,16 @@ public:
     static QString defaultPath();
 
     explicit DeckCache(QString path = defaultPath(), PendingWrite::Timings retry = {},
+                       std::chrono::milliseconds writeInterval = CoalescedWrite::defaultInterval,
                        QObject *parent = nullptr);
+    // Writes the deck that waits for its interval.
+    ~DeckCache() override;
 
     const QString &path() const { return m_path; }
     // The deck kept, read on the first call.
     const std::optional<Deck> &deck() const;
-    // Keeps the deck in place of the one kept and writes it, unless it is the deck kept.
+    // Keeps the deck in place of the one kept and writes it (now, or once the interval since the
+    // last write ends), unless it is the deck kept.
     void store(const Deck &deck);
     // Drops the deck kept and its file (and an older version's setting): it belongs to a host no
     // longer waited for. A file that could not be opened is left as it is.
@@ -51,16 +59,19 @@ private:
     void load() const;
     Found readFile() const;
     void readOldSetting() const;
-    void write(const Deck &deck) const;
+    void write() const;
+    AsideWrite::Contents contents() const;
 
     const QString m_path;
     mutable bool m_loaded = false;
-    mutable std::optional<Deck> m_deck;
+    mutable std::shared_ptr<const std::optional<Deck>> m_deck =
+        std::make_shared<const std::optional<Deck>>();
     // An existing file that could not be opened: someone else's choice, left as it is.
     mutable bool m_leaveFile = false;
     // The old setting still holds a deck, to be removed once the file is written.
     mutable bool m_oldSettingWaits = false;
-    mutable PendingWrite m_file;
+    mutable AsideWrite m_file;
+    CoalescedWrite m_coalesced;
 };
 
 } // namespace Quorvel

@@ -17,7 +17,17 @@ void HostFacts::setHostInfo(const std::optional<HostInfo> &info)
     assignObserved(this, m_hostInfo, info, &HostFacts::hostInfoChanged);
 }
 
+void HostFacts::setHostInfo(const HostInfo &info)
+{
+    assignObserved(this, m_hostInfo, info, &HostFacts::hostInfoChanged);
+}
+
 void HostFacts::setCatalog(const std::optional<HostCatalog> &catalog)
+{
+    assignObserved(this, m_catalog, catalog, &HostFacts::catalogChanged);
+}
+
+void HostFacts::setCatalog(const HostCatalog &catalog)
 {
     assignObserved(this, m_catalog, catalog, &HostFacts::catalogChanged);
 }

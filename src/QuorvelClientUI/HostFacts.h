@@ -33,8 +33,10 @@ public:
     void setTlsSummary(const std::optional<QString> &summary);
     const std::optional<HostInfo> &hostInfo() const { return m_hostInfo; }
     void setHostInfo(const std::optional<HostInfo> &info);
+    void setHostInfo(const HostInfo &info);
     const std::optional<HostCatalog> &catalog() const { return m_catalog; }
     void setCatalog(const std::optional<HostCatalog> &catalog);
+    void setCatalog(const HostCatalog &catalog);
     const std::optional<PairingToken> &editorKey() const { return m_editorKey; }
     // A key whose proof the host accepts from its own local deck editor.
     void setEditorKey(const std::optional<PairingToken> &key);

@@ -1,6 +1,8 @@
 #include "QuorvelClientUI/HostSession.h"
 
+#include "Platform/Text/OutsideText.h"
 #include "QuorvelClientUI/ClientUILogging.h"
+#include "QuorvelClientUI/DeckCache.h"
 #include "QuorvelClientUI/HostFinder.h"
 #include "QuorvelClientUI/RunMarks.h"
 #include "QuorvelCore/ObservedField.h"
@@ -16,7 +18,11 @@ const QString notConnectedNotice = QStringLiteral("Not connected");
 HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *cache,
                          QString clientName, ClientTimings timings, QObject *parent)
     : QObject(parent), m_finder(finder), m_marks(marks), m_deckCache(cache),
-      m_clientName(std::move(clientName)),
+      m_keepDeck([this] {
+          if (m_deckCache && m_deck)
+              m_deckCache->store(*m_deck);
+      }),
+      m_clientName(std::move(clientName)), m_answerLimit(timings.answerLimit),
       m_requests(*this, marks, timings, [this](const Message &message) {
           return m_connection && m_connection->send(message);
       })
@@ -34,6 +40,7 @@ HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *c
 
 HostSession::~HostSession()
 {
+    m_keepDeck.flush();
     m_reconnectTimer.stop();
     m_requests.pending().failAll();
     if (m_connection) {
@@ -50,6 +57,12 @@ void HostSession::setStatus(const ConnectionStatus &status)
 }
 
 void HostSession::setDeck(const std::optional<Deck> &deck)
+{
+    if (assignObserved(this, m_deck, deck, &HostSession::deckChanged))
+        m_states.keepTheDeck(m_deck);
+}
+
+void HostSession::setDeck(const Deck &deck)
 {
     if (assignObserved(this, m_deck, deck, &HostSession::deckChanged))
         m_states.keepTheDeck(m_deck);
@@ -74,6 +87,7 @@ void HostSession::open(const DiscoveredHost &host, const PairingToken &code)
     setStatus(ConnectionStatus::connecting(host));
     auto *connection =
         new HostConnection(m_finder.discovery(), host.endpoint, m_clientName, code, this);
+    connection->answerLimit = m_answerLimit;
     m_connection = connection;
     emit connectionChanged();
     const quint64 epoch = m_linkEpoch;
@@ -111,6 +125,7 @@ void HostSession::close()
     m_requests.pending().failAll();
     m_facts.setTlsSummary(std::nullopt);
     dropConnection();
+    m_keepDeck.flush();
     setDeck(std::nullopt);
     m_states.clear();
     m_marks.clearPending();
@@ -121,6 +136,7 @@ void HostSession::requirePairing(const DiscoveredHost &host, const std::optional
 {
     setAutoReconnect(false);
     dropConnection();
+    m_keepDeck.flush();
     setDeck(std::nullopt);
     m_states.clear();
     m_facts.setTlsSummary(std::nullopt);
@@ -166,6 +182,8 @@ void HostSession::handleStatus(const HostConnection::Status &status, const Disco
 void HostSession::handleDisconnected(const std::optional<QString> &reason,
                                      const DiscoveredHost &host)
 {
+    qCInfo(lcClientModel, "The link to %s ended: %s", qUtf8Printable(OutsideText::forLog(host.name)),
+           qUtf8Printable(reason.value_or(QStringLiteral("closed"))));
     m_marks.clearPending();
     m_requests.pending().failAll();
     if (m_status.kind() == ConnectionStatus::Kind::needsPairing || m_facts.refusedForVersion())

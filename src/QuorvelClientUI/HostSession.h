@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/CoalescedWrite.h"
 #include "QuorvelClientUI/ClientConnectionStatus.h"
 #include "QuorvelClientUI/ClientTimings.h"
 #include "QuorvelClientUI/HostFacts.h"
@@ -107,6 +108,7 @@ signals:
 private:
     // Setters that notify only on a real change.
     void setDeck(const std::optional<Deck> &deck);
+    void setDeck(const Deck &deck);
     void setAutoReconnect(bool on);
 
     // The link.
@@ -126,7 +128,12 @@ private:
     RunMarks &m_marks;
     // The deck received last, for the next start; persistent models only.
     DeckCache *const m_deckCache;
+    // The deck handed to the cache at most once a second, and never in the turn that took it in:
+    // a host may send a deck at the message limit many times a second.
+    CoalescedWrite m_keepDeck;
     QString m_clientName;
+    // How long a linked host may take to answer a ping.
+    std::chrono::milliseconds m_answerLimit;
 
     ConnectionStatus m_status = ConnectionStatus::idle();
     std::optional<Deck> m_deck;

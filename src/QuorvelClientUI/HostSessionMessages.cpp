@@ -1,6 +1,8 @@
 #include "QuorvelClientUI/HostSession.h"
 
+#include "Platform/Discovery/ServiceDescription.h"
 #include "Platform/Text/OutsideText.h"
+#include "Platform/Text/TextClip.h"
 #include "QuorvelClientUI/ClientUILogging.h"
 #include "QuorvelClientUI/DeckCache.h"
 #include "QuorvelClientUI/RunMarks.h"
@@ -13,11 +15,68 @@ namespace {
 // (a handshake that took too long, for one) are passing and are answered by reconnecting.
 const QString wrongCodeRefusal = QStringLiteral("pairing code is missing or wrong");
 
+// Characters of a host's version text kept, as many as of any application's version offered over
+// the app-control protocol.
+constexpr qsizetype longestVersion = 256;
+
+bool clipped(QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return false;
+    text = clipWithEllipsis(text, limit);
+    return true;
+}
+
+bool clipped(std::optional<QString> &text, qsizetype limit)
+{
+    return text && clipped(*text, limit);
+}
+
+// The message with its texts cut to what a host that follows the protocol sends at most, when one
+// is longer: its name to its service's, outputs and words to the most it reports. What the remote
+// keeps of a hostile host is then what it keeps of any, and no view lays out a megabyte.
+std::optional<Message> clippedToTheWire(const Message &message)
+{
+    if (const auto *info = message.as<HostInfo>()) {
+        HostInfo kept = *info;
+        const QString name = clipToUtf8Bytes(kept.hostName, serviceNameMaxBytes);
+        const bool nameCut = name != kept.hostName;
+        kept.hostName = name;
+        if (clipped(kept.version, longestVersion) || nameCut)
+            return Message(kept);
+    } else if (const auto *result = message.as<Message::ActionResult>()) {
+        Message::ActionResult kept = *result;
+        if (clipped(kept.output, Message::longestOutput))
+            return Message(kept);
+    } else if (const auto *result = message.as<Message::TestResult>()) {
+        Message::TestResult kept = *result;
+        if (clipped(kept.output, Message::longestOutput))
+            return Message(kept);
+    } else if (const auto *error = message.as<Message::Error>()) {
+        Message::Error kept = *error;
+        const bool messageCut = clipped(kept.message, Message::longestOutput);
+        if (clipped(kept.code, Message::longestOutput) || messageCut)
+            return Message(kept);
+    } else if (const auto *result = message.as<Message::DeckUpdateResult>()) {
+        Message::DeckUpdateResult kept = *result;
+        bool cut = false;
+        for (QString &problem : kept.problems)
+            cut = clipped(problem, Message::longestOutput) || cut;
+        if (cut)
+            return Message(kept);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void HostSession::handleMessage(const Message &message, const DiscoveredHost &host,
                                 const PairingToken &code)
 {
+    if (const std::optional<Message> kept = clippedToTheWire(message)) {
+        handleMessage(*kept, host, code);
+        return;
+    }
     using Kind = Message::Kind;
     switch (message.kind()) {
     case Kind::challenge:
@@ -30,10 +89,9 @@ void HostSession::handleMessage(const Message &message, const DiscoveredHost &ho
         return;
     }
     case Kind::deck: {
-        const Deck &deck = *message.as<Deck>();
-        setDeck(deck);
+        setDeck(*message.as<Deck>());
         if (m_deckCache)
-            m_deckCache->store(deck);
+            m_keepDeck.changed();
         setStatus(ConnectionStatus::connected(host));
         return;
     }

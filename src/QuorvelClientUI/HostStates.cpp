@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/HostStates.h"
 
+#include "Platform/Text/TextClip.h"
 #include "QuorvelCore/ObservedField.h"
 
 #include <algorithm>
@@ -13,10 +14,7 @@ std::optional<QString> clippedDetail(const std::optional<QString> &detail, qsize
 {
     if (!detail || detail->size() <= limit)
         return detail;
-    qsizetype kept = limit - 1;
-    if (kept > 0 && detail->at(kept - 1).isHighSurrogate())
-        --kept;
-    return detail->left(kept) + QChar(0x2026);
+    return clipWithEllipsis(*detail, limit);
 }
 
 } // namespace
@@ -40,6 +38,7 @@ std::optional<ControlState> HostStates::state(const QString &controlID) const
 
 void HostStates::merge(const std::vector<ControlState> &states)
 {
+    bool changed = false;
     for (const ControlState &state : states) {
         // Nothing shows a state of an action the deck lacks; a host sending new ids without end
         // grew the remote by gigabytes.
@@ -47,10 +46,17 @@ void HostStates::merge(const std::vector<ControlState> &states)
             continue;
         ControlState kept = state;
         kept.detail = clippedDetail(state.detail, m_detailLimit);
+        // A host repeats states as often as it likes: one that changes nothing tells nobody, so
+        // nothing is drawn, offered or written again for it.
+        const auto found = m_states.find(state.id);
+        if (found != m_states.end() && *found == kept)
+            continue;
         m_states.insert(state.id, kept);
+        changed = true;
         emit stateChanged(state.id);
-        emit statesChanged();
     }
+    if (changed)
+        emit statesChanged();
 }
 
 void HostStates::keepTheDeck(const std::optional<Deck> &deck)

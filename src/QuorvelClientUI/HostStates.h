@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
+#include "QuorvelCore/Model/Message.h"
 
 #include <QHash>
 #include <QObject>
@@ -29,7 +30,7 @@ public:
     using Table = QHash<QString, ControlState>;
 
     static constexpr qsizetype detailBudget = 4 * 1024 * 1024;
-    static constexpr qsizetype longestDetail = 65536;
+    static constexpr qsizetype longestDetail = Message::longestOutput;
     static constexpr qsizetype shortestDetailLimit = 256;
     // The longest detail a state keeps while the deck has that many actions; a longer one is cut
     // and ends in "…".
@@ -44,7 +45,8 @@ public:
     // position; the host sends one right after the deck.
     bool arrived() const { return m_arrived; }
 
-    // Takes in the states of a state update, those of the deck's actions only, details cut.
+    // Takes in the states of a state update, those of the deck's actions only, details cut; tells
+    // of each state that changed, then once of them all.
     void merge(const std::vector<ControlState> &states);
     // Drops the states of actions the deck no longer holds and cuts the details to the deck's
     // limit.
@@ -55,7 +57,8 @@ public:
 
 signals:
     void statesChanged();
-    // Before statesChanged, when one control's state was replaced: views redraw that row alone.
+    // Before statesChanged, for each control whose state was replaced: views redraw those rows
+    // alone.
     void stateChanged(const QString &controlID);
     // The first state update of the current link has been handled (or the link ended).
     void arrivedChanged();

@@ -1,5 +1,6 @@
 #include "QuorvelClientUI/RunMarks.h"
 
+#include "Platform/Text/TextClip.h"
 #include "QuorvelCore/ObservedField.h"
 
 #include <utility>
@@ -15,9 +16,19 @@ void RunMarks::setLastNotice(const std::optional<QString> &notice)
 
 void RunMarks::showNotice(const std::optional<QString> &notice, const std::optional<RunNotice> &run)
 {
+    // A notice shows a few lines: a host's megabyte of output or of an error's words is cut
+    // before it is kept, so that no view lays out more than it can show.
+    std::optional<RunNotice> kept = run;
+    if (kept) {
+        kept->title = clipWithEllipsis(kept->title, longestNotice);
+        kept->output = clipWithEllipsis(kept->output, longestNotice);
+    }
+    const std::optional<QString> keptNotice =
+        notice ? std::optional<QString>(clipWithEllipsis(*notice, longestNotice)) : std::nullopt;
     // The parts first, so that whoever hears of the change reads both as they now are.
-    const bool runChanged = std::exchange(m_lastRunNotice, run) != run;
-    if (!assignObserved(this, m_lastNotice, notice, &RunMarks::lastNoticeChanged) && runChanged)
+    const bool runChanged = std::exchange(m_lastRunNotice, kept) != kept;
+    if (!assignObserved(this, m_lastNotice, keptNotice, &RunMarks::lastNoticeChanged) &&
+        runChanged)
         emit lastNoticeChanged();
 }
 

@@ -22,9 +22,14 @@ class RunMarks : public QObject {
     Q_PROPERTY(QSet<QString> pendingControls READ pendingControls NOTIFY pendingControlsChanged)
 
 public:
+    // Characters of a notice, and of each part of the result it tells of, kept: more than the
+    // lines a notice shows hold.
+    static constexpr qsizetype longestNotice = 2048;
+
     explicit RunMarks(QObject *parent = nullptr);
 
     const std::optional<QString> &lastNotice() const { return m_lastNotice; }
+    // Each cut to longestNotice, ending in "…" when cut.
     void setLastNotice(const std::optional<QString> &notice);
     // The notice, and the result it tells of when it tells of one.
     void showNotice(const std::optional<QString> &notice, const std::optional<RunNotice> &run);

@@ -1,5 +1,11 @@
 #include "QuorvelClientUI/SharedControls.h"
 
+#include "Knobwire/Clip.h"
+#include "Knobwire/Limits.h"
+#include "Knobwire/Sanitize.h"
+
+#include <QSet>
+
 namespace Quorvel {
 
 QString notConnectedText(const std::optional<QString> &hostName)
@@ -15,7 +21,16 @@ QList<Knobwire::Control> offeredControls(const std::optional<Deck> &deck,
     if (!deck)
         return result;
     const QString offline = notConnectedText(hostName);
+    // Made only as far as the provider keeps them: a deck at the message limit made 15,000
+    // controls at every state a host sent, to keep 512.
+    QSet<QString> ids;
     for (const Control &action : deck->controls) {
+        if (result.size() >= Knobwire::Limits::maxControls)
+            break;
+        const QString id = Knobwire::clip(action.id, Knobwire::Limits::maxName);
+        if (id.isEmpty() || ids.contains(id))
+            continue;
+        ids.insert(id);
         const auto state = states.constFind(action.id);
         const bool hasState = state != states.cend();
         std::optional<QString> text;
@@ -41,7 +56,7 @@ QList<Knobwire::Control> offeredControls(const std::optional<Deck> &deck,
         result.append(Knobwire::Control(action.id, action.title, kind, std::nullopt, text, on,
                                         deck->deckName, std::nullopt, readOnly));
     }
-    return result;
+    return Knobwire::sanitize(result);
 }
 
 bool sameShape(const QList<Knobwire::Control> &a, const QList<Knobwire::Control> &b)

@@ -20,7 +20,8 @@ namespace Quorvel {
 // What every offered control says while the host is not connected.
 QString notConnectedText(const std::optional<QString> &hostName);
 
-// The offered controls for a deck (none without one); states are looked up by action id.
+// The offered controls for a deck (none without one), as the provider keeps them (sanitised: the
+// first 512 actions of distinct ids, texts clipped); states are looked up by action id.
 QList<Knobwire::Control> offeredControls(const std::optional<Deck> &deck,
                                          const QHash<QString, ControlState> &states, bool connected,
                                          const std::optional<QString> &hostName);

@@ -8,6 +8,7 @@
 #include "QuorvelWidgets/TextFit.h"
 #include "QuorvelWidgets/TextStyle.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace Quorvel {
@@ -56,7 +57,9 @@ void ControlRowLabel::setBadge(const RemoteViewRules::Badge &badge)
 
 QSize ControlRowLabel::sizeHint() const
 {
-    const int titleWidth = fontMetrics().horizontalAdvance(m_shownTitle);
+    if (m_titleWidth < 0)
+        m_titleWidth = fontMetrics().horizontalAdvance(m_shownTitle);
+    const int titleWidth = m_titleWidth;
     int height = qMax(fontMetrics().height(), rowIconSide);
     if (m_hasBadge)
         height = fontMetrics().height() + titleSpacing + QFontMetrics(m_badgeFont).height();
@@ -86,6 +89,13 @@ void ControlRowLabel::placeSpinner()
 void ControlRowLabel::resizeEvent(QResizeEvent *)
 {
     placeSpinner();
+}
+
+void ControlRowLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_titleWidth = -1;
 }
 
 void ControlRowLabel::paintEvent(QPaintEvent *)

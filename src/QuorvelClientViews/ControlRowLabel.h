@@ -30,6 +30,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QRect badgeRect() const;
@@ -40,6 +41,9 @@ private:
     // A title that holds line breaks shows on its one line, its other hidden characters written
     // out.
     QString m_shownTitle;
+    // Its width in the font of the moment, measured once: a layout asks for the hint again and
+    // again, and a title may be a line's worth of characters.
+    mutable int m_titleWidth = -1;
     bool m_hasBadge;
     RemoteViewRules::Badge m_badge;
     QFont m_badgeFont;

@@ -114,8 +114,12 @@ void NotConnectedView::refresh()
     m_looking->setVisible(m_case == Case::lookingFor);
     m_looking->setText(QStringLiteral("Looking for %1\u2026").arg(name));
 
+    // Never the live deck: while a host's deck is in hand this view is not what shows, whatever
+    // the network is said to be (a host reached while the computer counts as offline sent a
+    // deck at the message limit, and this copy was made again for each one).
     const bool remembered =
-        m_case == Case::offline || m_case == Case::cantReach || m_case == Case::lookingFor;
+        (m_case == Case::offline || m_case == Case::cantReach || m_case == Case::lookingFor) &&
+        !m_model->session().deck();
     // The greyed copy holds the deck only while it is shown: a connected surface keeps this
     // view in its stack and must not pay for a second copy of the deck.
     if (remembered)

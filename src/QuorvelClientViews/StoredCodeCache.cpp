@@ -4,6 +4,8 @@
 #include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/PairingCodes.h"
 
+#include <QSet>
+
 namespace Quorvel {
 
 StoredCodeCache::StoredCodeCache(HostFinder *finder, HostSession *session, PairingCodes *codes,
@@ -23,6 +25,11 @@ void StoredCodeCache::refresh()
         return;
     }
     const quint64 round = ++m_round;
+    // Only the hosts listed now are kept: every name a network ever announced stayed before.
+    QSet<QString> listed;
+    for (const DiscoveredHost &host : m_finder->hosts())
+        listed.insert(host.id);
+    m_hasCode.removeIf([&listed](const auto &entry) { return !listed.contains(entry.key()); });
     for (const DiscoveredHost &host : m_finder->hosts()) {
         // The codes outlive a read they began; this cache may not.
         QPointer<StoredCodeCache> self(this);

@@ -14,7 +14,7 @@ class PairingCodes;
 
 // Which of the finder's hosts have a pairing code in the keyring. The keyring answers later, while
 // a context menu must be built at once: this keeps the last answers and asks again whenever the
-// host list or the session's connection changes.
+// host list or the session's connection changes. Answers are kept for the hosts listed now only.
 class StoredCodeCache : public QObject {
     Q_OBJECT
 public:

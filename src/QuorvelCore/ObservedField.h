@@ -1,11 +1,27 @@
 #pragma once
 
+#include <optional>
+
 namespace Quorvel {
 
 // The one rule for the observed fields of the owner objects: a value is stored, and the field's
 // change signal emitted, only when it differs from the current one. Returns whether it did.
 template<typename Owner, typename Value>
 bool assignObserved(Owner *owner, Value &field, const Value &value, void (Owner::*changed)())
+{
+    if (field == value)
+        return false;
+    field = value;
+    emit(owner->*changed)();
+    return true;
+}
+
+// The same for an optional field given a value: compared and copied as it is. Made into an
+// optional first, a value a host sent (a deck or a catalog at the message limit) was copied once
+// more only to be compared.
+template<typename Owner, typename Value>
+bool assignObserved(Owner *owner, std::optional<Value> &field, const Value &value,
+                    void (Owner::*changed)())
 {
     if (field == value)
         return false;

@@ -17,11 +17,10 @@ AppIconLookup &AppIconLookup::shared()
 std::optional<QIcon> AppIconLookup::icon(const QString &name, const std::optional<QString> &appID)
 {
     const QString key = appID ? *appID : name;
-    const auto found = m_cache.constFind(key);
-    if (found != m_cache.cend())
+    if (const std::optional<QIcon> *found = m_cache.find(key))
         return *found;
     const std::optional<QIcon> result = load(name, appID);
-    m_cache.insert(key, result);
+    m_cache.insert(key, result, answerCost);
     return result;
 }
 

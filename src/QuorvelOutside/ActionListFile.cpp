@@ -1,5 +1,6 @@
 #include "QuorvelOutside/ActionListFile.h"
 
+#include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
 #include "QuorvelClientUI/ActionLink.h"
 #include "QuorvelClientUI/ClientModel.h"
@@ -14,9 +15,28 @@ namespace Quorvel {
 
 namespace {
 
+const QString updatedKey = QStringLiteral("updated");
+// The list of the largest deck a host can send takes a few MiB.
+constexpr qsizetype largestList = 16 * 1024 * 1024;
+
 QString linkText(const QString &id, ActionLink::Verb verb)
 {
     return ActionLink{verb, id}.url().toString(QUrl::FullyEncoded);
+}
+
+// What a file found at the start lists, without its time. The program's own file, never larger
+// than a deck's list: one that is, or that does not read as a list, is written anew.
+std::optional<QJsonObject> listedIn(const QString &path)
+{
+    const FileRead found = FileRead::read(path, largestList);
+    if (!found.bytes)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*found.bytes);
+    if (!document.isObject())
+        return std::nullopt;
+    QJsonObject list = document.object();
+    list.remove(updatedKey);
+    return list;
 }
 
 } // namespace
@@ -27,21 +47,29 @@ QString ActionListFile::defaultPath()
            QStringLiteral("/Quorvel/remote-actions.json");
 }
 
+// What the file lists, without its time: the file as it was found at the start, then as it was
+// last written. Only the writes read and change it, and they never run at once.
+struct ActionListFile::Listed {
+    bool looked = false;
+    std::optional<QJsonObject> list;
+    // What the write under way puts in the file, which it lists once the write has succeeded.
+    std::optional<QJsonObject> writing;
+};
+
 ActionListFile::ActionListFile(ClientModel *model, QString path,
-                               std::chrono::milliseconds quietTime, PendingWrite::Timings retry,
+                               std::chrono::milliseconds interval, PendingWrite::Timings retry,
                                QObject *parent)
     : QObject(parent), m_model(model), m_path(std::move(path)),
-      m_file(PendingWrite::Folder::make, retry)
+      m_file(PendingWrite::Folder::make, retry), m_coalesced([this] { writeAside(); }, interval),
+      m_listed(std::make_shared<Listed>())
 {
-    m_quietTimer.setSingleShot(true);
-    m_quietTimer.setInterval(quietTime);
-    connect(&m_quietTimer, &QTimer::timeout, this, [this] { write(); });
-    connect(&m_file, &PendingWrite::retried, this, [this](int failure) {
-        if (failure == 0) {
-            m_lastError = 0;
-            ++m_writeCount;
-        }
-    });
+    connect(&m_file, &AsideWrite::written, this, [this](int error) { settle(error); });
+}
+
+ActionListFile::~ActionListFile()
+{
+    // A change that waits for its interval is written before the write aside ends with this.
+    m_coalesced.flush();
 }
 
 void ActionListFile::startObserving()
@@ -58,57 +86,104 @@ void ActionListFile::startObserving()
 
 void ActionListFile::scheduleWrite()
 {
-    m_quietTimer.start();
+    m_coalesced.changed();
+}
+
+bool ActionListFile::isConnected() const
+{
+    return m_model && m_model->session().isConnected() && m_model->session().deck().has_value();
+}
+
+void ActionListFile::writeAside()
+{
+    if (m_model)
+        m_file.write(m_path, contents(isConnected()));
 }
 
 bool ActionListFile::write()
 {
-    m_quietTimer.stop();
-    if (!m_model)
-        return false;
-    return writeDocument(m_model->session().isConnected() && m_model->session().deck().has_value());
+    return writeNow(isConnected());
 }
 
 bool ActionListFile::writeFinal()
 {
-    m_quietTimer.stop();
-    return writeDocument(false);
+    return writeNow(false);
 }
 
-bool ActionListFile::writeDocument(bool connected)
+bool ActionListFile::writeNow(bool connected)
 {
+    m_coalesced.cancel();
     if (!m_model)
         return false;
-    QJsonArray actions;
-    if (const std::optional<Deck> &deck = m_model->visibleDeck()) {
-        for (const Control &control : deck->controls) {
-            const std::optional<ControlState> state =
-                connected ? m_model->session().hostStates().state(control) : std::nullopt;
-            actions.append(entry(control, state));
-        }
-    }
-    QJsonObject list;
-    if (m_model->session().facts().hostInfo())
-        list.insert(QStringLiteral("host"), m_model->session().facts().hostInfo()->hostName);
-    else if (m_model->rememberedHostName())
-        list.insert(QStringLiteral("host"), *m_model->rememberedHostName());
-    list.insert(QStringLiteral("connected"), connected);
-    list.insert(QStringLiteral("updated"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    list.insert(QStringLiteral("actions"), actions);
+    if (settle(m_file.writeHere(m_path, contents(connected))))
+        return true;
+    // Tried again aside until it succeeds, and once more at the end when it has not by then.
+    m_file.write(m_path, contents(connected));
+    return false;
+}
 
-    // Qt's writer keeps keys sorted and writes "/" as it is.
-    if (const int failure =
-            m_file.write(m_path, QJsonDocument(list).toJson(QJsonDocument::Indented))) {
+bool ActionListFile::settle(int result)
+{
+    if (result == AsideWrite::nothingWritten)
+        return true;
+    if (result != 0) {
         // Said once per reason: the list is written again at every change of the deck.
-        if (m_lastError != failure)
+        if (m_lastError != result)
             qCWarning(lcOutside).noquote()
-                << "Could not write" << m_path << ":" << PrivateFile::errorText(failure);
-        m_lastError = failure;
+                << "Could not write" << m_path << ":" << PrivateFile::errorText(result);
+        m_lastError = result;
         return false;
     }
     m_lastError = 0;
+    m_listed->list = std::exchange(m_listed->writing, std::nullopt);
     ++m_writeCount;
     return true;
+}
+
+AsideWrite::Contents ActionListFile::contents(bool connected) const
+{
+    // Copies of what the list shows, made into the file aside while the next deck may come (the
+    // states' table is shared until it changes).
+    std::optional<Deck> deck = m_model->visibleDeck();
+    HostStates::Table states = connected ? m_model->session().hostStates().all() : HostStates::Table();
+    std::optional<QString> host = m_model->rememberedHostName();
+    if (const std::optional<HostInfo> &info = m_model->session().facts().hostInfo())
+        host = info->hostName;
+    return [deck = std::move(deck), states = std::move(states), host = std::move(host), connected,
+            path = m_path, listed = m_listed,
+            failedBefore = m_lastError != 0]() -> std::optional<QByteArray> {
+        QJsonArray actions;
+        if (deck) {
+            for (const Control &control : deck->controls) {
+                const auto state = states.constFind(control.id);
+                actions.append(entry(control, state == states.cend()
+                                                  ? std::nullopt
+                                                  : std::optional<ControlState>(*state)));
+            }
+        }
+        QJsonObject list;
+        if (host)
+            list.insert(QStringLiteral("host"), *host);
+        list.insert(QStringLiteral("connected"), connected);
+        list.insert(QStringLiteral("actions"), actions);
+        if (!listed->looked) {
+            listed->looked = true;
+            listed->list = listedIn(path);
+        }
+        // A write whose end was not taken in (it failed, or it was under way when a write here
+        // dropped it) may have left the file either way: it is written whatever it lists.
+        if (listed->writing)
+            listed->list.reset();
+        // Nothing the file lists changed: it is not written again, and tells the time it last
+        // did.
+        if (!failedBefore && listed->list == list)
+            return std::nullopt;
+        QJsonObject stamped = list;
+        stamped.insert(updatedKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        listed->writing = std::move(list);
+        // Qt's writer keeps keys sorted and writes "/" as it is.
+        return QJsonDocument(stamped).toJson(QJsonDocument::Indented);
+    };
 }
 
 QJsonObject ActionListFile::entry(const Control &control, const std::optional<ControlState> &state)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Platform/Files/PendingWrite.h"
+#include "Platform/Files/AsideWrite.h"
+#include "Platform/Files/CoalescedWrite.h"
 #include "QuorvelCore/Model/Control.h"
 #include "QuorvelCore/Model/ControlState.h"
 
@@ -9,9 +10,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace Quorvel {
@@ -20,45 +21,62 @@ class ClientModel;
 
 // Keeps a JSON file listing the remote's actions with their live states and the links that run
 // them, so that other programs can offer those actions without talking to the host. The file is
-// rewritten whole, atomically, a short quiet time after the last change of what it shows; a
-// write that failed is tried again until it succeeds, so the file catches up without waiting for
-// the next change.
+// rewritten whole, atomically, when what it shows changed, at most once per interval
+// (CoalescedWrite): a host that sends a new deck or new states many times a second costs one
+// write per interval, and one that repeats what it sent costs none; a start that finds the file
+// as it would write it leaves it. The list is made and written aside (AsideWrite): for a deck at
+// the message limit that took 0.6 s of the event loop on a loaded machine. A write that failed is
+// tried again until it succeeds, so the file catches up without waiting for the next change.
 class ActionListFile : public QObject {
     Q_OBJECT
 public:
     // Rapid state updates (one per changed action) end in one write.
-    static constexpr std::chrono::milliseconds defaultQuietTime{500};
+    static constexpr std::chrono::milliseconds defaultInterval = CoalescedWrite::defaultInterval;
 
     // ~/.local/share/Quorvel/remote-actions.json
     static QString defaultPath();
 
     ActionListFile(ClientModel *model, QString path = defaultPath(),
-                   std::chrono::milliseconds quietTime = defaultQuietTime,
+                   std::chrono::milliseconds interval = defaultInterval,
                    PendingWrite::Timings retry = {}, QObject *parent = nullptr);
+    // Writes what waits.
+    ~ActionListFile() override;
 
-    // Watches the model and schedules the first write.
+    // Watches the model and writes the file unless it already lists what the model holds.
     void startObserving();
-    // (Re)starts the quiet time; the write follows when it ends.
+    // What the file shows may have changed: it is written aside, now or when the interval since
+    // the last write ends.
     void scheduleWrite();
-    // Writes now; false when the file could not be written (the old one then stays until a
-    // later attempt succeeds).
+    // Writes now, on this thread, unless the file lists what the model holds already; false when
+    // the file could not be written (the old one then stays until an attempt aside succeeds).
     bool write();
     // At quit: writes at once that no host is connected, whatever is pending.
     bool writeFinal();
 
-    bool writePending() const { return m_quietTimer.isActive(); }
+    bool writePending() const { return m_coalesced.isDue() || m_file.isBusy(); }
     int writeCount() const { return m_writeCount; }
 
     // One action's entry.
     static QJsonObject entry(const Control &control, const std::optional<ControlState> &state);
 
 private:
-    bool writeDocument(bool connected);
+    struct Listed;
+
+    bool isConnected() const;
+    // Writes here what the file shows of the moment (connected or not), or aside again later
+    // when that fails.
+    bool writeNow(bool connected);
+    void writeAside();
+    // The file's bytes of the moment, to be made aside; none when it lists them already.
+    AsideWrite::Contents contents(bool connected) const;
+    // Takes in a write's result; whether the file lists what was asked for.
+    bool settle(int result);
 
     QPointer<ClientModel> m_model;
     QString m_path;
-    QTimer m_quietTimer;
-    PendingWrite m_file;
+    AsideWrite m_file;
+    CoalescedWrite m_coalesced;
+    std::shared_ptr<Listed> m_listed;
     int m_writeCount = 0;
     // The errno of the last write when it failed, 0 after a good one.
     int m_lastError = 0;

@@ -1,9 +1,8 @@
 #include "QuorvelWidgets/ReadableIconEngine.h"
 
+#include "Platform/Memory/BoundedCache.h"
 #include "QuorvelMark/ColourContrast.h"
 
-#include <QCache>
-#include <QHash>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -94,13 +93,13 @@ Judged keyOf(const QPixmap &drawn, const Ground &ground, QIcon::Mode mode)
     return key;
 }
 
-// Pictures already judged, with what they are drawn as, kept up to this many KiB: some thousands
-// of small icons, every icon of every window in the modes and palettes of the moment.
-constexpr int judgedKeptKiB = 8 * 1024;
+// Pictures already judged, with what they are drawn as, kept up to this many bytes: some
+// thousands of small icons, every icon of every window in the modes and palettes of the moment.
+constexpr qsizetype judgedKeptBytes = 8 * 1024 * 1024;
 
-QCache<Judged, QPixmap> &judgedPictures()
+BoundedCache<Judged, QPixmap> &judgedPictures()
 {
-    static QCache<Judged, QPixmap> kept(judgedKeptKiB);
+    static BoundedCache<Judged, QPixmap> kept(judgedKeptBytes);
     return kept;
 }
 
@@ -126,7 +125,7 @@ QPixmap ReadableIconEngine::readable(const QPixmap &drawn, const QPalette &palet
     // Judged once per picture and palette: reading every pixel on every paint made an icon cost
     // a hundred times a plain one, and a grid of them (the icon picker) a frame.
     const Judged key = keyOf(drawn, ground, mode);
-    if (const QPixmap *kept = judgedPictures().object(key))
+    if (const QPixmap *kept = judgedPictures().find(key))
         return *kept;
     ++judgements;
     const QImage image = drawn.toImage().convertToFormat(QImage::Format_ARGB32);
@@ -138,10 +137,7 @@ QPixmap ReadableIconEngine::readable(const QPixmap &drawn, const QPalette &palet
         painter.fillRect(shown.rect(), ground.ink);
     }
     constexpr qsizetype bytesPerPixel = 4;
-    constexpr qsizetype kiB = 1024;
-    judgedPictures().insert(
-        key, new QPixmap(shown),
-        std::max<qsizetype>(1, qsizetype(shown.width()) * shown.height() * bytesPerPixel / kiB));
+    judgedPictures().insert(key, shown, qsizetype(shown.width()) * shown.height() * bytesPerPixel);
     return shown;
 }
 

@@ -1,6 +1,7 @@
 #include "QuorvelWidgets/ShownText.h"
 
 #include "Platform/Text/OutsideText.h"
+#include "Platform/Text/TextClip.h"
 
 #include <QChar>
 
@@ -64,7 +65,12 @@ QString withHiddenShown(const QString &text)
 
 QString oneLineShown(const QString &text)
 {
-    return OutsideText::oneLineShown(text);
+    // Only the start that a line can show is measured and drawn: a host may send a title of a
+    // megabyte, and a row measured and elided it whole at every layout and paint.
+    if (text.size() <= longestOneLine)
+        return clipWithEllipsis(OutsideText::oneLineShown(text), longestOneLine);
+    return clipWithEllipsis(OutsideText::oneLineShown(clipWithEllipsis(text, longestOneLine)),
+                            longestOneLine);
 }
 
 QString jsonWithHiddenEscaped(const QString &json)

@@ -29,9 +29,12 @@ bool holdsHidden(const QString &text);
 // The text with each hidden character written out as "<U+XXXX>" (OutsideText::withHiddenShown).
 QString withHiddenShown(const QString &text);
 
+// Characters of a one-line place's text shown: more than the widest screen holds on one line.
+inline constexpr qsizetype longestOneLine = 1024;
+
 // A title or name for a one-line place: its line breaks as spaces (oneLine), then every other
-// hidden character written out (withHiddenShown); OutsideText::oneLineShown, which the models'
-// words use too.
+// hidden character written out (withHiddenShown), as OutsideText::oneLineShown, which the models'
+// words use too; its first longestOneLine characters, the last of them "…" when it is longer.
 QString oneLineShown(const QString &text);
 
 // A label for a button, a menu's item or a check box that holds outside text (a host's name, a

@@ -1,5 +1,6 @@
 #include "QuorvelWidgets/SymbolIcons.h"
 
+#include "Platform/Memory/BoundedCache.h"
 #include "QuorvelWidgets/DrawnSymbols.h"
 #include "QuorvelWidgets/ReadableIconEngine.h"
 
@@ -11,6 +12,21 @@
 namespace Quorvel::SymbolIcons {
 
 namespace {
+
+// Pictures kept once drawn: every symbol of the table at the sizes and palettes of the moment
+// takes a few hundred KiB.
+constexpr qsizetype keptPicturesBudget = 4 * 1024 * 1024;
+
+qsizetype pictureBytes(const QPixmap &picture)
+{
+    return qsizetype(picture.width()) * picture.height() * picture.depth() / 8;
+}
+
+BoundedCache<QString, QPixmap> &keptPictures()
+{
+    static BoundedCache<QString, QPixmap> kept(keptPicturesBudget);
+    return kept;
+}
 
 const QHash<QString, QString> &table()
 {
@@ -122,21 +138,27 @@ QIcon icon(const QString &symbol)
 
 QPixmap pixmap(const QString &symbol, int side)
 {
-    // The same symbol looks different in another theme or, drawn here or kept readable, in
-    // another ink or on another window.
-    static QHash<QString, QPixmap> made;
+    // Kept by the picture drawn, not by the name asked for: a host names its actions' icons, and
+    // every name this table and the drawings don't know draws the same generic picture. The same
+    // picture looks different in another theme or, drawn here or kept readable, in another ink or
+    // on another window.
+    BoundedCache<QString, QPixmap> &made = keptPictures();
     const QPalette palette = QGuiApplication::palette();
     const QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                            .arg(symbol, QString::number(side), QIcon::themeName(),
+                            .arg(knows(symbol) ? symbol : QLatin1String(genericIconName),
+                                 QString::number(side), QIcon::themeName(),
                                  palette.color(QPalette::WindowText).name(QColor::HexArgb),
                                  palette.color(QPalette::Window).name(QColor::HexArgb));
-    const auto found = made.constFind(key);
-    if (found != made.cend()) {
+    if (const QPixmap *found = made.find(key))
         return *found;
-    }
     const QPixmap drawn = icon(symbol).pixmap(side, side);
-    made.insert(key, drawn);
+    made.insert(key, drawn, pictureBytes(drawn));
     return drawn;
+}
+
+qsizetype keptPictureBytes()
+{
+    return keptPictures().bytesKept();
 }
 
 QPixmap tinted(const QString &symbol, int side, const QColor &colour)

@@ -19,8 +19,12 @@ QString themeName(const QString &symbol);
 bool knows(const QString &symbol);
 // The theme's icon for a symbol, else its drawing, else the generic icon.
 QIcon icon(const QString &symbol);
-// The icon as a square pixmap of side pixels, kept once made: many rows share few symbols.
+// The icon as a square pixmap of side pixels, kept once made: many rows share few symbols. What is
+// kept is bounded whatever names a host sends: a name neither the table nor the drawings know is
+// kept as the generic picture it draws.
 QPixmap pixmap(const QString &symbol, int side);
+// The bytes the pictures kept by pixmap() take, their keys included.
+qsizetype keptPictureBytes();
 // The icon's shape filled with one colour, for marks whose colour carries meaning.
 QPixmap tinted(const QString &symbol, int side, const QColor &colour);
 

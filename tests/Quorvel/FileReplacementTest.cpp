@@ -191,7 +191,7 @@ private slots:
         const QString path = dataFolder() + QStringLiteral("/remote-actions.json");
         QVERIFY(QDir().mkpath(dataFolder()));
         QVERIFY(writeFile(path, oldBytes));
-        ActionListFile file(m_model.get(), path, ActionListFile::defaultQuietTime,
+        ActionListFile file(m_model.get(), path, ActionListFile::defaultInterval,
                             {std::chrono::milliseconds(10), std::chrono::milliseconds(100)});
         std::optional<SmallDiskFiller> filler(std::in_place, 0);
         QVERIFY(filler->filled());
@@ -203,7 +203,8 @@ private slots:
         const QJsonObject list = QJsonDocument::fromJson(readFile(path)).object();
         QCOMPARE(list.value("connected"), QJsonValue(false));
         QVERIFY(list.value("actions").isArray());
-        QCOMPARE(file.writeCount(), 1);
+        // The end of the write aside is taken in at a later turn of the event loop.
+        QTRY_COMPARE(file.writeCount(), 1);
     }
 
     // The data folder and the folders made for the files are the user's alone.

@@ -89,11 +89,12 @@ private slots:
         QVERIFY(!model.pairingWatch().isActive());
         QVERIFY(model.session().canEditDeck());
         QCOMPARE(model.rememberedHostName(), std::optional<QString>(host.info.hostName));
-        QCOMPARE(openClientSettings()->value(ClientModel::lastHostNameKey).toString(),
-                 host.info.hostName);
+        // The name and the deck are written at the next turns of the event loop, the deck aside.
+        QTRY_COMPARE(openClientSettings()->value(ClientModel::lastHostNameKey).toString(),
+                     host.info.hostName);
         QCOMPARE(openClientSettings()->value(ClientModel::preferredHostKeySetting).toString(),
                  host.hostID());
-        QCOMPARE(DeckCache().deck(), std::optional<Deck>(sampleDeck()));
+        QTRY_COMPARE(DeckCache().deck(), std::optional<Deck>(sampleDeck()));
         QCOMPARE(Keyring().read(host.hostID()), std::optional<PairingToken>(firstCode()));
 
         const Message::Hello hello = *host.received.front().as<Message::Hello>();
@@ -335,7 +336,7 @@ private slots:
             model.connectTo(a.listing());
             QTRY_VERIFY(model.session().isConnected());
             QCOMPARE(model.rememberedHostName(), std::optional(a.info.hostName));
-            QVERIFY(DeckCache().deck().has_value());
+            QTRY_VERIFY(DeckCache().deck().has_value());
             model.forgetPairingCode(a.listing());
             QTRY_COMPARE(model.session().status(), Status::idle());
             model.connectTo(b);

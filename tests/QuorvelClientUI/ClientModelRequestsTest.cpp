@@ -518,7 +518,7 @@ private slots:
                                                       updated.handler());
         QCOMPARE(updated.wait(), std::optional<QStringList>(QStringList()));
         QTRY_COMPARE(session.model.session().deck(), std::optional<Deck>(changed));
-        QCOMPARE(DeckCache().deck(), std::optional<Deck>(changed));
+        QTRY_COMPARE(DeckCache().deck(), std::optional<Deck>(changed));
     }
 
     void unsolicitedResultsAndErrorsBecomeNotices()

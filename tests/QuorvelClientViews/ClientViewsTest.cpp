@@ -2,6 +2,7 @@
 #include "MdnsSandbox.h"
 
 #include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/DeckCache.h"
 #include "QuorvelClientViews/ClientRootView.h"
 #include "QuorvelClientViews/ControlRow.h"
 #include "QuorvelClientViews/ControlRowLabel.h"
@@ -216,17 +217,32 @@ void ClientViewsTest::switchShowsTheHostsStateUntilItsUpdate()
 
 void ClientViewsTest::oneStateChangeRedrawsNoRows()
 {
+    // The studio's rows and a switch whose state the test changes: a state the host repeats
+    // tells nothing.
+    QTemporaryDir folder;
+    const QString flag = folder.filePath(QStringLiteral("lamp-on"));
+    Deck deck = GalleryDecks::studio();
+    const QString lamp = QStringLiteral("flag-lamp");
+    deck.controls.push_back(flagDeck(flag).controls.front());
+    deck.controls.back().id = lamp;
     GallerySession session;
-    GalleryHost *host = session.startHost(GalleryDecks::studio());
+    GalleryHost *host = session.startHost(deck);
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
+    QTRY_VERIFY_WITH_TIMEOUT(model->session().hostStates().state(lamp).has_value(),
+                             answerLimitMs);
     DeckView view(&model->session(), &model->marks());
-    QCOMPARE(view.rows().size(), qsizetype(GalleryDecks::studio().controls.size()));
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QCOMPARE(view.rows().size(), qsizetype(deck.controls.size()));
     QCOMPARE(view.rowsMade(), view.rows().size());
     const QList<ControlRow *> before = view.rows();
+    QVERIFY(!view.row(lamp)->switchBox()->isChecked());
     QSignalSpy states(&model->session().hostStates(), &HostStates::stateChanged);
-    model->session().requestState();
-    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), answerLimitMs);
+    // The host turns the switch on and says so in a state update.
+    QTest::mouseClick(view.row(lamp)->switchBox(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(view.row(lamp)->switchBox()->isChecked(), answerLimitMs);
+    QVERIFY(states.contains(QVariantList{lamp}));
     // The host sends its deck again on a new connection only: state updates keep the rows.
     QCOMPARE(view.rowsMade(), before.size());
     QCOMPARE(view.rows(), before);
@@ -586,7 +602,11 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
     ClientModel *first = session.makeModel(QStringLiteral("Remote"), true);
     QVERIFY(session.pair(first, host));
     const QString hostName = first->session().facts().hostInfo()->hostName;
+    const std::optional<Deck> shown = first->visibleDeck();
+    QVERIFY(shown);
     first->disconnectFromHost();
+    // The deck reaches its file aside, at a later turn of the event loop.
+    QTRY_COMPARE(DeckCache().deck(), shown);
 
     // The next launch: the remembered host is not listed yet.
     ClientModel *later = session.makeModel(QStringLiteral("Remote"), true);

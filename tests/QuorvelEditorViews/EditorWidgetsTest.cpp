@@ -431,6 +431,28 @@ private slots:
         QCOMPARE(asked, (QStringList{"Terminal", "org.example.Terminal", "Missing",
                                      "org.example.Gone", "Terminal"}));
     }
+
+    // The names come from a host's deck: a deck of new 32 KiB app names every time kept every
+    // answer for the life of the process. The answers used longest ago go; a kept one is not
+    // searched again.
+    void appIconAnswersAreBounded()
+    {
+        int searches = 0;
+        AppIconLookup lookup([&searches](const QString &) -> std::optional<DesktopEntry> {
+            ++searches;
+            return std::nullopt;
+        });
+        for (int index = 0; index < 200; ++index)
+            QVERIFY(!lookup.icon(QStringLiteral("%1 ").arg(index) + QString(32 * 1024, u'x'),
+                                 std::nullopt)
+                         .has_value());
+        QVERIFY(lookup.bytesKept() <= AppIconLookup::keptBudget);
+        QVERIFY(lookup.bytesKept() > AppIconLookup::keptBudget / 2);
+        searches = 0;
+        QVERIFY(!lookup.icon(QStringLiteral("199 ") + QString(32 * 1024, u'x'), std::nullopt)
+                     .has_value());
+        QCOMPARE(searches, 0);
+    }
 };
 
 QUORVEL_WIDGET_TEST_MAIN(EditorWidgetsTest)

@@ -174,13 +174,27 @@ private slots:
         QCOMPARE(lines.filter("This computer's editor").size(), 1);
     }
 
+    void quittingWritesNotConnected_data()
+    {
+        QTest::addColumn<bool>("afterTheStartsWrite");
+        QTest::newRow("while the start's write waits") << false;
+        QTest::newRow("after the start's write") << true;
+    }
+
+    // The file says "not connected" on disk once the quit has been told, whether the start's
+    // write had landed or still waited; a file that says so already is not written again.
     void quittingWritesNotConnected()
     {
+        QFETCH(bool, afterTheStartsWrite);
         AppTest::storeRoles(false, false);
         App app;
-        QTRY_COMPARE(app.outside->listFile().writeCount(), 1);
+        if (afterTheStartsWrite)
+            QTRY_COMPARE(app.outside->listFile().writeCount(), 1);
+        else
+            QVERIFY(app.outside->listFile().writePending());
         emit app.state->quitting();
-        QCOMPARE(app.outside->listFile().writeCount(), 2);
+        QVERIFY(!app.outside->listFile().writePending());
+        QCOMPARE(app.outside->listFile().writeCount(), 1);
         QFile file(app.dir.filePath("remote-actions.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(file.readAll()).object()["connected"].toBool(true), false);

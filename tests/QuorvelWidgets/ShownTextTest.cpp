@@ -19,6 +19,8 @@ private slots:
     void hiddenCharacters();
     void hiddenCharactersAreWrittenOut_data();
     void hiddenCharactersAreWrittenOut();
+    void aOneLinePlaceShowsWhatALineHolds_data();
+    void aOneLinePlaceShowsWhatALineHolds();
     void jsonShowsHiddenCharactersAsEscapes_data();
     void jsonShowsHiddenCharactersAsEscapes();
     void jsonShowsSlashesAsWritten();
@@ -205,6 +207,31 @@ void ShownTextTest::hiddenCharactersAreWrittenOut()
 {
     QFETCH(QString, text);
     QTEST(ShownText::withHiddenShown(text), "shown");
+}
+
+// A host may send a title of a megabyte: a row measured and elided it whole at every layout and
+// paint, a second a row. A one-line place gets the start a line holds.
+void ShownTextTest::aOneLinePlaceShowsWhatALineHolds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString line(ShownText::longestOneLine, u'a');
+    const QChar ellipsis(0x2026);
+    QTest::newRow("a line's worth stays") << line << line;
+    QTest::newRow("a megabyte") << QString(1024 * 1024, u'a') << line.chopped(1) + ellipsis;
+    QTest::newRow("no pair split at the cut")
+        << line.left(ShownText::longestOneLine - 2) + QStringLiteral("😀") + line
+        << line.left(ShownText::longestOneLine - 2) + ellipsis;
+    QTest::newRow("hidden characters written out within the line")
+        << QString(ShownText::longestOneLine, QChar(0x200B))
+        << QStringLiteral("<U+200B>").repeated(ShownText::longestOneLine / 8).chopped(1) +
+               ellipsis;
+}
+
+void ShownTextTest::aOneLinePlaceShowsWhatALineHolds()
+{
+    QFETCH(QString, text);
+    QTEST(ShownText::oneLineShown(text), "shown");
 }
 
 // The JSON views: what can't be seen, or would reorder what is around it, inside a string is an

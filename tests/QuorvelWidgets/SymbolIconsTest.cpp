@@ -45,6 +45,7 @@ private slots:
     void anIconIsJudgedOncePerPictureAndPalette();
     void aFadedIconStillReads_data();
     void aFadedIconStillReads();
+    void newIconNamesFromAHostKeepNoNewPictures();
     void circledSymbolsShowTheirCircle_data();
     void circledSymbolsShowTheirCircle();
     void statusColoursHaveADarkVariant_data();
@@ -488,6 +489,24 @@ void SymbolIconsTest::anIconIsJudgedOncePerPictureAndPalette()
         QCOMPARE(ReadableIconEngine::judgementsMade(), once);
     }
     QApplication::setPalette(before);
+}
+
+// A host that sent a deck of new 32 KiB icon names every 200 ms grew the remote by 6 MB a second:
+// the pictures were kept under the names asked for, never dropped.
+void SymbolIconsTest::newIconNamesFromAHostKeepNoNewPictures()
+{
+    // A size no other case draws at.
+    constexpr int side = 23;
+    SymbolIcons::pixmap(QStringLiteral("no.such.symbol"), side);
+    const qsizetype before = SymbolIcons::keptPictureBytes();
+    for (int index = 0; index < 200; ++index) {
+        const QString name = QStringLiteral("%1-").arg(index) + QString(32 * 1024, u'x');
+        QVERIFY(!SymbolIcons::pixmap(name, side).isNull());
+    }
+    QCOMPARE(SymbolIcons::keptPictureBytes(), before);
+    // The pictures of known symbols are kept as before.
+    SymbolIcons::pixmap(QStringLiteral("fan"), side);
+    QVERIFY(SymbolIcons::keptPictureBytes() > before);
 }
 
 void SymbolIconsTest::circledSymbolsShowTheirCircle_data()

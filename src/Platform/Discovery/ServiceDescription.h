@@ -7,6 +7,10 @@
 
 namespace Quorvel {
 
+// A DNS-SD service name is one DNS label: at most 63 bytes of UTF-8. A host's name is its
+// service's, so no host's name is longer.
+inline constexpr qsizetype serviceNameMaxBytes = 63;
+
 // A DNS-SD service to advertise on this machine.
 struct ServiceDescription {
     QString name;

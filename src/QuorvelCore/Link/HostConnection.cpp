@@ -241,16 +241,44 @@ void HostConnection::handleReady()
     QObject::disconnect(socket, nullptr, this, nullptr);
     m_ready = true;
     receiveMessages(
-        socket, this, [this](const Message &message) { report(message); },
+        socket, this,
+        [this](Message &&message) {
+            // A message is an answer as good as a pong: a host busy sending a flood, or a remote
+            // busy taking one in, has its pongs wait behind the messages sent before them.
+            m_answered = true;
+            report(Event(std::move(message)));
+        },
         [this](const std::optional<QString> &error) {
             report(Status::disconnected(error));
             disconnectFromHost();
         },
         Decoding::aside);
+    QObject::connect(socket, &QWebSocket::pong, this, [this] { m_answered = true; });
+    m_liveness = new QTimer(this);
+    m_liveness->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_liveness, &QTimer::timeout, this, &HostConnection::checkAnswered);
+    m_liveness->start(answerLimit);
     const std::optional<QString> summary = tlsSummary(socket->sslConfiguration());
     qCInfo(lcHostConnection, "connected over %s",
            summary ? qUtf8Printable(*summary) : "unknown TLS");
     report(Status::connected(summary));
+}
+
+void HostConnection::checkAnswered()
+{
+    if (!m_socket || !m_streaming)
+        return;
+    if (!m_answered) {
+        qCWarning(lcHostConnection, "the host did not answer for %lld ms",
+                  static_cast<long long>(answerLimit.count()));
+        // Ended without a close, which would wait for a host that no longer reads.
+        m_stopped = true;
+        report(Status::disconnected(QStringLiteral("the host stopped answering")));
+        disconnectFromHost();
+        return;
+    }
+    m_answered = false;
+    m_socket->ping();
 }
 
 void HostConnection::checkConnectTimeout()
@@ -264,6 +292,8 @@ void HostConnection::checkConnectTimeout()
 
 void HostConnection::dropSocket()
 {
+    delete m_liveness;
+    m_liveness = nullptr;
     QWebSocket *socket = m_socket;
     if (!socket)
         return;
@@ -273,7 +303,7 @@ void HostConnection::dropSocket()
     // drop this object in reply: from here on the socket goes by its own deferred delete, not
     // with this object.
     socket->setParent(nullptr);
-    if (socket->state() == QAbstractSocket::ConnectedState) {
+    if (socket->state() == QAbstractSocket::ConnectedState && !m_stopped) {
         // The close goes out behind everything sent before it.
         connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
         socket->close();

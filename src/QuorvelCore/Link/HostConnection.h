@@ -13,6 +13,7 @@
 #include <optional>
 #include <variant>
 
+class QTimer;
 class QWebSocket;
 
 namespace Quorvel {
@@ -82,6 +83,11 @@ public:
     // Both are read when the attempt starts.
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
     std::chrono::milliseconds resolveTimeout{Quorvel::resolveTimeout};
+    // How long the host may take to answer a ping (every host answers them by itself, between
+    // its messages); read when the link is up. One that does not has stopped, perhaps in the
+    // middle of a message, and the link ends: TCP's own probes are answered by the host's system
+    // whatever the host does, and the link stayed up for ever.
+    std::chrono::milliseconds answerLimit{std::chrono::seconds(10)};
 
     const QString &clientName() const { return m_clientName; }
 
@@ -114,6 +120,7 @@ private:
     void handleSocketError();
     void handleReady();
     void checkConnectTimeout();
+    void checkAnswered();
     void dropSocket();
 
     ServiceDiscovery &m_discovery;
@@ -126,6 +133,11 @@ private:
     // The stream is open: between start() and the end of the link.
     bool m_streaming = false;
     bool m_ready = false;
+    // The host answered the last ping; asked again at every answerLimit.
+    bool m_answered = true;
+    // It did not: the link ends without waiting for its close.
+    bool m_stopped = false;
+    QTimer *m_liveness = nullptr;
     // Where the socket connects, for trying again while the host cannot be reached.
     QString m_host;
     quint16 m_port = 0;

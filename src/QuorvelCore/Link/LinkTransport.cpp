@@ -3,6 +3,7 @@
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QWebSocket>
 
 #include <array>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -52,6 +54,9 @@ std::optional<quint16> suiteCode(const QSslCipher &cipher)
     return std::nullopt;
 }
 
+// The time messages are handed on in one turn of the event loop before it turns again.
+constexpr std::chrono::milliseconds turnBudget{8};
+
 // One WebSocket message as it came: a text one, or a binary one.
 using Payload = std::variant<QString, QByteArray>;
 
@@ -80,7 +85,7 @@ struct DecodeQueue {
 
 // One receive loop: it delivers until the link ends, then lets go of the socket's signals.
 struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
-    std::function<void(const Message &)> onMessage;
+    std::function<void(Message &&)> onMessage;
     std::function<void(const std::optional<QString> &)> onEnd;
     QList<QMetaObject::Connection> connections;
     bool ended = false;
@@ -89,6 +94,14 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
     std::shared_ptr<QObject> courier;
     qint64 waitingText = 0;
     int waiting = 0;
+    // Messages decoded aside, handed on a few at a time.
+    std::deque<std::pair<std::optional<Message>, qint64>> ready;
+    bool handingOn = false;
+    // The turn of the event loop in which messages were taken in place: past its budget, the
+    // rest go aside, so that a host sending thousands of small messages a second never holds
+    // the loop for longer than a budget.
+    QElapsedTimer turn;
+    bool inTurn = false;
     // The end came while messages still waited to be decoded: it follows them.
     std::optional<std::optional<QString>> endAfterWaiting;
 
@@ -96,7 +109,7 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
     {
         if (ended || endAfterWaiting)
             return;
-        if (!queue || (waiting == 0 && sizeOf(payload) <= maxDecodedInPlace)) {
+        if (!queue || (waiting == 0 && sizeOf(payload) <= maxDecodedInPlace && withinTurn())) {
             deliver(WireCodec::decode(bytesOf(payload)));
             return;
         }
@@ -115,6 +128,23 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             [queue = queue, courier = courier, loop = weak_from_this()] {
                 decodeWaiting(*queue, courier.get(), loop);
             });
+    }
+
+    // Whether the messages taken in place in this turn of the event loop are within its budget.
+    bool withinTurn()
+    {
+        if (!inTurn) {
+            inTurn = true;
+            turn.start();
+            QMetaObject::invokeMethod(
+                courier.get(),
+                [loop = weak_from_this()] {
+                    if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                        alive->inTurn = false;
+                },
+                Qt::QueuedConnection);
+        }
+        return turn.elapsed() < turnBudget.count();
     }
 
     // On the pool's thread: decodes what waits, in order, and hands each result to the courier's
@@ -137,27 +167,59 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             std::optional<Message> message = WireCodec::decode(bytesOf(payload));
             QMetaObject::invokeMethod(
                 courier,
-                [loop, size, message = std::move(message)] {
+                [loop, size, message = std::move(message)]() mutable {
                     if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
-                        alive->decoded(message, size);
+                        alive->decoded(std::move(message), size);
                 },
                 Qt::QueuedConnection);
         }
     }
 
-    void decoded(const std::optional<Message> &message, qint64 size)
+    // On the reading thread: a message decoded aside waits its turn to be handed on.
+    void decoded(std::optional<Message> message, qint64 size)
     {
-        --waiting;
-        waitingText -= size;
-        deliver(message);
-        if (waiting == 0 && endAfterWaiting)
-            endNow(*endAfterWaiting);
+        ready.emplace_back(std::move(message), size);
+        if (!handingOn) {
+            handingOn = true;
+            QMetaObject::invokeMethod(courier.get(), [loop = weak_from_this()] {
+                if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                    alive->handOn();
+            }, Qt::QueuedConnection);
+        }
     }
 
-    void deliver(const std::optional<Message> &message) const
+    // Hands on what was decoded, in order, for at most a turn's budget (one message at least),
+    // then lets the event loop turn before going on.
+    void handOn()
+    {
+        QElapsedTimer spent;
+        spent.start();
+        while (!ready.empty() && !ended) {
+            auto [message, size] = std::move(ready.front());
+            ready.pop_front();
+            --waiting;
+            waitingText -= size;
+            deliver(std::move(message));
+            if (waiting == 0 && endAfterWaiting) {
+                endNow(*endAfterWaiting);
+                return;
+            }
+            if (spent.elapsed() >= turnBudget.count() && !ready.empty()) {
+                QMetaObject::invokeMethod(courier.get(), [loop = weak_from_this()] {
+                    if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                        alive->handOn();
+                }, Qt::QueuedConnection);
+                return;
+            }
+        }
+        handingOn = false;
+    }
+
+    // Handed on, not copied: a deck at the message limit takes milliseconds to copy.
+    void deliver(std::optional<Message> message) const
     {
         if (!ended && message)
-            onMessage(*message);
+            onMessage(std::move(*message));
     }
 
     void end(const std::optional<QString> &error)
@@ -239,7 +301,7 @@ std::optional<QString> encodeForLink(const Message &message, QString *error)
 }
 
 void receiveMessages(QWebSocket *socket, QObject *context,
-                     std::function<void(const Message &)> onMessage,
+                     std::function<void(Message &&)> onMessage,
                      std::function<void(const std::optional<QString> &error)> onEnd,
                      Decoding decoding)
 {

@@ -43,7 +43,7 @@ inline constexpr qint64 maxDecodedInPlace = 16 * 1024;
 // called exactly once when the link ends, with the error when it did not end cleanly. Pings and
 // pongs are the socket's own business. Both callbacks stop when `context` is destroyed.
 void receiveMessages(QWebSocket *socket, QObject *context,
-                     std::function<void(const Message &)> onMessage,
+                     std::function<void(Message &&)> onMessage,
                      std::function<void(const std::optional<QString> &error)> onEnd,
                      Decoding decoding = Decoding::inPlace);
 

@@ -133,6 +133,9 @@ public:
 
     // The version of this vocabulary; a hello without one is version 1.
     static constexpr qint64 protocolVersion = 2;
+    // The longest output a host reports of a run, a try or a check (it cuts its programs' output
+    // there): a longer one is no host's, and a remote keeps it cut.
+    static constexpr qsizetype longestOutput = 65536;
 
     // A fresh request id in the standard 36-character form with upper-case digits, as request
     // ids travel.

@@ -38,6 +38,11 @@ void HostDisplayNameTest::clip_data()
     // 62 bytes, an "e" and a combining accent make 65: the accent never loses its letter.
     QTest::newRow("accent stays with its letter")
         << QString(62, 'a') + QString::fromUtf8("e\xCC\x81") << QString(62, 'a');
+    // A host's name from a peer may be a megabyte: the clip looks at its start alone.
+    QTest::newRow("a megabyte of name")
+        << QString(1024 * 1024, u'x') + QString::fromUtf8("\xC3\xA9") << QString(63, u'x');
+    QTest::newRow("a megabyte of marks after a letter")
+        << QString(10, 'a') + QString(1024 * 1024, QChar(0x0301)) << QString(9, 'a');
     QTest::newRow("emoji that fits stays")
         << QString(59, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80")
         << QString(59, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80");
