@@ -21,7 +21,8 @@ constexpr int notConnectedNoticeSpacing = 4;
 } // namespace
 
 NotConnectedView::NotConnectedView(const RemoteParts &parts, bool showsHostList, QWidget *parent)
-    : QWidget(parent), m_front(parts.front), m_finder(parts.finder), m_showsHostList(showsHostList),
+    : QWidget(parent), m_front(parts.front), m_finder(parts.finder),
+      m_session(parts.session), m_showsHostList(showsHostList),
       m_notice(new NetworkNotice(notConnectedNoticeSpacing, this)),
       m_looking(new BusyLine({}, this)), m_preview(new DeckView(parts.actions(), this)),
       m_otherHosts(new PlainLabel(QStringLiteral("Other hosts here"), TextStyle::caption,
@@ -119,7 +120,7 @@ void NotConnectedView::refresh()
     // deck at the message limit, and this copy was made again for each one).
     const bool remembered =
         (m_case == Case::offline || m_case == Case::cantReach || m_case == Case::lookingFor) &&
-        !m_model->session().deck();
+        !(m_session && m_session->deck());
     // The greyed copy holds the deck only while it is shown: a connected surface keeps this
     // view in its stack and must not pay for a second copy of the deck.
     if (remembered)

@@ -39,6 +39,7 @@ private:
 
     QPointer<RemoteFront> m_front;
     QPointer<HostFinder> m_finder;
+    QPointer<HostSession> m_session;
     bool m_showsHostList;
     RemoteViewRules::NotConnectedCase m_case = RemoteViewRules::NotConnectedCase::nothing;
     NetworkNotice *m_notice;

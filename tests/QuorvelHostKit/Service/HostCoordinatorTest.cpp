@@ -707,7 +707,9 @@ void HostCoordinatorTest::settingsFileThatCantBeReadWhileHostingIsKeptAsideUnrea
     const int checksThen = int(checks.count());
     QTRY_VERIFY(checks.count() >= checksThen + 2);
     QVERIFY(TestFiles::bytesReadByThisProcess() - readBefore < 1024 * 1024);
-    QCOMPARE(log.lines().filter(QStringLiteral("can't be read as it stands")).size(), 1);
+    // Kept aside and told once, whichever reader met it first: the settings or their watcher
+    // (which only notes, in a line of its own, that the file changed into what it can't take).
+    QCOMPARE(log.lines().filter(QStringLiteral("can't be read as it stands (")).size(), 1);
     QStringList kept = keptAside();
     for (const QString &earlier : keptBefore)
         kept.removeOne(earlier);
