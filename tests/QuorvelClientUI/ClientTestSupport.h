@@ -6,6 +6,7 @@
 
 #include "TestHost.h"
 
+#include <QCryptographicHash>
 #include <QObject>
 #include <QTest>
 
@@ -95,12 +96,19 @@ private:
 };
 
 // A name that no other test function uses, so that no code stored by name leaks between them.
+// Within the 63 bytes a host's name may have (the remote cuts a longer one): a long one keeps its
+// start and ends in a digest of the whole.
 inline QString uniqueHostName()
 {
     QString name = QStringLiteral("Host ") + QString::fromLatin1(QTest::currentTestFunction());
     if (const char *tag = QTest::currentDataTag())
         name += u' ' + QString::fromLatin1(tag);
-    return name;
+    constexpr qsizetype longestName = 63;
+    if (name.toUtf8().size() <= longestName)
+        return name;
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
+    return name.left(longestName - 1 - digest.size()) + u' ' + digest;
 }
 
 } // namespace Quorvel::ClientTest

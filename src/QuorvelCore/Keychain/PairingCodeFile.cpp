@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
+#include "Platform/Memory/BoundedCache.h"
 #include "Platform/Text/JsonText.h"
 #include "Platform/Text/OutsideText.h"
 #include "QuorvelCore/Logging.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -263,9 +263,9 @@ public:
     static bool first(const QString &path, const QString &cause)
     {
         const QMutexLocker lock(&mutex());
-        if (causes().value(path) == cause)
+        if (const QString *told = causes().find(path); told && *told == cause)
             return false;
-        causes().insert(path, cause);
+        causes().insert(path, cause, keptBytes(cause));
         return true;
     }
     static void forget(const QString &path)
@@ -280,11 +280,13 @@ private:
         static QMutex instance;
         return instance;
     }
-    static QHash<QString, QString> &causes()
+    // Keyed by the file's path, with what was told of it: a few, but a cause may quote the file.
+    static BoundedCache<QString, QString> &causes()
     {
-        static QHash<QString, QString> instance;
+        static BoundedCache<QString, QString> instance(toldBudget);
         return instance;
     }
+    static constexpr qsizetype toldBudget = 256 * 1024;
 };
 
 // The file's object for a read or a change. A file that can't be read as it stands is moved
