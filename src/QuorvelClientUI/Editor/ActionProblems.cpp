@@ -7,16 +7,9 @@
 
 namespace Quorvel {
 
-namespace {
-
-// A deck title that is not empty, so that only the rules about the action itself speak.
-const QString placeholderDeckName = QStringLiteral("x");
-
-} // namespace
-
 QStringList ruleProblemsAlone(const Control &control)
 {
-    return DeckValidator::problems(Deck{placeholderDeckName, {control}});
+    return DeckValidator::controlProblems(control);
 }
 
 QStringList actionProblems(const Control &control, const RowIDs &rowIDs,

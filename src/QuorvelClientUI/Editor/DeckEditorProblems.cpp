@@ -121,6 +121,8 @@ void DeckEditorProblems::followIDs(const QList<EditableControl> &rows,
     // What the host offers changes what is missing of any action.
     if (!hostSame) {
         m_checked.clear();
+        // Every row is checked once now: the table made at its size, not grown row by row.
+        m_checked.reserve(rows.size());
         m_problems.reset();
         m_catalog = catalog;
         m_info = info;

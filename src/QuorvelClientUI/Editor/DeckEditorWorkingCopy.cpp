@@ -50,6 +50,18 @@ void DeckEditorWorkingCopy::countLoaded() const
         m_orderChange = 0;
         return;
     }
+    // Every loaded action carried, by one row each, in the order loaded: as after a load, and
+    // found without sets of every id.
+    const std::vector<Control> &loaded = m_baseline->controls;
+    if (size_t(m_items.size()) == loaded.size() &&
+        std::equal(m_items.cbegin(), m_items.cend(), loaded.cbegin(),
+                   [](const EditableControl &row, const Control &control) {
+                       return row.original && row.original->id == control.id;
+                   })) {
+        m_removed = 0;
+        m_orderChange = 0;
+        return;
+    }
     QStringList rowOrder;
     QSet<QString> kept;
     for (const EditableControl &row : m_items) {
