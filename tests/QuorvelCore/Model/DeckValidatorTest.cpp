@@ -76,6 +76,14 @@ Deck deckOf(std::vector<Control> controls)
 class DeckValidatorTest : public QObject {
     Q_OBJECT
 
+    // Each action checked alone finds what a titled deck of that action alone finds.
+    static void checkedAloneAsInADeckOfItsOwn(const Deck &deck)
+    {
+        for (const Control &control : deck.controls)
+            QCOMPARE(DeckValidator::controlProblems(control),
+                     DeckValidator::problems(Deck{QStringLiteral("x"), {control}}));
+    }
+
 private slots:
     void findsProblemsInOrder_data()
     {
@@ -194,6 +202,7 @@ private slots:
         QFETCH(Deck, deck);
         QFETCH(QStringList, problems);
         QCOMPARE(DeckValidator::problems(deck), problems);
+        checkedAloneAsInADeckOfItsOwn(deck);
     }
 
     // A non-finite time-out or interval cannot be written as JSON, so a deck holding one could
@@ -242,6 +251,7 @@ private slots:
         QFETCH(QStringList, problems);
         QCOMPARE(DeckValidator::problems(deck), problems);
         QVERIFY(!WireCodec::prettyEncoder(true).encode(deck));
+        checkedAloneAsInADeckOfItsOwn(deck);
     }
 
     // The sample keeps its ids, titles, types, icons, time-out and interval, and says what it
