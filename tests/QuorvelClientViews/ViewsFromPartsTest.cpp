@@ -11,6 +11,7 @@
 #include "QuorvelClientViews/PairingView.h"
 
 #include "FakeServiceNetwork.h"
+#include "ModelBuilders.h"
 #include "WidgetTestMain.h"
 
 #include <QLineEdit>
@@ -18,20 +19,11 @@
 #include <QTest>
 
 using namespace Quorvel;
+using Quorvel::TestModel::listedHost;
 
 namespace {
 
 const QString wellFormedCode = QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXYZ");
-
-DiscoveredHost listedHost(const QString &name)
-{
-    DiscoveredHost host;
-    host.name = name;
-    host.id = name + QStringLiteral("._quorvel._tcp.local.");
-    host.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), 1};
-    host.protocolVersion = 2;
-    return host;
-}
 
 // The front, standing in for the model: it keeps what the views asked of it.
 class StandInFront : public RemoteFront {
