@@ -103,6 +103,17 @@ function(resolve_include file quoted name out)
     set(${out} ${target} PARENT_SCOPE)
 endfunction()
 
+# One include of `file`, an entry of includes_of: the name it is written with and the file of the
+# project that name reaches, empty when it reaches none.
+function(read_include file entry nameOut targetOut)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 quoted)
+    list(GET parts 1 name)
+    resolve_include(${file} ${quoted} ${name} target)
+    set(${nameOut} "${name}" PARENT_SCOPE)
+    set(${targetOut} "${target}" PARENT_SCOPE)
+endfunction()
+
 # The kept-out header that `start`, a file of the project, reaches through the headers of the
 # project it includes, at any depth, with the way there ("a.h, which includes b.h"); empty when it
 # reaches none. What each header reaches is kept for the files that include it too.
@@ -121,10 +132,7 @@ function(kept_out_reached start out)
     else()
         includes_of(${start} includes)
         foreach(entry IN LISTS includes)
-            string(REPLACE "|" ";" parts "${entry}")
-            list(GET parts 0 quoted)
-            list(GET parts 1 name)
-            resolve_include(${start} ${quoted} ${name} target)
+            read_include(${start} "${entry}" name target)
             if(target)
                 kept_out_reached(${target} below)
                 if(below)
@@ -142,10 +150,7 @@ set(broken)
 foreach(file IN LISTS files_${MODULE})
     includes_of(${file} includes)
     foreach(entry IN LISTS includes)
-        string(REPLACE "|" ";" parts "${entry}")
-        list(GET parts 0 quoted)
-        list(GET parts 1 name)
-        resolve_include(${file} ${quoted} ${name} target)
+        read_include(${file} "${entry}" name target)
 
         if(target)
             set(owners ${owners_${target}})

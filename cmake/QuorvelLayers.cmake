@@ -36,9 +36,15 @@ set(QUORVEL_LAYERS
 #   ActionParts) and see the model only as its RemoteFront, so they are built without it.
 #   QuorvelHostKit/Service/HostCoordinator.h: the host's views take the parts they use (HostParts)
 #   and see the coordinator only as its HostFront, for the same reason.
+#   What faces other programs (QuorvelOutside) takes the remote's front and session, the set-up
+#   and settings windows (QuorvelSetup) the parts the application hands out (AppState::remoteParts)
+#   and the deck editor's window (QuorvelEditorViews) its session, not the model.
 set(QUORVEL_KEPT_OUT
     "QuorvelClientViews: QuorvelClientUI/ClientModel.h"
     "QuorvelHostViews: QuorvelHostKit/Service/HostCoordinator.h"
+    "QuorvelOutside: QuorvelClientUI/ClientModel.h"
+    "QuorvelSetup: QuorvelClientUI/ClientModel.h"
+    "QuorvelEditorViews: QuorvelClientUI/ClientModel.h"
 )
 
 # The libraries from outside the project a module may link, each with how a file shows it uses

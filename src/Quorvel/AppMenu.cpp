@@ -5,7 +5,7 @@
 #include "Quorvel/AppMenuSections.h"
 #include "Quorvel/AppState.h"
 #include "Quorvel/ThisComputerSummary.h"
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientViews/ClientRootView.h"
 #include "QuorvelClientViews/DeckView.h"
 #include "QuorvelWidgets/Divider.h"
@@ -131,7 +131,7 @@ AppMenu::AppMenu(AppState &app, QWidget *parent) : QWidget(parent), m_app(app)
     connect(&m_app.roles(), &AppRoles::remoteChanged, this, &AppMenu::refresh);
     connect(&m_app.roles(), &AppRoles::hostingChanged, this, &AppMenu::refresh);
     connect(&m_app, &AppState::hostChanged, this, &AppMenu::rebuildHostSection);
-    connect(&m_app.model().session(), &HostSession::deckChanged, this, &AppMenu::noteDeck);
+    connect(m_app.remoteParts().session, &HostSession::deckChanged, this, &AppMenu::noteDeck);
     rebuildHostSection();
 }
 
@@ -151,10 +151,10 @@ void AppMenu::noteDeck()
 {
     // Each time a host's deck arrives, not at every change of it: how long a start or a
     // reconnection takes to show the actions can be read from the log.
-    const bool shown = m_app.roles().remote() && m_app.model().session().deck().has_value();
+    const std::optional<Deck> &deck = m_app.remoteParts().session->deck();
+    const bool shown = m_app.roles().remote() && deck.has_value();
     if (shown && !m_showsDeck)
-        qCDebug(lcApp) << "The menu shows the deck of"
-                       << OutsideText::forLog(m_app.model().session().deck()->deckName);
+        qCDebug(lcApp) << "The menu shows the deck of" << OutsideText::forLog(deck->deckName);
     m_showsDeck = shown;
 }
 
@@ -163,7 +163,7 @@ void AppMenu::refresh()
     const AppMenuSections sections = AppMenuSections::forRoles(
         m_app.roles().remote(), m_app.roles().hosting(), m_app.host() != nullptr);
     if (sections.remote && !m_remote) {
-        m_remote = new ClientRootView(m_app.model().parts(), [this] { m_app.openDeckEditor(); });
+        m_remote = new ClientRootView(m_app.remoteParts(), [this] { m_app.openDeckEditor(); });
         // The view takes the menu's width, less what the parts' scroll bar takes when it
         // shows: room left beside it was blank.
         auto *remoteBox = new QWidget;

@@ -185,6 +185,11 @@ bool AppState::activeFor(bool remote, bool connected, bool hosting, bool hostExi
     return hosting && hostExists && localNetwork == LocalNetworkMonitor::Status::discoverable;
 }
 
+RemoteParts AppState::remoteParts() const
+{
+    return m_model->parts();
+}
+
 bool AppState::isActive() const
 {
     return activeFor(

@@ -5,6 +5,7 @@
 #include "Quorvel/AppRoles.h"
 #include "Quorvel/LaunchRequest.h"
 #include "Quorvel/WindowTable.h"
+#include "QuorvelClientUI/RemoteParts.h"
 #include "QuorvelCore/Discovery/LocalNetworkMonitor.h"
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
@@ -60,6 +61,8 @@ public:
 
     AppRoles &roles() { return *m_roles; }
     ClientModel &model() { return *m_model; }
+    // The shared remote-client model's parts, as the windows take them.
+    RemoteParts remoteParts() const;
     ActionSharing &sharing() { return *m_sharing; }
     HostCoordinator *host() const { return m_host.get(); }
     const LoginAgentUnit &loginAgent() const { return m_loginAgent; }

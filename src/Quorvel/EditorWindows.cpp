@@ -2,6 +2,7 @@
 
 #include "Quorvel/AppLogging.h"
 #include "Quorvel/AppState.h"
+#include "QuorvelClientUI/ClientModel.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
 #include "QuorvelEditorViews/DeckEditorWindow.h"
@@ -15,12 +16,14 @@ EditorWindows::EditorWindows(AppState &app, QObject *parent) : QObject(parent), 
 {
     WindowTable &windows = m_app.windows();
     windows.setFactory(WindowTable::deckEditor, [this] {
-        return withQuitKey(new DeckEditorWindow(m_app.model(), WindowTable::deckEditor,
-                                                DeckEditorWindow::deckEditorTitle()));
+        return withQuitKey(
+            new DeckEditorWindow(*m_app.remoteParts().session, DeckEditorWindow::Links::offered,
+                                 WindowTable::deckEditor, DeckEditorWindow::deckEditorTitle()));
     });
     windows.setFactory(WindowTable::localEditor, [this] {
-        auto *window = new DeckEditorWindow(m_localEditor.model(), WindowTable::localEditor,
-                                            LocalHostEditor::windowTitle());
+        auto *window = new DeckEditorWindow(
+            m_localEditor.model().session(), DeckEditorWindow::Links::notOffered,
+            WindowTable::localEditor, LocalHostEditor::windowTitle());
         // Saving the host's code again is all that pairing with this computer takes.
         window->view()->offerPairingRetry([this] { openLocalEditor(); });
         return withQuitKey(window);

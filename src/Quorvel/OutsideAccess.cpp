@@ -22,12 +22,13 @@ const QString downloadAction = QStringLiteral("download");
 } // namespace
 
 OutsideAccess::OutsideAccess(AppState &state, Options options, QObject *parent)
-    : QObject(parent), m_state(state), m_runner(&state.model(), options.connectionWait),
+    : QObject(parent), m_state(state),
+      m_runner(state.remoteParts().front, state.remoteParts().session, options.connectionWait),
       m_busService(options.busService ? options.busService : &m_ownBusService),
       m_notifier(
           noticesAppName, noticesDesktopEntry, [] { QApplication::beep(); }, options.bus),
       m_notices(m_notifier), m_links(&m_runner, &m_approvals, &m_notices, &m_alert),
-      m_listFile(&state.model(), options.listFilePath),
+      m_listFile(state.remoteParts().front, state.remoteParts().session, options.listFilePath),
       m_updater(options.appcast, Updater::shortVersion())
 {
     if (!options.busService)

@@ -123,7 +123,7 @@ public:
     // As waitUntilConnected, and the link has also delivered its first state update, so that a
     // flip turns a switch from its real position.
     void waitUntilReady(std::chrono::milliseconds timeout, QObject *context,
-                        std::function<void(bool)> onDone);
+                        std::function<void(bool)> onDone) override;
 
 private:
     // Setters that notify only on a real change and remember the value when persistent.

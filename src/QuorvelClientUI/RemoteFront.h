@@ -6,14 +6,17 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace Quorvel {
 
-// The remote's front as its views see it, beside the parts they show: which host is remembered
-// and preferred, the actions last seen, and what a user does about hosts (begins the search,
-// chooses one, types its code, forgets its code). ClientModel is the front; a view takes this
-// instead, so it is built without the model and a test can stand in for it.
+// The remote's front as its views and the tools that reach its actions from outside see it, beside
+// the parts they show: which host is remembered and preferred, the actions last seen, what a user
+// does about hosts (begins the search, chooses one, types its code, forgets its code) and the wait
+// of a caller for the host. ClientModel is the front; a view or a tool takes this instead, so it
+// is built without the model and a test can stand in for it.
 //
 // Every field notifies only when it changes.
 class RemoteFront : public QObject {
@@ -43,6 +46,13 @@ public:
     virtual bool submitPairingCode(const QString &text, const DiscoveredHost &host) = 0;
     // Deletes the host's stored code.
     virtual void forgetPairingCode(const DiscoveredHost &host) = 0;
+
+    // Begins the search for hosts when it is not running and answers whether the session is
+    // ready (connected, with its deck and first states) as soon as it is, or false when the time
+    // is up or the host asks for its code. The wait is the front's: it outlives the caller's
+    // context, and answers nothing once that is gone.
+    virtual void waitUntilReady(std::chrono::milliseconds timeout, QObject *context,
+                                std::function<void(bool)> onDone) = 0;
 
 signals:
     void rememberedHostNameChanged();

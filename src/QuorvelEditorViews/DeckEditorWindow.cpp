@@ -1,10 +1,11 @@
 #include "QuorvelEditorViews/DeckEditorWindow.h"
 
 #include "QuorvelClientUI/ClientSettings.h"
-#include "QuorvelClientUI/Editor/ClientModelEditorClient.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
-#include "QuorvelEditorViews/ClientModelLiveStates.h"
+#include "QuorvelClientUI/Editor/SessionEditorClient.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelEditorViews/DeckEditorView.h"
+#include "QuorvelEditorViews/SessionLiveStates.h"
 #include "QuorvelWidgets/WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,10 @@
 
 namespace Quorvel {
 
-DeckEditorWindow::DeckEditorWindow(ClientModel &model, const QString &id, const QString &title,
-                                   QWidget *parent)
-    : QWidget(parent, Qt::Window), m_id(id), m_client(new ClientModelEditorClient(model, this)),
-      m_live(new ClientModelLiveStates(model, this)),
+DeckEditorWindow::DeckEditorWindow(HostSession &session, Links links, const QString &id,
+                                   const QString &title, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_id(id), m_client(new SessionEditorClient(session, this)),
+      m_live(new SessionLiveStates(session.hostStates(), links == Links::offered, this)),
       m_editorModel(new DeckEditorModel(*m_client, this)),
       m_view(new DeckEditorView(*m_editorModel, *m_live, this))
 {

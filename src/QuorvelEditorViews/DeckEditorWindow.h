@@ -5,14 +5,14 @@
 
 namespace Quorvel {
 
-class ClientModel;
-class ClientModelEditorClient;
-class ClientModelLiveStates;
 class DeckEditorModel;
 class DeckEditorView;
+class HostSession;
+class SessionEditorClient;
+class SessionLiveStates;
 
-// A deck editor window for one client model, under a fixed id whose size and place it remembers.
-// Closing only hides it: its unsaved work is there when it is shown again.
+// A deck editor window for one session with a host, under a fixed id whose size and place it
+// remembers. Closing only hides it: its unsaved work is there when it is shown again.
 class DeckEditorWindow : public QWidget {
     Q_OBJECT
 
@@ -21,8 +21,12 @@ public:
     static constexpr int defaultHeight = 640;
     static inline const QString deckEditorID = QStringLiteral("QuorvelDeckEditor");
 
-    // model outlives the window.
-    DeckEditorWindow(ClientModel &model, const QString &id, const QString &title,
+    // Whether the cards offer links to their actions: those of the remote's own session, which
+    // other apps reach by link, do; those of this computer's private one do not.
+    enum class Links { offered, notOffered };
+
+    // session outlives the window.
+    DeckEditorWindow(HostSession &session, Links links, const QString &id, const QString &title,
                      QWidget *parent = nullptr);
     ~DeckEditorWindow() override;
 
@@ -40,8 +44,8 @@ private:
     QString settingsKey() const;
 
     QString m_id;
-    ClientModelEditorClient *m_client;
-    ClientModelLiveStates *m_live;
+    SessionEditorClient *m_client;
+    SessionLiveStates *m_live;
     DeckEditorModel *m_editorModel;
     DeckEditorView *m_view;
 };

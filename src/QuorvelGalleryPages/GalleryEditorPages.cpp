@@ -3,12 +3,11 @@
 // actions changed while editing).
 
 #include "QuorvelClientUI/ClientModel.h"
-#include "QuorvelClientUI/Editor/ClientModelEditorClient.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
 #include "QuorvelClientUI/Editor/ScriptedEditorClient.h"
+#include "QuorvelClientUI/Editor/SessionEditorClient.h"
 #include "QuorvelEditorViews/CatalogPicker.h"
 #include "QuorvelEditorViews/Chip.h"
-#include "QuorvelEditorViews/ClientModelLiveStates.h"
 #include "QuorvelEditorViews/ControlBadge.h"
 #include "QuorvelEditorViews/ControlCard.h"
 #include "QuorvelEditorViews/ControlJSONSheet.h"
@@ -18,6 +17,7 @@
 #include "QuorvelEditorViews/IconPicker.h"
 #include "QuorvelEditorViews/JSONEditor.h"
 #include "QuorvelEditorViews/RenamePopover.h"
+#include "QuorvelEditorViews/SessionLiveStates.h"
 #include "QuorvelEditorViews/TestResultLabel.h"
 #include "QuorvelGallerySupport/GalleryDecks.h"
 #include "QuorvelGallerySupport/GalleryRegistry.h"
@@ -121,8 +121,9 @@ QWidget *connectedEditor(GallerySession &session)
     ClientModel *model = session.makeModel(QStringLiteral("Remote"), true);
     if (!session.pair(model, host))
         return nullptr;
-    auto *client = session.keep(std::make_unique<ClientModelEditorClient>(*model));
-    auto *live = session.keep(std::make_unique<ClientModelLiveStates>(*model));
+    auto *client = session.keep(std::make_unique<SessionEditorClient>(model->session()));
+    auto *live = session.keep(
+        std::make_unique<SessionLiveStates>(model->session().hostStates(), model->persistent()));
     auto *editorModel = session.keep(std::make_unique<DeckEditorModel>(*client));
     if (!session.waitFor([client] { return client->canEditDeck(); }))
         return nullptr;

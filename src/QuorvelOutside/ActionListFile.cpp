@@ -3,8 +3,9 @@
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
 #include "QuorvelClientUI/ActionLink.h"
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/HostStates.h"
+#include "QuorvelClientUI/RemoteFront.h"
 #include "QuorvelOutside/OutsideLogging.h"
 
 #include <QJsonArray>
@@ -56,10 +57,10 @@ struct ActionListFile::Listed {
     std::optional<QJsonObject> writing;
 };
 
-ActionListFile::ActionListFile(ClientModel *model, QString path,
+ActionListFile::ActionListFile(RemoteFront *front, HostSession *session, QString path,
                                std::chrono::milliseconds interval, PendingWrite::Timings retry,
                                QObject *parent)
-    : QObject(parent), m_model(model), m_path(std::move(path)),
+    : QObject(parent), m_front(front), m_session(session), m_path(std::move(path)),
       m_file(PendingWrite::Folder::make, retry), m_coalesced([this] { writeAside(); }, interval),
       m_listed(std::make_shared<Listed>())
 {
@@ -74,12 +75,13 @@ ActionListFile::~ActionListFile()
 
 void ActionListFile::startObserving()
 {
+    if (!hasParts())
+        return;
     for (auto signal : {&HostSession::deckChanged, &HostSession::statusChanged})
-        connect(&m_model->session(), signal, this, &ActionListFile::scheduleWrite);
-    connect(&m_model->session().facts(), &HostFacts::hostInfoChanged, this,
-            &ActionListFile::scheduleWrite);
-    connect(m_model, &ClientModel::rememberedHostNameChanged, this, &ActionListFile::scheduleWrite);
-    connect(&m_model->session().hostStates(), &HostStates::statesChanged, this,
+        connect(m_session, signal, this, &ActionListFile::scheduleWrite);
+    connect(&m_session->facts(), &HostFacts::hostInfoChanged, this, &ActionListFile::scheduleWrite);
+    connect(m_front, &RemoteFront::rememberedHostNameChanged, this, &ActionListFile::scheduleWrite);
+    connect(&m_session->hostStates(), &HostStates::statesChanged, this,
             &ActionListFile::scheduleWrite);
     scheduleWrite();
 }
@@ -91,12 +93,12 @@ void ActionListFile::scheduleWrite()
 
 bool ActionListFile::isConnected() const
 {
-    return m_model && m_model->session().isConnected() && m_model->session().deck().has_value();
+    return m_session && m_session->isConnected() && m_session->deck().has_value();
 }
 
 void ActionListFile::writeAside()
 {
-    if (m_model)
+    if (hasParts())
         m_file.write(m_path, contents(isConnected()));
 }
 
@@ -113,7 +115,7 @@ bool ActionListFile::writeFinal()
 bool ActionListFile::writeNow(bool connected)
 {
     m_coalesced.cancel();
-    if (!m_model)
+    if (!hasParts())
         return false;
     if (settle(m_file.writeHere(m_path, contents(connected))))
         return true;
@@ -144,10 +146,10 @@ AsideWrite::Contents ActionListFile::contents(bool connected) const
 {
     // Copies of what the list shows, made into the file aside while the next deck may come (the
     // states' table is shared until it changes).
-    std::optional<Deck> deck = m_model->visibleDeck();
-    HostStates::Table states = connected ? m_model->session().hostStates().all() : HostStates::Table();
-    std::optional<QString> host = m_model->rememberedHostName();
-    if (const std::optional<HostInfo> &info = m_model->session().facts().hostInfo())
+    std::optional<Deck> deck = m_front->visibleDeck();
+    HostStates::Table states = connected ? m_session->hostStates().all() : HostStates::Table();
+    std::optional<QString> host = m_front->rememberedHostName();
+    if (const std::optional<HostInfo> &info = m_session->facts().hostInfo())
         host = info->hostName;
     return [deck = std::move(deck), states = std::move(states), host = std::move(host), connected,
             path = m_path, listed = m_listed,

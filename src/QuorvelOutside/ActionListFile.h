@@ -17,7 +17,8 @@
 
 namespace Quorvel {
 
-class ClientModel;
+class HostSession;
+class RemoteFront;
 
 // Keeps a JSON file listing the remote's actions with their live states and the links that run
 // them, so that other programs can offer those actions without talking to the host. The file is
@@ -36,18 +37,21 @@ public:
     // ~/.local/share/Quorvel/remote-actions.json
     static QString defaultPath();
 
-    ActionListFile(ClientModel *model, QString path = defaultPath(),
+    // Lists the front's actions (those last seen) with the session's live states; without the
+    // front or the session (missing or gone) nothing is written.
+    ActionListFile(RemoteFront *front, HostSession *session, QString path = defaultPath(),
                    std::chrono::milliseconds interval = defaultInterval,
                    PendingWrite::Timings retry = {}, QObject *parent = nullptr);
     // Writes what waits.
     ~ActionListFile() override;
 
-    // Watches the model and writes the file unless it already lists what the model holds.
+    // Watches the front and the session and writes the file unless it already lists what they
+    // hold.
     void startObserving();
     // What the file shows may have changed: it is written aside, now or when the interval since
     // the last write ends.
     void scheduleWrite();
-    // Writes now, on this thread, unless the file lists what the model holds already; false when
+    // Writes now, on this thread, unless the file lists what the parts hold already; false when
     // the file could not be written (the old one then stays until an attempt aside succeeds).
     bool write();
     // At quit: writes at once that no host is connected, whatever is pending.
@@ -62,6 +66,7 @@ public:
 private:
     struct Listed;
 
+    bool hasParts() const { return m_front && m_session; }
     bool isConnected() const;
     // Writes here what the file shows of the moment (connected or not), or aside again later
     // when that fails.
@@ -72,7 +77,8 @@ private:
     // Takes in a write's result; whether the file lists what was asked for.
     bool settle(int result);
 
-    QPointer<ClientModel> m_model;
+    QPointer<RemoteFront> m_front;
+    QPointer<HostSession> m_session;
     QString m_path;
     AsideWrite m_file;
     CoalescedWrite m_coalesced;

@@ -16,13 +16,12 @@ const QString unnamedConnectedHost = QStringLiteral("The host");
 
 } // namespace
 
-ActionRunner::ActionRunner(ClientModel *model, std::chrono::milliseconds connectionWait,
-                           QObject *parent)
-    : QObject(parent), m_model(model), m_connectionWait(connectionWait)
+ActionRunner::ActionRunner(RemoteFront *front, HostSession *session,
+                           std::chrono::milliseconds connectionWait, QObject *parent)
+    : QObject(parent), m_front(front), m_session(session), m_connectionWait(connectionWait)
 {
-    if (model)
-        connect(&model->session(), &HostSession::deckChanged, this,
-                [this] { m_listedLive.reset(); });
+    if (session)
+        connect(session, &HostSession::deckChanged, this, [this] { m_listedLive.reset(); });
 }
 
 std::variant<Control, std::optional<ActionIntentError>>
@@ -46,19 +45,19 @@ ActionRunner::actionNamed(const Deck &deck, const QString &id, IdForm form)
 
 QString ActionRunner::hostNameForTexts() const
 {
-    if (m_model && m_model->session().facts().hostInfo())
-        return m_model->session().facts().hostInfo()->hostName;
-    if (m_model && m_model->rememberedHostName())
-        return *m_model->rememberedHostName();
+    if (m_session && m_session->facts().hostInfo())
+        return m_session->facts().hostInfo()->hostName;
+    if (m_front && m_front->rememberedHostName())
+        return *m_front->rememberedHostName();
     return unknownHostName;
 }
 
 std::optional<ActionIntentError> ActionRunner::notPaired() const
 {
-    if (!m_model)
+    if (!m_session)
         return std::nullopt;
-    const ClientModel::ConnectionStatus &status = m_model->session().status();
-    if (status.kind() != ClientModel::ConnectionStatus::Kind::needsPairing || !status.host())
+    const ClientConnectionStatus &status = m_session->status();
+    if (status.kind() != ClientConnectionStatus::Kind::needsPairing || !status.host())
         return std::nullopt;
     return ActionIntentError::notPaired(OutsideText::forShowing(status.host()->name),
                                         status.reason());
@@ -66,11 +65,11 @@ std::optional<ActionIntentError> ActionRunner::notPaired() const
 
 void ActionRunner::waitForHost(QObject *context, std::function<void(bool)> onDone)
 {
-    if (!m_model) {
+    if (!m_front || !m_session) {
         CallerReply(context, std::move(onDone))(false);
         return;
     }
-    m_model->waitUntilReady(m_connectionWait, context, std::move(onDone));
+    m_front->waitUntilReady(m_connectionWait, context, std::move(onDone));
 }
 
 void ActionRunner::findAction(const QString &id, QObject *context,
@@ -89,27 +88,26 @@ void ActionRunner::findAction(const QString &id, QObject *context,
         return;
     }
     const QString hostName = hostNameForTexts();
-    // The wait is held by the model, which may outlive this runner.
+    // The wait is held by the front, which may outlive this runner.
     waitForHost(
         context, [self = QPointer<ActionRunner>(this), id, form, hostName, onDone](bool ready) {
-            ClientModel *model = self ? self->model() : nullptr;
-            if (!ready || !model) {
+            HostSession *session = self ? self->session() : nullptr;
+            if (!ready || !session) {
                 const std::optional<ActionIntentError> unpaired =
                     self ? self->notPaired() : std::nullopt;
                 onDone({std::nullopt, std::nullopt,
                         unpaired.value_or(ActionIntentError::notConnected(hostName))});
                 return;
             }
-            const std::optional<Deck> &deck = model->session().deck();
+            const std::optional<Deck> &deck = session->deck();
             const auto named = deck ? self->actionNamed(*deck, id, form)
                                     : std::variant<Control, std::optional<ActionIntentError>>();
             if (const auto *control = std::get_if<Control>(&named)) {
-                onDone({*control, model->session().hostStates().state(*control), std::nullopt});
+                onDone({*control, session->hostStates().state(*control), std::nullopt});
                 return;
             }
-            const QString name = model->session().facts().hostInfo()
-                                     ? model->session().facts().hostInfo()->hostName
-                                     : unnamedConnectedHost;
+            const QString name = session->facts().hostInfo() ? session->facts().hostInfo()->hostName
+                                                             : unnamedConnectedHost;
             onDone({std::nullopt, std::nullopt,
                     std::get<std::optional<ActionIntentError>>(named).value_or(
                         ActionIntentError::noSuchAction(id, name))});
@@ -151,8 +149,7 @@ void ActionRunner::runFound(const Control &control, std::optional<bool> desiredS
         break;
     case ControlType::toggle:
         if (!wanted) {
-            const std::optional<ControlState> state =
-                m_model->session().hostStates().state(control);
+            const std::optional<ControlState> state = m_session->hostStates().state(control);
             wanted = !(state && state->isOn.value_or(false));
         }
         break;
@@ -163,8 +160,8 @@ void ActionRunner::runFound(const Control &control, std::optional<bool> desiredS
     }
     if (!context)
         return;
-    m_model->session().requests().runControl(
-        control, wanted, context, [title, wanted, onDone](const ClientModel::RunOutcome &outcome) {
+    m_session->requests().runControl(
+        control, wanted, context, [title, wanted, onDone](const HostRequests::RunOutcome &outcome) {
             if (!outcome.ok) {
                 onDone({QString(), ActionIntentError::failed(title, outcome.message)});
                 return;

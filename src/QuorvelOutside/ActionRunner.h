@@ -1,6 +1,7 @@
 #pragma once
 
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
+#include "QuorvelClientUI/RemoteFront.h"
 #include "QuorvelCore/Model/Control.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelOutside/ActionIntentError.h"
@@ -17,9 +18,10 @@
 
 namespace Quorvel {
 
-// The one road by which scripts and links reach the host's actions: wait for the shared client
-// model's link, find the action, check its kind against what is asked and run it. Nothing here
-// opens a connection of its own.
+// The one road by which scripts and links reach the host's actions: wait for the remote's session
+// with the host, find the action, check its kind against what is asked and run it. Nothing here
+// opens a connection of its own. It takes the remote's front (the wait, the remembered host) and
+// its session, not the model.
 class ActionRunner : public QObject {
     Q_OBJECT
 public:
@@ -42,17 +44,20 @@ public:
         std::optional<ActionIntentError> error;
     };
 
-    // Waiting starts the model's search for hosts when it is not running, whatever the remote
+    // Waiting starts the front's search for hosts when it is not running, whatever the remote
     // role: a script or a link asks for the host now, while the role decides what the menu shows.
-    explicit ActionRunner(ClientModel *model,
-                          std::chrono::milliseconds connectionWait = defaultConnectionWait,
-                          QObject *parent = nullptr);
+    // Without the front or the session (missing or gone) the host is never ready: nothing is
+    // found and nothing runs.
+    ActionRunner(RemoteFront *front, HostSession *session,
+                 std::chrono::milliseconds connectionWait = defaultConnectionWait,
+                 QObject *parent = nullptr);
 
-    ClientModel *model() const { return m_model; }
+    RemoteFront *front() const { return m_front; }
+    HostSession *session() const { return m_session; }
 
     // The host's name for texts: the connected host, else the remembered one, else a phrase.
     QString hostNameForTexts() const;
-    // Why the model can't reach the host when it waits for the host's pairing code.
+    // Why the host can't be reached when the session waits for the host's pairing code.
     std::optional<ActionIntentError> notPaired() const;
 
     // Answers whether the link is ready (connected, deck and first states in), waiting at most the
@@ -78,7 +83,8 @@ private:
     void runFound(const Control &control, std::optional<bool> desiredState, QObject *context,
                   std::function<void(Ran)> onDone);
 
-    QPointer<ClientModel> m_model;
+    QPointer<RemoteFront> m_front;
+    QPointer<HostSession> m_session;
     std::chrono::milliseconds m_connectionWait;
     // The live deck as the bus lists it, made when a caller first names an action in it.
     std::optional<BusActions> m_listedLive;

@@ -46,22 +46,27 @@ void ActionsBusService::serve(ActionRunner *runner)
 {
     m_runner = runner;
     // The first deck of a session is no change; every later one is.
-    ClientModel *model = runner->model();
-    connect(&model->session(), &HostSession::deckChanged, this, [this, model] {
-        m_listed.reset();
-        if (model->session().deck())
-            emit ActionsChanged();
-    });
+    if (HostSession *session = runner->session()) {
+        connect(session, &HostSession::deckChanged, this, [this, session] {
+            m_listed.reset();
+            if (session->deck())
+                emit ActionsChanged();
+        });
+    }
     // Another host waited for: the deck kept is that host's, or none.
-    for (auto changed :
-         {&ClientModel::rememberedHostNameChanged, &ClientModel::preferredHostKeyChanged})
-        connect(model, changed, this, [this] { m_listed.reset(); });
+    if (RemoteFront *front = runner->front()) {
+        for (auto changed :
+             {&RemoteFront::rememberedHostNameChanged, &RemoteFront::preferredHostKeyChanged})
+            connect(front, changed, this, [this] { m_listed.reset(); });
+    }
 }
 
 const BusActions &ActionsBusService::listed()
 {
-    if (!m_listed)
-        m_listed.emplace(m_runner->model()->visibleDeck());
+    if (!m_listed) {
+        const RemoteFront *front = m_runner->front();
+        m_listed.emplace(front ? front->visibleDeck() : std::optional<Deck>());
+    }
     return *m_listed;
 }
 

@@ -75,8 +75,8 @@ void LinkHandler::handleLink(const QUrl &url, const SenderLookup &findSender)
     }
     const QString waitingHostName = m_runner->hostNameForTexts();
     m_runner->waitForHost(this, [this, link = *link, sender, waitingHostName, token](bool ready) {
-        ClientModel *model = m_runner ? m_runner->model() : nullptr;
-        if (!ready || !model || !model->session().deck()) {
+        HostSession *session = m_runner ? m_runner->session() : nullptr;
+        if (!ready || !session || !session->deck()) {
             // A host that waits for its code is not away: the notice says what it needs.
             const std::optional<ActionIntentError> unpaired =
                 m_runner ? m_runner->notPaired() : std::nullopt;
@@ -87,10 +87,9 @@ void LinkHandler::handleLink(const QUrl &url, const SenderLookup &findSender)
                                                  "different network from this computer."));
             return;
         }
-        const QString hostName = model->session().facts().hostInfo()
-                                     ? model->session().facts().hostInfo()->hostName
-                                     : waitingHostName;
-        const std::optional<Control> control = link.findControl(*model->session().deck());
+        const QString hostName =
+            session->facts().hostInfo() ? session->facts().hostInfo()->hostName : waitingHostName;
+        const std::optional<Control> control = link.findControl(*session->deck());
         if (!control) {
             notify(couldNotRun(link.action),
                    hostName + QStringLiteral(" has no action called ") + link.action + u'.');

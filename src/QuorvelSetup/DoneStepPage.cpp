@@ -1,7 +1,7 @@
 #include "QuorvelSetup/DoneStepPage.h"
 
 #include "Quorvel/AppState.h"
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelSetup/LocalEditorButton.h"
 #include "QuorvelSetup/MarkTile.h"
 #include "QuorvelSetup/StepHeader.h"
@@ -71,12 +71,12 @@ DoneStepPage::DoneStepPage(AppState &app, bool trayAvailable, QWidget *parent)
         layout->addLayout(next);
     }
 
-    const ClientModel &model = app.model();
-    if (app.roles().remote() && model.session().canEditDeck() &&
-        model.session().status().kind() == ClientConnectionStatus::Kind::connected) {
-        m_remoteEditor = new FittingButton(ShownText::forButton(
-            QStringLiteral("Edit ") + model.session().status().host()->shownName() +
-            QStringLiteral("'s Actions…")));
+    const HostSession &session = *app.remoteParts().session;
+    if (app.roles().remote() && session.canEditDeck() &&
+        session.status().kind() == ClientConnectionStatus::Kind::connected) {
+        m_remoteEditor = new FittingButton(
+            ShownText::forButton(QStringLiteral("Edit ") + session.status().host()->shownName() +
+                                 QStringLiteral("'s Actions…")));
         m_remoteEditor->setAutoDefault(false);
         connect(m_remoteEditor, &QPushButton::clicked, &app, &AppState::openDeckEditor);
         auto *row = new QHBoxLayout;

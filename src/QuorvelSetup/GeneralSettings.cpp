@@ -4,7 +4,7 @@
 #include "Platform/Files/SettingsFile.h"
 #include "Quorvel/AppState.h"
 #include "QuorvelClientUI/ActionSharing.h"
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/PairingCodes.h"
 #include "QuorvelSetup/KeptSettingsNotice.h"
 #include "QuorvelSetup/LinkSettings.h"
@@ -126,7 +126,8 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     connect(&app.sharing(), &ActionSharing::isEnabledChanged, this, &GeneralSettings::refresh);
     connect(&app.sharing(), &ActionSharing::usersChanged, this, &GeneralSettings::refresh);
     // A code saved or refused changes where codes are kept.
-    connect(&app.model().session(), &HostSession::statusChanged, this, &GeneralSettings::refresh);
+    connect(app.remoteParts().session, &HostSession::statusChanged, this,
+            &GeneralSettings::refresh);
     // The settings file may be kept aside while the window is open.
     connect(&KeptAside::instance(), &KeptAside::noted, this, &GeneralSettings::refresh);
     refresh();
@@ -175,7 +176,7 @@ void GeneralSettings::refresh()
     m_sharingStatus->setText(m_app.sharing().statusText());
     const bool remote = m_app.roles().remote();
     m_sharingRow->setHidden(!remote);
-    const std::optional<QString> codeFile = m_app.model().codes().fileNotice();
+    const std::optional<QString> codeFile = m_app.remoteParts().codes->fileNotice();
     m_codeFile->setText(codeFile.value_or(QString()));
     m_codeFile->setHidden(!remote || !codeFile);
     if (m_links)

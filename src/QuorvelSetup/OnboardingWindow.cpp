@@ -1,7 +1,7 @@
 #include "QuorvelSetup/OnboardingWindow.h"
 
 #include "Quorvel/AppState.h"
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientViews/PairingView.h"
 #include "QuorvelSetup/DoneStepPage.h"
 #include "QuorvelSetup/HostStepPage.h"
@@ -63,11 +63,10 @@ OnboardingWindow::OnboardingWindow(AppState &app, Options options, QWidget *pare
     connect(&m_flow, &OnboardingFlow::changed, this, &OnboardingWindow::refresh);
     connect(&app, &AppState::hostChanged, this, &OnboardingWindow::refresh);
     connect(&app.roles(), &AppRoles::remoteChanged, this, &OnboardingWindow::refresh);
-    ClientModel &model = app.model();
-    connect(&model.session(), &HostSession::statusChanged, this, &OnboardingWindow::refresh);
-    connect(&model.session(), &HostSession::deckChanged, this, &OnboardingWindow::refresh);
-    connect(&model.session().facts(), &HostFacts::hostInfoChanged, this,
-            &OnboardingWindow::refresh);
+    HostSession *session = app.remoteParts().session;
+    connect(session, &HostSession::statusChanged, this, &OnboardingWindow::refresh);
+    connect(session, &HostSession::deckChanged, this, &OnboardingWindow::refresh);
+    connect(&session->facts(), &HostFacts::hostInfoChanged, this, &OnboardingWindow::refresh);
     refresh();
 }
 
@@ -109,8 +108,8 @@ void OnboardingWindow::moveEvent(QMoveEvent *event)
 
 QString OnboardingWindow::formKey() const
 {
-    const ClientModel &model = m_app.model();
-    const ClientConnectionStatus &status = model.session().status();
+    const HostSession &session = *m_app.remoteParts().session;
+    const ClientConnectionStatus &status = session.status();
     QStringList parts{QString::number(int(m_flow.step()))};
     switch (m_flow.step()) {
     case OnboardingFlow::Step::welcome:
@@ -125,9 +124,8 @@ QString OnboardingWindow::formKey() const
         parts << QString::number(m_app.host() != nullptr) << QString::number(m_app.roles().remote())
               << QString::number(int(status.kind()))
               << (status.host() ? status.host()->name : QString())
-              << (model.session().deck() ? QString::number(model.session().deck()->controls.size())
-                                         : QString())
-              << QString::number(model.session().canEditDeck());
+              << (session.deck() ? QString::number(session.deck()->controls.size()) : QString())
+              << QString::number(session.canEditDeck());
         break;
     }
     return parts.join(u'|');

@@ -1,7 +1,7 @@
 #include "QuorvelSetup/RemoteStepPage.h"
 
 #include "Quorvel/AppState.h"
-#include "QuorvelClientUI/ClientModel.h"
+#include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientViews/HostListView.h"
 #include "QuorvelClientViews/PairingView.h"
 #include "QuorvelSetup/LocalNetworkExplainer.h"
@@ -58,16 +58,17 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
         return;
     }
 
-    ClientModel &model = app.model();
+    const RemoteParts remote = app.remoteParts();
+    const HostSession &session = *remote.session;
     auto *box = new QGroupBox;
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(remoteBoxPadding, remoteBoxPadding, remoteBoxPadding,
                                   remoteBoxPadding);
     boxLayout->setSpacing(remoteBoxSpacing);
-    const ClientConnectionStatus &status = model.session().status();
+    const ClientConnectionStatus &status = session.status();
     switch (status.kind()) {
     case ClientConnectionStatus::Kind::needsPairing:
-        m_pairing = new PairingView(&model, &model.session(), &model.codes());
+        m_pairing = new PairingView(remote.front, remote.session, remote.codes);
         boxLayout->addWidget(m_pairing);
         break;
     case ClientConnectionStatus::Kind::connected: {
@@ -76,9 +77,8 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
                                       TextStyle::body, StatusTone::green);
         boxLayout->addWidget(m_connected);
         const std::optional<QString> line =
-            deckSentence(model.session().deck()
-                             ? std::optional<int>(int(model.session().deck()->controls.size()))
-                             : std::nullopt);
+            deckSentence(session.deck() ? std::optional<int>(int(session.deck()->controls.size()))
+                                        : std::nullopt);
         if (line) {
             m_deckLine = *line;
             boxLayout->addWidget(new PlainLabel(*line, TextStyle::caption, StatusTone::secondary));
@@ -88,7 +88,7 @@ RemoteStepPage::RemoteStepPage(AppState &app, QWidget *parent) : QWidget(parent)
     case ClientConnectionStatus::Kind::connecting:
     case ClientConnectionStatus::Kind::failed:
     case ClientConnectionStatus::Kind::idle:
-        boxLayout->addWidget(new HostListView(model.parts()));
+        boxLayout->addWidget(new HostListView(remote));
         break;
     }
     layout->addWidget(box);

@@ -191,7 +191,8 @@ private slots:
         const QString path = dataFolder() + QStringLiteral("/remote-actions.json");
         QVERIFY(QDir().mkpath(dataFolder()));
         QVERIFY(writeFile(path, oldBytes));
-        ActionListFile file(m_model.get(), path, ActionListFile::defaultInterval,
+        ActionListFile file(m_model.get(), &m_model->session(), path,
+                            ActionListFile::defaultInterval,
                             {std::chrono::milliseconds(10), std::chrono::milliseconds(100)});
         std::optional<SmallDiskFiller> filler(std::in_place, 0);
         QVERIFY(filler->filled());
@@ -375,7 +376,7 @@ private:
             const QString path = folder + QStringLiteral("/remote-actions.json");
             return {path, [this, path] {
                         LogCapture log;
-                        ActionListFile file(m_model.get(), path);
+                        ActionListFile file(m_model.get(), &m_model->session(), path);
                         return !file.write() && log.mentions(path);
                     }};
         }

@@ -2,8 +2,8 @@
 #include "EditorFixture.h"
 #include "TestEntry.h"
 
-#include "QuorvelClientUI/Editor/ClientModelEditorClient.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
+#include "QuorvelClientUI/Editor/SessionEditorClient.h"
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
@@ -55,7 +55,7 @@ struct SaveSession {
 
     TestHost host;
     ClientModel model;
-    ClientModelEditorClient client{model};
+    SessionEditorClient client{model.session()};
     DeckEditorModel editor{client};
 };
 

@@ -4,8 +4,8 @@
 #include "RunnerHost.h"
 
 #include "QuorvelClientUI/ClientModel.h"
-#include "QuorvelClientUI/Editor/ClientModelEditorClient.h"
 #include "QuorvelClientUI/Editor/DeckEditorModel.h"
+#include "QuorvelClientUI/Editor/SessionEditorClient.h"
 
 namespace Quorvel::ClientTest {
 
@@ -19,7 +19,7 @@ public:
     void retitle(int index, const QString &title);
 
     ClientModel model;
-    ClientModelEditorClient client{model};
+    SessionEditorClient client{model.session()};
     DeckEditorModel editor{client};
 };
 

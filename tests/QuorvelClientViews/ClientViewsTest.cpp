@@ -124,16 +124,6 @@ QString lettersOf(QString text)
     return text;
 }
 
-DiscoveredHost absentHost(const QString &name)
-{
-    DiscoveredHost host;
-    host.name = name;
-    host.id = name + QStringLiteral("._quorvel._tcp.local.");
-    host.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), 1};
-    host.protocolVersion = 2;
-    return host;
-}
-
 } // namespace
 
 class ClientViewsTest : public QObject {
@@ -395,14 +385,14 @@ void ClientViewsTest::fieldEmptiesWhenTheHostChanges()
     GallerySession session;
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     PairingView view(model, &model->session(), &model->codes());
-    view.setHost(absentHost(QStringLiteral("Kitchen")), std::nullopt);
+    view.setHost(listedHost(QStringLiteral("Kitchen")), std::nullopt);
     QTest::keyClicks(view.field(), QStringLiteral("KITCHEN CODE"));
     QVERIFY(view.reasonText().isEmpty());
     // A new reason for the same host keeps the typing.
-    view.setHost(absentHost(QStringLiteral("Kitchen")), QStringLiteral("Try again."));
+    view.setHost(listedHost(QStringLiteral("Kitchen")), QStringLiteral("Try again."));
     QCOMPARE(view.field()->text(), QStringLiteral("KITCHEN CODE"));
     QCOMPARE(view.reasonText(), QStringLiteral("Try again."));
-    view.setHost(absentHost(QStringLiteral("Workshop")), std::nullopt);
+    view.setHost(listedHost(QStringLiteral("Workshop")), std::nullopt);
     QVERIFY(view.field()->text().isEmpty());
     QCOMPARE(view.instructionText(),
              QStringLiteral("Enter the pairing code shown in Quorvel Settings (the This Computer "
@@ -415,7 +405,7 @@ void ClientViewsTest::forgetIsOfferedOnlyWithAStoredCode()
     GalleryHost *host = session.startHost(GalleryDecks::studio());
     ClientModel *model = session.makeModel(QStringLiteral("Remote"));
     QVERIFY(session.pair(model, host));
-    const DiscoveredHost kitchen = absentHost(QStringLiteral("Kitchen"));
+    const DiscoveredHost kitchen = listedHost(QStringLiteral("Kitchen"));
     model->forgetPairingCode(kitchen);
     HostListView list(model->parts());
     model->finder().receiveHosts({host->listing(), kitchen});
@@ -470,7 +460,7 @@ void ClientViewsTest::outsideTextShowsAsText()
     QCOMPARE(row->iconSymbol(), QStringLiteral("no.such.symbol"));
 
     HostListView list(model->parts());
-    model->finder().receiveHosts({host->listing(), absentHost(QStringLiteral("<b>Workshop</b>"))});
+    model->finder().receiveHosts({host->listing(), listedHost(QStringLiteral("<b>Workshop</b>"))});
     QCOMPARE(list.rows().at(1)->name(), QStringLiteral("<b>Workshop</b>"));
     model->marks().setLastNotice(QStringLiteral("<a href='x'>click</a> failed"));
     ClientRootView root(model->parts());
@@ -618,7 +608,7 @@ void ClientViewsTest::laterLaunchShowsTheLastActionsGreyed()
         QVERIFY(!row->isEnabled());
     QVERIFY(!view.showsOtherHosts());
     // Other hosts appear under their own heading; the remembered one is still missing.
-    later->finder().receiveHosts({absentHost(QStringLiteral("Kitchen"))});
+    later->finder().receiveHosts({listedHost(QStringLiteral("Kitchen"))});
     QVERIFY(view.showsOtherHosts());
     QCOMPARE(view.shownCase(), RemoteViewRules::NotConnectedCase::lookingFor);
     // The root shows the live deck only: the cached one counts as none there.

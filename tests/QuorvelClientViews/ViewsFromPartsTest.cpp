@@ -11,6 +11,8 @@
 #include "QuorvelClientViews/PairingView.h"
 
 #include "FakeServiceNetwork.h"
+#include "ModelBuilders.h"
+#include "RemoteStandIns.h"
 #include "WidgetTestMain.h"
 
 #include <QLineEdit>
@@ -18,59 +20,12 @@
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::RemoteStandIns;
+using Quorvel::TestModel::listedHost;
 
 namespace {
 
 const QString wellFormedCode = QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXYZ");
-
-DiscoveredHost listedHost(const QString &name)
-{
-    DiscoveredHost host;
-    host.name = name;
-    host.id = name + QStringLiteral("._quorvel._tcp.local.");
-    host.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), 1};
-    host.protocolVersion = 2;
-    return host;
-}
-
-// The front, standing in for the model: it keeps what the views asked of it.
-class StandInFront : public RemoteFront {
-public:
-    const std::optional<QString> &rememberedHostName() const override { return m_remembered; }
-    const std::optional<QString> &preferredHostKey() const override { return m_preferred; }
-    bool isWaitingForRememberedHost() const override { return false; }
-    const std::optional<Deck> &visibleDeck() const override { return m_deck; }
-
-    void start() override { asked << QStringLiteral("start"); }
-    void connectTo(const DiscoveredHost &host) override
-    {
-        asked << QStringLiteral("connect to ") + host.name;
-    }
-    bool submitPairingCode(const QString &text, const DiscoveredHost &host) override
-    {
-        asked << QStringLiteral("code %1 for %2").arg(text, host.name);
-        return true;
-    }
-    void forgetPairingCode(const DiscoveredHost &host) override
-    {
-        asked << QStringLiteral("forget ") + host.name;
-    }
-
-    QStringList asked;
-
-private:
-    std::optional<QString> m_remembered;
-    std::optional<QString> m_preferred;
-    std::optional<Deck> m_deck;
-};
-
-// A session with its finder and marks, and no model.
-struct SessionAlone {
-    Testing::FakeServiceNetwork network;
-    HostFinder finder{network, std::chrono::hours(1)};
-    RunMarks marks;
-    HostSession session{finder, marks, nullptr, QStringLiteral("Remote"), ClientTimings()};
-};
 
 enum class Act { chooseHost, forgetCode, typeCode, typeMalformedCode, showSurface };
 

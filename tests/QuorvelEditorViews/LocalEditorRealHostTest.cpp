@@ -109,8 +109,9 @@ private slots:
         std::unique_ptr<DeckEditorWindow> window;
         QSignalSpy saved(&editor, &LocalHostEditor::codeSaved);
         QVERIFY(editor.open(coordinator, [&] {
-            window = std::make_unique<DeckEditorWindow>(editor.model(), LocalHostEditor::windowID,
-                                                        LocalHostEditor::windowTitle());
+            window = std::make_unique<DeckEditorWindow>(
+                editor.model().session(), DeckEditorWindow::Links::notOffered,
+                LocalHostEditor::windowID, LocalHostEditor::windowTitle());
             window->present();
         }));
         QVERIFY(window);

@@ -75,7 +75,7 @@ private slots:
         Session session;
         session.host.states = {stateOf("fan", true), stateOf("temp", std::nullopt, "21 C")};
         QVERIFY(session.connect());
-        ActionListFile file(&session.model, path, quietTime);
+        ActionListFile file(&session.model, &session.model.session(), path, quietTime);
         QVERIFY(file.write());
 
         const QByteArray text = readFile(path);
@@ -107,7 +107,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("remote-actions.json");
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        ActionListFile file(&model, path, quietTime);
+        ActionListFile file(&model, &model.session(), path, quietTime);
         QVERIFY(file.write());
         const QJsonObject list = readList(path);
         QVERIFY(!list.contains("host"));
@@ -121,7 +121,7 @@ private slots:
         const QString path = dir.filePath("remote-actions.json");
         Session session;
         QVERIFY(session.connect());
-        ActionListFile file(&session.model, path, burstQuietTime);
+        ActionListFile file(&session.model, &session.model.session(), path, burstQuietTime);
         file.startObserving();
         QTRY_COMPARE(file.writeCount(), 1);
 
@@ -143,7 +143,7 @@ private slots:
         const QString path = dir.filePath("remote-actions.json");
         Session session;
         QVERIFY(session.connect());
-        ActionListFile file(&session.model, path, quietTime);
+        ActionListFile file(&session.model, &session.model.session(), path, quietTime);
         file.startObserving();
         QVERIFY(file.writeFinal());
         QVERIFY(!file.writePending());
@@ -158,7 +158,8 @@ private slots:
         QFile blocker(dir.filePath("blocked"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        ActionListFile file(&model, dir.filePath("blocked/remote-actions.json"), quietTime);
+        ActionListFile file(&model, &model.session(), dir.filePath("blocked/remote-actions.json"),
+                            quietTime);
         QVERIFY(!file.write());
         QCOMPARE(file.writeCount(), 0);
     }

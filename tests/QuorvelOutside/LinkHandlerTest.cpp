@@ -383,7 +383,7 @@ private slots:
         LinkApprovals approvals;
         RecordedNotices notices;
         HeldAsker asker;
-        auto runner = std::make_unique<ActionRunner>(&session.model);
+        auto runner = std::make_unique<ActionRunner>(&session.model, &session.model.session());
         LinkHandler handler(runner.get(), &approvals, &notices, &asker);
         approvals.record(sendingEditor.appID, sendingEditor.name, true);
         QObject caller;

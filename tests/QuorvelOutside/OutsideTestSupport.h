@@ -81,7 +81,8 @@ inline Deck numberedDeck(int actions)
 struct Session {
     explicit Session(std::chrono::milliseconds connectionWait = ActionRunner::defaultConnectionWait)
         : host(firstCode(), sampleDeck(), uniqueHostName()),
-          model("Remote", KeychainTokenStore(), true, fastTimings()), runner(&model, connectionWait)
+          model("Remote", KeychainTokenStore(), true, fastTimings()),
+          runner(&model, &model.session(), connectionWait)
     {}
 
     bool startHost() { return host.start() && Keyring().save(firstCode(), host.hostID()); }

@@ -36,6 +36,18 @@ inline Action shellAction(const QString &command, const ActionParts &parts = {})
     return actionOf(Action::Kind::shell, command, parts);
 }
 
+// A host as the search lists it, named name, where nothing listens: for views and tests that only
+// list it or ask for its code.
+inline DiscoveredHost listedHost(const QString &name)
+{
+    DiscoveredHost host;
+    host.name = name;
+    host.id = name + QStringLiteral("._quorvel._tcp.local.");
+    host.endpoint = HostPortEndpoint{QStringLiteral("127.0.0.1"), 1};
+    host.protocolVersion = 2;
+    return host;
+}
+
 // A host named "Studio" with its id, where nothing listens: for tests that only watch a model
 // start connecting to it (asking for its code, the keyring's answers).
 inline DiscoveredHost unreachableStudio()

@@ -4,15 +4,16 @@
 
 namespace Quorvel {
 
-class ClientModel;
+class HostSession;
 
-// The deck editor's view of a real client model: every value and request passes straight through.
-class ClientModelEditorClient : public DeckEditorClient {
+// The deck editor's view of a real session with a host: every value and request passes straight
+// through.
+class SessionEditorClient : public DeckEditorClient {
     Q_OBJECT
 
 public:
-    // The model must outlive this adapter.
-    explicit ClientModelEditorClient(ClientModel &model, QObject *parent = nullptr);
+    // The session must outlive this adapter.
+    explicit SessionEditorClient(HostSession &session, QObject *parent = nullptr);
 
     ClientConnectionStatus status() const override;
     std::optional<Deck> deck() const override;
@@ -31,7 +32,7 @@ protected:
                   std::function<void(ClientTestOutcome)> onDone) override;
 
 private:
-    ClientModel &m_model;
+    HostSession &m_session;
 };
 
 } // namespace Quorvel
