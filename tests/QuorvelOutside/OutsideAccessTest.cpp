@@ -2,6 +2,7 @@
 #include "Quorvel/AppRoles.h"
 #include "Quorvel/AppState.h"
 #include "Quorvel/EditorWindows.h"
+#include "QuorvelHostKit/Execution/ProcessRun.h"
 
 #include "../Quorvel/AppTestSupport.h"
 #include "NotificationMock.h"
@@ -44,7 +45,17 @@ struct App : AppTest::TestApp {
         editors = std::make_unique<EditorWindows>(*state);
         QDBusConnection::sessionBus().registerService(serviceName);
     }
-    ~App() { QDBusConnection::sessionBus().unregisterService(serviceName); }
+    // Ends as the program does: a host's checks still running when the host went are stopped
+    // by the event loop, a kill grace later, which a loaded machine may not reach before the
+    // test ends; at the program's end every one is stopped and reaped at once.
+    ~App()
+    {
+        QDBusConnection::sessionBus().unregisterService(serviceName);
+        editors.reset();
+        outside.reset();
+        state.reset();
+        ProcessRun::stopEveryRun();
+    }
 
     // Lists the host, whose code the keyring holds.
     bool startHost() { return host.start() && Keyring().save(firstCode(), host.hostID()); }
