@@ -176,14 +176,25 @@ private slots:
         QCOMPARE(record.calls, 3);
     }
 
+    // At once: before one set half a second ahead, whose callback sees it fired. Told apart by
+    // their order, not by a clock, the two hold on a loaded machine.
     void timeoutInThePastFiresAtOnce()
     {
         Quorvel::AvahiQtPoll poll;
         Record record(poll.poll());
+        Record later(poll.poll());
+        int firedBeforeLater = -1;
+        later.onTimeout = [&](AvahiTimeout *) { firedBeforeLater = record.calls; };
         const timeval past = inMilliseconds(-1000);
         AvahiTimeout *timeout =
             poll.poll()->timeout_new(poll.poll(), &past, timeoutCallback, &record);
-        QTRY_COMPARE_WITH_TIMEOUT(record.calls, 1, 100);
+        const timeval soon = inMilliseconds(500);
+        AvahiTimeout *laterTimeout =
+            poll.poll()->timeout_new(poll.poll(), &soon, timeoutCallback, &later);
+        QTRY_COMPARE_WITH_TIMEOUT(later.calls, 1, 30000);
+        QCOMPARE(firedBeforeLater, 1);
+        QCOMPARE(record.calls, 1);
+        poll.poll()->timeout_free(laterTimeout);
         poll.poll()->timeout_free(timeout);
     }
 };

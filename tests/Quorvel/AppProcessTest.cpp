@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +34,9 @@ using Quorvel::AppTest::PrivateBus;
 namespace {
 
 const QString programBusName = QStringLiteral("com.vantrel.quorvel");
-// Pairs of copies started together, each pair a new race for the name.
+// Pairs of copies started together, each pair a new race for the name. Each pair is a row of
+// its own: under the sanitizers on a loaded machine the twenty together came near QtTest's five
+// minutes for one test function.
 constexpr int simultaneousPairs = 20;
 // Far beyond a start of the sanitized program, so that a copy that hangs shows as a failure.
 constexpr int processLimitMs = 30000;
@@ -98,6 +101,7 @@ class AppProcessTest : public QObject {
 
 private slots:
     void init();
+    void oneOfTwoSimultaneousCopiesSurvives_data();
     void oneOfTwoSimultaneousCopiesSurvives();
     void aSignalWhileHostingLeavesTheStatusStopped_data();
     void aSignalWhileHostingLeavesTheStatusStopped();
@@ -117,44 +121,50 @@ private slots:
 void AppProcessTest::init()
 {
     openClientSettings()->clear();
-    QTRY_VERIFY(nameIsFree());
+    QTRY_VERIFY_WITH_TIMEOUT(nameIsFree(), processLimitMs);
+}
+
+void AppProcessTest::oneOfTwoSimultaneousCopiesSurvives_data()
+{
+    QTest::addColumn<int>("pair");
+    for (int pair = 0; pair < simultaneousPairs; ++pair)
+        QTest::addRow("pair %d", pair) << pair;
 }
 
 void AppProcessTest::oneOfTwoSimultaneousCopiesSurvives()
 {
+    QFETCH(int, pair);
     AppTest::storeRoles(false, false);
-    for (int pair = 0; pair < simultaneousPairs; ++pair) {
-        const QString linkA = QStringLiteral("quorvel://run/a%1").arg(pair);
-        const QString linkB = QStringLiteral("quorvel://run/b%1").arg(pair);
-        std::unique_ptr<QProcess> copies[] = {startCopy({linkA}), startCopy({linkB})};
+    const QString linkA = QStringLiteral("quorvel://run/a%1").arg(pair);
+    const QString linkB = QStringLiteral("quorvel://run/b%1").arg(pair);
+    std::unique_ptr<QProcess> copies[] = {startCopy({linkA}), startCopy({linkB})};
 
-        QTRY_VERIFY_WITH_TIMEOUT(copies[0]->state() == QProcess::NotRunning ||
-                                     copies[1]->state() == QProcess::NotRunning,
-                                 processLimitMs);
-        const int ended = copies[0]->state() == QProcess::NotRunning ? 0 : 1;
-        QProcess &loser = *copies[ended];
-        QProcess &survivor = *copies[1 - ended];
-        QVERIFY2(loser.exitStatus() == QProcess::NormalExit && loser.exitCode() == 0,
-                 loser.readAllStandardError().constData());
-        QCOMPARE(survivor.state(), QProcess::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(copies[0]->state() == QProcess::NotRunning ||
+                                 copies[1]->state() == QProcess::NotRunning,
+                             processLimitMs);
+    const int ended = copies[0]->state() == QProcess::NotRunning ? 0 : 1;
+    QProcess &loser = *copies[ended];
+    QProcess &survivor = *copies[1 - ended];
+    QVERIFY2(loser.exitStatus() == QProcess::NormalExit && loser.exitCode() == 0,
+             loser.readAllStandardError().constData());
+    QCOMPARE(survivor.state(), QProcess::Running);
 
-        // The survivor got its own link and the one the loser passed on.
-        QByteArray log;
-        QTRY_VERIFY_WITH_TIMEOUT((log += survivor.readAllStandardError(),
-                                  log.contains(linkA.toUtf8()) && log.contains(linkB.toUtf8())),
-                                 processLimitMs);
-        QVERIFY(!QDBusConnection::sessionBus()
-                     .interface()
-                     ->serviceOwner(programBusName)
-                     .value()
-                     .isEmpty());
+    // The survivor got its own link and the one the loser passed on.
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += survivor.readAllStandardError(),
+                              log.contains(linkA.toUtf8()) && log.contains(linkB.toUtf8())),
+                             processLimitMs);
+    QVERIFY(!QDBusConnection::sessionBus()
+                 .interface()
+                 ->serviceOwner(programBusName)
+                 .value()
+                 .isEmpty());
 
-        survivor.terminate();
-        QVERIFY(survivor.waitForFinished(processLimitMs));
-        QCOMPARE(survivor.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(survivor.exitCode(), 0);
-        QTRY_VERIFY(nameIsFree());
-    }
+    survivor.terminate();
+    QVERIFY(survivor.waitForFinished(processLimitMs));
+    QCOMPARE(survivor.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(survivor.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(nameIsFree(), processLimitMs);
 }
 
 void AppProcessTest::aSignalWhileHostingLeavesTheStatusStopped_data()
@@ -450,6 +460,8 @@ void AppProcessTest::anInstalledProgramTakesOverFromABuild()
 
 // A check still running when Quorvel quits, in a shell that ignores the polite stop, with a
 // child that ignores it too: both are gone by the time Quorvel is, not at the end of the sleep.
+// The sleep lasts far beyond the wait for them to go, so that however slowly a loaded machine
+// lets them go, only a stop can have ended them.
 void AppProcessTest::quittingStopsWhatStillRuns()
 {
     AppTest::storeRoles(false, true);
@@ -460,7 +472,7 @@ void AppProcessTest::quittingStopsWhatStillRuns()
     slow.title = QStringLiteral("Slow");
     slow.type = ControlType::metric;
     slow.statusCheck = StatusCheck{StatusCheck::Kind::shellOutput,
-                                   QStringLiteral("trap '' TERM; (trap '' TERM; exec sleep 27) & "
+                                   QStringLiteral("trap '' TERM; (trap '' TERM; exec sleep 600) & "
                                                   "print $$ $! > %1.part && mv %1.part %1; wait")
                                        .arg(pids),
                                    std::nullopt, std::nullopt};
@@ -472,13 +484,20 @@ void AppProcessTest::quittingStopsWhatStillRuns()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pids), processLimitMs);
     const QList<QByteArray> started = readFile(pids).simplified().split(' ');
     QCOMPARE(started.size(), 2);
+    // Should they outlive the test's wait, they are ended here, not left running.
+    auto killLeft = qScopeGuard([&started] {
+        for (const QByteArray &pid : started)
+            ::kill(pid_t(pid.toLongLong()), SIGKILL);
+    });
 
     ::kill(pid_t(copy->processId()), SIGTERM);
     QVERIFY(copy->waitForFinished(processLimitMs));
     QCOMPARE(copy->exitCode(), 0);
-    // A killed process needs a moment of the kernel's to go; the sleep would take 27 s.
+    // A killed process needs a moment of the kernel's to go, longer on a loaded machine; the
+    // sleep would take ten minutes.
     for (const QByteArray &pid : started)
-        QTRY_VERIFY_WITH_TIMEOUT(!runs(pid.toLongLong()), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(pid.toLongLong()), processLimitMs);
+    killLeft.dismiss();
 }
 
 QUORVEL_GUILESS_TEST_MAIN(AppProcessTest)

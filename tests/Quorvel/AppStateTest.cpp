@@ -413,7 +413,7 @@ void AppStateTest::anEarlierHostTurnsStartAtLoginOn()
     options.rolePaths.home = home.path();
     const AppState state(std::move(options));
 
-    QTRY_VERIFY(state.startsAtLogin());
+    QTRY_VERIFY_WITH_TIMEOUT(state.startsAtLogin(), answerLimitMs);
     QVERIFY(systemctl.calls().contains("enable " + QString::fromLatin1(LoginAgentUnit::unitName)));
     QVERIFY(QFile::exists(state.loginAgent().unitPath()));
     // It hosts as the earlier program did, and the set-up is not shown.
@@ -431,11 +431,12 @@ void AppStateTest::startAtLoginIsReadWithoutWaiting()
     const AppState state(standInOptions(model, systemctl));
     QSignalSpy changes(&state, &AppState::startsAtLoginChanged);
     QVERIFY(!state.startsAtLogin());
-    QTRY_COMPARE(systemctl.calls(),
-                 QStringList{"is-enabled " + QString::fromLatin1(LoginAgentUnit::unitName)});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        systemctl.calls(), QStringList{"is-enabled " + QString::fromLatin1(LoginAgentUnit::unitName)},
+        answerLimitMs);
     QVERIFY(!state.startsAtLogin());
     systemctl.release();
-    QTRY_VERIFY(state.startsAtLogin());
+    QTRY_VERIFY_WITH_TIMEOUT(state.startsAtLogin(), answerLimitMs);
     QCOMPARE(changes.size(), 1);
 }
 

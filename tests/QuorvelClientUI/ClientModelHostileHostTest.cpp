@@ -8,6 +8,20 @@ using namespace Quorvel::ClientTest;
 
 namespace {
 
+// A deck of twenty thousand actions is encoded, sent and taken in on one event loop, the test
+// host's and the model's, under the sanitizers: on a loaded machine that alone can take longer
+// than the ten seconds an answer is usually waited for.
+constexpr int floodLimitMs = 120000;
+
+// The model's timings, with the link given as long to answer as the test waits: the test host
+// answers pings on the event loop that is busy taking in its floods.
+ClientTimings floodTimings()
+{
+    ClientTimings timings = fastTimings();
+    timings.answerLimit = std::chrono::milliseconds(floodLimitMs);
+    return timings;
+}
+
 ControlState stateOf(const QString &id, const std::optional<QString> &detail = std::nullopt)
 {
     ControlState state;
@@ -33,7 +47,7 @@ Deck deckOf(int actions)
 struct Paired {
     explicit Paired(const Deck &deck)
         : host(firstCode(), deck, uniqueHostName()),
-          model("Remote", KeychainTokenStore(), false, fastTimings())
+          model("Remote", KeychainTokenStore(), false, floodTimings())
     {}
 
     bool connect()
@@ -45,7 +59,7 @@ struct Paired {
             [this] {
                 return model.session().isConnected() && model.session().hostStates().arrived();
             },
-            answerLimitMs);
+            floodLimitMs);
     }
 
     // Sends the states, then one of "temp" that tells when they all arrived.
@@ -55,7 +69,7 @@ struct Paired {
         states.push_back(marker);
         host.broadcast(Message(Message::StateUpdate{states}));
         return QTest::qWaitFor(
-            [&] { return model.session().hostStates().state(marker.id) == marker; }, answerLimitMs);
+            [&] { return model.session().hostStates().state(marker.id) == marker; }, floodLimitMs);
     }
 
     TestHost host;
@@ -96,7 +110,7 @@ private slots:
         smaller.controls.erase(smaller.controls.begin() + 1);
         paired.host.broadcast(Message(smaller));
         QTRY_COMPARE_WITH_TIMEOUT(paired.model.session().deck(), std::optional<Deck>(smaller),
-                                  answerLimitMs);
+                                  floodLimitMs);
         QCOMPARE(QSet<QString>(paired.model.session().hostStates().all().keyBegin(),
                                paired.model.session().hostStates().all().keyEnd()),
                  QSet<QString>({"lamp", "temp"}));
@@ -149,7 +163,7 @@ private slots:
         QCOMPARE(paired.model.session().hostStates().state("fan")->detail->size(), 5000);
         paired.host.broadcast(Message(deckOf(10000)));
         QTRY_COMPARE_WITH_TIMEOUT(paired.model.session().hostStates().state("fan")->detail->size(),
-                                  HostStates::detailBudget / 10000, answerLimitMs);
+                                  HostStates::detailBudget / 10000, floodLimitMs);
     }
 };
 

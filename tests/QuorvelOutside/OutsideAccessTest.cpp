@@ -2,6 +2,7 @@
 #include "Quorvel/AppRoles.h"
 #include "Quorvel/AppState.h"
 #include "Quorvel/EditorWindows.h"
+#include "QuorvelHostKit/Execution/ProcessRun.h"
 
 #include "../Quorvel/AppTestSupport.h"
 #include "NotificationMock.h"
@@ -27,6 +28,8 @@ namespace {
 
 // Long enough for a host to listen and a loopback link to pair on a loaded machine.
 constexpr int linkLimitMs = 20000;
+// python3-dbusmock's start: a second on a quiet machine, over ten beside busy loops.
+constexpr int mockStartLimitMs = 60000;
 
 const LinkSender editor{QStringLiteral("org.example.Editor.desktop"), QStringLiteral("Editor")};
 
@@ -44,7 +47,17 @@ struct App : AppTest::TestApp {
         editors = std::make_unique<EditorWindows>(*state);
         QDBusConnection::sessionBus().registerService(serviceName);
     }
-    ~App() { QDBusConnection::sessionBus().unregisterService(serviceName); }
+    // Ends as the program does: a host's checks still running when the host went are stopped
+    // by the event loop, a kill grace later, which a loaded machine may not reach before the
+    // test ends; at the program's end every one is stopped and reaped at once.
+    ~App()
+    {
+        QDBusConnection::sessionBus().unregisterService(serviceName);
+        editors.reset();
+        outside.reset();
+        state.reset();
+        ProcessRun::stopEveryRun();
+    }
 
     // Lists the host, whose code the keyring holds.
     bool startHost() { return host.start() && Keyring().save(firstCode(), host.hostID()); }
@@ -96,7 +109,7 @@ private slots:
         std::optional<QString> copied;
         app.outside->copyDiagnosticReport(
             [&copied] { copied = QGuiApplication::clipboard()->text(); });
-        QTRY_VERIFY(copied);
+        QTRY_VERIFY_WITH_TIMEOUT(copied, linkLimitMs);
         QCOMPARE(QGuiApplication::clipboard()->text(), *copied);
         const QStringList lines = copied->split(u'\n');
         QVERIFY(lines.at(0).startsWith("Quorvel diagnostic report, "));
@@ -114,10 +127,10 @@ private slots:
     {
         AppTest::storeRoles(false, false);
         NotificationMock notices;
-        QVERIFY(notices.start(answerLimitMs));
+        QVERIFY(notices.start(mockStartLimitMs));
         App app;
         app.state->openLink(QUrl("quorvel://run/lamp"), std::nullopt);
-        QTRY_COMPARE(notices.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, linkLimitMs);
         QVERIFY(app.model.finder().isBrowsing());
     }
 

@@ -49,6 +49,9 @@ namespace {
 
 // "Copied" lasts this long here instead of two seconds.
 constexpr std::chrono::milliseconds testCopiedFor{100};
+// What a real systemctl, the stand-in one, a loopback link or another program on the bus does,
+// waited for with room for a loaded machine under the sanitizers.
+constexpr int settingsWorkLimitMs = 60000;
 
 // A deck file for the host under the private home, set for the test's length.
 struct DeckInHome {
@@ -333,7 +336,7 @@ void SettingsTabsTest::generalSaysWhereCodesAreKept()
                             "~/.local/share/Quorvel/pairing-codes"));
 
     QVERIFY(app.model.submitPairingCode(ClientTest::firstCode().displayText(), host.listing()));
-    QTRY_VERIFY(app.model.session().isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(app.model.session().isConnected(), settingsWorkLimitMs);
     QCOMPARE(general.codeFileText(), QString());
 
     // A code this model did not save (this computer's editor's, an earlier file kept aside)
@@ -358,13 +361,13 @@ void SettingsTabsTest::startAtLoginFollowsSystemd()
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
 
     general.startAtLoginSwitch()->click();
-    QTRY_VERIFY(app.state->startsAtLogin());
+    QTRY_VERIFY_WITH_TIMEOUT(app.state->startsAtLogin(), settingsWorkLimitMs);
     QCOMPARE(AppTest::statusOf(unit), LoginAgentUnit::Status::enabled);
     QVERIFY(app.state->startsAtLogin());
     QVERIFY(general.startAtLoginSwitch()->isChecked());
 
     general.startAtLoginSwitch()->click();
-    QTRY_VERIFY(!app.state->startsAtLogin());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.state->startsAtLogin(), settingsWorkLimitMs);
     QCOMPARE(AppTest::statusOf(unit), LoginAgentUnit::Status::notFound);
     QVERIFY(!app.state->startsAtLogin());
     QVERIFY(!general.startAtLoginSwitch()->isChecked());
@@ -393,7 +396,7 @@ void SettingsTabsTest::startAtLoginSwitchShowsTheAnswerWhenItComes()
     AppState state(std::move(options));
     GeneralSettings general(state, {});
     QCheckBox *box = general.startAtLoginSwitch();
-    QTRY_VERIFY(!systemctl.calls().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!systemctl.calls().isEmpty(), settingsWorkLimitMs);
 
     systemctl.hold();
     if (answer.isEmpty()) {
@@ -404,14 +407,15 @@ void SettingsTabsTest::startAtLoginSwitchShowsTheAnswerWhenItComes()
     box->click();
     QVERIFY(box->isChecked());
     if (!answer.isEmpty()) {
-        QTRY_VERIFY(
-            systemctl.calls().contains("enable " + QString::fromLatin1(LoginAgentUnit::unitName)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            systemctl.calls().contains("enable " + QString::fromLatin1(LoginAgentUnit::unitName)),
+            settingsWorkLimitMs);
         QVERIFY(box->isChecked());
         systemctl.setState(answer);
         systemctl.release();
     }
-    QTRY_COMPARE(box->isChecked(), shown);
-    QTRY_COMPARE(state.startsAtLogin(), shown);
+    QTRY_COMPARE_WITH_TIMEOUT(box->isChecked(), shown, settingsWorkLimitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(state.startsAtLogin(), shown, settingsWorkLimitMs);
     systemctl.release();
 }
 
@@ -494,7 +498,7 @@ void SettingsTabsTest::thisComputerTurnsHostingOn()
     QVERIFY(activityTab.showsNothingYet());
     QCOMPARE(hostTab.connectedText(), QStringLiteral("No devices"));
     // The edit button waits for the listener, then works.
-    QTRY_VERIFY(hostTab.localEditor()->button()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(hostTab.localEditor()->button()->isEnabled(), settingsWorkLimitMs);
     QCOMPARE(hostTab.localEditor()->reasonText(), QString());
 }
 
@@ -514,7 +518,7 @@ void SettingsTabsTest::thisComputerWarnsWhenNothingKeepsItAwake()
     QVERIFY(SettingsSwitch::parse(stored(HostKeepAwake::settingKey)) == true);
     // The switch shows the wish; the warning says it is not met.
     QVERIFY(keepAwake->box()->isChecked());
-    QTRY_VERIFY(!keepAwake->warningText().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!keepAwake->warningText().isEmpty(), settingsWorkLimitMs);
     QVERIFY(!app.state->host()->keepAwake().held());
 
     keepAwake->box()->click();
@@ -539,7 +543,7 @@ void SettingsTabsTest::thisComputerShowsTheDeckInFiles()
     QCOMPARE(hostTab.savedInText(), QStringLiteral("~/Quorvel Decks/deck.json"));
 
     hostTab.showInFilesButton()->click();
-    QTRY_COMPARE(revealed.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(revealed.size(), 1, settingsWorkLimitMs);
     QCOMPARE(revealed.first().first().toBool(), true);
     const QVariantList arguments = fileManager.lastCallArguments(QStringLiteral("ShowItems"));
     QCOMPARE(arguments.value(0).toStringList(),

@@ -73,7 +73,7 @@ void SetupKeyringPromptTest::pairingStepSaysWhatTheKeyringDoes()
             [&statuses, &app] { statuses.append(app.model.session().status()); });
     OnboardingWindow window(*app.state, {});
     window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, answerLimitMs));
     qobject_cast<WelcomePage *>(window.page())->remoteChoice()->click();
     window.primaryButton()->click();
     window.primaryButton()->click();

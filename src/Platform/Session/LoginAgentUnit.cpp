@@ -134,7 +134,7 @@ void LoginAgentUnit::systemctlLater(const QStringList &arguments, QObject *conte
     auto *deadline = new QTimer(process);
     deadline->setSingleShot(true);
     // Answered once, by whichever comes first: the end, a failed start or the deadline. A process
-    // still running as its context goes ends in its destructor: that end tells nobody.
+    // still running as its context goes is ended then (below): that end tells nobody.
     auto pending = std::make_shared<std::function<void(Result)>>(std::move(done));
     const auto answer = [process, pending,
                          guard = QPointer<QObject>(context)](const Result &result) {
@@ -162,6 +162,15 @@ void LoginAgentUnit::systemctlLater(const QStringList &arguments, QObject *conte
                      [process, arguments, answer] { answer(resultOf(*process, arguments)); });
     QObject::connect(deadline, &QTimer::timeout, process, [arguments, answer] {
         answer(Result{false, {}, timeoutFailure(arguments)});
+    });
+    // Killed and reaped before the context's children go: left to its destructor, Qt warns of a
+    // process destroyed while running.
+    QObject::connect(context, &QObject::destroyed, process, [process] {
+        if (process->state() == QProcess::NotRunning)
+            return;
+        process->disconnect();
+        process->kill();
+        process->waitForFinished();
     });
     deadline->start(m_options.commandTimeout);
     process->start(m_options.systemctl, QStringList{QStringLiteral("--user")} + arguments);

@@ -12,6 +12,8 @@ namespace {
 // One read takes at most a full pipe buffer's worth; the event loop gets its turn between reads,
 // so a program that writes without pause cannot hold the main thread.
 constexpr size_t chunkSize = 64 * 1024;
+// The most reads takeWaiting() makes.
+constexpr int mostWaitingChunks = 4;
 } // namespace
 
 CappedPipeReader::CappedPipeReader(int fd, qsizetype cap, std::function<void()> onFinished)
@@ -35,27 +37,42 @@ void CappedPipeReader::close()
     m_fd = -1;
 }
 
+void CappedPipeReader::takeWaiting()
+{
+    // Bytes past the cap would be dropped, and a writer still running may write on: the reads
+    // stop once the cap is reached, the pipe is empty, or after a few pipe buffers' worth.
+    for (int chunk = 0; chunk < mostWaitingChunks && m_fd >= 0 && m_bytes.size() < m_cap;
+         ++chunk) {
+        if (readChunk() <= 0)
+            return;
+    }
+}
+
 void CappedPipeReader::readAvailable()
 {
-    if (m_fd < 0)
+    const ssize_t count = readChunk();
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return;
+    // A read error ends the stream as end of file does: nothing more can come from it.
+    if (count <= 0 && m_fd >= 0) {
+        close();
+        m_onFinished();
+    }
+}
+
+ssize_t CappedPipeReader::readChunk()
+{
+    if (m_fd < 0)
+        return 0;
     std::array<char, chunkSize> chunk;
     ssize_t count;
     do {
         count = ::read(m_fd, chunk.data(), chunk.size());
     } while (count < 0 && errno == EINTR);
-
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return;
-    // A read error ends the stream as end of file does: nothing more can come from it.
-    if (count <= 0) {
-        close();
-        m_onFinished();
-        return;
-    }
     const qsizetype room = m_cap - m_bytes.size();
-    if (room > 0)
+    if (count > 0 && room > 0)
         m_bytes.append(chunk.data(), std::min<qsizetype>(room, count));
+    return count;
 }
 
 } // namespace Quorvel

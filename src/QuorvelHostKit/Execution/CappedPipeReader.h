@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <sys/types.h>
 
 namespace Quorvel {
 
@@ -25,9 +26,15 @@ public:
 
     // Stops reading and closes the pipe; a writer that goes on gets a broken pipe.
     void close();
+    // Takes what the pipe holds now, up to the cap, without waiting for more: output written
+    // before a stop is kept even when the event loop had no turn to read it yet (a loaded
+    // machine). Says nothing of the pipe's end; close() follows.
+    void takeWaiting();
 
 private:
     void readAvailable();
+    // One read of at most a pipe buffer, kept up to the cap: what read() returned.
+    ssize_t readChunk();
 
     int m_fd;
     qsizetype m_cap;

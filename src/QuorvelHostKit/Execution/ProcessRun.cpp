@@ -274,7 +274,9 @@ void ProcessRun::finishDrained()
     if (!m_done)
         return;
     // A background program the run started may still hold the pipes; it gets a broken pipe if it
-    // writes later.
+    // writes later. What was written before the drain ended is kept, read or not.
+    m_stdout->takeWaiting();
+    m_stderr->takeWaiting();
     m_stdout->close();
     m_stderr->close();
     deliver(ExecutionResult{m_exitCode, repairedUtf8(m_stdout->bytes()),

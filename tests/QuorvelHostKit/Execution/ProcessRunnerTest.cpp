@@ -24,8 +24,13 @@ const QString zsh = QStringLiteral("/bin/zsh");
 constexpr qsizetype cap = 65536;
 // Long enough never to pass in a test that expects the program to finish on its own.
 constexpr double generousTimeout = 60;
-// How long a test waits for a process to disappear after it was signalled.
-constexpr int processGoneWithinMs = 10000;
+// How long a test waits for a process to disappear after it was signalled, or for a started
+// shell to write what it started: ceilings for a loaded machine, waited out only on a failure.
+constexpr int processGoneWithinMs = 30000;
+constexpr int startedWithinMs = 30000;
+// A time-out that a shell must not reach before it has started its child (or set its traps):
+// the test waits it out, so it is short, but far above a start on a loaded machine.
+constexpr double shortTimeout = 3.0;
 
 ExecutionOutcome run(SystemExecutor &executor, const QString &program, const QStringList &arguments,
                      double timeout = generousTimeout)
@@ -86,6 +91,15 @@ qsizetype openDescriptors()
     return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
 }
 
+// A length of sleep no other program is given, as a marker in the command lines of the programs
+// a test starts: this process's id, at a fixed width, after the test's own number. The same test
+// run at once in another build on the machine (or a repeat of it) has other markers.
+QByteArray sleepMarker(int test)
+{
+    return QByteArray::number(test) + '.' +
+           QByteArray::number(QCoreApplication::applicationPid()).rightJustified(7, '0');
+}
+
 // The processes whose command line holds marker, on the whole machine.
 QList<qint64> processesHolding(const QByteArray &marker)
 {
@@ -125,6 +139,7 @@ private slots:
     void timeOutStopsProgramAndItsChildren();
     void ownerGoingStopsProgramAndItsChildren_data();
     void ownerGoingStopsProgramAndItsChildren();
+    void backgroundProgramDoesNotHoldRun_data();
     void backgroundProgramDoesNotHoldRun();
     void theEndStopsEveryRunWithoutTheEventLoop_data();
     void theEndStopsEveryRunWithoutTheEventLoop();
@@ -234,12 +249,13 @@ void ProcessRunnerTest::timeOutStopsProgramAndItsChildren()
     m_executor.setTimings({.drainLimit = 2s, .killGrace = 200ms});
 
     const auto outcome =
-        runShell(m_executor, QStringLiteral("%1 & print $! > %2; wait").arg(child, pidFile), 1.0);
+        runShell(m_executor, QStringLiteral("%1 & print $! > %2; wait").arg(child, pidFile),
+                 shortTimeout);
 
     const auto *error = std::get_if<ExecutionError>(&outcome);
     QVERIFY(error);
     QCOMPARE(error->kind(), ExecutionError::Kind::timedOut);
-    QCOMPARE(error->description(), QStringLiteral("timed out after 1s"));
+    QCOMPARE(error->description(), QStringLiteral("timed out after 3s"));
     const qint64 pid = readPid(pidFile);
     QVERIFY(pid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!isAlive(pid), processGoneWithinMs);
@@ -264,7 +280,7 @@ void ProcessRunnerTest::ownerGoingStopsProgramAndItsChildren()
         {QStringLiteral("-c"),
          QStringLiteral("%1 & print $$ $! > %2.part && mv %2.part %2; wait").arg(child, pidFile)},
         generousTimeout, owner.get());
-    QTRY_VERIFY(QFile::exists(pidFile));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), startedWithinMs);
     const QList<qint64> pids = readPids(pidFile);
     QCOMPARE(pids.size(), 2);
     owner.reset();
@@ -290,7 +306,7 @@ void ProcessRunnerTest::theEndStopsEveryRunWithoutTheEventLoop_data()
     // Its time-out has passed: the polite stop was sent, the forced one was still to come.
     QTest::newRow("a program stopped at its time-out")
         << QStringLiteral("trap '' TERM; ") << QStringLiteral("(trap '' TERM; exec sleep 100)")
-        << 0.5;
+        << shortTimeout;
 }
 
 // At the program's end no time-out or forced stop will run again: everything still running is
@@ -310,11 +326,11 @@ void ProcessRunnerTest::theEndStopsEveryRunWithoutTheEventLoop()
         {QStringLiteral("-c"), QStringLiteral("%1%2 & print $$ $! > %3.part && mv %3.part %3; wait")
                                    .arg(shell, child, pidFile)},
         timeout);
-    QTRY_VERIFY(QFile::exists(pidFile));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), startedWithinMs);
     const QList<qint64> pids = readPids(pidFile);
     QCOMPARE(pids.size(), 2);
     if (timeout < generousTimeout)
-        QTRY_VERIFY(pending.isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(pending.isReady(), startedWithinMs);
 
     ProcessRun::stopEveryRun(200ms);
     // A killed process takes a moment to go; no stop of the run's own comes within this wait.
@@ -328,8 +344,7 @@ void ProcessRunnerTest::theEndStopsEveryRunWithoutTheEventLoop()
 // what it started.
 void ProcessRunnerTest::theEndStopsRunsStillWaitingToStart()
 {
-    // A number no other program on this machine is likely to be given.
-    const QByteArray marker = "977.31415";
+    const QByteArray marker = sleepMarker(977);
     m_executor.setTimings({.drainLimit = 2s, .killGrace = 60s});
     std::vector<QCoro::Task<ExecutionOutcome>> pending;
     for (int i = 0; i < 50; ++i) {
@@ -352,13 +367,13 @@ void ProcessRunnerTest::theEndStopsRunsStillWaitingToStart()
             QVERIFY(QList<int>({SIGTERM, SIGKILL})
                         .contains(std::get<ExecutionResult>(outcome).exitCode));
     }
-    QTRY_COMPARE(zombieChildren(), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), QList<qint64>(), processGoneWithinMs);
 }
 
 // Owners that go while their programs wait to start, or are being started: none is left running.
 void ProcessRunnerTest::ownersGoingBeforeTheStartStopTheirPrograms()
 {
-    const QByteArray marker = "977.27182";
+    const QByteArray marker = sleepMarker(978);
     m_executor.setTimings({.drainLimit = 2s, .killGrace = 200ms});
     std::vector<std::unique_ptr<QObject>> owners;
     std::vector<QCoro::Task<ExecutionOutcome>> pending;
@@ -377,7 +392,7 @@ void ProcessRunnerTest::ownersGoingBeforeTheStartStopTheirPrograms()
         QCOMPARE(error->description(), QStringLiteral("stopped"));
     }
     QTRY_COMPARE_WITH_TIMEOUT(processesHolding(marker), QList<qint64>(), processGoneWithinMs);
-    QTRY_COMPARE(zombieChildren(), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), QList<qint64>(), processGoneWithinMs);
 }
 
 void ProcessRunnerTest::manyStartAtOnce_data()
@@ -414,14 +429,26 @@ void ProcessRunnerTest::manyStartAtOnce()
         QCOMPARE(result.exitCode, i % 7);
     }
 
-    QTRY_COMPARE(zombieChildren(), QList<qint64>());
-    QTRY_COMPARE(openDescriptors(), descriptors);
+    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), QList<qint64>(), processGoneWithinMs);
+    QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(), descriptors, processGoneWithinMs);
+}
+
+void ProcessRunnerTest::backgroundProgramDoesNotHoldRun_data()
+{
+    QTest::addColumn<int>("drainLimitMs");
+    QTest::newRow("a short drain") << 200;
+    // The drain ends at the event loop's next turn, perhaps before it read the pipe, as a
+    // short one does on a loaded machine: what the program wrote is kept all the same.
+    QTest::newRow("a drain that ends at once") << 0;
 }
 
 void ProcessRunnerTest::backgroundProgramDoesNotHoldRun()
 {
+    QFETCH(int, drainLimitMs);
     const QString pidFile = m_dir.filePath(QStringLiteral("background.pid"));
-    m_executor.setTimings({.drainLimit = 200ms, .killGrace = 2s});
+    QFile::remove(pidFile);
+    m_executor.setTimings(
+        {.drainLimit = std::chrono::milliseconds(drainLimitMs), .killGrace = 2s});
 
     const auto result = resultOf(runShell(
         m_executor, QStringLiteral("print started; sleep 100 & print $! > %1").arg(pidFile)));
@@ -577,8 +604,8 @@ void ProcessRunnerTest::releasesChildrenAndDescriptors()
         runShell(m_executor, QStringLiteral("trap '' TERM; sleep 100; sleep 100"), 0.1)));
     QCOMPARE(resultOf(runShell(m_executor, QStringLiteral("sleep 1 & print started"))).exitCode, 0);
 
-    QTRY_COMPARE(zombieChildren(), QList<qint64>());
-    QTRY_COMPARE(openDescriptors(), descriptors);
+    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), QList<qint64>(), processGoneWithinMs);
+    QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(), descriptors, processGoneWithinMs);
 }
 
 void ProcessRunnerTest::runOutlivesItsExecutor_data()
