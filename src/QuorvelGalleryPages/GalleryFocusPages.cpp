@@ -62,7 +62,7 @@ QList<QPixmap> footerBeforeAndAfterTab(const QPalette &palette)
     row->addWidget(new ProminentButton(QStringLiteral("Save to Studio"), &window));
     window.show();
     QApplication::setActiveWindow(&window);
-    if (!QTest::qWaitForWindowActive(&window))
+    if (!QTest::qWaitForWindowActive(&window, GallerySession::defaultLimitMs))
         return {};
     discard->setFocus(Qt::OtherFocusReason);
     QList<QPixmap> pictures{window.grab()};
@@ -132,7 +132,9 @@ std::function<QWidget *(GallerySession &)> lightAndDark(Make make, Focus focus)
             window->setPalette(palettes.at(index).second);
             window->show();
             QApplication::setActiveWindow(window);
-            QWidget *target = QTest::qWaitForWindowActive(window) ? focus(window) : nullptr;
+            QWidget *target =
+                QTest::qWaitForWindowActive(window, GallerySession::defaultLimitMs) ? focus(window)
+                                                                                   : nullptr;
             if (!target) {
                 delete window;
                 delete sheet;

@@ -21,8 +21,9 @@ constexpr int advertisedProtocol = 2;
 // A switch's state is checked again this soon after it was turned, not the usual half second.
 constexpr double quickRecheckDelay = 0.05;
 
-// The longest wait for a withdrawn advertisement to go from this machine's mDNS service.
-constexpr int withdrawalLimitMs = 10000;
+// The longest wait for a withdrawn advertisement to go from this machine's mDNS service: about a
+// second, more on a busy machine; the wait ends as soon as it has gone.
+constexpr int withdrawalLimitMs = 60000;
 
 // Waits until this machine's mDNS service shows no advertisement with hostID, or can show none.
 // Every host of a gallery run has the same id (the data folder's), and the daemon still listed a

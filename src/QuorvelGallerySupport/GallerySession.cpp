@@ -11,9 +11,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A listener on loopback is up in milliseconds; this leaves room for a slow machine.
-constexpr int listenLimitMs = 10000;
-
 } // namespace
 
 GallerySession::GallerySession(GalleryTextSet textSet) : m_text(GalleryText::of(textSet)) {}
@@ -32,7 +29,8 @@ GalleryHost *GallerySession::startHost(const Deck &deck,
                                        const std::optional<QString> &environmentCode)
 {
     GalleryHost *host = keep(std::make_unique<GalleryHost>(deck, environmentCode, m_text.hostName));
-    return host->waitUntilListening(listenLimitMs) ? host : nullptr;
+    // A listener on loopback is up in milliseconds; the ceiling leaves room for a busy machine.
+    return host->waitUntilListening(defaultLimitMs) ? host : nullptr;
 }
 
 ClientModel *GallerySession::makeModel(const QString &clientName, bool persistent,

@@ -19,8 +19,11 @@ class ClientModel;
 // drawn, and waits on their state with a limit (never a fixed pause).
 class GallerySession {
 public:
-    // The longest a page waits for a state; a real link on loopback takes well under a second.
-    static constexpr int defaultLimitMs = 20000;
+    // The longest a page waits for a state; a real link on loopback takes well under a second,
+    // but the walk draws the pages under the sanitizers, beside other tests, on machines that may
+    // be busy: a wait ends as soon as its state comes, so only a page that never reaches its
+    // state pays for the ceiling.
+    static constexpr int defaultLimitMs = 60000;
 
     // The page shows the set's words wherever it shows outside text.
     explicit GallerySession(GalleryTextSet textSet = GalleryTextSet::ordinary);

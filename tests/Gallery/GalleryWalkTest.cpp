@@ -201,7 +201,7 @@ private slots:
         window->adjustSize();
         window->show();
         QApplication::setActiveWindow(window.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), GallerySession::defaultLimitMs));
         QVERIFY2(settleLayouts(), "The layouts never settle");
         // The window the page is about: the shown one, or one that opened over it.
         QPointer<QWidget> walked = window.get();

@@ -678,7 +678,8 @@ inline bool openAgain(QWidget *window)
     window->show();
     QApplication::setActiveWindow(window);
     QCoreApplication::processEvents();
-    const bool active = QTest::qWaitForWindowActive(window);
+    // Offscreen, activation takes a pass of the event loop; the ceiling is for a busy machine.
+    const bool active = QTest::qWaitForWindowActive(window, 30000);
     QCoreApplication::processEvents();
     return active;
 }
