@@ -324,6 +324,8 @@ void StateMonitorTest::updateRestartsOnlyChangedPollers()
     QTRY_COMPARE(lines("added.count"), 1);
     QTRY_COMPARE(lines("new.count"), 1);
     QTRY_COMPARE(lines("retimed.count"), 2);
+    // The added readout's first answer is in.
+    QTRY_COMPARE(monitor->allStates().size(), 4);
     const QHash<QString, QPointer<StatePoller>> after = pollers();
     QStringList polled = after.keys();
     polled.sort();
