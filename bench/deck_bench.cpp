@@ -10,9 +10,15 @@
 //     work that grows with the deck's size takes twice and work that grows with its square four
 //     times; the parse alone grows by more than twice on this machine, its caches filling);
 //  2. the states of 7,000 readouts reported one at a time, as the monitor reports them, beside
-//     the same states put into a plain table (goal: within 100 ms).
-// Medians of the runs given. The host is not started: no device, listener or check runs, so the
-// figures are the work of the deck alone.
+//     the same states put into a plain table (goal: within 100 ms);
+//  3. the longest wait of a running host's event loop while it takes an edit of its deck file of
+//     7,000 readouts that only renames the deck, timed as a call queued to the loop every 10 ms
+//     from a thread of its own, from the file's write until 5 s after the deck is in force,
+//     beside the same host left alone as long (goal: at most 100 ms). Its checks are real
+//     programs (echo standing in for the shell, so that 7,000 of them start quickly), each run
+//     once before the edit.
+// Medians of the runs given. For 1 and 2 the host is not started: no device, listener or check
+// runs, so the figures are the work of the deck alone.
 // Usage: deck_bench [runs = 7] [deck_bench of the build to compare]
 
 #include "BenchDeck.h"
@@ -30,8 +36,10 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Quorvel;
@@ -50,6 +58,9 @@ constexpr double goalGrowth = 3;
 constexpr double linearGrowth = 2;
 // Long enough that no check would fall due while measured, were the host started.
 constexpr double checkInterval = 3600;
+// How often the loop is timed, and how long it is watched after an edit and alone.
+constexpr auto probeInterval = std::chrono::milliseconds(10);
+constexpr auto quietTime = std::chrono::seconds(5);
 const QString benchCode = QStringLiteral("ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2");
 
 // A deck of readouts, its name telling one version from the next.
@@ -76,9 +87,42 @@ struct Medians {
     bool kept = true;
 };
 
+// Times the event loop from a thread of its own: a call queued to it every 10 ms, each timed from
+// its sending to its run, the longest kept.
+class LoopProbe {
+public:
+    LoopProbe()
+        : m_thread([this] {
+              while (!m_stop) {
+                  QElapsedTimer timer;
+                  timer.start();
+                  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {},
+                                            Qt::BlockingQueuedConnection);
+                  m_longest = std::max<qint64>(m_longest, timer.nsecsElapsed());
+                  std::this_thread::sleep_for(probeInterval);
+              }
+              m_done = true;
+          })
+    {}
+    // The longest wait in milliseconds; the loop runs until the thread has ended.
+    double stop()
+    {
+        m_stop = true;
+        spinUntil([this] { return m_done.load(); });
+        m_thread.join();
+        return double(m_longest) / nanosecondsPerMillisecond;
+    }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_done = false;
+    std::atomic<qint64> m_longest = 0;
+    std::thread m_thread;
+};
+
 // A host of count readouts in a home of its own, not started.
 struct Host {
-    explicit Host(int count)
+    explicit Host(int count, const std::optional<ExecutorTools> &tools = std::nullopt)
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
@@ -90,7 +134,19 @@ struct Host {
         file.close();
         HostCoordinator::Options options;
         options.discovery = &network;
+        options.executorTools = tools;
         coordinator = std::make_unique<HostCoordinator>(options);
+    }
+
+    // Replaces the deck file as an editor saving it does.
+    bool rewrite(const QByteArray &bytes)
+    {
+        const QString deckPath = home.filePath(QStringLiteral("deck.json"));
+        QFile file(deckPath + QStringLiteral(".new"));
+        const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        file.close();
+        return ok && std::rename(QFile::encodeName(file.fileName()).constData(),
+                                 QFile::encodeName(deckPath).constData()) == 0;
     }
 
     QTemporaryDir home;
@@ -108,6 +164,9 @@ Medians putInForce(int count, int runs)
     HostDeckInForce &inForce = host.coordinator->deckInForce();
     inForce.takeStates(statesOf(inForce.deck(), 0));
 
+    int applied = 0;
+    QObject::connect(&inForce, &HostDeckInForce::applied, [&applied] { ++applied; });
+
     std::vector<qint64> inForceTimes, parseTimes;
     Medians medians;
     for (int run = 1; run <= runs; ++run) {
@@ -118,6 +177,9 @@ Medians putInForce(int count, int runs)
         parseTimes.push_back(timer.nsecsElapsed());
         timer.start();
         inForce.takeFileEdit(bytes);
+        // An edit may be parsed aside: it is in force once the host says so.
+        if (!spinUntil([&applied, run] { return applied == run; }))
+            return {};
         inForceTimes.push_back(timer.nsecsElapsed());
         medians.kept = medians.kept && parsed && inForce.deck() == *parsed &&
                        inForce.latestStates().size() == count;
@@ -152,6 +214,49 @@ std::pair<double, double> statesOneByOne(int count, int runs)
     return {median(reported), median(plain)};
 }
 
+struct Held {
+    double edit = 0;
+    double quiet = 0;
+    bool taken = false;
+};
+
+// The longest waits of a running host's loop: left alone, and taking an edit that renames the deck.
+Held heldByAnEdit(int count)
+{
+    ExecutorTools tools;
+    tools.zsh = QStringLiteral("/bin/echo");
+    Host host(count, tools);
+    if (!host.written)
+        return {};
+    HostCoordinator &coordinator = *host.coordinator;
+    coordinator.start();
+    HostDeckInForce &inForce = coordinator.deckInForce();
+    // Every readout checked once (echo's answer is its detail).
+    if (!spinUntil([&inForce, count] { return inForce.latestStates().size() == count; },
+                   std::chrono::minutes(5)))
+        return {};
+    Held held;
+    LoopProbe quiet;
+    QElapsedTimer alone;
+    alone.start();
+    spinUntil([&alone] { return alone.elapsed() >= quietTime.count(); });
+    held.quiet = quiet.stop();
+
+    LoopProbe probe;
+    const QByteArray bytes = deckFile(count, 1);
+    if (!host.rewrite(bytes))
+        return {};
+    const QString renamed = QStringLiteral("Readouts 1");
+    held.taken = spinUntil([&inForce, &renamed] { return inForce.deck().deckName == renamed; });
+    QElapsedTimer after;
+    after.start();
+    spinUntil([&after] { return after.elapsed() >= quietTime.count(); });
+    held.edit = probe.stop();
+    held.taken = held.taken && inForce.latestStates().size() == count;
+    coordinator.stop();
+    return held;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -172,6 +277,7 @@ int main(int argc, char *argv[])
     const Medians fewer = putInForce(fewerReadouts, runs);
     const Medians all = putInForce(readouts, runs);
     const auto [reported, plain] = statesOneByOne(readouts, runs);
+    const Held held = heldByAnEdit(readouts);
     if (!fewer.kept || !all.kept) {
         std::fprintf(stderr, "deck_bench: a deck put in force lost a state or was not the edit\n");
         return 1;
@@ -188,5 +294,13 @@ int main(int argc, char *argv[])
                  before("twice the readouts: work beyond parsing"), "<= 3", growth <= goalGrowth});
     printFigure({"7,000 states reported one at a time", reported, "ms", "a plain table", plain,
                  before("7,000 states reported one at a time"), "<= 100 ms", reported <= goalMs});
+    if (!held.taken) {
+        std::fprintf(stderr, "deck_bench: the running host did not take the edit whole\n");
+        return 1;
+    }
+    printFigure({"7,000 readouts: longest wait of a running host", held.edit, "ms",
+                 "the same host left alone", held.quiet,
+                 before("7,000 readouts: longest wait of a running host"), "<= 100 ms",
+                 held.edit <= goalMs});
     return 0;
 }

@@ -150,6 +150,45 @@ private slots:
         QCOMPARE(readList(path)["connected"].toBool(), false);
     }
 
+    // A host that went away leaves its deck listed, greyed, as its last known actions, until
+    // another host is chosen; the next start finds the list as it would write it and leaves it,
+    // however many actions it holds and whatever name the host gave itself.
+    void aStartAfterTheHostWentAwayRewritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("remote-actions.json");
+        const Deck deck = numberedDeck(500);
+        {
+            Session session;
+            session.host.setDeckQuietly(deck);
+            session.host.info.hostName = QString(64 * 1024, u'n');
+            ActionListFile file(&session.model, path, quietTime);
+            file.startObserving();
+            QVERIFY(session.connect());
+            QTRY_COMPARE(readList(path)["actions"].toArray().size(), 500);
+            session.host.stop();
+            QTRY_VERIFY(!session.model.session().isConnected());
+            QTRY_VERIFY(!file.writePending());
+            QVERIFY(file.writeFinal());
+        }
+        const QByteArray listed = readFile(path);
+        const QJsonObject list = QJsonDocument::fromJson(listed).object();
+        QCOMPARE(list["connected"].toBool(), false);
+        QCOMPARE(list["host"].toString(), QString(63, u'n'));
+        QCOMPARE(list["actions"].toArray().size(), 500);
+        QCOMPARE(DeckCache().deck(), std::optional<Deck>(deck));
+
+        ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
+        ActionListFile file(&model, path, quietTime);
+        file.startObserving();
+        QVERIFY(file.writePending());
+        QTRY_VERIFY(!file.writePending());
+        QCOMPARE(file.writeCount(), 0);
+        QCOMPARE(readFile(path), listed);
+        QCOMPARE(model.visibleDeck(), std::optional<Deck>(deck));
+        QCOMPARE(model.rememberedHostName(), std::optional<QString>(QString(63, u'n')));
+    }
+
     void aFailedWriteKeepsTheOldFile()
     {
         QTemporaryDir dir;

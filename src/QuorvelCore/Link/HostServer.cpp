@@ -190,20 +190,36 @@ bool HostServer::send(const Message &message, const QUuid &to)
     return write(to, it.value(), *text);
 }
 
+bool HostServer::sendEncoded(const QString &text, const QUuid &to)
+{
+    const auto it = m_connections.find(to);
+    if (it == m_connections.end())
+        return false;
+    return write(to, it.value(), text);
+}
+
+bool HostServer::broadcastEncoded(const QString &text)
+{
+    for (const QUuid &id : std::as_const(m_authenticated)) {
+        const auto it = m_connections.find(id);
+        if (it != m_connections.end())
+            write(id, it.value(), text);
+    }
+    return true;
+}
+
 bool HostServer::broadcast(const Message &message)
 {
+    // Nobody to hear it: not even encoded.
+    if (m_authenticated.isEmpty())
+        return true;
     QString error;
     const std::optional<QString> text = encodeForLink(message, &error);
     if (!text) {
         qCWarning(lcHostServer, "Not broadcasting a message: %s", qUtf8Printable(error));
         return false;
     }
-    for (const QUuid &id : std::as_const(m_authenticated)) {
-        const auto it = m_connections.find(id);
-        if (it != m_connections.end())
-            write(id, it.value(), *text);
-    }
-    return true;
+    return broadcastEncoded(*text);
 }
 
 bool HostServer::sendAndClose(const std::optional<Message> &message, const QUuid &to)

@@ -121,6 +121,12 @@ public:
     // the link's limit (which is logged).
     bool send(const Message &message, const QUuid &to);
     bool broadcast(const Message &message);
+    // The same for a message encoded already (encodeForLink): a message of a megabyte sent to
+    // every device, and again to each that pairs, is encoded once.
+    bool sendEncoded(const QString &text, const QUuid &to);
+    bool broadcastEncoded(const QString &text);
+    // Whether any client is paired, and so hears broadcasts.
+    bool hasPairedClients() const { return !m_authenticated.isEmpty(); }
     // Sends the message (if any) as the client's last and closes it after those bytes; nothing
     // sent afterwards reaches the client.
     bool sendAndClose(const std::optional<Message> &message, const QUuid &to);

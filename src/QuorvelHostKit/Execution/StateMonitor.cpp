@@ -55,33 +55,71 @@ StateMonitor::~StateMonitor() = default;
 void StateMonitor::startPolling(ChangeHandler onChange)
 {
     m_onChange = std::move(onChange);
-    for (const Control &control : m_deck.controls) {
-        if (!control.statusCheck)
-            continue;
-        delete m_pollers.take(control.id);
-        const double interval = control.statusCheck->interval.value_or(m_defaultInterval);
-        auto *poller = new StatePoller(this, m_queue, control.id,
-                                       std::chrono::milliseconds(timerMilliseconds(interval)));
-        m_pollers.insert(control.id, poller);
-        poller->start();
-    }
+    syncPollers();
 }
 
 void StateMonitor::stop()
 {
-    qDeleteAll(m_pollers);
+    for (const Polling &polling : std::as_const(m_pollers))
+        delete polling.poller;
     m_pollers.clear();
 }
 
 void StateMonitor::update(const Deck &deck)
 {
-    stop();
     m_deck = deck;
     m_index = ControlIndex(m_deck);
     stopDroppedChecks();
     m_states.removeIf([this](const auto &entry) { return !m_index.contains(entry.key()); });
     if (m_onChange)
-        startPolling(m_onChange);
+        syncPollers();
+    else
+        stop();
+}
+
+void StateMonitor::syncPollers()
+{
+    // The check each id is polled with: the last control of the id that has one.
+    QHash<QString, const StatusCheck *> wanted;
+    wanted.reserve(qsizetype(m_deck.controls.size()));
+    for (const Control &control : m_deck.controls) {
+        if (control.statusCheck)
+            wanted.insert(control.id, &*control.statusCheck);
+    }
+    for (auto it = m_pollers.begin(); it != m_pollers.end();) {
+        const auto found = wanted.constFind(it.key());
+        if (found != wanted.cend() && asksTheSame(it->check, **found) &&
+            it->interval == intervalOf(**found)) {
+            wanted.erase(found);
+            ++it;
+            continue;
+        }
+        delete it->poller;
+        it = m_pollers.erase(it);
+    }
+    // New pollers start in the deck's order.
+    for (const Control &control : m_deck.controls) {
+        if (!control.statusCheck)
+            continue;
+        const auto found = wanted.constFind(control.id);
+        if (found == wanted.cend())
+            continue;
+        startPoller(control.id, **found);
+        wanted.erase(found);
+    }
+}
+
+std::chrono::milliseconds StateMonitor::intervalOf(const StatusCheck &check) const
+{
+    return std::chrono::milliseconds(timerMilliseconds(check.interval.value_or(m_defaultInterval)));
+}
+
+void StateMonitor::startPoller(const QString &id, const StatusCheck &check)
+{
+    const std::chrono::milliseconds interval = intervalOf(check);
+    auto *poller = new StatePoller(this, m_queue, id, interval);
+    m_pollers.insert(id, Polling{poller, check, interval});
+    poller->start();
 }
 
 bool StateMonitor::stillAsks(const QString &id, const StatusCheck &check) const

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -49,8 +50,10 @@ public:
     // their answers.
     void stop();
     // Puts a new deck in force: drops the states of actions it lacks, stops the running checks of
-    // those actions and of checks that now ask something else, and restarts polling when a
-    // handler was given.
+    // those actions and of checks that now ask something else, and, when a handler was given,
+    // polls what the deck checks. The work follows what changed: the poller of a check the deck
+    // still asks, as often, runs on with its schedule; a check that is new, asks something else
+    // or another interval gets a new poller, checked at once; a dropped one's poller ends.
     void update(const Deck &deck);
 
     // The stored states in deck order; actions never checked nor marked are left out.
@@ -75,11 +78,22 @@ private:
         QString id;
         StatusCheck check;
     };
+    // One poller and what it polls.
+    struct Polling {
+        StatePoller *poller = nullptr;
+        StatusCheck check;
+        std::chrono::milliseconds interval{};
+    };
 
     void report(const ControlState &state);
     // Whether the deck in force still asks check of the action id.
     bool stillAsks(const QString &id, const StatusCheck &check) const;
     void stopDroppedChecks();
+    // Makes the pollers match the deck: each action id with a status check gets one (the last
+    // control of that id decides, as in the deck's order), keeping those that poll the same.
+    void syncPollers();
+    void startPoller(const QString &id, const StatusCheck &check);
+    std::chrono::milliseconds intervalOf(const StatusCheck &check) const;
     // The first control canonically equal to id, as Deck::control finds it, through the index:
     // every poll looks its control up.
     const Control *control(const QString &id) const;
@@ -91,7 +105,7 @@ private:
     QHash<QString, ControlState> m_states;
     // Where the pollers' checks wait to start, so that many due at once don't hold the loop.
     CheckQueue *m_queue;
-    QHash<QString, StatePoller *> m_pollers;
+    QHash<QString, Polling> m_pollers;
     QHash<QObject *, RunningCheck> m_running;
     ChangeHandler m_onChange;
     Clock m_clock;

@@ -24,6 +24,7 @@ public:
                 std::chrono::milliseconds interval);
 
     void start();
+    const QString &id() const { return m_id; }
 
 private:
     void poll();

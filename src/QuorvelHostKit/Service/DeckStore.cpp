@@ -271,7 +271,7 @@ Deck load(PendingWrite &sampleFile, QString *problem)
     return *deck;
 }
 
-std::optional<Deck> parse(const QByteArray &bytes, LoadError *error)
+std::optional<Deck> parse(const QByteArray &bytes, LoadError *error, QString *message)
 {
     QString decodeError;
     std::optional<Deck> deck = decode(bytes, &decodeError);
@@ -282,7 +282,7 @@ std::optional<Deck> parse(const QByteArray &bytes, LoadError *error)
         return std::nullopt;
     }
     QStringList problems = DeckValidator::problems(*deck);
-    if (const auto tooLarge = deckMessageProblem(*deck)) {
+    if (const auto tooLarge = deckMessageProblem(*deck, message)) {
         problems.append(*tooLarge);
     }
     if (!problems.isEmpty()) {
@@ -524,12 +524,16 @@ QString describe(const QString &decoderError)
     return rest + codingPathText(path);
 }
 
-std::optional<QString> deckMessageProblem(const Deck &deck)
+std::optional<QString> deckMessageProblem(const Deck &deck, QString *text)
 {
     // The host link refuses larger messages, so such a deck could never reach a device.
     constexpr qint64 limit = LinkParameters::maxMessageSize;
     const std::optional<QByteArray> message = WireCodec::encode(Message(deck));
-    if (!message || message->size() <= limit) {
+    if (!message)
+        return std::nullopt;
+    if (message->size() <= limit) {
+        if (text)
+            *text = QString::fromUtf8(*message);
         return std::nullopt;
     }
     return QStringLiteral("The actions take %1 bytes when sent to a device, more than the %2 "

@@ -51,8 +51,11 @@ Deck load(PendingWrite &sampleFile, QString *problem = nullptr);
 // The bytes load writes for the sample deck.
 QByteArray sampleDeckBytes();
 
-// Decodes and checks deck bytes that changed on disk; touches no file.
-std::optional<Deck> parse(const QByteArray &bytes, LoadError *error = nullptr);
+// Decodes and checks deck bytes that changed on disk; touches no file. Its size as a message is
+// checked by encoding it as one: message, when given, receives that encoding (encodeForLink's
+// text) of a deck that parses.
+std::optional<Deck> parse(const QByteArray &bytes, LoadError *error = nullptr,
+                          QString *message = nullptr);
 
 // Writes the deck for a device, after copying the file as it was into the history. Returns the
 // bytes written, which the deck watcher must be told about; on failure error holds the reason, the
@@ -100,7 +103,8 @@ QString describe(const QString &decoderError);
 // " at " + the path's pieces joined by "." (indices as "[n]"), or nothing for an empty path.
 QString codingPathText(const QStringList &codingPath);
 
-// The problem of a deck too large to travel to devices in one message, or none.
-std::optional<QString> deckMessageProblem(const Deck &deck);
+// The problem of a deck too large to travel to devices in one message, or none; message, when
+// given, receives the encoding of a deck that fits.
+std::optional<QString> deckMessageProblem(const Deck &deck, QString *message = nullptr);
 
 } // namespace Quorvel::DeckStore

@@ -91,11 +91,14 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     // A deck put in force reaches the monitor, every paired device with the states, and the
     // status file.
     connect(&m_deckInForce, &HostDeckInForce::applied, this, [this] {
-        const Deck &deck = m_deckInForce.deck();
-        m_monitor->update(deck);
-        m_server->broadcast(Message(deck));
-        const QList<ControlState> states = m_monitor->allStates();
-        m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
+        m_monitor->update(m_deckInForce.deck());
+        // Encoded once per deck, and only when a device is there to hear it.
+        if (m_server->hasPairedClients()) {
+            if (const QString &message = m_deckInForce.deckMessage(); !message.isEmpty())
+                m_server->broadcastEncoded(message);
+            const QList<ControlState> states = m_monitor->allStates();
+            m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
+        }
         writeStatusFile();
     });
     connect(&m_deckInForce, &HostDeckInForce::fileRefused, this, &HostCoordinator::writeStatusFile);
@@ -249,6 +252,7 @@ void HostCoordinator::stop()
     m_keepAwake.hostStopped();
     m_localNetwork->stop();
     m_deckFile.stopWatching();
+    m_deckInForce.dropFileEdits();
     m_editingSetting.stopWatching();
     m_server->stop();
     // The server dropped every connection without telling the door one by one.

@@ -48,8 +48,10 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
 
     QStringList problems = DeckValidator::problems(deck);
     // The host escapes more than a device may have sent, so a deck that just fit in the
-    // request could still be too large to reach the devices.
-    if (const std::optional<QString> tooLarge = DeckStore::deckMessageProblem(deck)) {
+    // request could still be too large to reach the devices. Encoded once: the same message
+    // goes to the devices.
+    QString message;
+    if (const std::optional<QString> tooLarge = DeckStore::deckMessageProblem(deck, &message)) {
         problems.append(*tooLarge);
     }
     if (!problems.isEmpty()) {
@@ -74,7 +76,7 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
     m_activityLog.add(HostActivity::make(device, QStringLiteral("Changed the actions"),
                                          HostActivity::Outcome::ok));
     answer(true, {});
-    m_deckInForce.apply(deck);
+    m_deckInForce.apply(deck, std::move(message));
 }
 
 } // namespace Quorvel

@@ -29,7 +29,8 @@ void HostCoordinator::greetPairedDevices()
         writeStatusFile();
         m_editingSetting.reload();
         m_server->send(Message(hostInfo(client)), client);
-        m_server->send(Message(m_deckInForce.deck()), client);
+        if (const QString &deck = m_deckInForce.deckMessage(); !deck.isEmpty())
+            m_server->sendEncoded(deck, client);
         sendStates(*m_server, *m_monitor, client);
     });
 }

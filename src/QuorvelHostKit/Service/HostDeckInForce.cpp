@@ -1,5 +1,7 @@
 #include "QuorvelHostKit/Service/HostDeckInForce.h"
 
+#include "QuorvelCore/Link/LinkTransport.h"
+#include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/ObservedField.h"
 #include "QuorvelHostKit/HostKitLogging.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
@@ -9,7 +11,8 @@
 namespace Quorvel {
 
 HostDeckInForce::HostDeckInForce(HostDeckFile &file, HostActivityLog &activityLog, QObject *parent)
-    : QObject(parent), m_activityLog(activityLog), m_deck(file.load(m_problem)), m_index(m_deck)
+    : QObject(parent), m_activityLog(activityLog), m_deck(file.load(m_problem)), m_index(m_deck),
+      m_parse([this](DeckParseAside::Outcome outcome) { takeParsed(std::move(outcome)); })
 {}
 
 std::optional<Control> HostDeckInForce::control(const QString &id) const
@@ -19,9 +22,15 @@ std::optional<Control> HostDeckInForce::control(const QString &id) const
     return std::nullopt;
 }
 
-void HostDeckInForce::apply(Deck deck)
+void HostDeckInForce::apply(Deck deck, QString message)
 {
-    setDeck(std::move(deck));
+    // What an edit of the file still being parsed held is older than this deck.
+    m_parse.cancel();
+    const bool changed = setDeck(std::move(deck));
+    if (!message.isEmpty())
+        m_message = std::move(message);
+    else if (changed)
+        m_message.reset();
     setProblem(std::nullopt);
     // The states of the actions the new deck still holds are kept, each found through the index.
     if (m_latestStates.removeIf(
@@ -47,15 +56,34 @@ void HostDeckInForce::takeStates(const QList<ControlState> &states)
         emit latestStatesChanged();
 }
 
+const QString &HostDeckInForce::deckMessage() const
+{
+    if (!m_message) {
+        QString error;
+        m_message = encodeForLink(Message(m_deck), &error).value_or(QString());
+        if (m_message->isEmpty())
+            qCWarning(lcHostCoordinator, "The deck can't be sent: %s", qUtf8Printable(error));
+    }
+    return *m_message;
+}
+
 void HostDeckInForce::takeFileEdit(const QByteArray &bytes)
 {
-    DeckStore::LoadError error = DeckStore::LoadError::invalidDeck({});
-    std::optional<Deck> deck = DeckStore::parse(bytes, &error);
-    if (!deck) {
-        refuseFile(error.errorDescription());
+    m_parse.parse(bytes);
+}
+
+void HostDeckInForce::dropFileEdits()
+{
+    m_parse.cancel();
+}
+
+void HostDeckInForce::takeParsed(DeckParseAside::Outcome outcome)
+{
+    if (!outcome.deck) {
+        refuseFile(outcome.problem);
         return;
     }
-    apply(std::move(*deck));
+    apply(std::move(*outcome.deck), std::move(outcome.message));
     qCInfo(lcHostCoordinator, "Reloaded deck from disk");
     m_activityLog.add(HostActivity::make(HostActivity::thisComputer,
                                          QStringLiteral("The actions file was edited"),
@@ -64,6 +92,8 @@ void HostDeckInForce::takeFileEdit(const QByteArray &bytes)
 
 void HostDeckInForce::refuseFile(const QString &description)
 {
+    // An edit before this one that is still being parsed is older than the file refused.
+    m_parse.cancel();
     setProblem(description);
     m_activityLog.add(HostActivity::make(
         HostActivity::thisComputer, QStringLiteral("The actions file was edited, but not applied"),
@@ -72,14 +102,15 @@ void HostDeckInForce::refuseFile(const QString &description)
     emit fileRefused();
 }
 
-void HostDeckInForce::setDeck(Deck deck)
+bool HostDeckInForce::setDeck(Deck deck)
 {
     if (m_deck == deck)
-        return;
+        return false;
     m_deck = std::move(deck);
     // Before anyone hears of the deck, so that what they look up is in it.
     m_index = ControlIndex(m_deck);
     emit deckChanged();
+    return true;
 }
 
 void HostDeckInForce::setProblem(const std::optional<QString> &problem)

@@ -3,6 +3,7 @@
 #include "QuorvelCore/Model/ControlIndex.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
+#include "QuorvelHostKit/Service/DeckParseAside.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -38,14 +39,24 @@ public:
     std::optional<Control> control(const QString &id) const;
 
     // Puts the deck in force; the problem is cleared. Taken by value: a deck of thousands of
-    // actions is copied only where it has to be.
-    void apply(Deck deck);
+    // actions is copied only where it has to be. message, when known, is its encoding as the
+    // message that sends it (encodeForLink's text).
+    void apply(Deck deck, QString message = {});
+    // The deck in force as the message that sends it to devices, encoded once per deck; empty
+    // when it does not encode.
+    const QString &deckMessage() const;
     // New states of the deck's actions, merged with the known ones in place: the monitor reports
     // every state on its own, so copying and comparing the whole table for each cost a large
     // deck's square.
     void takeStates(const QList<ControlState> &states);
-    // The deck file as it is now: put in force, or refused when it is no deck.
+    // The deck file as it is now: parsed aside (DeckParseAside), then put in force, or refused
+    // when it is no deck. A newer edit, a deck put in force meanwhile and dropFileEdits() drop
+    // it.
     void takeFileEdit(const QByteArray &bytes);
+    // Edits taken and not yet put in force or refused never are (the host stopped).
+    void dropFileEdits();
+    // An edit is being parsed.
+    bool takingFileEdit() const { return m_parse.isBusy(); }
     // An outside edit of the deck file that is not put in force, and why.
     void refuseFile(const QString &description);
 
@@ -59,7 +70,9 @@ signals:
     void fileRefused();
 
 private:
-    void setDeck(Deck deck);
+    void takeParsed(DeckParseAside::Outcome outcome);
+    // Whether the deck changed.
+    bool setDeck(Deck deck);
     void setProblem(const std::optional<QString> &problem);
 
     HostActivityLog &m_activityLog;
@@ -69,6 +82,10 @@ private:
     // Where each id of the deck stands; made again with every deck that differs.
     ControlIndex m_index;
     QHash<QString, ControlState> m_latestStates;
+    // The deck's message, once asked for or known; with the deck it was made of, so that a deck
+    // equal to the one in force keeps it.
+    mutable std::optional<QString> m_message;
+    DeckParseAside m_parse;
 };
 
 } // namespace Quorvel

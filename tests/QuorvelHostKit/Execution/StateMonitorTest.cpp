@@ -7,6 +7,7 @@
 #include "TimerDescriptors.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +67,7 @@ private slots:
     void recheckAfterRunWithNoAttemptsChecksNothing();
     void updateDropsRemovedActions();
     void updateBeforePollingPollsNothing();
+    void updateRestartsOnlyChangedPollers();
     void checkOutlivedByItsActionIsDropped_data();
     void checkOutlivedByItsActionIsDropped();
     void abandonedCheckEndsItsProgram_data();
@@ -275,7 +277,8 @@ void StateMonitorTest::updateDropsRemovedActions()
     QCOMPARE(monitor->findChildren<StatePoller *>().size(), 1);
     QCOMPARE(monitor->allStates(),
              (QList<ControlState>{{"b", std::nullopt, "2", false, fixedNow}}));
-    QTRY_COMPARE(lines("b.count"), 2);
+    // The check the deck still asks is not run again for the new deck.
+    QCOMPARE(lines("b.count"), 1);
 }
 
 void StateMonitorTest::updateBeforePollingPollsNothing()
@@ -285,6 +288,60 @@ void StateMonitorTest::updateBeforePollingPollsNothing()
         deckOf({checked("a", StatusCheck::Kind::shellOutput, countingRead("a"), quickInterval)}));
     QCOMPARE(monitor->findChildren<StatePoller *>().size(), 0);
     QCOMPARE(monitor->allStates(), QList<ControlState>());
+}
+
+// A new deck costs what changed in it: a readout whose check it asks as before goes on with its
+// poller, its schedule and its state, as many as the deck holds; one whose check now asks
+// something else, or as often, starts anew and is checked at once.
+void StateMonitorTest::updateRestartsOnlyChangedPollers()
+{
+    write("kept", "1");
+    auto monitor = makeMonitor(deckOf({
+        checked("kept", StatusCheck::Kind::shellOutput, countingRead("kept")),
+        checked("retargeted", StatusCheck::Kind::shellOutput, countingRead("old")),
+        checked("retimed", StatusCheck::Kind::shellOutput, countingRead("retimed")),
+        checked("removed", StatusCheck::Kind::shellOutput, countingRead("removed")),
+    }));
+    monitor->startPolling([this](const QList<ControlState> &states) { m_reports += states; });
+    QTRY_COMPARE(monitor->allStates().size(), 4);
+    const auto pollers = [&monitor] {
+        QHash<QString, QPointer<StatePoller>> byID;
+        for (StatePoller *poller : monitor->findChildren<StatePoller *>())
+            byID.insert(poller->id(), poller);
+        return byID;
+    };
+    const QHash<QString, QPointer<StatePoller>> before = pollers();
+
+    Control kept = checked("kept", StatusCheck::Kind::shellOutput, countingRead("kept"));
+    kept.title = QStringLiteral("Renamed");
+    monitor->update(deckOf({
+        checked("added", StatusCheck::Kind::shellOutput, countingRead("added")),
+        kept,
+        checked("retargeted", StatusCheck::Kind::shellOutput, countingRead("new")),
+        checked("retimed", StatusCheck::Kind::shellOutput, countingRead("retimed"), neverAgain / 2),
+    }));
+
+    QTRY_COMPARE(lines("added.count"), 1);
+    QTRY_COMPARE(lines("new.count"), 1);
+    QTRY_COMPARE(lines("retimed.count"), 2);
+    // The added readout's first answer is in.
+    QTRY_COMPARE(monitor->allStates().size(), 4);
+    const QHash<QString, QPointer<StatePoller>> after = pollers();
+    QStringList polled = after.keys();
+    polled.sort();
+    QCOMPARE(polled, (QStringList{"added", "kept", "retargeted", "retimed"}));
+    QVERIFY(before.value("kept"));
+    QVERIFY(after.value("kept") == before.value("kept"));
+    for (const QString id : {"retargeted", "retimed", "removed"})
+        QVERIFY2(!before.value(id), qPrintable(id));
+    QCOMPARE(lines("kept.count"), 1);
+    QCOMPARE(lines("old.count"), 1);
+    QCOMPARE(lines("removed.count"), 1);
+    QStringList ids;
+    for (const ControlState &state : monitor->allStates())
+        ids.append(state.id);
+    QCOMPARE(ids, (QStringList{"added", "kept", "retargeted", "retimed"}));
+    QCOMPARE(monitor->allStates().at(1).detail, QStringLiteral("1"));
 }
 
 void StateMonitorTest::checkOutlivedByItsActionIsDropped_data()
