@@ -99,9 +99,13 @@ void ActionRunner::findAction(const QString &id, QObject *context,
                         unpaired.value_or(ActionIntentError::notConnected(hostName))});
                 return;
             }
+            // The link can drop between the answer and this turn: no deck is no action.
             const std::optional<Deck> &deck = session->deck();
-            const auto named = deck ? self->actionNamed(*deck, id, form)
-                                    : std::variant<Control, std::optional<ActionIntentError>>();
+            if (!deck) {
+                onDone({std::nullopt, std::nullopt, ActionIntentError::notConnected(hostName)});
+                return;
+            }
+            const auto named = self->actionNamed(*deck, id, form);
             if (const auto *control = std::get_if<Control>(&named)) {
                 onDone({*control, session->hostStates().state(*control), std::nullopt});
                 return;

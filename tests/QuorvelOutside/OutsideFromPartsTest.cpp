@@ -54,21 +54,27 @@ void OutsideFromPartsTest::theRunnerAnswersFromItsParts_data()
 {
     QTest::addColumn<Parts>("parts");
     QTest::addColumn<bool>("needsCode");
+    QTest::addColumn<bool>("ready");
     QTest::addColumn<ActionIntentError>("error");
     QTest::addColumn<QStringList>("asked");
     const QString refused = QStringLiteral("The host refused the code.");
     QTest::newRow("the remembered host away")
-        << Parts::frontAndSession << false
+        << Parts::frontAndSession << false << false
+        << ActionIntentError::notConnected(QStringLiteral("Studio")) << QStringList{"wait"};
+    // The link can drop between the host being ready and the answer being read: no deck is then
+    // no action, never an empty one run.
+    QTest::newRow("ready, then the deck gone")
+        << Parts::frontAndSession << false << true
         << ActionIntentError::notConnected(QStringLiteral("Studio")) << QStringList{"wait"};
     QTest::newRow("the host asks for its code")
-        << Parts::frontAndSession << true
+        << Parts::frontAndSession << true << false
         << ActionIntentError::notPaired(QStringLiteral("Kitchen"), refused) << QStringList();
-    QTest::newRow("no front") << Parts::sessionAlone << false
+    QTest::newRow("no front") << Parts::sessionAlone << false << false
                               << ActionIntentError::notConnected(
                                      QStringLiteral("your Quorvel host"))
                               << QStringList();
     QTest::newRow("no front, the host asks for its code")
-        << Parts::sessionAlone << true
+        << Parts::sessionAlone << true << false
         << ActionIntentError::notPaired(QStringLiteral("Kitchen"), refused) << QStringList();
 }
 
@@ -76,11 +82,13 @@ void OutsideFromPartsTest::theRunnerAnswersFromItsParts()
 {
     QFETCH(Parts, parts);
     QFETCH(bool, needsCode);
+    QFETCH(bool, ready);
     QFETCH(ActionIntentError, error);
     QFETCH(QStringList, asked);
     SessionAlone alone;
     StandInFront front;
     front.remembered = QStringLiteral("Studio");
+    front.ready = ready;
     if (needsCode)
         alone.session.setStatus(ClientConnectionStatus::needsPairing(
             listedHost(QStringLiteral("Kitchen")), QStringLiteral("The host refused the code.")));
@@ -108,6 +116,7 @@ void OutsideFromPartsTest::theListFileListsTheFrontsActions()
     SessionAlone alone;
     StandInFront front;
     front.remembered = QStringLiteral("Studio");
+    front.ready = ready;
     front.deck = twoButtons();
 
     const QString path = dir.filePath(QStringLiteral("Quorvel/remote-actions.json"));
