@@ -162,7 +162,7 @@ private slots:
             Session session;
             session.host.setDeckQuietly(deck);
             session.host.info.hostName = QString(64 * 1024, u'n');
-            ActionListFile file(&session.model, path, quietTime);
+            ActionListFile file(&session.model, &session.model.session(), path, quietTime);
             file.startObserving();
             QVERIFY(session.connect());
             QTRY_COMPARE(readList(path)["actions"].toArray().size(), 500);
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(DeckCache().deck(), std::optional<Deck>(deck));
 
         ClientModel model("Remote", KeychainTokenStore(), true, fastTimings());
-        ActionListFile file(&model, path, quietTime);
+        ActionListFile file(&model, &model.session(), path, quietTime);
         file.startObserving();
         QVERIFY(file.writePending());
         QTRY_VERIFY(!file.writePending());

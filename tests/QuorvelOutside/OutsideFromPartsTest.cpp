@@ -116,7 +116,6 @@ void OutsideFromPartsTest::theListFileListsTheFrontsActions()
     SessionAlone alone;
     StandInFront front;
     front.remembered = QStringLiteral("Studio");
-    front.ready = ready;
     front.deck = twoButtons();
 
     const QString path = dir.filePath(QStringLiteral("Quorvel/remote-actions.json"));
