@@ -18,9 +18,13 @@ constexpr qsizetype limitText = LinkParameters::maxMessageSize - envelope;
 const QString strangerRequest = QStringLiteral("00000000-0000-0000-0000-0000000000F1");
 // States for this many ids no deck holds, new in every message: about a message's worth.
 constexpr int unknownStates = 12000;
-// Actions whose texts are long and new in every message, and the length of each text.
-constexpr int longTextActions = 30;
-constexpr qsizetype longText = 16 * 1024;
+// Decks of few actions whose texts are long and new in every message: how many actions, and the
+// length of each title and icon name.
+constexpr int longTitledActions = 20;
+constexpr qsizetype longTitle = 32 * 1024;
+constexpr qsizetype longIcon = 16 * 1024;
+constexpr int longestTitledActions = 15;
+constexpr qsizetype longestTitle = 64 * 1024;
 
 QString text(const Message &message)
 {
@@ -69,6 +73,21 @@ const Deck &largestDeck()
     return largest;
 }
 
+// A deck of `actions` actions whose titles (and icon names, unless `iconLength` is 0) are texts of
+// the lengths given, new in the message `index`.
+Deck longTitles(qint64 index, int actions, qsizetype titleLength, qsizetype iconLength)
+{
+    Deck deck{QStringLiteral("Flood"), {}};
+    for (int action = 0; action < actions; ++action) {
+        Control control = actionOf(action);
+        control.title = filled(index, titleLength);
+        if (iconLength > 0)
+            control.icon = filled(index + action, iconLength);
+        deck.controls.push_back(control);
+    }
+    return deck;
+}
+
 ControlState stateOf(const QString &id, const std::optional<QString> &detail)
 {
     return ControlState{id, true, detail, false, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
@@ -90,21 +109,19 @@ QString atTheLimit(Message::Kind kind, qint64 index)
     case Message::Kind::challenge:
         return text(Message(Message::Challenge{filled(index, limitText)}));
     case Message::Kind::deck: {
-        // Every other message the most actions, the others few actions with long new titles and
-        // icon names.
-        if (index % 2 == 0) {
+        // In turn: the most actions; 20 actions with new 32 KiB titles and 16 KiB icon names; 15
+        // actions with new 64 KiB titles. Each of them new in every message.
+        switch (index % 3) {
+        case 0: {
             Deck deck = largestDeck();
             deck.controls.front().title = QStringLiteral("Round %1").arg(index);
             return text(Message(deck));
         }
-        Deck deck = greetingDeck();
-        deck.controls.resize(longTextActions, actionOf(0));
-        for (int action = 0; action < longTextActions; ++action) {
-            deck.controls[std::size_t(action)] = actionOf(action);
-            deck.controls[std::size_t(action)].title = filled(index, longText);
-            deck.controls[std::size_t(action)].icon = filled(index + action, longText);
+        case 1:
+            return text(Message(longTitles(index, longTitledActions, longTitle, longIcon)));
+        default:
+            return text(Message(longTitles(index, longestTitledActions, longestTitle, 0)));
         }
-        return text(Message(deck));
     }
     case Message::Kind::stateUpdate: {
         // Every other message ids no deck holds, the others the deck's own with long new details.
