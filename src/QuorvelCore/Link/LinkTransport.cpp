@@ -3,7 +3,6 @@
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
-#include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
@@ -11,7 +10,6 @@
 #include <QPointer>
 #include <QSslCipher>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <array>
@@ -58,29 +56,6 @@ std::optional<quint16> suiteCode(const QSslCipher &cipher)
 
 // The time messages are handed on in one turn of the event loop before it turns again.
 constexpr std::chrono::milliseconds turnBudget{8};
-// Text waiting to be decoded aside past which the link is not read, and below which it is read
-// again: two of the largest messages, and one.
-constexpr qint64 holdReadingAbove = 2 * 2 * LinkParameters::maxMessageSize;
-constexpr qint64 readAgainBelow = 2 * LinkParameters::maxMessageSize;
-// QWebSocket gives up on a frame whose rest has not come within 5 s of its start: reading is
-// held for less than that at a time, even when decoding takes longer (a thread pool held by
-// other work), and maxWaitingText bounds what comes meanwhile.
-constexpr std::chrono::milliseconds longestHold{3500};
-
-// A socket whose read buffer was full stops taking data off the network, and taking its buffer
-// out does not start it again: a TLS socket decrypts more only when asked for data beyond what
-// it holds (QWebSocket asks for a frame only once all of it is there), and its TCP socket reads again only when its read buffer size is set while
-// there is room. Both are asked here; the rest comes with the socket's next readyRead.
-void resumeNetworkReading(QAbstractSocket &socket)
-{
-    // Asking for a byte more than the socket holds (only copied, and at most its read buffer).
-    socket.peek(socket.bytesAvailable() + 1);
-    const qint64 size = socket.readBufferSize();
-    if (size == 0)
-        return;
-    socket.setReadBufferSize(size + 1);
-    socket.setReadBufferSize(size);
-}
 
 // One WebSocket message as it came: a text one, or a binary one.
 using Payload = std::variant<QString, QByteArray>;
@@ -129,13 +104,6 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
     bool inTurn = false;
     // The end came while messages still waited to be decoded: it follows them.
     std::optional<std::optional<QString>> endAfterWaiting;
-    // The link's TCP socket, not read while too much waits to be decoded: the peer then waits in
-    // TCP (the socket takes at most its read buffer in) instead of the link being cut.
-    QPointer<QAbstractSocket> tcp;
-    bool readingHeld = false;
-    // Counts the holds, so that the time limit of one ends that one only.
-    quint64 holds = 0;
-    bool resumeQueued = false;
 
     void receive(const Payload &payload)
     {
@@ -151,10 +119,6 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             return;
         }
         ++waiting;
-        if (waitingText > holdReadingAbove)
-            holdReading();
-        else
-            resumeAfterThisTurn();
         QMutexLocker lock(&queue->mutex);
         queue->payloads.push_back(payload);
         if (queue->running)
@@ -164,25 +128,6 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             [queue = queue, courier = courier, loop = weak_from_this()] {
                 decodeWaiting(*queue, courier.get(), loop);
             });
-    }
-
-    // Once QWebSocket has taken what the socket holds, has the socket read on.
-    void resumeAfterThisTurn()
-    {
-        if (!tcp || resumeQueued)
-            return;
-        resumeQueued = true;
-        QMetaObject::invokeMethod(
-            courier.get(),
-            [loop = weak_from_this()] {
-                const std::shared_ptr<ReceiveLoop> alive = loop.lock();
-                if (!alive)
-                    return;
-                alive->resumeQueued = false;
-                if (!alive->ended && !alive->readingHeld && alive->tcp)
-                    resumeNetworkReading(*alive->tcp);
-            },
-            Qt::QueuedConnection);
     }
 
     // Whether the messages taken in place in this turn of the event loop are within its budget.
@@ -254,8 +199,6 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             ready.pop_front();
             --waiting;
             waitingText -= size;
-            if (readingHeld && waitingText < readAgainBelow)
-                readAgain();
             deliver(std::move(message));
             if (waiting == 0 && endAfterWaiting) {
                 endNow(*endAfterWaiting);
@@ -289,65 +232,11 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
         endNow(error);
     }
 
-    // QWebSocket reads its socket whenever the socket says data came, and takes in all of it:
-    // with the socket's signals held, the socket fills its read buffer and stops reading.
-    void holdReading()
-    {
-        if (readingHeld || !tcp)
-            return;
-        readingHeld = true;
-        tcp->blockSignals(true);
-        QTimer::singleShot(longestHold, courier.get(),
-                           [loop = weak_from_this(), hold = ++holds] {
-                               const std::shared_ptr<ReceiveLoop> alive = loop.lock();
-                               if (alive && alive->holds == hold)
-                                   alive->readAgain();
-                           });
-    }
-
-    // Lets the socket's signals through again and tells of what came meanwhile: the data in its
-    // buffer, then the end of the link if it ended, which no signal told.
-    void readAgain()
-    {
-        if (!readingHeld)
-            return;
-        readingHeld = false;
-        if (!tcp)
-            return;
-        tcp->blockSignals(false);
-        QMetaObject::invokeMethod(
-            courier.get(),
-            [loop = weak_from_this(), tcp = tcp] {
-                const std::shared_ptr<ReceiveLoop> alive = loop.lock();
-                if (!alive || alive->ended || !tcp)
-                    return;
-                if (tcp->bytesAvailable() > 0)
-                    emit tcp->readyRead();
-                // After the data, which QWebSocket may take in a turn later.
-                QMetaObject::invokeMethod(
-                    alive->courier.get(),
-                    [loop, tcp] {
-                        const std::shared_ptr<ReceiveLoop> still = loop.lock();
-                        if (still && tcp)
-                            resumeNetworkReading(*tcp);
-                        if (still && tcp && tcp->state() == QAbstractSocket::UnconnectedState)
-                            still->end(tcp->error() == QAbstractSocket::RemoteHostClosedError
-                                           ? std::nullopt
-                                           : std::optional<QString>(tcp->errorString()));
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-    }
-
     void endNow(const std::optional<QString> &error)
     {
         if (ended)
             return;
         ended = true;
-        if (readingHeld && tcp)
-            tcp->blockSignals(false);
-        readingHeld = false;
         for (const QMetaObject::Connection &connection : std::as_const(connections))
             QObject::disconnect(connection);
         onEnd(error);
@@ -424,7 +313,6 @@ void receiveMessages(QWebSocket *socket, QObject *context,
         // Deleted on its own thread once the loop and the last decoding task let go of it.
         loop->courier =
             std::shared_ptr<QObject>(new QObject, [](QObject *courier) { courier->deleteLater(); });
-        loop->tcp = socket->findChild<QAbstractSocket *>(QString(), Qt::FindDirectChildrenOnly);
     }
     loop->connections = {
         QObject::connect(socket, &QWebSocket::textMessageReceived, context,

@@ -28,14 +28,14 @@ std::optional<QString> encodeForLink(const Message &message, QString *error = nu
 // thread pool. A message of the largest size takes tens of milliseconds to decode, hundreds on a
 // loaded machine: a remote decodes aside, so that a host sending such messages one after another
 // does not hold its event loop. Messages decoded aside still arrive in order, on the reading
-// thread, and all of them before the end of the link. Past two of the largest messages' text
-// waiting, the link is not read until less than one waits: a peer that sends faster than its
-// messages are decoded waits in TCP. Past maxWaitingText bytes of text waiting the link ends,
-// with an error. A message of at most maxDecodedInPlace bytes that comes when none waits is
-// decoded at once even aside: it takes less than the two hand-offs between threads (a run's
-// result or a state change, which every press waits for), and nothing is before it to pass.
+// thread, and all of them before the end of the link. As reading goes on meanwhile, a peer that
+// sends faster than its messages are decoded could make them wait without bound: past
+// maxWaitingText bytes of text waiting the link ends, with an error. A message of at most
+// maxDecodedInPlace bytes that comes when none waits is decoded at once even aside: it takes
+// less than the two hand-offs between threads (a run's result or a state change, which every
+// press waits for), and nothing is before it to pass.
 enum class Decoding { inPlace, aside };
-inline constexpr qint64 maxWaitingText = 16 * 1024 * 1024;
+inline constexpr qint64 maxWaitingText = 8 * 1024 * 1024;
 inline constexpr qint64 maxDecodedInPlace = 16 * 1024;
 
 // Reads every WebSocket message of `socket`, text and binary alike, as one Message each:

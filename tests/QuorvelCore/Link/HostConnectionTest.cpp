@@ -199,12 +199,10 @@ private slots:
         QCOMPARE(std::get<Status>(log.events.back()).kind, Kind::disconnected);
     }
 
-    // Messages wait to be decoded while reading goes on, up to two of the largest: past that the
-    // link is not read, so a host that sends the largest messages faster than they are decoded
-    // waits in TCP and every message comes, in order, once decoded. Before, reading went on
-    // and the link was cut once too much waited, and a hostile host's flood had the remote
-    // reconnect every two seconds. The thread pool is held busy here, as a loaded machine would.
-    void aHostFasterThanItsMessagesAreDecodedWaits()
+    // Messages wait to be decoded while reading goes on: a host that sends the largest messages
+    // faster than they are decoded has its link ended before they take memory without bound.
+    // The thread pool is held busy here, as a loaded machine would.
+    void aHostFasterThanItsMessagesAreDecodedIsCut()
     {
         HeldPool pool;
         ServerLog serverLog;
@@ -214,41 +212,17 @@ private slots:
         auto connection = connectionTo(*server, log);
         QTRY_COMPARE(serverLog.connected.size(), 1);
         const QUuid client = serverLog.connected.first().id;
-        QVERIFY(server->markAuthenticated(client));
-        // Far more than the remote may keep waiting, and than TCP's buffers hold between the ends.
-        const int count = 5 * int(maxWaitingText / LinkParameters::maxMessageSize) / 2;
-        int sent = 0;
-        // As a host sends: the next message once its queue for the link has room.
-        const auto sendWhatFits = [&] {
-            while (sent < count &&
-                   server->queuedBytes(client).value_or(0) < 2 * LinkParameters::maxMessageSize) {
-                QVERIFY(server->send(errorOfEncodedSize(LinkParameters::maxMessageSize - sent),
-                                     client));
-                ++sent;
-            }
-        };
+        const Message largest = errorOfEncodedSize(LinkParameters::maxMessageSize);
+        const int waitingAtMost = int(maxWaitingText / (2 * LinkParameters::maxMessageSize));
+        for (int sent = 0; sent <= waitingAtMost; ++sent) {
+            server->send(largest, client);
+            QTRY_VERIFY(server->queuedBytes(client).value_or(0) == 0);
+        }
 
-        // Long enough for all of it to reach the remote over loopback if it read on.
-        QVERIFY(!QTest::qWaitFor(
-            [&] {
-                sendWhatFits();
-                return log.finishedCount > 0;
-            },
-            3000));
-        QVERIFY2(sent < count, "the remote took everything in while nothing was decoded");
+        QTRY_COMPARE(log.finishedCount, 1);
+        QCOMPARE(log.statuses().last(),
+                 Status::disconnected(u"the host sent more than this computer could take in"_qs));
         QVERIFY(log.messages().empty());
-        pool.letGo();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                sendWhatFits();
-                return log.messages().size() == std::size_t(count) || log.finishedCount > 0;
-            }(),
-            120000);
-        QCOMPARE(log.finishedCount, 0);
-        QCOMPARE(sent, count);
-        for (int index = 0; index < count; ++index)
-            QCOMPARE(log.messages().at(std::size_t(index)),
-                     errorOfEncodedSize(LinkParameters::maxMessageSize - index));
     }
 
     // A small message that comes when none waits is not held up behind the thread pool (busy
