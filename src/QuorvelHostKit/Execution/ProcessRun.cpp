@@ -124,7 +124,18 @@ void ProcessRun::stopEveryRun(std::chrono::milliseconds grace)
             ::kill(each.pid, SIGKILL);
         if (leaderRuns)
             each.run->m_process->waitForExit(killedWait);
+        // Its forced stop has been done: nothing is left to come but the reaping, after which
+        // the run deletes itself.
+        if (each.run) {
+            each.run->stopTimer(each.run->m_killTimer);
+            each.run->deleteWhenSettled();
+        }
     }
+}
+
+qsizetype ProcessRun::runsLeft()
+{
+    return liveRuns().size();
 }
 
 void ProcessRun::start(Done done)

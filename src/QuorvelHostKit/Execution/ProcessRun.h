@@ -50,6 +50,9 @@ public:
     // for the grace at most, and only while a program is still running.
     static void stopEveryRun(std::chrono::milliseconds grace = ProcessTimings{}.killGrace);
 
+    // Runs whose program was started and that have not yet deleted themselves.
+    static qsizetype runsLeft();
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 

@@ -127,6 +127,9 @@ class ProcessRunnerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every run deletes itself once its program is gone, however it ended; one left over would
+    // also outlive the program's end.
+    void cleanup();
     void keepsFirstBytesOfOutput_data();
     void keepsFirstBytesOfOutput();
     void capsEachStreamOnItsOwn();
@@ -165,6 +168,11 @@ private:
     SystemExecutor m_executor;
     QTemporaryDir m_dir;
 };
+
+void ProcessRunnerTest::cleanup()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessRun::runsLeft(), 0, processGoneWithinMs);
+}
 
 void ProcessRunnerTest::keepsFirstBytesOfOutput_data()
 {
