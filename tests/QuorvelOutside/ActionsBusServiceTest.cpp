@@ -474,7 +474,8 @@ private slots:
             << ""
             << "lamp";
         QTest::newRow("ids of hidden characters")
-            << "ActionsByIds" << QVariantList{QStringList{u"​‮lamp"_qs, u"﻿"_qs}} << ""
+            << "ActionsByIds" << QVariantList{QStringList{u"\u200B\u202Elamp"_qs, u"\uFEFF"_qs}}
+            << ""
             << "";
         QTest::newRow("a search beyond any title")
             << "SearchActions" << QVariantList{QString(ActionsBusService::longestSearch + 1, u'a')}
@@ -487,7 +488,7 @@ private slots:
             << "SearchActions" << QVariantList{QString(1024 * 1024, u'a')} << ""
             << "";
         QTest::newRow("a search of hidden characters")
-            << "SearchActions" << QVariantList{u"​‮"_qs} << ""
+            << "SearchActions" << QVariantList{u"\u200B\u202E"_qs} << ""
             << "";
     }
 
