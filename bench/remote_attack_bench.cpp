@@ -13,7 +13,10 @@
 // figures of the quiet time stand beside the flood's. Goals, for every flood:
 //  - the longest hold of the program's event loop at most 100 ms, measured as the longest answer
 //    to a D-Bus call that its main thread answers (introspecting its actions object), made every
-//    20 ms from a thread of its own, each timed from its sending to its answer;
+//    20 ms from a thread of its own, each timed from its sending to its answer; beside it ("bus
+//    ms") the longest Peer.Ping of the same time, which the program's D-Bus library answers
+//    without its main thread: the part of each answer that is the bus's (the daemon and the
+//    program's reading of what was queued before the call), not the program's loop;
 //  - its resident memory at most 50 MB above what it was before the flood;
 //  - no file written for a flood of messages that change nothing the program keeps (the
 //    smallest message again and again, nested ones, results nobody waits for), and for the
@@ -55,6 +58,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -99,17 +103,24 @@ double residentMB(qint64 pid)
     return residentMiB(pid) * kibPerMib * kibPerMib / bytesPerMB;
 }
 
-// Calls the program over the bus from a thread of its own and keeps the longest answer.
+// Calls the program over the bus from a thread of its own and keeps the longest answer. By
+// default the call is one its main thread answers; `Probe::transport()` calls Peer.Ping, which
+// the D-Bus library answers on the program's bus thread without its event loop: the wait of the
+// bus itself (the daemon and the program's reading), which the main thread's answer includes.
 class Probe {
 public:
-    Probe()
-        : m_thread([this] {
-              QDBusConnection bus = QDBusConnection::sessionBus();
+    Probe(QString interface = QStringLiteral("org.freedesktop.DBus.Introspectable"),
+          QString member = QStringLiteral("Introspect"))
+        : m_thread([this, interface, member] {
+              // The ping on a connection of its own, so that neither waits for the other.
+              const bool own = member == QLatin1String("Ping");
+              QDBusConnection bus =
+                  own ? QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                      QStringLiteral("ping-probe"))
+                      : QDBusConnection::sessionBus();
               while (!m_stop) {
                   QDBusMessage call = QDBusMessage::createMethodCall(
-                      appName, QStringLiteral("/com/vantrel/quorvel/Actions"),
-                      QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                      QStringLiteral("Introspect"));
+                      appName, QStringLiteral("/com/vantrel/quorvel/Actions"), interface, member);
                   QElapsedTimer timer;
                   timer.start();
                   const QDBusMessage answer = bus.call(call, QDBus::Block, 120000);
@@ -124,8 +135,15 @@ public:
                   }
                   std::this_thread::sleep_for(probeInterval);
               }
+              if (own)
+                  QDBusConnection::disconnectFromBus(bus.name());
           })
     {}
+    static std::unique_ptr<Probe> transport()
+    {
+        return std::make_unique<Probe>(QStringLiteral("org.freedesktop.DBus.Peer"),
+                                       QStringLiteral("Ping"));
+    }
     ~Probe()
     {
         m_stop = true;
@@ -389,6 +407,8 @@ struct Figures {
     double quietGrowth = 0;
     int quietWrites = 0;
     qint64 longestHold = 0;
+    // The longest Peer.Ping of the same time: the bus's share of the hold.
+    qint64 longestPing = 0;
     int probes = 0;
     int probesOver = 0;
     int probesFailed = 0;
@@ -481,6 +501,7 @@ std::variant<Figures, QString> measure(const QString &binary, const Flood &flood
     }
 
     Probe probe;
+    const std::unique_ptr<Probe> ping = Probe::transport();
     QElapsedTimer clock;
     clock.start();
     QTimer sampler;
@@ -522,6 +543,7 @@ std::variant<Figures, QString> measure(const QString &binary, const Flood &flood
     // The remote is still linked once what was sent has been taken in.
     figures.paired = spinUntil([&] { return host.isPaired(); }, 10s);
     figures.longestHold = probe.longest();
+    figures.longestPing = ping->longest();
     figures.probes = probe.answers();
     figures.probesOver = probe.over();
     figures.probesFailed = probe.failed();
@@ -537,11 +559,11 @@ std::variant<Figures, QString> measure(const QString &binary, const Flood &flood
 
 void printHeader()
 {
-    std::printf("%-34s %-12s %9s %16s %18s %12s %22s %6s  %s\n", "flood", "program", "sent/s",
-                "memory MB", "longest hold ms", "over 100 ms", "files written", "links",
+    std::printf("%-34s %-12s %9s %16s %18s %9s %12s %22s %6s  %s\n", "flood", "program", "sent/s",
+                "memory MB", "longest hold ms", "bus ms", "over 100 ms", "files written", "links",
                 "verdict");
-    std::printf("%-34s %-12s %9s %16s %18s %12s %22s %6s\n", "", "", "", "(quiet) flood",
-                "(quiet) flood", "(quiet) flood", "(quiet) flood [goal]", "");
+    std::printf("%-34s %-12s %9s %16s %18s %9s %12s %22s %6s\n", "", "", "", "(quiet) flood",
+                "(quiet) flood", "(ping)", "(quiet) flood", "(quiet) flood [goal]", "");
 }
 
 void printFigures(const Flood &flood, const QString &label, const Figures &figures)
@@ -569,10 +591,10 @@ void printFigures(const Flood &flood, const QString &label, const Figures &figur
         verdict += QStringLiteral(" (not linked at the end)");
     if (figures.probesFailed)
         verdict += QStringLiteral(" (%1 calls unanswered)").arg(figures.probesFailed);
-    std::printf("%-34s %-12s %9.0f %16s %18s %12s %22s %6d  %s\n", qPrintable(flood.name()),
+    std::printf("%-34s %-12s %9.0f %16s %18s %9lld %12s %22s %6d  %s\n", qPrintable(flood.name()),
                 qPrintable(label), double(figures.messages) / std::max(figures.seconds, 0.001),
-                qPrintable(memory), qPrintable(hold), qPrintable(over), qPrintable(writes),
-                figures.links, qPrintable(verdict));
+                qPrintable(memory), qPrintable(hold), static_cast<long long>(figures.longestPing),
+                qPrintable(over), qPrintable(writes), figures.links, qPrintable(verdict));
     if (!figures.written.isEmpty())
         std::printf("%-34s %-12s   written: %s\n", "", "", qPrintable(figures.written));
     if (!figures.logTail.isEmpty())

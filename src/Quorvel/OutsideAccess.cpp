@@ -1,6 +1,5 @@
 #include "Quorvel/OutsideAccess.h"
 
-#include "Platform/Desktop/CallerApplication.h"
 #include "Platform/Desktop/DesktopEntries.h"
 #include "Platform/Desktop/SchemeHandler.h"
 #include "Quorvel/AppLogging.h"
@@ -28,6 +27,7 @@ OutsideAccess::OutsideAccess(AppState &state, Options options, QObject *parent)
       m_notifier(
           noticesAppName, noticesDesktopEntry, [] { QApplication::beep(); }, options.bus),
       m_notices(m_notifier), m_links(&m_runner, &m_approvals, &m_notices, &m_alert),
+      m_callers([] { return CallerApplication(DesktopEntries::installed(), ownDesktopEntry); }),
       m_listFile(state.remoteParts().front, state.remoteParts().session, options.listFilePath),
       m_updater(options.appcast, Updater::shortVersion())
 {
@@ -38,9 +38,8 @@ OutsideAccess::OutsideAccess(AppState &state, Options options, QObject *parent)
     m_busService->serve(&m_runner);
 
     state.setLinkHandler([this](const QUrl &link, std::optional<qint64> senderProcess) {
-        // The opener is looked for only once the link is taken: it reads every installed
-        // application.
-        m_links.handleLink(link, [senderProcess] { return senderOf(senderProcess); });
+        // The opener is looked for only once the link is taken.
+        m_links.handleLink(link, [this, senderProcess] { return senderOf(senderProcess); });
     });
     const QString entry =
         QStandardPaths::locate(QStandardPaths::ApplicationsLocation, ownDesktopEntry);
@@ -65,8 +64,7 @@ std::optional<LinkSender> OutsideAccess::senderOf(std::optional<qint64> pid)
 {
     if (!pid)
         return std::nullopt;
-    const CallerApplication finder(DesktopEntries::installed(), ownDesktopEntry);
-    const std::optional<DesktopEntry> entry = finder.find(*pid);
+    const std::optional<DesktopEntry> entry = m_callers.find(*pid);
     if (!entry)
         return std::nullopt;
     return LinkSender{entry->id, entry->name.isEmpty() ? entry->id : entry->name};

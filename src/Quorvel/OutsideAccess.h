@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Desktop/RecentCallerApplication.h"
 #include "QuorvelOutside/ActionListFile.h"
 #include "QuorvelOutside/ActionRunner.h"
 #include "QuorvelOutside/ActionsBusService.h"
@@ -56,7 +57,7 @@ public:
     bool busServiceRegistered() const { return m_busService->registered(); }
 
     // The installed application behind a process, for a link's approval.
-    static std::optional<LinkSender> senderOf(std::optional<qint64> pid);
+    std::optional<LinkSender> senderOf(std::optional<qint64> pid);
 
     // The report, once the client model has given its lines.
     void diagnosticReport(QObject *context, std::function<void(QString)> onDone);
@@ -73,6 +74,7 @@ private:
     DesktopLinkNotices m_notices;
     LinkApprovalAlert m_alert;
     LinkHandler m_links;
+    RecentCallerApplication m_callers;
     ActionListFile m_listFile;
     Updater m_updater;
 };

@@ -50,11 +50,15 @@ std::optional<ActionIntentError> ActionIntentError::unusableID(const QString &ac
         return ActionIntentError{Case::noSuchAction,
                                  QStringLiteral("No action was named: the id is empty.")};
     if (actionID.size() > DeviceText::maxIdLength)
-        return ActionIntentError{Case::noSuchAction,
-                                 QStringLiteral("No action has an id that long: ids have at most "
-                                                "%1 characters.")
-                                     .arg(DeviceText::maxIdLength)};
+        return overlongID();
     return std::nullopt;
+}
+
+ActionIntentError ActionIntentError::overlongID()
+{
+    return {Case::noSuchAction,
+            QStringLiteral("No action has an id that long: ids have at most %1 characters.")
+                .arg(DeviceText::maxIdLength)};
 }
 
 QString ActionIntentError::dbusName() const

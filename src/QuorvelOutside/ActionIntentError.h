@@ -28,6 +28,8 @@ struct ActionIntentError {
     // Why no action can have this id (it is empty, or longer than the host takes), or nothing
     // when one might. Such an id is answered without asking the host, and never echoed whole.
     static std::optional<ActionIntentError> unusableID(const QString &actionID);
+    // An id longer than the host takes.
+    static ActionIntentError overlongID();
 
     // The D-Bus error name, "com.vantrel.quorvel.Error.<Case>".
     QString dbusName() const;

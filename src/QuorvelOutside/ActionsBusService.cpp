@@ -70,17 +70,53 @@ const BusActions &ActionsBusService::listed()
     return *m_listed;
 }
 
-bool ActionsBusService::refusedBeforeServing()
+const CallArgumentLimits &ActionsBusService::argumentLimits()
 {
-    if (m_runner)
+    static const CallArgumentLimits table = [] {
+        const ActionIntentError overlong = ActionIntentError::overlongID();
+        const CallArgumentLimits::Refusal overlongID{overlong.dbusName(), overlong.text};
+        const QString exceeded = QDBusError::errorString(QDBusError::LimitsExceeded);
+        QList<CallArgumentLimits::Limit> limits;
+        for (const char *member : {"Run", "TurnOn", "TurnOff", "IsOn", "GetValue"})
+            limits.append({QString::fromLatin1(member), BusText::longestSentID, overlongID, 1, {}});
+        limits.append(
+            {QStringLiteral("ActionsByIds"),
+             BusText::longestSentID,
+             overlongID,
+             maxIdsPerCall,
+             {exceeded,
+              QStringLiteral("ActionsByIds takes at most %1 ids at a time.").arg(maxIdsPerCall)}});
+        limits.append({QStringLiteral("SearchActions"),
+                       longestSearch,
+                       {exceeded, QStringLiteral("No title is that long: a search holds at most "
+                                                 "%1 characters.")
+                                      .arg(longestSearch)},
+                       1,
+                       {}});
+        return CallArgumentLimits(limits);
+    }();
+    return table;
+}
+
+bool ActionsBusService::refusedAtOnce()
+{
+    if (!m_runner) {
+        sendErrorReply(QDBusError::Failed, QStringLiteral("Quorvel is still starting: try again."));
+        return true;
+    }
+    if (!calledFromDBus())
         return false;
-    sendErrorReply(QDBusError::Failed, QStringLiteral("Quorvel is still starting: try again."));
-    return true;
+    const QDBusMessage call = message();
+    if (const auto refused = argumentLimits().refusal(call.member(), call.arguments())) {
+        sendErrorReply(refused->errorName, refused->text);
+        return true;
+    }
+    return false;
 }
 
 std::shared_ptr<const void> ActionsBusService::admitCall()
 {
-    if (refusedBeforeServing())
+    if (refusedAtOnce())
         return nullptr;
     std::shared_ptr<const void> token = m_waiting.admit();
     if (!token)
@@ -169,21 +205,15 @@ QString ActionsBusService::GetValue(const QString &id, QString &dialog)
 
 QList<ActionEntity> ActionsBusService::ListActions()
 {
-    if (refusedBeforeServing())
+    if (refusedAtOnce())
         return {};
     return listed().entities();
 }
 
 QList<ActionEntity> ActionsBusService::ActionsByIds(const QStringList &ids)
 {
-    if (refusedBeforeServing())
+    if (refusedAtOnce())
         return {};
-    if (ids.size() > maxIdsPerCall) {
-        sendErrorReply(
-            QDBusError::LimitsExceeded,
-            QStringLiteral("ActionsByIds takes at most %1 ids at a time.").arg(maxIdsPerCall));
-        return {};
-    }
     const BusActions &actions = listed();
     QList<qsizetype> positions;
     for (const QString &id : ids)
@@ -199,7 +229,7 @@ QList<ActionEntity> ActionsBusService::ActionsByIds(const QStringList &ids)
 
 QList<ActionEntity> ActionsBusService::SearchActions(const QString &text)
 {
-    if (refusedBeforeServing())
+    if (refusedAtOnce())
         return {};
     const BusActions &actions = listed();
     QList<ActionEntity> found;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Platform/Session/CallArgumentLimits.h"
 #include "Platform/Session/SessionPresence.h"
 #include "Platform/Session/UnderWayLimit.h"
+#include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelOutside/ActionEntity.h"
 #include "QuorvelOutside/ActionRunner.h"
 #include "QuorvelOutside/BusActions.h"
+#include "QuorvelOutside/BusText.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -77,6 +80,15 @@ public:
     // The ids one ActionsByIds may name: far beyond the few a script keeps, while each call stays
     // a moment's work. A longer list is refused whole (LimitsExceeded) before an id is read.
     static constexpr int maxIdsPerCall = 256;
+    // The longest text a search may be: the longest title a host's message can carry, as the bus
+    // lists it (every character a NUL, six bytes in the message and written out on the bus). A
+    // longer text is in no title, and is refused before it is read.
+    static constexpr qsizetype longestSearch =
+        LinkParameters::maxMessageSize / 6 * BusText::longestWrittenOut;
+    // Every member that takes a text, with the longest it may be (an id however written out,
+    // a search), and the most ids a list may hold. Each call is checked against it before
+    // anything else is done with it.
+    static const CallArgumentLimits &argumentLimits();
 
     // Without a runner the object may go on the bus before the program is built (see serve).
     explicit ActionsBusService(ActionRunner *runner = nullptr, QObject *parent = nullptr);
@@ -130,8 +142,9 @@ private:
     const BusActions &listed();
     // Takes over the reply of the current call.
     QDBusMessage delayReply();
-    // Answers the current call with an error while there is no runner yet.
-    bool refusedBeforeServing();
+    // Answers the current call with an error while there is no runner yet, or when it carries
+    // more than argumentLimits allows. Every member goes through it first.
+    bool refusedAtOnce();
 
     ActionRunner *m_runner = nullptr;
     bool m_registered = false;

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/CallerApplication.h"
+#include "Platform/Desktop/RecentCallerApplication.h"
 #include "TestEntry.h"
 #include "TestFiles.h"
 
@@ -174,6 +175,36 @@ private slots:
         const CallerApplication finder(table.entries(), ownID, table.procRoot());
         const std::optional<DesktopEntry> found = finder.find(caller + pidOffset);
         QCOMPARE(found ? found->id : QString(), expected);
+    }
+
+    // A flood of links reads the installed applications once in a while, not once a link; an
+    // application installed meanwhile is found once the reading has aged.
+    void installedApplicationsAreReadAgainOnlyOnceAged()
+    {
+        FakeProcesses table;
+        QVERIFY(table.add("100 1 " + plainSession + " editor"));
+        QList<DesktopEntry> installed;
+        int reads = 0;
+        auto now = std::chrono::steady_clock::time_point();
+        RecentCallerApplication callers(
+            [&] {
+                ++reads;
+                return CallerApplication(installed, ownID, table.procRoot());
+            },
+            std::chrono::seconds(2), [&now] { return now; });
+        const qint64 caller = 100 + pidOffset;
+        for (int link = 0; link < 100; ++link)
+            QVERIFY(!callers.find(caller));
+        QCOMPARE(reads, 1);
+
+        installed = table.entries();
+        now += std::chrono::milliseconds(1999);
+        QVERIFY(!callers.find(caller));
+        QCOMPARE(reads, 1);
+        now += std::chrono::milliseconds(1);
+        const std::optional<DesktopEntry> found = callers.find(caller);
+        QCOMPARE(found ? found->id : QString(), QStringLiteral("org.example.Editor.desktop"));
+        QCOMPARE(reads, 2);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "QuorvelCore/Link/DeviceText.h"
 #include "QuorvelCore/Model/CanonicalText.h"
+#include "QuorvelOutside/BusText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -401,6 +402,24 @@ private slots:
         QCOMPARE(introspectedMembers().keys(), exported);
     }
 
+    // Each member that takes a text is limited in one table: one added later without its row
+    // would read whatever a program sends.
+    void everyMemberTakingTextsIsLimited()
+    {
+        QStringList limited;
+        for (const CallArgumentLimits::Limit &limit : ActionsBusService::argumentLimits().limits())
+            limited << limit.member;
+        const QMetaObject &meta = ActionsBusService::staticMetaObject;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod method = meta.method(i);
+            if (method.methodType() != QMetaMethod::Slot || method.access() != QMetaMethod::Public)
+                continue;
+            const QList<QByteArray> types = method.parameterTypes();
+            const bool takesTexts = types.contains("QString") || types.contains("QStringList");
+            QCOMPARE(limited.contains(QString::fromLatin1(method.name())), takesTexts);
+        }
+    }
+
     void callsBeyondTheirLimitsAreAnsweredBeforeWork_data()
     {
         QTest::addColumn<QString>("method");
@@ -434,17 +453,49 @@ private slots:
             << QVariantList{QStringList(ActionsBusService::maxIdsPerCall - 1, "temp") << "lamp"}
             << ""
             << "lamp temp";
-        QTest::newRow("a megabyte of ids no action has")
-            << "ActionsByIds" << QVariantList{QStringList{QString(1024 * 1024, u'x'), "fan"}} << ""
-            << "fan";
+        const QString noSuchAction = QStringLiteral("com.vantrel.quorvel.Error.NoSuchAction");
+        const QString exceeded = QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded");
+        const QString beyondAnyID(BusText::longestSentID + 1, u'x');
+        const QString longestSentID(BusText::longestSentID, u'x');
+        QTest::newRow("an id beyond any written out")
+            << "TurnOn" << QVariantList{beyondAnyID} << noSuchAction << tooLong;
+        QTest::newRow("an id as long as any written out")
+            << "TurnOff" << QVariantList{longestSentID} << noSuchAction << tooLong;
+        QTest::newRow("a megabyte among ids")
+            << "ActionsByIds" << QVariantList{QStringList{QString(1024 * 1024, u'x'), "fan"}}
+            << noSuchAction << tooLong;
+        QTest::newRow("one id beyond any written out")
+            << "ActionsByIds" << QVariantList{QStringList{"lamp", beyondAnyID}} << noSuchAction
+            << tooLong;
+        QTest::newRow("the most ids, each as long as any written out")
+            << "ActionsByIds"
+            << QVariantList{QStringList(ActionsBusService::maxIdsPerCall - 1, longestSentID)
+                            << "lamp"}
+            << ""
+            << "lamp";
+        QTest::newRow("ids of hidden characters")
+            << "ActionsByIds" << QVariantList{QStringList{u"\u200B\u202Elamp"_qs, u"\uFEFF"_qs}}
+            << ""
+            << "";
+        QTest::newRow("a search beyond any title")
+            << "SearchActions" << QVariantList{QString(ActionsBusService::longestSearch + 1, u'a')}
+            << exceeded << "No title is that long: a search holds at most 1398096 characters.";
+        QTest::newRow("a search as long as a title can be")
+            << "SearchActions" << QVariantList{QString(ActionsBusService::longestSearch, u'a')}
+            << ""
+            << "";
         QTest::newRow("a search for a megabyte")
             << "SearchActions" << QVariantList{QString(1024 * 1024, u'a')} << ""
+            << "";
+        QTest::newRow("a search of hidden characters")
+            << "SearchActions" << QVariantList{u"\u200B\u202E"_qs} << ""
             << "";
     }
 
     // What a call carries is bounded before anything is done with it: an id no action can have
-    // is told by its length, a list of too many ids is refused whole, a search for a text longer
-    // than every title finds nothing without searching.
+    // is told by its length, a list of too many ids or with such an id is refused whole, a search
+    // for a text longer than any title can be is refused, one longer than every title finds
+    // nothing without searching.
     void callsBeyondTheirLimitsAreAnsweredBeforeWork()
     {
         QFETCH(QString, method);

@@ -6,8 +6,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include <algorithm>
-
 namespace Quorvel {
 
 ApplicationService::ApplicationService(QObject *parent) : ApplicationService(CallerLookup(), parent)
@@ -66,10 +64,10 @@ void ApplicationService::withCaller(QVariantMap platformData,
             });
 }
 
-void ApplicationService::refuse(const QString &why)
+void ApplicationService::refuse(const CallArgumentLimits::Refusal &refusal)
 {
     if (calledFromDBus())
-        sendErrorReply(QDBusError::LimitsExceeded, why);
+        sendErrorReply(refusal.errorName, refusal.text);
 }
 
 void ApplicationService::Activate(const QVariantMap &platformData)
@@ -77,16 +75,28 @@ void ApplicationService::Activate(const QVariantMap &platformData)
     withCaller(platformData, [this](const QVariantMap &data) { emit activated(data); });
 }
 
+const CallArgumentLimits &ApplicationService::argumentLimits()
+{
+    static const CallArgumentLimits limits = [] {
+        const QString exceeded = QDBusError::errorString(QDBusError::LimitsExceeded);
+        return CallArgumentLimits({
+            {QStringLiteral("Open"),
+             longestLink,
+             {exceeded, QStringLiteral("A link longer than %1 characters names nothing of "
+                                       "Quorvel's.")
+                            .arg(longestLink)},
+             maxLinksPerCall,
+             {exceeded,
+              QStringLiteral("Quorvel takes at most %1 links at a time.").arg(maxLinksPerCall)}},
+        });
+    }();
+    return limits;
+}
+
 void ApplicationService::Open(const QStringList &uris, const QVariantMap &platformData)
 {
-    if (uris.size() > maxLinksPerCall) {
-        refuse(QStringLiteral("Quorvel takes at most %1 links at a time.").arg(maxLinksPerCall));
-        return;
-    }
-    if (std::any_of(uris.cbegin(), uris.cend(),
-                    [](const QString &uri) { return uri.size() > longestLink; })) {
-        refuse(QStringLiteral("A link longer than %1 characters names nothing of Quorvel's.")
-                   .arg(longestLink));
+    if (const auto refused = argumentLimits().refusal(QStringLiteral("Open"), {QVariant(uris)})) {
+        refuse(*refused);
         return;
     }
     withCaller(platformData, [this, uris](const QVariantMap &data) { emit opened(uris, data); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Session/ApplicationCalls.h"
+#include "Platform/Session/CallArgumentLimits.h"
 #include "Platform/Session/UnderWayLimit.h"
 
 #include <QDBusContext>
@@ -33,6 +34,8 @@ public:
     // either is refused whole before a link of it is read.
     static constexpr int maxLinksPerCall = 16;
     static constexpr int longestLink = 8192;
+    // The limits above, by member.
+    static const CallArgumentLimits &argumentLimits();
 
     // Who is asked for a caller's process id (org.freedesktop.DBus's
     // GetConnectionUnixProcessID): the bus daemon, or a stand-in in tests.
@@ -61,8 +64,8 @@ private:
     // once the bus has said who called (or failed to), right after it was told: the event loop
     // runs meanwhile, and the caller learns its request arrived only once it was taken.
     void withCaller(QVariantMap platformData, std::function<void(const QVariantMap &)> tell);
-    // Answers the call with LimitsExceeded and why.
-    void refuse(const QString &why);
+    // Answers the call with the refusal's error.
+    void refuse(const CallArgumentLimits::Refusal &refusal);
 
     CallerLookup m_lookup;
     UnderWayLimit m_waiting{maxWaitingCalls};
