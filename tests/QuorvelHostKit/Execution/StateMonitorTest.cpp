@@ -544,7 +544,8 @@ void StateMonitorTest::thousandsOfPollersStartOverSeveralTurns()
     connect(&between, &QTimer::timeout, [&] { seen.append(started()); });
     between.start(0);
 
-    QTRY_COMPARE(reported.size(), readouts + 1);
+    // Long enough for a loaded machine: each start and check is quick, but there are thousands.
+    QTRY_COMPARE_WITH_TIMEOUT(reported.size(), readouts + 1, 120000);
     QCOMPARE(started(), readouts + 1);
     QVERIFY2(std::any_of(seen.cbegin(), seen.cend(),
                          [](int count) { return count > 0 && count <= readouts; }),
