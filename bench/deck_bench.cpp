@@ -242,8 +242,9 @@ Held heldByAnEdit(int count)
     spinUntil([&alone] { return alone.elapsed() >= quietTime.count(); });
     held.quiet = quiet.stop();
 
-    LoopProbe probe;
+    // Made before the loop is timed: encoding the file holds this thread as long as parsing it.
     const QByteArray bytes = deckFile(count, 1);
+    LoopProbe probe;
     if (!host.rewrite(bytes))
         return {};
     const QString renamed = QStringLiteral("Readouts 1");

@@ -10,6 +10,8 @@
 #include "Platform/Text/OutsideText.h"
 #include "QuorvelCore/Model/CanonicalText.h"
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -36,18 +38,34 @@ bool asksTheSame(const StatusCheck &a, const StatusCheck &b)
     return a.type == b.type && sameText(a.target, b.target) && sameText(a.control, b.control);
 }
 
+// Whether two decks hold the same ids with the same status checks, in the same order: then each
+// id finds the same control and check in both.
+bool asksAsBefore(const Deck &before, const Deck &after)
+{
+    return std::equal(before.controls.cbegin(), before.controls.cend(), after.controls.cbegin(),
+                      after.controls.cend(), [](const Control &a, const Control &b) {
+                          return a.id == b.id && a.statusCheck == b.statusCheck;
+                      });
+}
+
 } // namespace
 
 StateMonitor::StateMonitor(SystemExecutor *executor, const Deck &deck, double defaultInterval,
                            QObject *parent)
-    : QObject(parent), m_executor(executor), m_defaultInterval(defaultInterval), m_deck(deck),
-      m_index(deck), m_queue(new CheckQueue(this))
+    : StateMonitor(executor, std::make_shared<const Deck>(deck), ControlIndex(deck),
+                   defaultInterval, parent)
+{}
+
+StateMonitor::StateMonitor(SystemExecutor *executor, std::shared_ptr<const Deck> deck,
+                           ControlIndex index, double defaultInterval, QObject *parent)
+    : QObject(parent), m_executor(executor), m_defaultInterval(defaultInterval),
+      m_deck(std::move(deck)), m_index(std::move(index)), m_queue(new CheckQueue(this))
 {}
 
 const Control *StateMonitor::control(const QString &id) const
 {
     const std::optional<qsizetype> position = m_index.position(id);
-    return position ? &m_deck.controls[size_t(*position)] : nullptr;
+    return position ? &m_deck->controls[size_t(*position)] : nullptr;
 }
 
 StateMonitor::~StateMonitor() = default;
@@ -67,22 +85,31 @@ void StateMonitor::stop()
 
 void StateMonitor::update(const Deck &deck)
 {
-    m_deck = deck;
-    m_index = ControlIndex(m_deck);
-    stopDroppedChecks();
+    update(std::make_shared<const Deck>(deck), ControlIndex(deck));
+}
+
+void StateMonitor::update(std::shared_ptr<const Deck> deck, ControlIndex index)
+{
+    // A deck that only renames things asks every check as the one before: its running checks
+    // and pollers (when polling) all stay as they are.
+    const bool sameChecks = asksAsBefore(*m_deck, *deck);
+    m_deck = std::move(deck);
+    m_index = std::move(index);
+    if (!sameChecks)
+        stopDroppedChecks();
     m_states.removeIf([this](const auto &entry) { return !m_index.contains(entry.key()); });
-    if (m_onChange)
-        syncPollers();
-    else
+    if (!m_onChange)
         stop();
+    else if (!sameChecks || m_pollers.isEmpty())
+        syncPollers();
 }
 
 void StateMonitor::syncPollers()
 {
     // The check each id is polled with: the last control of the id that has one.
     QHash<QString, const StatusCheck *> wanted;
-    wanted.reserve(qsizetype(m_deck.controls.size()));
-    for (const Control &control : m_deck.controls) {
+    wanted.reserve(qsizetype(m_deck->controls.size()));
+    for (const Control &control : m_deck->controls) {
         if (control.statusCheck)
             wanted.insert(control.id, &*control.statusCheck);
     }
@@ -98,7 +125,7 @@ void StateMonitor::syncPollers()
         it = m_pollers.erase(it);
     }
     // New pollers start in the deck's order.
-    for (const Control &control : m_deck.controls) {
+    for (const Control &control : m_deck->controls) {
         if (!control.statusCheck)
             continue;
         const auto found = wanted.constFind(control.id);
@@ -116,10 +143,18 @@ std::chrono::milliseconds StateMonitor::intervalOf(const StatusCheck &check) con
 
 void StateMonitor::startPoller(const QString &id, const StatusCheck &check)
 {
-    const std::chrono::milliseconds interval = intervalOf(check);
-    auto *poller = new StatePoller(this, m_queue, id, interval);
-    m_pollers.insert(id, Polling{poller, check, interval});
-    poller->start();
+    m_pollers.insert(id, Polling{nullptr, check, intervalOf(check)});
+    m_queue->enqueue(this, [this, id] { startWaitingPoller(id); });
+}
+
+void StateMonitor::startWaitingPoller(const QString &id)
+{
+    // Dropped meanwhile, or started by an earlier turn asked for the same id.
+    const auto found = m_pollers.find(id);
+    if (found == m_pollers.end() || found->poller)
+        return;
+    found->poller = new StatePoller(this, m_queue, id, found->interval);
+    found->poller->start();
 }
 
 bool StateMonitor::stillAsks(const QString &id, const StatusCheck &check) const
@@ -145,7 +180,7 @@ void StateMonitor::stopDroppedChecks()
 QList<ControlState> StateMonitor::allStates() const
 {
     QList<ControlState> states;
-    for (const Control &control : m_deck.controls) {
+    for (const Control &control : m_deck->controls) {
         const auto found = m_states.constFind(control.id);
         if (found != m_states.cend())
             states.append(*found);
@@ -202,9 +237,10 @@ QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id)
 
 QCoro::Task<> StateMonitor::recheck(QString app)
 {
-    const Deck deck = m_deck;
+    // Held as it is now: a new deck may come while a check runs.
+    const std::shared_ptr<const Deck> deck = m_deck;
     QPointer<StateMonitor> self(this);
-    for (const Control &control : deck.controls) {
+    for (const Control &control : deck->controls) {
         if (!control.statusCheck || control.statusCheck->type != StatusCheck::Kind::appControl ||
             control.statusCheck->target != app)
             continue;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -38,13 +39,18 @@ public:
     // defaultInterval: seconds between checks of a status check that sets no interval.
     StateMonitor(SystemExecutor *executor, const Deck &deck, double defaultInterval,
                  QObject *parent = nullptr);
+    // The same for a deck that others hold too, with its index: both kept as they are, shared.
+    StateMonitor(SystemExecutor *executor, std::shared_ptr<const Deck> deck, ControlIndex index,
+                 double defaultInterval, QObject *parent = nullptr);
     ~StateMonitor() override;
 
     // Gives the moment a state is stored (the clock's UTC time); the current time unless a test
     // says otherwise.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
-    // Stores the handler and starts one poller per action with a status check.
+    // Stores the handler and starts one poller per action with a status check. Pollers start in
+    // the check queue's turns, in the deck's order, so that thousands of them don't hold the loop
+    // (each takes a timer of its own); each checks at once when it starts.
     void startPolling(ChangeHandler onChange);
     // Cancels every poller; states, deck and handler stay, and checks already running still store
     // their answers.
@@ -53,8 +59,11 @@ public:
     // those actions and of checks that now ask something else, and, when a handler was given,
     // polls what the deck checks. The work follows what changed: the poller of a check the deck
     // still asks, as often, runs on with its schedule; a check that is new, asks something else
-    // or another interval gets a new poller, checked at once; a dropped one's poller ends.
+    // or another interval gets a new poller, started in the queue's turns and checked once
+    // started; a dropped one's poller ends.
     void update(const Deck &deck);
+    // The same for a deck that others hold too, with its index: both kept as they are, shared.
+    void update(std::shared_ptr<const Deck> deck, ControlIndex index);
 
     // The stored states in deck order; actions never checked nor marked are left out.
     QList<ControlState> allStates() const;
@@ -78,7 +87,7 @@ private:
         QString id;
         StatusCheck check;
     };
-    // One poller and what it polls.
+    // One poller and what it polls; no poller while it waits for its turn to start.
     struct Polling {
         StatePoller *poller = nullptr;
         StatusCheck check;
@@ -93,6 +102,8 @@ private:
     // control of that id decides, as in the deck's order), keeping those that poll the same.
     void syncPollers();
     void startPoller(const QString &id, const StatusCheck &check);
+    // The poller of id, when it still waits to start.
+    void startWaitingPoller(const QString &id);
     std::chrono::milliseconds intervalOf(const StatusCheck &check) const;
     // The first control canonically equal to id, as Deck::control finds it, through the index:
     // every poll looks its control up.
@@ -100,7 +111,8 @@ private:
 
     QPointer<SystemExecutor> m_executor;
     double m_defaultInterval;
-    Deck m_deck;
+    // Shared with the deck in force: a deck of thousands of actions is never copied.
+    std::shared_ptr<const Deck> m_deck;
     ControlIndex m_index;
     QHash<QString, ControlState> m_states;
     // Where the pollers' checks wait to start, so that many due at once don't hold the loop.

@@ -1,58 +1,93 @@
 #pragma once
 
+#include "QuorvelCore/Model/ControlIndex.h"
 #include "QuorvelCore/Model/Deck.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace Quorvel {
 
-// Parses the deck file's bytes aside, on Qt's thread pool, and hands the outcome back on the
-// thread that owns it: a deck file of thousands of actions took a tenth of a second and more to
-// decode, check and encode as a message, which held the host's event loop. One parse runs at a
-// time; bytes that come meanwhile wait, in place of any that waited before, so only the newest
-// bytes are parsed next, and the outcome of bytes that newer ones replaced is never told. Lives
-// on the thread that made it; its end waits for the parse under way.
+// Makes a new deck ready to put in force aside, on Qt's thread pool, and hands the outcome back on
+// the thread that owns it: the deck file's bytes decoded, or a device's deck taken as it came;
+// either checked, encoded as the message that sends it, indexed, and compared with the deck in
+// force. For a deck of thousands of actions each step takes tens of milliseconds, which held the
+// host's event loop. One job runs at a time, in the order they were asked for, so a device's deck
+// and an edit of the file are put in force in the order they came. A newer edit of the file
+// replaces older ones still waiting, and the outcome of an edit that a newer one replaced, or that
+// cancel() dropped, is never told; every device's deck is told. Lives on the thread that made it;
+// its end waits for the job under way.
 class DeckParseAside : public QObject {
     Q_OBJECT
 
 public:
     struct Outcome {
-        // The deck, when the bytes hold one that may be put in force.
-        std::optional<Deck> deck;
+        // The deck, when it may be put in force; shared, never copied, by all who hold it.
+        std::shared_ptr<const Deck> deck;
+        // Where each id of the deck stands.
+        ControlIndex index;
         // Its encoding as the message that sends it to devices; empty when it did not encode.
         QString message;
-        // Why the bytes were refused, as the user reads it.
+        // An edit of the file refused: why, as the user reads it.
         QString problem;
+        // A device's deck refused: every problem found, as the device is told them.
+        QStringList problems;
+        // The deck in force it was compared with, and whether the deck equals it.
+        std::shared_ptr<const Deck> compared;
+        bool sameAsCompared = false;
+        // A device's deck: its bytes in the deck file (DeckStore::fileBytes; empty when it did
+        // not encode), and whether the file was edited after the deck came.
+        QByteArray fileBytes;
+        bool fileEditedSince = false;
     };
     using Handler = std::function<void(Outcome)>;
+    // The deck in force as a job starts: what its deck is compared with.
+    using InForce = std::function<std::shared_ptr<const Deck>()>;
 
-    explicit DeckParseAside(Handler handler, QObject *parent = nullptr);
+    // handler hears the outcome of each edit of the file that is told.
+    explicit DeckParseAside(Handler handler, InForce inForce = {}, QObject *parent = nullptr);
     ~DeckParseAside() override;
 
+    // An edit of the deck file: its bytes as they are now.
     void parse(QByteArray bytes);
-    // Nothing asked for before is told.
+    // A device's deck: done hears its outcome, always.
+    void check(Deck deck, Handler done);
+    // No edit of the file asked for before is told; devices' decks still are.
     void cancel();
-    // A parse runs or waits.
-    bool isBusy() const { return m_running || m_waiting.has_value(); }
+    // A job runs or waits.
+    bool isBusy() const { return m_running || !m_waiting.empty(); }
 
 private:
+    struct Job {
+        // An edit of the file; else a device's deck.
+        std::optional<QByteArray> bytes;
+        std::optional<Deck> deck;
+        // Told a device's deck.
+        Handler done;
+        // The edits of the file asked for by then.
+        quint64 edits = 0;
+    };
     struct Shared;
 
-    void start(QByteArray bytes);
-    void finished(Outcome outcome, quint64 generation);
+    void startNext();
+    static Outcome run(Job &job, std::shared_ptr<const Deck> inForce);
+    void finished(Outcome outcome, Job job);
 
     Handler m_handler;
+    InForce m_inForce;
     std::shared_ptr<Shared> m_shared;
     bool m_running = false;
-    std::optional<QByteArray> m_waiting;
-    // Bumped by each parse asked for and by cancel: an outcome of an older one is not told.
-    quint64 m_generation = 0;
+    std::deque<Job> m_waiting;
+    // Bumped by each edit of the file asked for and by cancel: an edit asked for before is not
+    // told, and a device's deck that came before was overtaken by the file.
+    quint64 m_edits = 0;
 };
 
 } // namespace Quorvel

@@ -297,6 +297,25 @@ std::optional<Deck> parse(const QByteArray &bytes, LoadError *error, QString *me
 std::optional<QByteArray> save(const Deck &deck, const QString &device, QString *error,
                                const QDateTime &now)
 {
+    QString encodeError;
+    const std::optional<QByteArray> bytes = fileBytes(deck, &encodeError);
+    if (!bytes) {
+        if (error) {
+            *error = encodeError;
+        }
+        return std::nullopt;
+    }
+    return save(deck, *bytes, device, error, now);
+}
+
+std::optional<QByteArray> fileBytes(const Deck &deck, QString *error)
+{
+    return WireCodec::prettyEncoder(true).encode(deck, error);
+}
+
+std::optional<QByteArray> save(const Deck &deck, const QByteArray &encoded, const QString &device,
+                               QString *error, const QDateTime &now)
+{
     const QString path = deckFilePath();
     const auto fail = [&](const QString &reason) -> std::optional<QByteArray> {
         if (error) {
@@ -310,12 +329,7 @@ std::optional<QByteArray> save(const Deck &deck, const QString &device, QString 
         // lose it for good; it stays until the user sorts it out.
         return fail(LoadError::fromRead(previous).errorDescription());
     }
-    QString encodeError;
-    const std::optional<QByteArray> bytes =
-        WireCodec::prettyEncoder(true).encode(deck, &encodeError);
-    if (!bytes) {
-        return fail(encodeError);
-    }
+    const std::optional<QByteArray> bytes = encoded;
     // The folder stays open for the whole save, so the copy, its taking back and the pruning
     // all happen in the folder checked here.
     std::optional<PrivateFolder> history;

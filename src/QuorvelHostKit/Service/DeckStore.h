@@ -70,6 +70,12 @@ std::optional<Deck> parse(const QByteArray &bytes, LoadError *error = nullptr,
 // written in.
 std::optional<QByteArray> save(const Deck &deck, const QString &device, QString *error = nullptr,
                                const QDateTime &now = QDateTime::currentDateTime());
+// The same with the deck's file bytes made already (fileBytes), as for a deck checked aside.
+std::optional<QByteArray> save(const Deck &deck, const QByteArray &encoded, const QString &device,
+                               QString *error = nullptr,
+                               const QDateTime &now = QDateTime::currentDateTime());
+// The bytes save writes for deck, or none with why.
+std::optional<QByteArray> fileBytes(const Deck &deck, QString *error = nullptr);
 
 // Copies previous into the history folder, held open as history, under a name made from now (in
 // its time zone) and the device. The copy's modification time says when it was made: now, or

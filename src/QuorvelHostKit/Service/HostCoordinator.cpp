@@ -86,12 +86,12 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
     if (options.executorTools) {
         m_executor->setTools(*options.executorTools);
     }
-    m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deckInForce.deck(),
-                                               StatusCheck::defaultInterval);
+    m_monitor = std::make_unique<StateMonitor>(m_executor.get(), m_deckInForce.sharedDeck(),
+                                               m_deckInForce.index(), StatusCheck::defaultInterval);
     // A deck put in force reaches the monitor, every paired device with the states, and the
     // status file.
     connect(&m_deckInForce, &HostDeckInForce::applied, this, [this] {
-        m_monitor->update(m_deckInForce.deck());
+        m_monitor->update(m_deckInForce.sharedDeck(), m_deckInForce.index());
         // Encoded once per deck, and only when a device is there to hear it.
         if (m_server->hasPairedClients()) {
             if (const QString &message = m_deckInForce.deckMessage(); !message.isEmpty())
@@ -99,7 +99,7 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
             const QList<ControlState> states = m_monitor->allStates();
             m_server->broadcast(Message(Message::StateUpdate{{states.cbegin(), states.cend()}}));
         }
-        writeStatusFile();
+        m_statusAfterDeck.changed();
     });
     connect(&m_deckInForce, &HostDeckInForce::fileRefused, this, &HostCoordinator::writeStatusFile);
     m_runs = std::make_unique<HostRuns>(HostRuns::Parts{
@@ -259,8 +259,10 @@ void HostCoordinator::stop()
     m_door->forgetAll();
     m_appControls->consumer().stop();
     m_monitor->stop();
-    // The server reports no state once stopped; the listener's end is shown and recorded here.
+    // The server reports no state once stopped; the listener's end is shown and recorded here,
+    // with whatever a deck put in force changed.
     m_listenerStatus.set(QStringLiteral("stopped"));
+    m_statusAfterDeck.cancel();
     if (!writeStatusFile()) {
         // Its last copy says that the host listens: a script, or the report of the next start,
         // would believe in a host that is gone, also once this program has ended and the

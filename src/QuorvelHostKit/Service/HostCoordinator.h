@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Discovery/ServiceDiscovery.h"
+#include "Platform/Files/CoalescedWrite.h"
 #include "Platform/Session/HostNameLookup.h"
 #include "QuorvelCore/Discovery/LocalNetworkMonitor.h"
 #include "QuorvelCore/Link/HostServer.h"
@@ -171,7 +172,9 @@ private:
     std::optional<HostRequestRoute> route(Message::Kind kind);
 
     QCoro::Task<> sendCatalog(QUuid client);
-    void updateDeck(const QString &requestID, const Deck &deck, const QUuid &client);
+    // A device's deck: checked aside in turn with the edits of the deck file, then saved and put
+    // in force, or refused with every problem found. Ends once the device is answered.
+    QCoro::Task<> updateDeck(QString requestID, Deck deck, QUuid client);
     // Editing rights without a refusal sent.
     bool mayEdit(const QUuid &client) const;
 
@@ -181,6 +184,9 @@ private:
     // catches up with the code, id, deck and state this run uses. They load in the order they
     // stand here: the deck, the code, the id.
     HostStatusWriter m_statusWriter;
+    // The status write that follows a deck put in force: in a turn of the loop of its own, at
+    // most one a second, not in the turn that puts a large deck in force (the write syncs).
+    CoalescedWrite m_statusAfterDeck{[this] { writeStatusFile(); }};
     HostDeckFile m_deckFile;
     // Before the deck in force, which logs the file's edits.
     HostActivityLog m_activityLog;

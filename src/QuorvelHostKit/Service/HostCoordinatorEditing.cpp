@@ -3,13 +3,42 @@
 #include "QuorvelHostKit/Service/HostCoordinator.h"
 
 #include "Platform/Text/OutsideText.h"
-#include "QuorvelCore/Model/DeckValidator.h"
 #include "QuorvelHostKit/HostKitLogging.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostRefusals.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
 
+#include <coroutine>
+
 namespace Quorvel {
+
+namespace {
+
+// Waits for a device's deck to be checked aside.
+class DeckCheckAwaiter {
+public:
+    DeckCheckAwaiter(HostDeckInForce &inForce, Deck deck)
+        : m_inForce(inForce), m_deck(std::move(deck))
+    {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        m_inForce.checkDeviceDeck(std::move(m_deck),
+                                  [this, waiter](DeckParseAside::Outcome outcome) {
+                                      m_outcome = std::move(outcome);
+                                      waiter.resume();
+                                  });
+    }
+    DeckParseAside::Outcome await_resume() { return std::move(*m_outcome); }
+
+private:
+    HostDeckInForce &m_inForce;
+    Deck m_deck;
+    std::optional<DeckParseAside::Outcome> m_outcome;
+};
+
+} // namespace
 
 bool HostCoordinator::mayEdit(const QUuid &client) const
 {
@@ -28,7 +57,7 @@ bool HostCoordinator::checkEditingAllowed(const QUuid &client)
     return false;
 }
 
-void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, const QUuid &client)
+QCoro::Task<> HostCoordinator::updateDeck(QString requestID, Deck deck, QUuid client)
 {
     const auto answer = [this, requestID, client](bool ok, const QStringList &problems) {
         m_server->send(Message(Message::DeckUpdateResult{requestID, ok, problems}), client);
@@ -43,40 +72,48 @@ void HostCoordinator::updateDeck(const QString &requestID, const Deck &deck, con
             QStringLiteral("Refused changes to the actions: editing from other devices is off"),
             HostActivity::Outcome::failed));
         answer(false, {HostRefusals::editingOffWithHowTo(m_hostName, HostSettings::filePath())});
-        return;
+        co_return;
     }
 
-    QStringList problems = DeckValidator::problems(deck);
-    // The host escapes more than a device may have sent, so a deck that just fit in the
-    // request could still be too large to reach the devices. Encoded once: the same message
-    // goes to the devices.
-    QString message;
-    if (const std::optional<QString> tooLarge = DeckStore::deckMessageProblem(deck, &message)) {
-        problems.append(*tooLarge);
-    }
-    if (!problems.isEmpty()) {
-        m_activityLog.add(
-            HostActivity::make(device, QStringLiteral("Refused changes to the actions"),
-                               HostActivity::Outcome::failed, problems.join(QLatin1Char(' '))));
-        answer(false, problems);
-        return;
+    // Checked, encoded once (the same message goes to the devices) and indexed aside, after
+    // every edit of the deck file taken before it.
+    DeckParseAside::Outcome checked = co_await DeckCheckAwaiter(m_deckInForce, std::move(deck));
+    // The host stopped meanwhile: its devices are gone, and nothing changes on a host that is
+    // off.
+    if (!m_running)
+        co_return;
+    if (!checked.deck) {
+        m_activityLog.add(HostActivity::make(
+            device, QStringLiteral("Refused changes to the actions"), HostActivity::Outcome::failed,
+            checked.problems.join(QLatin1Char(' '))));
+        answer(false, checked.problems);
+        co_return;
     }
 
-    QString error;
-    if (!m_deckFile.save(deck, device, &error)) {
-        qCWarning(lcHostCoordinator, "Couldn't save the actions from %s: %s",
-                  qUtf8Printable(OutsideText::forLog(device)), qUtf8Printable(error));
-        m_activityLog.add(HostActivity::make(device, QStringLiteral("Couldn't save the actions"),
-                                             HostActivity::Outcome::failed, error));
-        answer(false, {QStringLiteral("Couldn't save the actions: ") + error});
-        return;
+    // The deck file was edited after this deck came: that edit is newer, and is in force next
+    // (or, refused, leaves this deck in force); saving would put this deck over it.
+    if (!checked.fileEditedSince) {
+        QString error;
+        const bool saved =
+            checked.fileBytes.isEmpty()
+                ? m_deckFile.save(*checked.deck, device, &error).has_value()
+                : m_deckFile.save(*checked.deck, checked.fileBytes, device, &error).has_value();
+        if (!saved) {
+            qCWarning(lcHostCoordinator, "Couldn't save the actions from %s: %s",
+                      qUtf8Printable(OutsideText::forLog(device)), qUtf8Printable(error));
+            m_activityLog.add(HostActivity::make(device,
+                                                 QStringLiteral("Couldn't save the actions"),
+                                                 HostActivity::Outcome::failed, error));
+            answer(false, {QStringLiteral("Couldn't save the actions: ") + error});
+            co_return;
+        }
     }
     qCInfo(lcHostCoordinator, "Deck replaced by %s", qUtf8Printable(OutsideText::forLog(device)));
     m_activityLog.setLastLog(QStringLiteral("Actions updated by ") + device);
     m_activityLog.add(HostActivity::make(device, QStringLiteral("Changed the actions"),
                                          HostActivity::Outcome::ok));
     answer(true, {});
-    m_deckInForce.apply(deck, std::move(message));
+    m_deckInForce.putInForce(std::move(checked));
 }
 
 } // namespace Quorvel

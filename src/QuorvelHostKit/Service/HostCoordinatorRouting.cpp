@@ -57,12 +57,10 @@ std::optional<HostRequestRoute> HostCoordinator::route(Message::Kind kind)
                                                            trigger.desiredState, client);
                                 }};
     case Kind::updateDeck:
-        return HostRequestRoute{
-            Door::paired,
-            HostRequestRoute::immediate([this](const Message &message, const QUuid &client) {
-                const auto &update = *message.as<Message::UpdateDeck>();
-                updateDeck(update.requestID, update.deck, client);
-            })};
+        return HostRequestRoute{Door::paired, [this](const Message &message, const QUuid &client) {
+                                    const auto &update = *message.as<Message::UpdateDeck>();
+                                    return updateDeck(update.requestID, update.deck, client);
+                                }};
     case Kind::test:
         return HostRequestRoute{Door::paired, [this](const Message &message, const QUuid &client) {
                                     const auto &test = *message.as<Message::Test>();

@@ -34,7 +34,20 @@ Deck HostDeckFile::load(std::optional<QString> &problem)
 std::optional<QByteArray> HostDeckFile::save(const Deck &deck, const QString &device,
                                              QString *error)
 {
-    std::optional<QByteArray> bytes = DeckStore::save(deck, device, error);
+    QString encodeError;
+    const std::optional<QByteArray> encoded = DeckStore::fileBytes(deck, &encodeError);
+    if (!encoded) {
+        if (error)
+            *error = encodeError;
+        return std::nullopt;
+    }
+    return save(deck, *encoded, device, error);
+}
+
+std::optional<QByteArray> HostDeckFile::save(const Deck &deck, const QByteArray &encoded,
+                                             const QString &device, QString *error)
+{
+    std::optional<QByteArray> bytes = DeckStore::save(deck, encoded, device, error);
     if (bytes) {
         // The device's deck takes the place the sample was waiting for.
         m_sampleFile.cancel();

@@ -33,6 +33,9 @@ public:
     // reason in error.
     std::optional<QByteArray> save(const Deck &deck, const QString &device,
                                    QString *error = nullptr);
+    // The same with the file bytes made already (DeckStore::fileBytes).
+    std::optional<QByteArray> save(const Deck &deck, const QByteArray &encoded,
+                                   const QString &device, QString *error = nullptr);
 
     // Watches the file from its bytes now: onEdit hears of other bytes, onRefused of a file that
     // can't be read as it stands (over the largest deck file read, not a file, no permission).

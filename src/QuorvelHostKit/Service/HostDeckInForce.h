@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Quorvel {
@@ -31,7 +32,11 @@ public:
     // Loads the deck from the file; the log outlives the part.
     HostDeckInForce(HostDeckFile &file, HostActivityLog &activityLog, QObject *parent = nullptr);
 
-    const Deck &deck() const { return m_deck; }
+    const Deck &deck() const { return *m_deck; }
+    // The same deck, for those who keep it: shared, never copied.
+    const std::shared_ptr<const Deck> &sharedDeck() const { return m_deck; }
+    // Where each id of the deck stands (its tables shared, never copied).
+    const ControlIndex &index() const { return m_index; }
     const std::optional<QString> &problem() const { return m_problem; }
     const QHash<QString, ControlState> &latestStates() const { return m_latestStates; }
     // The deck's first control canonically equal to id, as Deck::control finds it, through an
@@ -42,6 +47,13 @@ public:
     // actions is copied only where it has to be. message, when known, is its encoding as the
     // message that sends it (encodeForLink's text).
     void apply(Deck deck, QString message = {});
+    // A device's deck, checked aside in turn with the edits of the file (DeckParseAside::check):
+    // done hears the outcome, and puts the deck in force with putInForce when it will.
+    void checkDeviceDeck(Deck deck, DeckParseAside::Handler done);
+    // Puts in force the deck of an outcome told; what was made aside with it (its index, its
+    // message, its comparison with the deck in force) is taken as it is. Edits of the file taken
+    // after the outcome's deck came stay.
+    void putInForce(DeckParseAside::Outcome outcome);
     // The deck in force as the message that sends it to devices, encoded once per deck; empty
     // when it does not encode.
     const QString &deckMessage() const;
@@ -55,7 +67,7 @@ public:
     void takeFileEdit(const QByteArray &bytes);
     // Edits taken and not yet put in force or refused never are (the host stopped).
     void dropFileEdits();
-    // An edit is being parsed.
+    // An edit of the file or a device's deck is being made ready aside.
     bool takingFileEdit() const { return m_parse.isBusy(); }
     // An outside edit of the deck file that is not put in force, and why.
     void refuseFile(const QString &description);
@@ -71,14 +83,17 @@ signals:
 
 private:
     void takeParsed(DeckParseAside::Outcome outcome);
-    // Whether the deck changed.
-    bool setDeck(Deck deck);
+    void refuse(const QString &description);
+    // Whether the deck changed. same: whether it is known to equal the deck in force.
+    // Takes deck and index only when the deck changed.
+    bool setDeck(std::shared_ptr<const Deck> &deck, ControlIndex &index, std::optional<bool> same);
+    void keepStatesOfTheDeck();
     void setProblem(const std::optional<QString> &problem);
 
     HostActivityLog &m_activityLog;
     // Before the deck: loading the deck may report a problem with the file.
     std::optional<QString> m_problem;
-    Deck m_deck;
+    std::shared_ptr<const Deck> m_deck;
     // Where each id of the deck stands; made again with every deck that differs.
     ControlIndex m_index;
     QHash<QString, ControlState> m_latestStates;

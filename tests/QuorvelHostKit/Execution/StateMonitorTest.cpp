@@ -8,8 +8,12 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <csignal>
 #include <ctime>
@@ -76,6 +80,7 @@ private slots:
     void uncheckableActionsGiveNothing();
     void allStatesFollowDeckOrder();
     void equivalentSpellingsCheckTheFirstControl();
+    void thousandsOfPollersStartOverSeveralTurns();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -507,6 +512,47 @@ void StateMonitorTest::equivalentSpellingsCheckTheFirstControl()
         QVERIFY(state);
         QCOMPARE(state->detail, QStringLiteral("first"));
     }
+}
+
+// A deck of thousands of readouts: their pollers, a timer each, start over several turns of the
+// loop, so that the loop serves what else waits meanwhile; each checks once started, and a
+// quick one last in the deck keeps its interval.
+void StateMonitorTest::thousandsOfPollersStartOverSeveralTurns()
+{
+    constexpr int readouts = 2000;
+    std::vector<Control> controls;
+    // Answered at once without a program: this executor has no application controls.
+    for (int i = 0; i < readouts; ++i)
+        controls.push_back(checked(QStringLiteral("app-%1").arg(i), StatusCheck::Kind::appControl,
+                                   QStringLiteral("player"), neverAgain));
+    write("quick", "on\n");
+    controls.push_back(
+        checked("quick", StatusCheck::Kind::shellOutput, countingRead("quick"), quickInterval));
+    auto monitor = makeMonitor(deckOf(controls));
+    QSet<QString> reported;
+    monitor->startPolling([&reported](const QList<ControlState> &states) {
+        for (const ControlState &state : states)
+            reported.insert(state.id);
+    });
+    const auto started = [&monitor] {
+        return int(monitor->findChildren<StatePoller *>(Qt::FindDirectChildrenOnly).size());
+    };
+    QCOMPARE(started(), 0);
+    // What the loop saw between turns.
+    QList<int> seen;
+    QTimer between;
+    connect(&between, &QTimer::timeout, [&] { seen.append(started()); });
+    between.start(0);
+
+    // Long enough for a loaded machine: each start and check is quick, but there are thousands.
+    QTRY_COMPARE_WITH_TIMEOUT(reported.size(), readouts + 1, 120000);
+    QCOMPARE(started(), readouts + 1);
+    QVERIFY2(std::any_of(seen.cbegin(), seen.cend(),
+                         [](int count) { return count > 0 && count <= readouts; }),
+             "every poller started in one turn");
+    QTRY_VERIFY(lines("quick.count") >= 3);
+    between.stop();
+    monitor->stop();
 }
 
 QUORVEL_GUILESS_TEST_MAIN(StateMonitorTest)

@@ -7,6 +7,9 @@
 
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 using namespace Quorvel;
 
 namespace {
@@ -28,6 +31,9 @@ private slots:
     void onlyTheNewestEditIsTold();
     void bytesThatHoldNoDeckTellWhy();
     void droppedEditIsNeverTold();
+    void deviceDeckIsCheckedAndIndexed_data();
+    void deviceDeckIsCheckedAndIndexed();
+    void jobsAreToldInTheOrderTheyCame();
 
 private:
     QList<DeckParseAside::Outcome> m_told;
@@ -74,6 +80,101 @@ void DeckParseAsideTest::droppedEditIsNeverTold()
     parse.parse(deckBytes("Third"));
     QTRY_COMPARE(m_told.size(), 1);
     QCOMPARE(m_told.first().deck->deckName, QStringLiteral("Third"));
+}
+
+void DeckParseAsideTest::deviceDeckIsCheckedAndIndexed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("duplicate");
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<bool>("sameAsInForce");
+    QTest::newRow("the deck in force again") << "In force" << false << QStringList() << true;
+    QTest::newRow("a renamed deck") << "Renamed" << false << QStringList() << false;
+    // Every problem, as the device is told them.
+    QTest::newRow("an invalid deck")
+        << " " << true
+        << QStringList{QStringLiteral("the title is empty"),
+                       QStringLiteral("\"%1\": id is used more than once")
+                           .arg(Deck::sample().controls.front().id)}
+        << false;
+}
+
+// A device's deck is checked as an edit of the file is, and what putting it in force needs is
+// made with it: its message, its index and whether it is the deck in force.
+void DeckParseAsideTest::deviceDeckIsCheckedAndIndexed()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, duplicate);
+    QFETCH(QStringList, problems);
+    QFETCH(bool, sameAsInForce);
+    Deck inForce = Deck::sample();
+    inForce.deckName = QStringLiteral("In force");
+    const auto shared = std::make_shared<const Deck>(inForce);
+    DeckParseAside aside(
+        [](DeckParseAside::Outcome) { QFAIL("no edit of the file was asked for"); },
+        [&shared] { return shared; });
+    Deck deck = inForce;
+    deck.deckName = name;
+    if (duplicate)
+        deck.controls.push_back(deck.controls.front());
+    std::optional<DeckParseAside::Outcome> told;
+    aside.check(deck, [&told](DeckParseAside::Outcome outcome) { told = std::move(outcome); });
+    QTRY_VERIFY(told);
+    QCOMPARE(told->problems, problems);
+    QCOMPARE(bool(told->deck), problems.isEmpty());
+    QVERIFY(!told->fileEditedSince);
+    if (!told->deck) {
+        QVERIFY(told->message.isEmpty());
+        return;
+    }
+    QCOMPARE(*told->deck, deck);
+    QCOMPARE(told->message, *encodeForLink(Message(deck)));
+    QVERIFY(told->compared == shared);
+    QCOMPARE(told->sameAsCompared, sameAsInForce);
+    for (size_t i = 0; i < deck.controls.size(); ++i)
+        QCOMPARE(told->index.position(deck.controls[i].id), std::optional(qsizetype(i)));
+}
+
+// A device's deck and edits of the file are told in the order they came, each compared with the
+// deck in force as it starts; an edit that came after a device's deck is marked on it, and only
+// the newest edit is told.
+void DeckParseAsideTest::jobsAreToldInTheOrderTheyCame()
+{
+    auto inForce = std::make_shared<const Deck>(Deck::sample());
+    QStringList order;
+    DeckParseAside aside(
+        [&](DeckParseAside::Outcome outcome) {
+            order.append(outcome.deck->deckName);
+            inForce = outcome.deck;
+        },
+        [&inForce] { return inForce; });
+    Deck saved = Deck::sample();
+    saved.deckName = QStringLiteral("Saved");
+    std::optional<DeckParseAside::Outcome> savedOutcome;
+    const auto save = [&] {
+        aside.check(saved, [&](DeckParseAside::Outcome outcome) {
+            order.append(outcome.deck->deckName);
+            inForce = outcome.deck;
+            savedOutcome = std::move(outcome);
+        });
+    };
+
+    aside.parse(deckBytes("Older edit"));
+    save();
+    aside.parse(deckBytes("Newer edit"));
+    QTRY_VERIFY(!aside.isBusy());
+    QCOMPARE(order, (QStringList{"Saved", "Newer edit"}));
+    QVERIFY(savedOutcome->fileEditedSince);
+
+    order.clear();
+    aside.parse(deckBytes("Edit"));
+    save();
+    QTRY_VERIFY(!aside.isBusy());
+    QCOMPARE(order, (QStringList{"Edit", "Saved"}));
+    QVERIFY(!savedOutcome->fileEditedSince);
+    // Compared with the edit put in force before it started.
+    QCOMPARE(savedOutcome->compared->deckName, QStringLiteral("Edit"));
+    QVERIFY(!savedOutcome->sameAsCompared);
 }
 
 QUORVEL_GUILESS_TEST_MAIN(DeckParseAsideTest)

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <memory>
 
 #include <cstdio>
@@ -673,6 +675,12 @@ void HostCoordinatorTest::settingsFileThatCantBeReadWhileHostingIsKeptAsideUnrea
         QSKIP("devices are made by root alone");
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
+    // The deck's first checks, which read the list of running programs, are in before what the
+    // host reads is counted.
+    const Deck &deck = coordinator->deckInForce().deck();
+    const auto checked = std::count_if(deck.controls.cbegin(), deck.controls.cend(),
+                                       [](const Control &control) { return control.statusCheck; });
+    QTRY_COMPARE_WITH_TIMEOUT(coordinator->deckInForce().latestStates().size(), checked, 30000);
     coordinator->editingSetting().setAllowed(true);
     QSignalSpy checks(coordinator->editingSetting().watcher(), &DeckWatcher::checked);
 

@@ -5,9 +5,17 @@
 #include "QuorvelHostKit/Service/DeckStore.h"
 #include "QuorvelHostKit/Service/HostSettings.h"
 
+#include "QuorvelCore/Model/WireCodec.h"
+
 #include <QDir>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
@@ -55,6 +63,35 @@ QStringList editingHistoryCopies()
     return QDir(DeckStore::historyFolderPath()).entryList(QDir::Files);
 }
 
+// Holds every thread of Qt's pool until released (or gone), so that work the host puts aside
+// waits: what comes meanwhile comes while it waits.
+class PoolHold {
+public:
+    PoolHold() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i) {
+            QThreadPool::globalInstance()->start([started = m_started, go = m_go] {
+                started->release();
+                go->acquire();
+            });
+        }
+    }
+    ~PoolHold() { release(); }
+    // Every thread is held.
+    bool holding() { return m_started->tryAcquire(m_threads, waitMilliseconds); }
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_go->release(m_threads);
+    }
+
+private:
+    int m_threads;
+    std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> m_go = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
 } // namespace
 
 class HostEditingTest : public QObject {
@@ -74,6 +111,8 @@ private slots:
     void updateWithoutEditingRightsLeavesTheFile();
     void invalidUpdateAnswersEveryProblem();
     void validUpdateIsSavedAndSentToEveryDevice();
+    void editOfTheFileOvertakingAnUpdateStands_data();
+    void editOfTheFileOvertakingAnUpdateStands();
 };
 
 void HostEditingTest::testIsRefusedWithoutEditingRights()
@@ -390,6 +429,63 @@ void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
     QVERIFY(waitFor([&] { return checks.count() >= 1; }));
     QCOMPARE(coordinator.activityLog().entries().first().summary,
              QStringLiteral("Changed the actions"));
+}
+
+void HostEditingTest::editOfTheFileOvertakingAnUpdateStands_data()
+{
+    QTest::addColumn<Deck>("deck");
+    QTest::addColumn<Message::DeckUpdateResult>("answer");
+    QTest::addColumn<QString>("activity");
+    Deck broken = editedSecondDeck();
+    broken.deckName = QStringLiteral(" ");
+    QTest::newRow("a valid deck") << editedSecondDeck() << Message::DeckUpdateResult{"u1", true, {}}
+                                  << "Changed the actions";
+    QTest::newRow("an invalid deck")
+        << broken << Message::DeckUpdateResult{"u1", false, {"the title is empty"}}
+        << "Refused changes to the actions";
+}
+
+// An edit of the deck file that comes while a device's deck is being checked is newer: the device
+// is answered as ever, a valid deck is put in force and then replaced by the edit, and the file is
+// not saved over; a deck refused drops nothing.
+void HostEditingTest::editOfTheFileOvertakingAnUpdateStands()
+{
+    QFETCH(Deck, deck);
+    QFETCH(Message::DeckUpdateResult, answer);
+    QFETCH(QString, activity);
+    TestHost host(editedFirstDeck());
+    TestHost::writeEditingSetting(true);
+    auto sender = host.pairedDevice("Sender");
+    QVERIFY(sender);
+    const QByteArray before = readFile(host.deckPath());
+    HostDeckInForce &inForce = host.coordinator().deckInForce();
+    PoolHold hold;
+    QVERIFY(hold.holding());
+    if (answer.ok)
+        QTest::ignoreMessage(QtInfoMsg, "Deck replaced by Sender");
+    sender->send(update("u1", deck));
+    // The device's deck waits to be checked.
+    QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
+    const Deck edited{QStringLiteral("Edited"), {shellButton("edited", "echo edited")}};
+    inForce.takeFileEdit(*WireCodec::prettyEncoder(true).encode(edited));
+    hold.release();
+
+    const auto result = waitForUpdateResult(*sender, "u1");
+    QVERIFY(result);
+    QCOMPARE(*result, answer);
+    QList<Deck> heard{editedFirstDeck()};
+    if (answer.ok)
+        heard.append(deck);
+    heard.append(edited);
+    QVERIFY(waitFor([&] { return sender->received<Deck>().size() == heard.size(); }));
+    QCOMPARE(sender->received<Deck>(), heard);
+    QCOMPARE(inForce.deck(), edited);
+    QCOMPARE(readFile(host.deckPath()), before);
+    QVERIFY(editingHistoryCopies().isEmpty());
+    const QList<HostActivity> entries = host.coordinator().activityLog().entries();
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&activity](const HostActivity &entry) {
+        return entry.summary == activity && entry.device == QStringLiteral("Sender");
+    }));
 }
 
 QUORVEL_GUILESS_TEST_MAIN(HostEditingTest)
