@@ -142,7 +142,7 @@ const DeckEditorProblems::Checked &DeckEditorProblems::checked(const EditableCon
 {
     auto found = m_checked.find(row.id);
     const bool shared = m_counted->count(row.control.id) > 1;
-    if (found == m_checked.end() || found->shared != shared ||
+    if (found == m_checked.end() || found->shared != shared || !found->control ||
         !EditableControl::identical(*found->control, row.control)) {
         const QStringList rules = ruleProblemsAlone(row.control);
         // What a row is first checked as is its original, held already (a loaded row is
