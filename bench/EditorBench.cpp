@@ -47,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <map>
@@ -184,17 +185,29 @@ int medianCount(std::vector<int> counts)
     return counts.empty() ? 0 : counts[counts.size() / 2];
 }
 
+// The page faults of this process so far: fresh memory is dear on a virtual machine.
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 struct OpenTimes {
     qint64 shown = -1;
+    // Page faults from making the editor until it is shown.
+    long faults = 0;
     qint64 scrolled = -1;
     int madeToShow = 0;
     int madeToScroll = 0;
 };
 
-// Opens the editor and, right after, takes the scroll bar to the middle of the deck.
-OpenTimes timeOpen(const Deck &deck)
+// Opens the editor and, right after, takes the scroll bar to the middle of the deck. Kept out of
+// line, so that a profile can take one opening alone (callgrind --toggle-collect='*timeOpen*').
+Q_NEVER_INLINE OpenTimes timeOpen(const Deck &deck)
 {
     EditorParts parts(deck);
+    const long faultsBefore = pageFaults();
     QElapsedTimer timer;
     timer.start();
     DeckEditorModel model(parts.client);
@@ -204,6 +217,7 @@ OpenTimes timeOpen(const Deck &deck)
     settle();
     OpenTimes times;
     times.shown = timer.nsecsElapsed();
+    times.faults = pageFaults() - faultsBefore;
     QScrollArea *scroll = cardsView(view);
     if (!isReady(firstCardSeen(scroll)))
         times.shown = -1;
@@ -406,6 +420,7 @@ ScrollWatch watchScrollToEnd(const Deck &deck)
 struct SizeFigures {
     int size = 0;
     std::vector<qint64> shown, scrolled;
+    std::vector<int> faults;
     int madeToShow = 0, madeToScroll = 0;
     SteadyFigures steady;
     ScrollWatch watch;
@@ -491,6 +506,13 @@ bool printSize(const SizeFigures &figures, const QByteArray &floors, const QByte
                  plainMs, "<= 16 ms", within(typingMs, frameGoalMs));
     reportEditor(compared, size, "other cards made again while typing", steady.remade, "cards",
                  "", 0, "0", steady.remade == 0, 0);
+    // The most of the openings: the first in a process takes fresh pages, later ones reuse those
+    // the one before freed.
+    const int faults = figures.faults.empty()
+                           ? 0
+                           : *std::max_element(figures.faults.begin(), figures.faults.end());
+    reportEditor(compared, size, "page faults until shown (most)", faults, "faults",
+                 "", 0, "", true, 0);
     reportEditor(compared, size, "the deck's data (link and working copy)", steady.deckData,
                  "MiB", "", 0, "", true);
     // What each row beyond the smallest deck's adds to the view, in bytes.
@@ -565,6 +587,7 @@ bool editorFigures(int runs, const QByteArray &compared, const QString &floorsPr
             figures.scrolled.push_back(times.scrolled);
             madeToShow.push_back(times.madeToShow);
             madeToScroll.push_back(times.madeToScroll);
+            figures.faults.push_back(int(times.faults));
         }
         figures.madeToShow = medianCount(madeToShow);
         figures.madeToScroll = medianCount(madeToScroll);

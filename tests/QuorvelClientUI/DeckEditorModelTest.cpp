@@ -295,7 +295,8 @@ private slots:
         QCOMPARE(editor.model.items().size(), 3);
         for (const EditableControl &row : editor.model.items()) {
             QVERIFY(!row.id.isNull());
-            QCOMPARE(row.original, std::optional(row.control));
+            QVERIFY(row.original);
+            QCOMPARE(*row.original, row.control);
         }
         const QUuid firstID = editor.row(0).id;
         editor.model.loadDeck(threeActions());
@@ -495,6 +496,60 @@ private slots:
         QCOMPARE(editor.row(0).control.title, QString("Desk Lamp"));
     }
 
+    // An unchanged row's original is the baseline's own action, not a copy of it, after a load,
+    // edits of other rows, a save the host took and the host taking the draft; an edited row
+    // keeps what it was loaded as, and a save sends exactly the edits.
+    void unchangedRowsShareTheBaselinesActions()
+    {
+        Editor editor;
+        const auto originalIsTheBaselines = [&editor](int index) {
+            const std::optional<Deck> &baseline = editor.model.workingCopy().baseline();
+            const EditableControl &row = editor.row(index);
+            return baseline && row.original &&
+                   &*row.original == &baseline->controls.at(size_t(index));
+        };
+        const auto sharesTheBaseline = [&](int index) {
+            return originalIsTheBaselines(index) &&
+                   EditableControl::identical(*editor.row(index).original,
+                                              editor.row(index).control);
+        };
+        for (int index = 0; index < 3; ++index)
+            QVERIFY(sharesTheBaseline(index));
+        editor.retitle(1, "Ceiling Fan");
+        QCOMPARE(editor.row(1).original->title, QString("Fan"));
+        QCOMPARE(editor.model.workingCopy().baseline(), std::optional(threeActions()));
+        QVERIFY(sharesTheBaseline(0));
+        QVERIFY(sharesTheBaseline(2));
+
+        editor.model.save();
+        QCOMPARE(editor.client.sentDecks().back(), withTitle(threeActions(), 1, "Ceiling Fan"));
+        QVERIFY(editor.client.answerUpdate({}));
+        QCOMPARE(editor.model.unsavedChangeCount(), 0);
+        for (int index = 0; index < 3; ++index)
+            QVERIFY(sharesTheBaseline(index));
+
+        editor.retitle(2, "Room Temperature");
+        QCOMPARE(editor.model.unsavedChangeCount(), 1);
+        editor.client.setDeck(editor.model.draftDeck());
+        QCOMPARE(editor.model.unsavedChangeCount(), 0);
+        for (int index = 0; index < 3; ++index)
+            QVERIFY(sharesTheBaseline(index));
+        editor.model.discardChanges();
+        QCOMPARE(editor.model.draftDeck(),
+                 withTitle(withTitle(threeActions(), 1, "Ceiling Fan"), 2, "Room Temperature"));
+
+        // Keep Mine: the host's deck is the baseline, every loaded row's original its action.
+        editor.retitle(0, "Reading Lamp");
+        editor.client.setDeck(withTitle(*editor.model.workingCopy().baseline(), 2, "Heat"));
+        QVERIFY(editor.model.hostChangedWhileEditing());
+        editor.model.keepMine();
+        for (int index = 0; index < 3; ++index)
+            QVERIFY(originalIsTheBaselines(index));
+        QCOMPARE(editor.row(0).original->title, QString("Lamp"));
+        QCOMPARE(editor.row(2).original->title, QString("Heat"));
+        QCOMPARE(editor.model.unsavedChangeCount(), 2);
+    }
+
     void refusalsAreRewordedAndJoinedInOrder()
     {
         Editor editor;
@@ -598,7 +653,8 @@ private slots:
         editor.model.keepMine();
         QVERIFY(!editor.model.hostChangedWhileEditing());
         QCOMPARE(editor.model.workingCopy().baseline(), std::optional(theirs));
-        QCOMPARE(editor.row(1).original, std::optional(theirs.controls[1]));
+        QVERIFY(editor.row(1).original);
+        QCOMPARE(*editor.row(1).original, theirs.controls[1]);
         // The lamp, and the fan that a save would turn back.
         QCOMPARE(editor.model.unsavedChangeCount(), 2);
         QVERIFY(editor.model.canSave());

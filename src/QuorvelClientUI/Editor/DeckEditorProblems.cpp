@@ -142,11 +142,14 @@ const DeckEditorProblems::Checked &DeckEditorProblems::checked(const EditableCon
 {
     auto found = m_checked.find(row.id);
     const bool shared = m_counted->count(row.control.id) > 1;
-    if (found == m_checked.end() || found->shared != shared ||
-        !EditableControl::identical(found->control, row.control)) {
+    if (found == m_checked.end() || found->shared != shared || !found->control ||
+        !EditableControl::identical(*found->control, row.control)) {
         const QStringList rules = ruleProblemsAlone(row.control);
+        // What a row is first checked as is its original, held already (a loaded row is
+        // unchanged at first): an edited row is then checked once more and kept as a copy.
+        const bool first = found == m_checked.end();
         found = m_checked.insert(
-            row.id, Checked{row.control,
+            row.id, Checked{first && row.original ? row.original : SharedControl(row.control),
                             actionProblems(row.control, rules, *m_counted, m_catalog, m_info),
                             rules.isEmpty(), shared});
     }

@@ -45,9 +45,11 @@ public:
 
 private:
     // One row's action as last checked, with its problems, whether it keeps the deck rules on
-    // its own and whether its id was shared then.
+    // its own and whether its id was shared then. At a row's first check the action kept is its
+    // original (shared, not copied); a row whose action differs from it is checked again and
+    // then keeps a copy.
     struct Checked {
-        Control control;
+        SharedControl control;
         QStringList problems;
         bool keepsTheRules = false;
         bool shared = false;

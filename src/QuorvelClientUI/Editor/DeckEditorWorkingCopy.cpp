@@ -45,14 +45,15 @@ void DeckEditorWorkingCopy::countLoaded() const
 {
     if (m_removed && m_orderChange)
         return;
-    if (!m_baseline) {
+    const std::optional<Deck> &baseline = *m_baseline;
+    if (!baseline) {
         m_removed = 0;
         m_orderChange = 0;
         return;
     }
     // Every loaded action carried, by one row each, in the order loaded: as after a load, and
     // found without sets of every id.
-    const std::vector<Control> &loaded = m_baseline->controls;
+    const std::vector<Control> &loaded = baseline->controls;
     if (size_t(m_items.size()) == loaded.size() &&
         std::equal(m_items.cbegin(), m_items.cend(), loaded.cbegin(),
                    [](const EditableControl &row, const Control &control) {
@@ -72,7 +73,7 @@ void DeckEditorWorkingCopy::countLoaded() const
     }
     QStringList loadedOrder;
     int removed = 0;
-    for (const Control &control : m_baseline->controls) {
+    for (const Control &control : baseline->controls) {
         if (kept.contains(control.id))
             loadedOrder.append(control.id);
         else
@@ -95,7 +96,8 @@ int DeckEditorWorkingCopy::unsavedChangeCount() const
         m_changedRows = int(std::count_if(m_items.cbegin(), m_items.cend(),
                                           [](const EditableControl &row) { return row.isChanged(); }));
     countLoaded();
-    const int renamed = m_baseline && m_baseline->deckName != m_deckName ? 1 : 0;
+    const std::optional<Deck> &baseline = *m_baseline;
+    const int renamed = baseline && baseline->deckName != m_deckName ? 1 : 0;
     return *m_changedRows + *m_removed + renamed + *m_orderChange;
 }
 
@@ -180,18 +182,15 @@ bool DeckEditorWorkingCopy::remove(const QUuid &rowID)
 
 void DeckEditorWorkingCopy::replaceRows(const Deck &deck)
 {
-    QHash<QString, Control> loaded;
+    QHash<QString, SharedControl> loaded;
     for (const EditableControl &row : std::as_const(m_items)) {
         if (row.original && !loaded.contains(row.original->id))
-            loaded.insert(row.original->id, *row.original);
+            loaded.insert(row.original->id, row.original);
     }
     QList<EditableControl> rows;
     rows.reserve(qsizetype(deck.controls.size()));
-    for (const Control &control : deck.controls) {
-        const auto found = loaded.constFind(control.id);
-        rows.append(EditableControl{QUuid::createUuid(), control,
-                                    found == loaded.cend() ? std::nullopt : std::optional(*found)});
-    }
+    for (const Control &control : deck.controls)
+        rows.append(EditableControl{QUuid::createUuid(), control, loaded.value(control.id)});
     forgetCounts();
     m_deckName = deck.deckName;
     m_items = rows;
@@ -202,26 +201,30 @@ void DeckEditorWorkingCopy::load(Deck deck, const std::optional<QString> &hostKe
     forgetCounts();
     m_deckName = deck.deckName;
     m_items.clear();
-    m_items.reserve(qsizetype(deck.controls.size()));
-    for (const Control &control : deck.controls)
-        m_items.append(EditableControl::loaded(control));
-    // Taken, not copied: a deck of eleven thousand actions is megabytes.
-    m_baseline = std::move(deck);
+    // Taken, not copied: a deck of eleven thousand actions is megabytes. The rows' originals are
+    // its actions.
+    setBaseline(std::move(deck));
+    const std::vector<Control> &loaded = (*m_baseline)->controls;
+    m_items.reserve(qsizetype(loaded.size()));
+    for (size_t index = 0; index < loaded.size(); ++index)
+        m_items.append(EditableControl::loaded(originalIn(qsizetype(index))));
     m_baselineHostKey = hostKey;
 }
 
 void DeckEditorWorkingCopy::rebaseKeepingRows(const Deck &deck)
 {
     forgetCounts();
-    m_baseline = deck;
+    setBaseline(deck);
+    const std::vector<Control> &controls = (*m_baseline)->controls;
     for (EditableControl &row : m_items) {
         if (!row.original)
             continue;
         const QString loadedID = row.original->id;
         const auto found =
-            std::find_if(deck.controls.cbegin(), deck.controls.cend(),
+            std::find_if(controls.cbegin(), controls.cend(),
                          [&loadedID](const Control &control) { return control.id == loadedID; });
-        row.original = found == deck.controls.cend() ? std::nullopt : std::optional(*found);
+        row.original = found == controls.cend() ? SharedControl()
+                                                : originalIn(qsizetype(found - controls.cbegin()));
     }
 }
 
@@ -235,8 +238,10 @@ void DeckEditorWorkingCopy::rebaseOnSent(const SentDeck &sent)
     // stay as edits, and rows added since stay new.
     for (EditableControl &row : m_items) {
         const auto found = sent.controlsByRow.constFind(row.id);
-        if (found != sent.controlsByRow.cend())
-            row.original = *found;
+        // The sent deck, now the baseline, holds the same action: the row shares it.
+        if (found != sent.controlsByRow.cend() &&
+            !(row.original && EditableControl::identical(*row.original, *found)))
+            row.original = SharedControl(*found);
     }
     forgetCounts();
 }
@@ -244,10 +249,27 @@ void DeckEditorWorkingCopy::rebaseOnSent(const SentDeck &sent)
 void DeckEditorWorkingCopy::takeAsSaved(const Deck &deck, const std::optional<QString> &hostKey)
 {
     forgetCounts();
-    m_baseline = deck;
+    setBaseline(deck);
     m_baselineHostKey = hostKey;
-    for (EditableControl &row : m_items)
-        row.original = row.control;
+    // The deck holds the rows' actions in row order; each row's original is the deck's own.
+    const std::vector<Control> &controls = (*m_baseline)->controls;
+    for (qsizetype index = 0; index < m_items.size(); ++index) {
+        EditableControl &row = m_items[index];
+        row.original = size_t(index) < controls.size() &&
+                               EditableControl::identical(controls[size_t(index)], row.control)
+                           ? originalIn(index)
+                           : SharedControl(row.control);
+    }
+}
+
+void DeckEditorWorkingCopy::setBaseline(Deck deck)
+{
+    m_baseline = std::make_shared<const std::optional<Deck>>(std::move(deck));
+}
+
+SharedControl DeckEditorWorkingCopy::originalIn(qsizetype index) const
+{
+    return SharedControl(m_baseline, (*m_baseline)->controls.at(size_t(index)));
 }
 
 int DeckEditorWorkingCopy::rowIndex(const QUuid &rowID) const

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace Quorvel {
@@ -29,7 +30,7 @@ public:
 
     const QString &deckName() const { return m_deckName; }
     const QList<EditableControl> &items() const { return m_items; }
-    const std::optional<Deck> &baseline() const { return m_baseline; }
+    const std::optional<Deck> &baseline() const { return *m_baseline; }
     const std::optional<QString> &baselineHostKey() const { return m_baselineHostKey; }
 
     // The deck a save sends: the title as typed and every row's action in row order.
@@ -73,6 +74,10 @@ public:
 
 private:
     int rowIndex(const QUuid &rowID) const;
+    // Makes deck the baseline; the rows' originals are then taken from it (originalIn).
+    void setBaseline(Deck deck);
+    // The baseline's action at index, shared with the baseline.
+    SharedControl originalIn(qsizetype index) const;
     // The loaded actions no row carries, and whether those carried are in another order (one
     // change), worked out once until the rows, their originals or the baseline change.
     void countLoaded() const;
@@ -80,7 +85,11 @@ private:
 
     QString m_deckName;
     QList<EditableControl> m_items;
-    std::optional<Deck> m_baseline;
+    // Never null. Held by the rows' originals too: each unchanged row's original is the
+    // baseline's own action, and a baseline replaced stays alive as long as a row still holds one
+    // of its actions.
+    std::shared_ptr<const std::optional<Deck>> m_baseline =
+        std::make_shared<const std::optional<Deck>>();
     std::optional<QString> m_baselineHostKey;
     // The counts, kept from one change to the next: a large deck's editor asks for them at every
     // key typed, and a key typed into one action changes only that row's part.

@@ -2,14 +2,14 @@
 
 namespace Quorvel {
 
-EditableControl EditableControl::loaded(const Control &control)
+EditableControl EditableControl::loaded(const SharedControl &original)
 {
-    return EditableControl{QUuid::createUuid(), control, control};
+    return EditableControl{QUuid::createUuid(), *original, original};
 }
 
 EditableControl EditableControl::added(const Control &control)
 {
-    return EditableControl{QUuid::createUuid(), control, std::nullopt};
+    return EditableControl{QUuid::createUuid(), control, {}};
 }
 
 bool EditableControl::isChanged() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuorvelClientUI/Editor/SharedControl.h"
 #include "QuorvelCore/Model/Control.h"
 
 #include <QUuid>
@@ -13,11 +14,14 @@ namespace Quorvel {
 struct EditableControl {
     QUuid id;
     Control control;
-    // None for an action made in the editor (added or duplicated) and not saved since.
-    std::optional<Control> original;
+    // None for an action made in the editor (added or duplicated) and not saved since. Shared
+    // with the deck the row was loaded from: an unchanged row does not keep its action twice.
+    SharedControl original;
 
-    // A row for an action the host gave, unchanged so far.
-    static EditableControl loaded(const Control &control);
+    // A row for an action the host gave, unchanged so far: original is that action as the deck
+    // it came from holds it.
+    static EditableControl loaded(const SharedControl &original);
+    static EditableControl loaded(const Control &control) { return loaded(SharedControl(control)); }
     // A row for an action the host does not have yet.
     static EditableControl added(const Control &control);
 
