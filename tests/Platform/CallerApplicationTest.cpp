@@ -191,7 +191,7 @@ private slots:
                 ++reads;
                 return CallerApplication(installed, ownID, table.procRoot());
             },
-            std::chrono::seconds(2), [&now] { return now; });
+            std::chrono::seconds(2), Clock{.steady = [&now] { return now; }});
         const qint64 caller = 100 + pidOffset;
         for (int link = 0; link < 100; ++link)
             QVERIFY(!callers.find(caller));

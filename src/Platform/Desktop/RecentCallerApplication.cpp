@@ -9,7 +9,7 @@ RecentCallerApplication::RecentCallerApplication(Read read, std::chrono::millise
 
 std::optional<DesktopEntry> RecentCallerApplication::find(qint64 pid)
 {
-    const auto now = m_clock();
+    const auto now = m_clock.steady();
     if (!m_applications || now - m_readAt >= m_freshFor) {
         m_applications.emplace(m_read());
         m_readAt = now;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Clock.h"
 #include "Platform/Desktop/CallerApplication.h"
 
 #include <chrono>
@@ -15,13 +16,12 @@ namespace Quorvel {
 // ago is found a moment later.
 class RecentCallerApplication {
 public:
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using Read = std::function<CallerApplication()>;
     static constexpr std::chrono::milliseconds defaultFreshFor{std::chrono::seconds(2)};
 
     explicit RecentCallerApplication(Read read,
                                      std::chrono::milliseconds freshFor = defaultFreshFor,
-                                     Clock clock = &std::chrono::steady_clock::now);
+                                     Clock clock = {});
 
     std::optional<DesktopEntry> find(qint64 pid);
 
