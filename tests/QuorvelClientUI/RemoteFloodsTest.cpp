@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 using namespace Quorvel;
 using namespace Quorvel::ClientTest;
@@ -82,6 +83,13 @@ private slots:
     {
         QFETCH(Message::Kind, kind);
         QFETCH(Floods::Shape, shape);
+        // Made before the link: the host shares this thread with the remote, and making a deck
+        // at the limit takes seconds in a sanitizer build on a loaded machine. Made during the
+        // flood, it held both ends at once, and the remote's liveness check, overdue, found its
+        // ping unanswered with the pong still unread, and left its host.
+        QStringList flood;
+        for (int index = 0; index < countOf(shape); ++index)
+            flood.append(Floods::hostMessage(kind, shape, index));
         RawHost host(firstCode(), uniqueHostName());
         host.greeting = {Message(Floods::greetingInfo()), Message(Floods::greetingDeck()),
                          Message(Message::StateUpdate{Floods::greetingStates()})};
@@ -101,12 +109,11 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const int count = countOf(shape);
-        for (int index = 0; index < count; ++index) {
+        for (const QString &message : std::as_const(flood)) {
             QVERIFY(QTest::qWaitFor(
                 [&] { return host.bytesWaiting() < LinkParameters::maxMessageSize; },
                 answerLimitMs));
-            QVERIFY(host.sendText(Floods::hostMessage(kind, shape, index)));
+            QVERIFY(host.sendText(message));
         }
         QVERIFY(host.send(Message(Message::StateUpdate{{markerState()}})));
         QTRY_COMPARE_WITH_TIMEOUT(model.session().hostStates().state(markerState().id),
