@@ -550,6 +550,23 @@ private slots:
         QCOMPARE(editor.model.unsavedChangeCount(), 2);
     }
 
+    // A row first checked while it differs from what it was loaded as (a sheet blanked its title)
+    // is checked as what it holds: typing the title back leaves no problem behind.
+    void aRowFirstCheckedEditedIsCheckedAsItIs()
+    {
+        Editor editor;
+        editor.model.beginDeckJSON();
+        QString text = editor.model.deckJSONText();
+        QCOMPARE(editor.model.applyDeckJSON(text.replace("\"Lamp\"", "\"\"")), std::nullopt);
+        QVERIFY(!editor.model.rowProblems().at(0).isEmpty());
+        QCOMPARE(editor.model.problemCount(), 1);
+        editor.model.setControl(editor.row(0).id, threeActions().controls.front());
+        QCOMPARE(editor.model.rowProblems().at(0), QStringList());
+        QCOMPARE(editor.model.problemCount(), 0);
+        editor.retitle(1, "Ceiling Fan");
+        QVERIFY(editor.model.canSave());
+    }
+
     void refusalsAreRewordedAndJoinedInOrder()
     {
         Editor editor;

@@ -145,11 +145,12 @@ const DeckEditorProblems::Checked &DeckEditorProblems::checked(const EditableCon
     if (found == m_checked.end() || found->shared != shared || !found->control ||
         !EditableControl::identical(*found->control, row.control)) {
         const QStringList rules = ruleProblemsAlone(row.control);
-        // What a row is first checked as is its original, held already (a loaded row is
-        // unchanged at first): an edited row is then checked once more and kept as a copy.
-        const bool first = found == m_checked.end();
+        // A row first checked as it was loaded is kept as its original, held already; an
+        // edited row (and one a sheet changed before its first check) is kept as a copy.
+        const bool asLoaded = found == m_checked.end() && row.original &&
+                              EditableControl::identical(*row.original, row.control);
         found = m_checked.insert(
-            row.id, Checked{first && row.original ? row.original : SharedControl(row.control),
+            row.id, Checked{asLoaded ? row.original : SharedControl(row.control),
                             actionProblems(row.control, rules, *m_counted, m_catalog, m_info),
                             rules.isEmpty(), shared});
     }

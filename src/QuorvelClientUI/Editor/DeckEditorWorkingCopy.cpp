@@ -2,6 +2,7 @@
 
 #include "QuorvelClientUI/Editor/ControlID.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -216,15 +217,18 @@ void DeckEditorWorkingCopy::rebaseKeepingRows(const Deck &deck)
     forgetCounts();
     setBaseline(deck);
     const std::vector<Control> &controls = (*m_baseline)->controls;
+    // Each row finds its action by id in one lookup, not a walk of the deck: Keep Mine on a deck
+    // of thousands of actions would otherwise compare every row with every action. The first
+    // action of an id answers, as a walk would: filled from the end, the first one stays.
+    QHash<QString, qsizetype> indexByID;
+    indexByID.reserve(qsizetype(controls.size()));
+    for (qsizetype index = qsizetype(controls.size()) - 1; index >= 0; --index)
+        indexByID.insert(controls[size_t(index)].id, index);
     for (EditableControl &row : m_items) {
         if (!row.original)
             continue;
-        const QString loadedID = row.original->id;
-        const auto found =
-            std::find_if(controls.cbegin(), controls.cend(),
-                         [&loadedID](const Control &control) { return control.id == loadedID; });
-        row.original = found == controls.cend() ? SharedControl()
-                                                : originalIn(qsizetype(found - controls.cbegin()));
+        const auto found = indexByID.constFind(row.original->id);
+        row.original = found == indexByID.cend() ? SharedControl() : originalIn(*found);
     }
 }
 
