@@ -15,6 +15,10 @@ PageScroll::PageScroll(QWidget *page, QWidget *parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setWidget(page);
+    // A page is drawn on the surface it sits on (a settings tab's pane), as the pages that don't
+    // scroll are: neither the view nor the page paints a surface of its own.
+    viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
     page->installEventFilter(this);
 }
 
