@@ -27,8 +27,9 @@
 //
 // Usage: remote_attack_bench [seconds per flood = 60] [quiet seconds = 10] [only=NAME ...]
 //                            [label=program ...]
-//        (as root, from a Release build; NAME a row's name as printed, "mixed", or a shape:
-//        "limit", "rapid", "nested"; this build's program by default, as "this build").
+//        (as root, from a Release build; NAME a row's name as printed, "mixed", a shape:
+//        "limit", "rapid", "nested", or a row in one shape: "link/rapid"; this build's program by
+//        default, as "this build").
 //        BENCH_LOG_LINES=N prints the last N lines of each program's log after its figures (by
 //        default the last 12, and only when it linked again or was not linked at the end).
 
@@ -88,6 +89,10 @@ constexpr int rapidRate = 10000;
 constexpr qint64 rapidWaiting = 256 * 1024;
 // Calls of one local flood that wait for their answers at once.
 constexpr int callsInFlight = 64;
+// The longest a local flood sends at a turn of this process's loop: signals wait for no answer,
+// so a flood behind its rate would send on without end and leave the host unserved (it stopped
+// answering the remote's liveness checks, and the remote rightly took it as gone).
+constexpr auto pumpTurn = 5ms;
 // Signals a second of local floods that have no answer to wait for, by shape.
 constexpr int limitSignalsPerSecond = 20;
 constexpr int nestedSignalsPerSecond = 60;
@@ -310,7 +315,10 @@ public:
                            1000;
         const int inFlight = m_shape == Floods::Shape::rapid ? 4 * callsInFlight : callsInFlight;
         qint64 sent = 0;
-        while (m_sent < due && (isSignal() || *m_waiting < inFlight)) {
+        QElapsedTimer turn;
+        turn.start();
+        while (m_sent < due && (isSignal() || *m_waiting < inFlight) &&
+               turn.elapsed() < std::chrono::milliseconds(pumpTurn).count()) {
             const QDBusMessage message = next();
             if (isSignal()) {
                 m_bus.send(message);
@@ -611,10 +619,21 @@ bool chosen(const Flood &flood, const QStringList &only)
             return true;
         if (!flood.row)
             continue;
-        if (name == Floods::rowName(*flood.row) ||
-            (name == QLatin1String("limit") && flood.shape == Floods::Shape::atTheLimit) ||
-            (name == QLatin1String("rapid") && flood.shape == Floods::Shape::rapid) ||
-            (name == QLatin1String("nested") && flood.shape == Floods::Shape::nested))
+        // "NAME/SHAPE" chooses one row in one shape.
+        const qsizetype slash = name.indexOf(u'/');
+        const QString rowPart = slash < 0 ? name : name.left(slash);
+        const QString shapePart = slash < 0 ? QString() : name.mid(slash + 1);
+        const auto isShape = [&flood](const QString &shape) {
+            return (shape == QLatin1String("limit") && flood.shape == Floods::Shape::atTheLimit) ||
+                   (shape == QLatin1String("rapid") && flood.shape == Floods::Shape::rapid) ||
+                   (shape == QLatin1String("nested") && flood.shape == Floods::Shape::nested);
+        };
+        if (slash >= 0) {
+            if (rowPart == Floods::rowName(*flood.row) && isShape(shapePart))
+                return true;
+            continue;
+        }
+        if (name == Floods::rowName(*flood.row) || isShape(name))
             return true;
     }
     return false;

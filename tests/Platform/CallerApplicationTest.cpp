@@ -1,8 +1,10 @@
 #include "Platform/Desktop/CallerApplication.h"
+#include "Platform/Desktop/ProcessTable.h"
 #include "Platform/Desktop/RecentCallerApplication.h"
 #include "TestEntry.h"
 #include "TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,12 +44,17 @@ public:
     QString scriptPath(const QString &name) const { return m_dir.filePath("scripts/" + name); }
     QString procRoot() const { return m_dir.filePath("proc") + u'/'; }
 
-    bool add(const QString &row)
+    // start: when the process started, as its stat file's twenty-second field says.
+    bool add(const QString &row, quint64 start = 1000)
     {
         const QStringList fields = row.split(u' ');
         const QString dir = procRoot() + tablePid(fields.at(0)) + u'/';
+        // After the parent: the group, session, terminal and its group, then 13 counters and
+        // settings before the start.
         const QByteArray stat = tablePid(fields.at(0)).toUtf8() + " (a (b) c) S " +
-                                tablePid(fields.at(1)).toUtf8() + " 1 1 0 -1";
+                                tablePid(fields.at(1)).toUtf8() + " 1 1 0 -1" +
+                                QByteArray(" 0").repeated(13) + ' ' + QByteArray::number(start) +
+                                " 0 0";
         const QByteArray cgroup = "0::/user.slice/user-1000.slice/user@1000.service/app.slice/" +
                                   fields.at(2).toUtf8() + "\n";
         QByteArray cmdline;
@@ -57,6 +64,13 @@ public:
                writeFile(dir + "cmdline", cmdline) &&
                QFile::link(programPath(fields.at(3)), dir + "exe") &&
                QFile::link(scriptPath(QString()), dir + "cwd");
+    }
+
+    // The process of the row's id ends, and the row's process takes its place in the table.
+    bool replace(const QString &row, quint64 start)
+    {
+        QDir(procRoot() + tablePid(row.section(u' ', 0, 0))).removeRecursively();
+        return add(row, start);
     }
 
     // An entry whose Exec line starts the program directly.
@@ -205,6 +219,52 @@ private slots:
         const std::optional<DesktopEntry> found = callers.find(caller);
         QCOMPARE(found ? found->id : QString(), QStringLiteral("org.example.Editor.desktop"));
         QCOMPARE(reads, 2);
+    }
+
+    // A caller is looked at once while the applications read stay fresh: a program opening links
+    // without end is one caller, its process and parents a few files each. A later process given
+    // the caller's id, and the caller once the reading has aged, are looked at anew.
+    void callerFoundOnceWhileFresh_data()
+    {
+        QTest::addColumn<bool>("sameProcess");
+        QTest::addColumn<int>("laterMs");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("the same process, its unit moved since")
+            << true << 1999 << "org.example.Editor.desktop";
+        QTest::newRow("another process given its id") << false << 0 << "org.example.Viewer.desktop";
+        QTest::newRow("the same process once aged") << true << 2000 << "org.example.Viewer.desktop";
+    }
+
+    void callerFoundOnceWhileFresh()
+    {
+        QFETCH(bool, sameProcess);
+        QFETCH(int, laterMs);
+        QFETCH(QString, expected);
+        FakeProcesses table;
+        QVERIFY(table.add("100 1 app-gnome-org.example.Editor-1.scope shell", 5000));
+        auto now = std::chrono::steady_clock::time_point();
+        RecentCallerApplication callers(
+            [&] { return CallerApplication(table.entries(), ownID, table.procRoot()); },
+            std::chrono::seconds(2), Clock{.steady = [&now] { return now; }});
+        const qint64 caller = 100 + pidOffset;
+        std::optional<DesktopEntry> found = callers.find(caller);
+        QCOMPARE(found ? found->id : QString(), QStringLiteral("org.example.Editor.desktop"));
+
+        QVERIFY(table.replace("100 1 app-gnome-org.example.Viewer-1.scope shell",
+                              sameProcess ? 5000 : 5001));
+        now += std::chrono::milliseconds(laterMs);
+        found = callers.find(caller);
+        QCOMPARE(found ? found->id : QString(), expected);
+    }
+
+    // The start as the kernel keeps it, for this very process.
+    void startOfARealProcess()
+    {
+        QVERIFY(ProcessTable::startOf(QCoreApplication::applicationPid()) > 0);
+        QCOMPARE(ProcessTable::startOf(QCoreApplication::applicationPid()),
+                 ProcessTable::startOf(QCoreApplication::applicationPid()));
+        QCOMPARE(ProcessTable::startOf(pidOffset + 4000), quint64(0));
     }
 };
 

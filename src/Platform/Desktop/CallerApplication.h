@@ -27,6 +27,8 @@ public:
                       QString procRoot = QStringLiteral("/proc/"));
 
     std::optional<DesktopEntry> find(qint64 pid) const;
+    // The process table's folder it reads.
+    const QString &procRoot() const { return m_procRoot; }
 
     // The application id a unit name carries, or none: for example "org.gnome.Terminal" for
     // "app-gnome-org.gnome.Terminal-4711.scope" when such an entry is installed.

@@ -123,21 +123,41 @@ QList<ProcessInfo> ownProcesses()
     return processes;
 }
 
-// From PROC/PID/stat, whose fourth field it is; the second field (the name, in parentheses) may
-// hold spaces and parentheses itself, so the fields are read after its end.
-qint64 parentOf(qint64 pid, const QString &root)
+namespace {
+
+// The fields of PROC/PID/stat after the process's name, the state first: the name (the second
+// field, in parentheses) may hold spaces and parentheses itself, so the fields are read after its
+// end. Empty when the table has no answer.
+QList<QByteArray> statFieldsAfterName(qint64 pid, const QString &root)
 {
     const FileRead stat =
         FileRead::read(root + QString::number(pid) + QStringLiteral("/stat"), processFileBytes);
     if (!stat.bytes)
-        return 0;
+        return {};
     const QByteArray &line = *stat.bytes;
     const qsizetype nameEnd = line.lastIndexOf(')');
     if (nameEnd < 0)
-        return 0;
-    const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
-    // After the name: the state, then the parent's id.
-    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+        return {};
+    return line.mid(nameEnd + 1).simplified().split(' ');
+}
+
+// Where the stat file's fourth field (the parent's id) and its twenty-second (the start time)
+// are among the fields after the name.
+constexpr qsizetype parentField = 1;
+constexpr qsizetype startField = 19;
+
+} // namespace
+
+qint64 parentOf(qint64 pid, const QString &root)
+{
+    const QList<QByteArray> fields = statFieldsAfterName(pid, root);
+    return fields.size() > parentField ? fields.at(parentField).toLongLong() : 0;
+}
+
+quint64 startOf(qint64 pid, const QString &root)
+{
+    const QList<QByteArray> fields = statFieldsAfterName(pid, root);
+    return fields.size() > startField ? fields.at(startField).toULongLong() : 0;
 }
 
 bool runSameProgram(qint64 first, qint64 second)

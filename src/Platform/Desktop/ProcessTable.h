@@ -19,6 +19,11 @@ QList<ProcessInfo> ownProcesses();
 // never as the process says it is; 0 when the table has no answer.
 qint64 parentOf(qint64 pid, const QString &procRoot = QStringLiteral("/proc/"));
 
+// When the process started, in clock ticks after the system's start, as the kernel keeps it: a
+// process id and its start name one process, where an id alone may be a later process's that
+// was given the id again. 0 when the table has no answer.
+quint64 startOf(qint64 pid, const QString &procRoot = QStringLiteral("/proc/"));
+
 // Whether two processes of this user run the same program file. A copy that runs from a file
 // replaced since (an update) runs the program at that path all the same.
 bool runSameProgram(qint64 first, qint64 second);
