@@ -52,14 +52,23 @@ void DeckCache::store(const Deck &deck)
     load();
     if (*m_deck == deck)
         return;
-    m_deck = std::make_shared<const std::optional<Deck>>(deck);
+    store(std::make_shared<const std::optional<Deck>>(deck));
+}
+
+void DeckCache::store(SharedDeck deck)
+{
+    load();
+    if (!*deck || deck == m_deck || *deck == *m_deck)
+        return;
+    std::swap(m_deck, deck);
+    releaseAside(std::move(deck));
     m_coalesced.changed();
 }
 
 void DeckCache::forget()
 {
     load();
-    m_deck = std::make_shared<const std::optional<Deck>>();
+    releaseAside(std::exchange(m_deck, noSharedDeck()));
     m_coalesced.cancel();
     m_file.cancel();
     m_oldSettingWaits = false;

@@ -4,6 +4,7 @@
 #include "Platform/Files/CoalescedWrite.h"
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/Deck.h"
+#include "QuorvelCore/Model/SharedDeck.h"
 
 #include <QObject>
 #include <QString>
@@ -49,6 +50,9 @@ public:
     // Keeps the deck in place of the one kept and writes it (now, or once the interval since the
     // last write ends), unless it is the deck kept.
     void store(const Deck &deck);
+    // The same for a deck held elsewhere too: kept shared, not copied. A deck that is none is
+    // not kept.
+    void store(SharedDeck deck);
     // Drops the deck kept and its file (and an older version's setting): it belongs to a host no
     // longer waited for. A file that could not be opened is left as it is.
     void forget();
@@ -64,8 +68,7 @@ private:
 
     const QString m_path;
     mutable bool m_loaded = false;
-    mutable std::shared_ptr<const std::optional<Deck>> m_deck =
-        std::make_shared<const std::optional<Deck>>();
+    mutable SharedDeck m_deck = noSharedDeck();
     // An existing file that could not be opened: someone else's choice, left as it is.
     mutable bool m_leaveFile = false;
     // The old setting still holds a deck, to be removed once the file is written.

@@ -19,8 +19,8 @@ HostSession::HostSession(const HostFinder &finder, RunMarks &marks, DeckCache *c
                          QString clientName, ClientTimings timings, QObject *parent)
     : QObject(parent), m_finder(finder), m_marks(marks), m_deckCache(cache),
       m_keepDeck([this] {
-          if (m_deckCache && m_deck)
-              m_deckCache->store(*m_deck);
+          if (m_deckCache && *m_deck)
+              m_deckCache->store(m_deck);
       }),
       m_clientName(std::move(clientName)), m_answerLimit(timings.answerLimit),
       m_requests(*this, marks, timings, [this](const Message &message) {
@@ -56,16 +56,17 @@ void HostSession::setStatus(const ConnectionStatus &status)
     assignObserved(this, m_status, status, &HostSession::statusChanged);
 }
 
-void HostSession::setDeck(const std::optional<Deck> &deck)
+void HostSession::setDeck(SharedDeck deck)
 {
-    if (assignObserved(this, m_deck, deck, &HostSession::deckChanged))
-        m_states.keepTheDeck(m_deck);
-}
-
-void HostSession::setDeck(const Deck &deck)
-{
-    if (assignObserved(this, m_deck, deck, &HostSession::deckChanged))
-        m_states.keepTheDeck(m_deck);
+    if (deck == m_deck)
+        return;
+    if (*deck != *m_deck) {
+        std::swap(m_deck, deck);
+        emit deckChanged();
+        m_states.keepTheDeck(*m_deck);
+    }
+    // The deck replaced, or the one that changed nothing.
+    releaseAside(std::move(deck));
 }
 
 void HostSession::setAutoReconnect(bool on)
@@ -88,6 +89,7 @@ void HostSession::open(const DiscoveredHost &host, const PairingToken &code)
     auto *connection =
         new HostConnection(m_finder.discovery(), host.endpoint, m_clientName, code, this);
     connection->answerLimit = m_answerLimit;
+    connection->sharesDecks = true;
     m_connection = connection;
     emit connectionChanged();
     const quint64 epoch = m_linkEpoch;
@@ -99,6 +101,11 @@ void HostSession::open(const DiscoveredHost &host, const PairingToken &code)
                              handleMessage(*message, host, code);
                          else
                              handleStatus(std::get<HostConnection::Status>(event), host, code);
+                     });
+    QObject::connect(connection, &HostConnection::deckArrived, this,
+                     [this, epoch, host](const SharedDeck &deck) {
+                         if (epoch == m_linkEpoch)
+                             handleDeck(deck, host);
                      });
     connection->start();
 }
@@ -126,7 +133,7 @@ void HostSession::close()
     m_facts.setTlsSummary(std::nullopt);
     dropConnection();
     m_keepDeck.flush();
-    setDeck(std::nullopt);
+    setDeck(noSharedDeck());
     m_states.clear();
     m_marks.clearPending();
     setStatus(ConnectionStatus::idle());
@@ -137,7 +144,7 @@ void HostSession::requirePairing(const DiscoveredHost &host, const std::optional
     setAutoReconnect(false);
     dropConnection();
     m_keepDeck.flush();
-    setDeck(std::nullopt);
+    setDeck(noSharedDeck());
     m_states.clear();
     m_facts.setTlsSummary(std::nullopt);
     setStatus(ConnectionStatus::needsPairing(host, reason));

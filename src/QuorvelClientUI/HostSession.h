@@ -11,6 +11,7 @@
 #include "QuorvelCore/Model/Deck.h"
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/PairingToken.h"
+#include "QuorvelCore/Model/SharedDeck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -57,7 +58,9 @@ public:
     const ConnectionStatus &status() const { return m_status; }
     void setStatus(const ConnectionStatus &status);
     bool isConnected() const { return m_status.kind() == ConnectionStatus::Kind::connected; }
-    const std::optional<Deck> &deck() const { return m_deck; }
+    const std::optional<Deck> &deck() const { return *m_deck; }
+    // The same deck, for those that keep it: shared with the session rather than copied.
+    const SharedDeck &sharedDeck() const { return m_deck; }
     // The live states of the host's actions.
     HostStates &hostStates() { return m_states; }
     const HostStates &hostStates() const { return m_states; }
@@ -107,8 +110,7 @@ signals:
 
 private:
     // Setters that notify only on a real change.
-    void setDeck(const std::optional<Deck> &deck);
-    void setDeck(const Deck &deck);
+    void setDeck(SharedDeck deck);
     void setAutoReconnect(bool on);
 
     // The link.
@@ -120,6 +122,7 @@ private:
     // Messages from the host.
     void handleMessage(const Message &message, const DiscoveredHost &host,
                        const PairingToken &code);
+    void handleDeck(SharedDeck deck, const DiscoveredHost &host);
     void answerChallenge(const QString &nonce, const PairingToken &code);
     void handleError(const Message::Error &error, const DiscoveredHost &host,
                      const PairingToken &code);
@@ -136,7 +139,8 @@ private:
     std::chrono::milliseconds m_answerLimit;
 
     ConnectionStatus m_status = ConnectionStatus::idle();
-    std::optional<Deck> m_deck;
+    // Never null; replaced, never changed.
+    SharedDeck m_deck = noSharedDeck();
     HostStates m_states;
     HostFacts m_facts;
     HostRequests m_requests;

@@ -88,13 +88,9 @@ void HostSession::handleMessage(const Message &message, const DiscoveredHost &ho
         emit hostNamed(info.hostName);
         return;
     }
-    case Kind::deck: {
-        setDeck(*message.as<Deck>());
-        if (m_deckCache)
-            m_keepDeck.changed();
-        setStatus(ConnectionStatus::connected(host));
+    case Kind::deck:
+        handleDeck(std::make_shared<const std::optional<Deck>>(*message.as<Deck>()), host);
         return;
-    }
     case Kind::stateUpdate:
         m_states.merge(message.as<Message::StateUpdate>()->states);
         m_states.setArrived(true);
@@ -123,6 +119,14 @@ void HostSession::handleMessage(const Message &message, const DiscoveredHost &ho
         // These go from a remote to a host.
         return;
     }
+}
+
+void HostSession::handleDeck(SharedDeck deck, const DiscoveredHost &host)
+{
+    setDeck(std::move(deck));
+    if (m_deckCache)
+        m_keepDeck.changed();
+    setStatus(ConnectionStatus::connected(host));
 }
 
 void HostSession::answerChallenge(const QString &nonce, const PairingToken &code)

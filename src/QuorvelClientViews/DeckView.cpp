@@ -99,19 +99,28 @@ DeckView::DeckView(HostSession *session, ActionParts parts, Source source, QWidg
 
 void DeckView::followSession()
 {
-    if (m_session)
-        showDeck(m_session->deck());
-    else
-        showDeck(std::nullopt);
+    showDeck(m_session ? m_session->sharedDeck() : noSharedDeck());
 }
 
 void DeckView::showDeck(const std::optional<Deck> &deck)
 {
+    if (deck == *m_shownDeck)
+        showDeck(m_shownDeck);
+    else
+        showDeck(std::make_shared<const std::optional<Deck>>(deck));
+}
+
+void DeckView::showDeck(SharedDeck deck)
+{
     if (m_placeholder)
-        m_placeholder->setVisible(!deck);
-    m_scroll->setVisible(deck.has_value());
+        m_placeholder->setVisible(!*deck);
+    m_scroll->setVisible(deck->has_value());
     if (deck == m_shownDeck)
         return;
+    if (*deck == *m_shownDeck) {
+        releaseAside(std::move(deck));
+        return;
+    }
     // The rows made for the old deck wait to be taken again by an action shown the same.
     while (!m_rowsLayout->madeRows().empty()) {
         auto *row = static_cast<ControlRow *>(
@@ -119,15 +128,17 @@ void DeckView::showDeck(const std::optional<Deck> &deck)
         m_spare.insert(row->control().id, row);
     }
     m_madeByID.clear();
-    m_shownDeck = deck;
+    std::swap(m_shownDeck, deck);
     placeAll();
     qDeleteAll(std::exchange(m_spare, {}));
     updateGeometry();
+    // The deck shown before.
+    releaseAside(std::move(deck));
 }
 
 int DeckView::rowCount() const
 {
-    return m_shownDeck ? int(m_shownDeck->controls.size()) : 0;
+    return *m_shownDeck ? int((*m_shownDeck)->controls.size()) : 0;
 }
 
 QList<ControlRow *> DeckView::rows() const
@@ -210,10 +221,10 @@ int DeckView::rowHeight(ControlType type)
 void DeckView::placeAll()
 {
     std::vector<DeckRowsLayout::Place> places;
-    if (m_shownDeck) {
-        places.reserve(m_shownDeck->controls.size());
+    if (const std::optional<Deck> &shown = *m_shownDeck) {
+        places.reserve(shown->controls.size());
         int top = 0;
-        for (const Control &control : m_shownDeck->controls) {
+        for (const Control &control : shown->controls) {
             const int height = rowHeight(control.type);
             places.push_back({top, height});
             top += height + rowSpacing;
@@ -253,7 +264,7 @@ void DeckView::placeRows()
 
 void DeckView::makeRow(int index)
 {
-    const Control &control = m_shownDeck->controls.at(std::size_t(index));
+    const Control &control = (*m_shownDeck)->controls.at(std::size_t(index));
     ControlRow *row = nullptr;
     for (auto spare = m_spare.find(control.id); spare != m_spare.end() && spare.key() == control.id;
          ++spare) {

@@ -2,6 +2,7 @@
 
 #include "QuorvelClientUI/ActionParts.h"
 #include "QuorvelCore/Model/Deck.h"
+#include "QuorvelCore/Model/SharedDeck.h"
 
 #include <QMultiHash>
 #include <QPointer>
@@ -36,6 +37,10 @@ public:
 
     // Shows the deck; a view of a session calls it itself.
     void showDeck(const std::optional<Deck> &deck);
+    // Shows a deck held elsewhere too: kept shared, not copied.
+    void showDeck(SharedDeck deck);
+    // The deck shown.
+    const SharedDeck &shownDeck() const { return m_shownDeck; }
 
     // The actions shown, made into rows or not.
     int rowCount() const;
@@ -76,7 +81,8 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_rowsBox;
     DeckRowsLayout *m_rowsLayout;
-    std::optional<Deck> m_shownDeck;
+    // Never null; replaced, never changed.
+    SharedDeck m_shownDeck = noSharedDeck();
     QMultiHash<QString, ControlRow *> m_madeByID;
     // Rows of the deck shown before the last change, taken again for an action shown the same.
     QMultiHash<QString, ControlRow *> m_spare;

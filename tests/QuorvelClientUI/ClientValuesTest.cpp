@@ -133,6 +133,22 @@ private slots:
         QCOMPARE(DeckCache().deck()->deckName, "Workshop");
     }
 
+    // The session's deck is kept as it is, not copied, and written; the same deck again, shared
+    // or not, and no deck, leave it kept.
+    void aSharedDeckIsKeptWithoutACopy()
+    {
+        DeckCache cache;
+        const SharedDeck shared =
+            std::make_shared<const std::optional<Deck>>(ClientTest::sampleDeck("Shared"));
+        cache.store(shared);
+        QCOMPARE(&cache.deck(), shared.get());
+        cache.store(ClientTest::sampleDeck("Shared"));
+        cache.store(std::make_shared<const std::optional<Deck>>(ClientTest::sampleDeck("Shared")));
+        cache.store(noSharedDeck());
+        QCOMPARE(&cache.deck(), shared.get());
+        QTRY_COMPARE(DeckCache().deck(), *shared);
+    }
+
     // Older versions kept the deck in the settings: it is read there once, moved to its file and
     // taken out of the settings.
     void deckOfAnOlderVersionMovesToItsFile()

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace Quorvel;
@@ -178,6 +179,33 @@ private slots:
                 madeAgain << id;
         }
         QCOMPARE(madeAgain, remade);
+    }
+
+    // A deck the session holds is shown as it is, not copied: a deck at the message limit took
+    // tens of milliseconds to copy. The same deck again, shared or not, changes nothing; the deck
+    // shown before a new one is let go of, freed on the thread pool once no one holds it.
+    void aSharedDeckIsShownWithoutACopy()
+    {
+        Shown shown;
+        SharedDeck first = std::make_shared<const std::optional<Deck>>(deckOf(1000));
+        shown.view->showDeck(first);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.view->shownDeck(), first);
+        const int made = shown.view->rowsMade();
+        shown.view->showDeck(deckOf(1000));
+        shown.view->showDeck(std::make_shared<const std::optional<Deck>>(deckOf(1000)));
+        QCOMPARE(shown.view->shownDeck(), first);
+        QCOMPARE(shown.view->rowsMade(), made);
+
+        const std::weak_ptr<const std::optional<Deck>> replaced = first;
+        const SharedDeck second = std::make_shared<const std::optional<Deck>>(deckOf(999));
+        shown.view->showDeck(second);
+        QCOMPARE(shown.view->shownDeck(), second);
+        QCOMPARE(shown.view->rowCount(), 999);
+        QVERIFY(!replaced.expired());
+        first.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(replaced.expired());
     }
 
     void tabReachesTheRowsOutOfView_data()

@@ -246,6 +246,12 @@ void HostConnection::handleReady()
             // A message is an answer as good as a pong: a host busy sending a flood, or a remote
             // busy taking one in, has its pongs wait behind the messages sent before them.
             m_answered = true;
+            if (sharesDecks && message.kind() == Message::Kind::deck) {
+                if (m_streaming)
+                    emit deckArrived(
+                        std::make_shared<const std::optional<Deck>>(message.take<Deck>()));
+                return;
+            }
             report(Event(std::move(message)));
         },
         [this](const std::optional<QString> &error) {

@@ -4,6 +4,7 @@
 #include "QuorvelCore/Discovery/Resolve.h"
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/Message.h"
+#include "QuorvelCore/Model/SharedDeck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -88,6 +89,10 @@ public:
     // middle of a message, and the link ends: TCP's own probes are answered by the host's system
     // whatever the host does, and the link stayed up for ever.
     std::chrono::milliseconds answerLimit{std::chrono::seconds(10)};
+    // Decks come through deckArrived() in place of eventOccurred(), in their place among the
+    // events, handed on as they were decoded: a deck at the message limit is not copied on the
+    // way. Set before start().
+    bool sharesDecks = false;
 
     const QString &clientName() const { return m_clientName; }
 
@@ -104,6 +109,8 @@ public:
 
 signals:
     void eventOccurred(const Quorvel::HostConnection::Event &event);
+    // A deck from the host, where sharesDecks is set.
+    void deckArrived(const Quorvel::SharedDeck &deck);
     void finished();
 
 private:

@@ -153,6 +153,14 @@ public:
 
     // The payload when it is a T, else null.
     template<typename T> const T *as() const { return std::get_if<T>(&m_payload); }
+    // The payload moved out when it is a T (the message keeps what is left of it), else nothing:
+    // a deck at the message limit is handed on so, not copied.
+    template<typename T> std::optional<T> take()
+    {
+        if (T *payload = std::get_if<T>(&m_payload))
+            return std::move(*payload);
+        return std::nullopt;
+    }
 
     // Non-finite numbers inside are kept as they are; WireCodec refuses to serialise them.
     QJsonObject toJson() const;

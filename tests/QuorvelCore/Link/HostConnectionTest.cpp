@@ -175,6 +175,53 @@ private slots:
             QCOMPARE(log.messages().at(i), challenge(QString::number(i)));
     }
 
+    // A remote that keeps decks shared takes them through deckArrived(), each in its place among
+    // the other messages, as the host sent them; one that does not finds them among the events.
+    // A deck of over 16 KiB is decoded aside, a small one in place: both keep their place.
+    void decksComeInTheirPlace_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("shared") << true;
+        QTest::newRow("as events") << false;
+    }
+
+    void decksComeInTheirPlace()
+    {
+        QFETCH(bool, shared);
+        ServerLog serverLog;
+        auto server = startedServer(serverLog);
+        QVERIFY(server);
+        ConnectionLog log;
+        auto connection = connectionTo(*server, log);
+        connection->sharesDecks = shared;
+        int arrived = 0;
+        QObject::connect(connection.get(), &HostConnection::deckArrived, connection.get(),
+                         [&](const SharedDeck &deck) {
+                             ++arrived;
+                             QVERIFY(deck && *deck);
+                             log.events.emplace_back(Message(**deck));
+                         });
+        QTRY_COMPARE(serverLog.connected.size(), 1);
+        const QUuid client = serverLog.connected.first().id;
+        Deck large{u"Large"_qs, {}};
+        for (int index = 0; index < 1000; ++index) {
+            Control control;
+            control.id = QStringLiteral("c%1").arg(index);
+            control.title = QStringLiteral("Action %1").arg(index);
+            large.controls.push_back(control);
+        }
+        Deck small{u"Small"_qs, {large.controls.begin(), large.controls.begin() + 2}};
+        const std::vector<Message> sent{challenge(u"first"_qs), Message(large),
+                                        challenge(u"between"_qs), Message(small),
+                                        challenge(u"last"_qs)};
+        for (const Message &message : sent)
+            server->send(message, client);
+
+        QTRY_COMPARE(log.messages().size(), sent.size());
+        QCOMPARE(log.messages(), sent);
+        QCOMPARE(arrived, shared ? 2 : 0);
+    }
+
     // The remote decodes aside: what the host sent before it closed the link arrives, in order,
     // before the end.
     void messagesBeforeTheCloseArriveBeforeTheEnd()
