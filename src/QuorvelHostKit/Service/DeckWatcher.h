@@ -54,6 +54,12 @@ public:
     void noteSaved(const QByteArray &bytes);
     // Ends both triggers for good; nothing is reported afterwards.
     void stop();
+    // The file's bytes as last reported or noted saved; none after a file that can't be read,
+    // or when none were known at the start.
+    const std::optional<QByteArray> &knownBytes() const { return m_lastData; }
+    // The file can't be read as it stands, and its owner knows (told by the watcher, or when it
+    // read the file before the watch).
+    bool refused() const { return m_refused; }
 
 signals:
     // A check ran (whether or not it found a change).

@@ -193,6 +193,7 @@ void HostCoordinator::installServerCallbacks()
 
 void HostCoordinator::start()
 {
+    ++m_starts;
     setRunning(true);
     m_keepAwake.hostStarted();
 
@@ -222,16 +223,11 @@ void HostCoordinator::start()
         }
     });
     m_deckFile.startWatching(
+        // Taken in the turn the watcher reads it: a device's save compares the file with the
+        // bytes the watcher knows, which must be those of the newest edit taken.
         [self](const QByteArray &bytes) {
-            if (self) {
-                later(self, [self, bytes] {
-                    // An edit that the watcher saw just before the host stopped waits for the
-                    // next start, which loads the file anyway: applying it now would restart the
-                    // state monitor's polling.
-                    if (self->m_running)
-                        self->m_deckInForce.takeFileEdit(bytes);
-                });
-            }
+            if (self && self->m_running)
+                self->m_deckInForce.takeFileEdit(bytes);
         },
         [self](const FileRead &refused) {
             if (self) {
@@ -239,6 +235,9 @@ void HostCoordinator::start()
                     if (self->m_running) {
                         self->m_deckInForce.refuseFile(
                             DeckStore::LoadError::fromRead(refused).errorDescription());
+                    } else {
+                        // Told at the next start.
+                        self->m_deckFile.forgetReported();
                     }
                 });
             }
@@ -252,7 +251,9 @@ void HostCoordinator::stop()
     m_keepAwake.hostStopped();
     m_localNetwork->stop();
     m_deckFile.stopWatching();
-    m_deckInForce.dropFileEdits();
+    // An edit dropped here is taken at the next start, with any made while the host is off.
+    if (m_deckInForce.dropFileEdits())
+        m_deckFile.forgetReported();
     m_editingSetting.stopWatching();
     m_server->stop();
     // The server dropped every connection without telling the door one by one.

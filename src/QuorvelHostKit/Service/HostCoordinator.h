@@ -196,6 +196,9 @@ private:
     HostEditingSetting m_editingSetting;
     HostKeepAwake m_keepAwake;
     bool m_running = false;
+    // Counts the starts: a device's save begun before the host stopped is not applied after it
+    // started again.
+    quint64 m_starts = 0;
     HostIdFile m_hostID;
     QString m_hostName;
     RequestsInFlight m_requestsInFlight;

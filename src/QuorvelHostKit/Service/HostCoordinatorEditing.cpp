@@ -77,10 +77,11 @@ QCoro::Task<> HostCoordinator::updateDeck(QString requestID, Deck deck, QUuid cl
 
     // Checked, encoded once (the same message goes to the devices) and indexed aside, after
     // every edit of the deck file taken before it.
+    const quint64 start = m_starts;
     DeckParseAside::Outcome checked = co_await DeckCheckAwaiter(m_deckInForce, std::move(deck));
-    // The host stopped meanwhile: its devices are gone, and nothing changes on a host that is
-    // off.
-    if (!m_running)
+    // The host stopped meanwhile, whether or not it started again: the device is gone with the
+    // connections of that start, and nothing changes on a host that was off.
+    if (!m_running || start != m_starts)
         co_return;
     if (!checked.deck) {
         m_activityLog.add(HostActivity::make(
@@ -90,23 +91,26 @@ QCoro::Task<> HostCoordinator::updateDeck(QString requestID, Deck deck, QUuid cl
         co_return;
     }
 
-    // The deck file was edited after this deck came: that edit is newer, and is in force next
-    // (or, refused, leaves this deck in force); saving would put this deck over it.
-    if (!checked.fileEditedSince) {
-        QString error;
-        const bool saved =
-            checked.fileBytes.isEmpty()
-                ? m_deckFile.save(*checked.deck, device, &error).has_value()
-                : m_deckFile.save(*checked.deck, checked.fileBytes, device, &error).has_value();
-        if (!saved) {
-            qCWarning(lcHostCoordinator, "Couldn't save the actions from %s: %s",
-                      qUtf8Printable(OutsideText::forLog(device)), qUtf8Printable(error));
-            m_activityLog.add(HostActivity::make(device,
-                                                 QStringLiteral("Couldn't save the actions"),
-                                                 HostActivity::Outcome::failed, error));
-            answer(false, {QStringLiteral("Couldn't save the actions: ") + error});
-            co_return;
-        }
+    // The deck file is replaced only as the deck in force came from it. An edit taken after this
+    // deck came (put in force next, or refused), or one on disk not taken yet (the save compares
+    // the file's bytes), stands; so does a file that can't be read. The device hears that its
+    // deck was not saved, and nothing of it is put in force: what is in force is what the file
+    // holds.
+    QString error;
+    const bool saved =
+        !checked.fileEditedSince &&
+        (checked.fileBytes.isEmpty()
+             ? m_deckFile.save(*checked.deck, device, &error).has_value()
+             : m_deckFile.save(*checked.deck, checked.fileBytes, device, &error).has_value());
+    if (!saved) {
+        if (checked.fileEditedSince)
+            error = HostDeckFile::editedHere();
+        qCWarning(lcHostCoordinator, "Couldn't save the actions from %s: %s",
+                  qUtf8Printable(OutsideText::forLog(device)), qUtf8Printable(error));
+        m_activityLog.add(HostActivity::make(device, QStringLiteral("Couldn't save the actions"),
+                                             HostActivity::Outcome::failed, error));
+        answer(false, {QStringLiteral("Couldn't save the actions: ") + error});
+        co_return;
     }
     qCInfo(lcHostCoordinator, "Deck replaced by %s", qUtf8Printable(OutsideText::forLog(device)));
     m_activityLog.setLastLog(QStringLiteral("Actions updated by ") + device);

@@ -3,6 +3,8 @@
 #include "Platform/Files/FileRead.h"
 #include "QuorvelHostKit/Service/DeckStore.h"
 
+#include <QFileInfo>
+
 namespace Quorvel {
 
 HostDeckFile::HostDeckFile(PendingWrite::Timings retry, DeckWatcher::Timings watch, QObject *parent)
@@ -47,6 +49,17 @@ std::optional<QByteArray> HostDeckFile::save(const Deck &deck, const QString &de
 std::optional<QByteArray> HostDeckFile::save(const Deck &deck, const QByteArray &encoded,
                                              const QString &device, QString *error)
 {
+    if (m_watcher) {
+        // The deck in force came from the bytes the watcher knows: other bytes are an edit the
+        // host has not taken yet, newer than what the device saw. A file that can't be read is
+        // the store's to refuse; a missing one holds nothing to lose.
+        const FileRead now = FileRead::read(url().toLocalFile(), DeckStore::largestFileBytes);
+        if (now.bytes && now.bytes != m_watcher->knownBytes()) {
+            if (error)
+                *error = editedHere();
+            return std::nullopt;
+        }
+    }
     std::optional<QByteArray> bytes = DeckStore::save(deck, encoded, device, error);
     if (bytes) {
         // The device's deck takes the place the sample was waiting for.
@@ -58,25 +71,45 @@ std::optional<QByteArray> HostDeckFile::save(const Deck &deck, const QByteArray 
     return bytes;
 }
 
+QString HostDeckFile::editedHere()
+{
+    return QFileInfo(url().toLocalFile()).fileName() +
+           QStringLiteral(" was edited on this computer meanwhile, and that edit stands; make "
+                          "the changes again over it");
+}
+
 void HostDeckFile::startWatching(DeckWatcher::ChangeHandler onEdit,
                                  DeckWatcher::RefusalHandler onRefused)
 {
     const FileRead initial = FileRead::read(url().toLocalFile(), DeckStore::largestFileBytes);
+    // Told as the watcher would tell it, had it watched all along.
+    const Known left = m_left.value_or(Known{initial.bytes, initial.lasts()});
     m_watcher = std::make_unique<DeckWatcher>(url(), DeckStore::largestFileBytes, initial.bytes,
-                                              std::move(onEdit), m_watch);
+                                              onEdit, m_watch);
     // The load at start told the user of a file it could not read already.
-    m_watcher->onRefused(std::move(onRefused), initial.lasts());
+    m_watcher->onRefused(onRefused, initial.lasts());
     m_watcher->start();
     emit watcherChanged();
+    if (initial.lasts() && !left.refused)
+        onRefused(initial);
+    else if (initial.bytes && initial.bytes != left.bytes)
+        onEdit(*initial.bytes);
 }
 
 void HostDeckFile::stopWatching()
 {
     if (m_watcher) {
+        m_left = Known{m_watcher->knownBytes(), m_watcher->refused()};
         m_watcher->stop();
         m_watcher.reset();
         emit watcherChanged();
     }
+}
+
+void HostDeckFile::forgetReported()
+{
+    if (m_left)
+        m_left = Known{};
 }
 
 } // namespace Quorvel

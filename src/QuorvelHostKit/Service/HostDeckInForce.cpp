@@ -10,6 +10,8 @@
 
 #include <QThreadPool>
 
+#include <utility>
+
 namespace Quorvel {
 
 HostDeckInForce::HostDeckInForce(HostDeckFile &file, HostActivityLog &activityLog, QObject *parent)
@@ -30,6 +32,7 @@ void HostDeckInForce::apply(Deck deck, QString message)
 {
     // What an edit of the file still being parsed held is older than this deck.
     m_parse.cancel();
+    m_fileEditWaits = false;
     DeckParseAside::Outcome outcome;
     outcome.deck = std::make_shared<const Deck>(std::move(deck));
     outcome.compared = m_deck;
@@ -112,16 +115,20 @@ const QString &HostDeckInForce::deckMessage() const
 
 void HostDeckInForce::takeFileEdit(const QByteArray &bytes)
 {
+    m_fileEditWaits = true;
     m_parse.parse(bytes);
 }
 
-void HostDeckInForce::dropFileEdits()
+bool HostDeckInForce::dropFileEdits()
 {
     m_parse.cancel();
+    return std::exchange(m_fileEditWaits, false);
 }
 
 void HostDeckInForce::takeParsed(DeckParseAside::Outcome outcome)
 {
+    // Only the newest edit is told.
+    m_fileEditWaits = false;
     if (!outcome.deck) {
         // The newest edit asked for: nothing older waits.
         refuse(outcome.problem);
@@ -138,6 +145,7 @@ void HostDeckInForce::refuseFile(const QString &description)
 {
     // An edit before this one that is still being parsed is older than the file refused.
     m_parse.cancel();
+    m_fileEditWaits = false;
     refuse(description);
 }
 

@@ -65,8 +65,9 @@ public:
     // when it is no deck. A newer edit, a deck put in force meanwhile and dropFileEdits() drop
     // it.
     void takeFileEdit(const QByteArray &bytes);
-    // Edits taken and not yet put in force or refused never are (the host stopped).
-    void dropFileEdits();
+    // Edits taken and not yet put in force or refused never are (the host stopped). Whether
+    // there was one.
+    bool dropFileEdits();
     // An edit of the file or a device's deck is being made ready aside.
     bool takingFileEdit() const { return m_parse.isBusy(); }
     // An outside edit of the deck file that is not put in force, and why.
@@ -101,6 +102,8 @@ private:
     // equal to the one in force keeps it.
     mutable std::optional<QString> m_message;
     DeckParseAside m_parse;
+    // An edit of the file was taken, and is neither put in force nor refused yet.
+    bool m_fileEditWaits = false;
 };
 
 } // namespace Quorvel

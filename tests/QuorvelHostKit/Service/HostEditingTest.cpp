@@ -8,18 +8,23 @@
 #include "QuorvelCore/Model/WireCodec.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
 using namespace Quorvel::HostTest;
+using Quorvel::TestFiles::writeByRename;
 
 namespace {
 
@@ -32,6 +37,12 @@ Deck editedSecondDeck()
 {
     return Deck{QStringLiteral("Studio"),
                 {shellButton("hello", "echo hello"), shellButton("bye", "echo bye")}};
+}
+
+// Deck file edited on this computer.
+Deck editedDeck()
+{
+    return Deck{QStringLiteral("Edited"), {shellButton("edited", "echo edited")}};
 }
 
 Message test(const QString &requestID, const std::optional<Action> &action,
@@ -61,6 +72,20 @@ std::optional<Message::DeckUpdateResult> waitForUpdateResult(Device &device,
 QStringList editingHistoryCopies()
 {
     return QDir(DeckStore::historyFolderPath()).entryList(QDir::Files);
+}
+
+// Puts a file over the largest deck file read at path, renamed over what was there (sparse: it
+// takes no room).
+bool writeTooLargeFile(const QString &path)
+{
+    const QString made = path + QStringLiteral(".large");
+    QFile file(made);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.resize(DeckStore::largestFileBytes + 1))
+        return false;
+    file.close();
+    return std::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) ==
+           0;
 }
 
 // Holds every thread of Qt's pool until released (or gone), so that work the host puts aside
@@ -113,6 +138,10 @@ private slots:
     void validUpdateIsSavedAndSentToEveryDevice();
     void editOfTheFileOvertakingAnUpdateStands_data();
     void editOfTheFileOvertakingAnUpdateStands();
+    void editNotYetSeenIsNotSavedOver();
+    void updateAcrossAStopIsNotApplied();
+    void fileIsTakenAgainAtTheNextStart_data();
+    void fileIsTakenAgainAtTheNextStart();
 };
 
 void HostEditingTest::testIsRefusedWithoutEditingRights()
@@ -434,26 +463,87 @@ void HostEditingTest::validUpdateIsSavedAndSentToEveryDevice()
 void HostEditingTest::editOfTheFileOvertakingAnUpdateStands_data()
 {
     QTest::addColumn<Deck>("deck");
+    QTest::addColumn<QByteArray>("edit");
     QTest::addColumn<Message::DeckUpdateResult>("answer");
     QTest::addColumn<QString>("activity");
     Deck broken = editedSecondDeck();
     broken.deckName = QStringLiteral(" ");
-    QTest::newRow("a valid deck") << editedSecondDeck() << Message::DeckUpdateResult{"u1", true, {}}
-                                  << "Changed the actions";
+    const QByteArray valid = *WireCodec::prettyEncoder(true).encode(editedDeck());
+    const Message::DeckUpdateResult notSaved{
+        "u1", false, {QStringLiteral("Couldn't save the actions: ") + HostDeckFile::editedHere()}};
+    QTest::newRow("a valid edit") << editedSecondDeck() << valid << notSaved
+                                  << "Couldn't save the actions";
+    QTest::newRow("an edit that is no deck")
+        << editedSecondDeck() << QByteArray("{\"deckName\": ") << notSaved
+        << "Couldn't save the actions";
+    // Empty: a file over the largest deck file read.
+    QTest::newRow("a file too large to read")
+        << editedSecondDeck() << QByteArray() << notSaved << "Couldn't save the actions";
     QTest::newRow("an invalid deck")
-        << broken << Message::DeckUpdateResult{"u1", false, {"the title is empty"}}
+        << broken << valid << Message::DeckUpdateResult{"u1", false, {"the title is empty"}}
         << "Refused changes to the actions";
 }
 
-// An edit of the deck file that comes while a device's deck is being checked is newer: the device
-// is answered as ever, a valid deck is put in force and then replaced by the edit, and the file is
-// not saved over; a deck refused drops nothing.
+// An edit of the deck file that the host takes while a device's deck is being checked is newer
+// than what the device saw: it stands, on disk and in force, and the device hears that its deck
+// was not saved; an edit refused (no deck, a file too large to read) stays shown as the file's
+// problem, and the deck in force stays the one before.
 void HostEditingTest::editOfTheFileOvertakingAnUpdateStands()
 {
     QFETCH(Deck, deck);
+    QFETCH(QByteArray, edit);
     QFETCH(Message::DeckUpdateResult, answer);
     QFETCH(QString, activity);
     TestHost host(editedFirstDeck());
+    TestHost::writeEditingSetting(true);
+    auto sender = host.pairedDevice("Sender");
+    QVERIFY(sender);
+    HostDeckInForce &inForce = host.coordinator().deckInForce();
+    PoolHold hold;
+    QVERIFY(hold.holding());
+    sender->send(update("u1", deck));
+    // The device's deck waits to be checked.
+    QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
+    const bool tooLarge = edit.isEmpty();
+    QVERIFY(tooLarge ? writeTooLargeFile(host.deckPath()) : writeByRename(host.deckPath(), edit));
+    // Taken by the host while the device's deck waits.
+    DeckWatcher *watcher = host.coordinator().deckFile().watcher();
+    QVERIFY(waitFor([&] {
+        return tooLarge ? inForce.problem().has_value() : watcher->knownBytes() == edit;
+    }));
+    hold.release();
+
+    const auto result = waitForUpdateResult(*sender, "u1");
+    QVERIFY(result);
+    QCOMPARE(*result, answer);
+    QVERIFY(waitFor([&] { return !inForce.takingFileEdit(); }));
+    const bool editIsDeck = DeckStore::parse(edit).has_value();
+    QList<Deck> heard{editedFirstDeck()};
+    if (editIsDeck)
+        heard.append(editedDeck());
+    QVERIFY(waitFor([&] { return sender->received<Deck>().size() == heard.size(); }));
+    QCOMPARE(sender->received<Deck>(), heard);
+    QCOMPARE(inForce.deck(), editIsDeck ? editedDeck() : editedFirstDeck());
+    QCOMPARE(inForce.problem().has_value(), !editIsDeck);
+    if (tooLarge)
+        QCOMPARE(QFileInfo(host.deckPath()).size(), DeckStore::largestFileBytes + 1);
+    else
+        QCOMPARE(readFile(host.deckPath()), edit);
+    QVERIFY(editingHistoryCopies().isEmpty());
+    const QList<HostActivity> entries = host.coordinator().activityLog().entries();
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&activity](const HostActivity &entry) {
+        return entry.summary == activity && entry.device == QStringLiteral("Sender");
+    }));
+}
+
+// An edit saved while a device's deck is checked, which the watcher has not read yet, is not
+// written over: the save compares the file with what the host last took of it.
+void HostEditingTest::editNotYetSeenIsNotSavedOver()
+{
+    HostCoordinator::Options options = TestHost::quickOptions();
+    // The watcher reads nothing during the test.
+    options.deckWatcher = {std::chrono::hours(1), std::chrono::hours(1)};
+    TestHost host(editedFirstDeck(), options);
     TestHost::writeEditingSetting(true);
     auto sender = host.pairedDevice("Sender");
     QVERIFY(sender);
@@ -461,31 +551,104 @@ void HostEditingTest::editOfTheFileOvertakingAnUpdateStands()
     HostDeckInForce &inForce = host.coordinator().deckInForce();
     PoolHold hold;
     QVERIFY(hold.holding());
-    if (answer.ok)
-        QTest::ignoreMessage(QtInfoMsg, "Deck replaced by Sender");
-    sender->send(update("u1", deck));
-    // The device's deck waits to be checked.
+    sender->send(update("u1", editedSecondDeck()));
     QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
-    const Deck edited{QStringLiteral("Edited"), {shellButton("edited", "echo edited")}};
-    inForce.takeFileEdit(*WireCodec::prettyEncoder(true).encode(edited));
+    const QByteArray edit = *WireCodec::prettyEncoder(true).encode(editedDeck());
+    QVERIFY(writeByRename(host.deckPath(), edit));
     hold.release();
 
     const auto result = waitForUpdateResult(*sender, "u1");
     QVERIFY(result);
-    QCOMPARE(*result, answer);
-    QList<Deck> heard{editedFirstDeck()};
-    if (answer.ok)
-        heard.append(deck);
-    heard.append(edited);
-    QVERIFY(waitFor([&] { return sender->received<Deck>().size() == heard.size(); }));
-    QCOMPARE(sender->received<Deck>(), heard);
-    QCOMPARE(inForce.deck(), edited);
+    QCOMPARE(*result,
+             (Message::DeckUpdateResult{
+                 "u1",
+                 false,
+                 {QStringLiteral("Couldn't save the actions: ") + HostDeckFile::editedHere()}}));
+    QCOMPARE(readFile(host.deckPath()), edit);
+    QVERIFY(editingHistoryCopies().isEmpty());
+    QCOMPARE(inForce.deck(), editedFirstDeck());
+    QCOMPARE(sender->received<Deck>(), QList<Deck>{editedFirstDeck()});
+    // Still news to the watcher, which takes it once it reads the file.
+    QCOMPARE(host.coordinator().deckFile().watcher()->knownBytes(), std::optional(before));
+}
+
+// A device's deck checked while the host stopped and started again is neither saved nor put in
+// force: the file and the deck in force still agree.
+void HostEditingTest::updateAcrossAStopIsNotApplied()
+{
+    TestHost host(editedFirstDeck());
+    TestHost::writeEditingSetting(true);
+    auto sender = host.pairedDevice("Sender");
+    QVERIFY(sender);
+    const QByteArray before = readFile(host.deckPath());
+    HostDeckInForce &inForce = host.coordinator().deckInForce();
+    QSignalSpy applied(&inForce, &HostDeckInForce::applied);
+    PoolHold hold;
+    QVERIFY(hold.holding());
+    sender->send(update("u1", editedSecondDeck()));
+    QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
+    host.coordinator().stop();
+    host.coordinator().start();
+    hold.release();
+
+    QVERIFY(waitFor([&] { return !inForce.takingFileEdit(); }));
+    QCOMPARE(inForce.deck(), editedFirstDeck());
+    QCOMPARE(applied.count(), 0);
     QCOMPARE(readFile(host.deckPath()), before);
     QVERIFY(editingHistoryCopies().isEmpty());
-    const QList<HostActivity> entries = host.coordinator().activityLog().entries();
-    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [&activity](const HostActivity &entry) {
-        return entry.summary == activity && entry.device == QStringLiteral("Sender");
-    }));
+}
+
+void HostEditingTest::fileIsTakenAgainAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("whileTaken");
+    QTest::newRow("nothing") << "none" << false;
+    QTest::newRow("an edit while stopped") << "edit" << false;
+    QTest::newRow("an edit made ready as the host stopped") << "edit" << true;
+    QTest::newRow("a file too large while stopped") << "too large" << false;
+}
+
+// What the file holds when the host starts again is taken, if the deck in force did not come
+// from it: an edit made while hosting was off, or one dropped as it stopped.
+void HostEditingTest::fileIsTakenAgainAtTheNextStart()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, whileTaken);
+    TestHost host(editedFirstDeck());
+    HostCoordinator &coordinator = host.coordinator();
+    HostDeckInForce &inForce = coordinator.deckInForce();
+    QSignalSpy applied(&inForce, &HostDeckInForce::applied);
+    const QByteArray edit = *WireCodec::prettyEncoder(true).encode(editedDeck());
+    std::optional<PoolHold> hold;
+    if (whileTaken) {
+        hold.emplace();
+        QVERIFY(hold->holding());
+        QVERIFY(writeByRename(host.deckPath(), edit));
+        QVERIFY(waitFor([&] { return coordinator.deckFile().watcher()->knownBytes() == edit; }));
+        QVERIFY(inForce.takingFileEdit());
+    }
+    coordinator.stop();
+    if (change == "edit" && !whileTaken) {
+        QVERIFY(writeByRename(host.deckPath(), edit));
+    } else if (change == "too large") {
+        QVERIFY(writeTooLargeFile(host.deckPath()));
+    }
+    coordinator.start();
+    if (hold)
+        hold->release();
+
+    if (change == "edit") {
+        QVERIFY(waitFor([&] { return inForce.deck() == editedDeck(); }));
+        QCOMPARE(applied.count(), 1);
+    } else if (change == "too large") {
+        QVERIFY(waitFor([&] { return inForce.problem().has_value(); }));
+        QVERIFY(inForce.problem()->contains(QStringLiteral("larger")));
+    }
+    QVERIFY(waitFor([&] { return !inForce.takingFileEdit(); }));
+    if (change != "edit") {
+        QCOMPARE(inForce.deck(), editedFirstDeck());
+        QCOMPARE(applied.count(), 0);
+    }
 }
 
 QUORVEL_GUILESS_TEST_MAIN(HostEditingTest)
