@@ -78,6 +78,9 @@ QCoro::Task<> HostCoordinator::updateDeck(QString requestID, Deck deck, QUuid cl
     // Checked, encoded once (the same message goes to the devices) and indexed aside, after
     // every edit of the deck file taken before it.
     DeckParseAside::Outcome checked = co_await DeckCheckAwaiter(m_deckInForce, std::move(deck));
+    // The coordinator is being destroyed: nothing of it may be touched any more.
+    if (checked.abandoned)
+        co_return;
     // The host stopped meanwhile: its devices are gone, and nothing changes on a host that is
     // off.
     if (!m_running)

@@ -120,6 +120,11 @@ void HostDeckInForce::dropFileEdits()
     m_parse.cancel();
 }
 
+void HostDeckInForce::abandonWorkAside()
+{
+    m_parse.abandon();
+}
+
 void HostDeckInForce::takeParsed(DeckParseAside::Outcome outcome)
 {
     if (!outcome.deck) {
