@@ -229,6 +229,8 @@ struct Held {
     // The host stopped and destroyed.
     double ended = 0;
     bool taken = false;
+    // Why not, when not.
+    const char *failed = nullptr;
 };
 
 // The longest waits of a running host's loop: left alone, and taking an edit that renames the deck
@@ -239,14 +241,14 @@ Held heldByAnEdit(int count, bool everyCheck)
     tools.zsh = QStringLiteral("/bin/echo");
     Host host(count, tools);
     if (!host.written)
-        return {};
+        return {.failed = "the deck file was not written"};
     HostCoordinator &coordinator = *host.coordinator;
     coordinator.start();
     HostDeckInForce &inForce = coordinator.deckInForce();
     // Every readout checked once (echo's answer is its detail).
     if (!spinUntil([&inForce, count] { return inForce.latestStates().size() == count; },
                    std::chrono::minutes(5)))
-        return {};
+        return {.failed = "not every readout was checked before the edit"};
     Held held;
     LoopProbe quiet;
     QElapsedTimer alone;
@@ -256,28 +258,33 @@ Held heldByAnEdit(int count, bool everyCheck)
 
     // Made before the loop is timed: encoding the file holds this thread as long as parsing it.
     const QByteArray bytes = deckFile(count, 1, everyCheck ? otherCheck : firstCheck);
-    // Echo answers with its arguments: an answer of the other check ends with its own.
-    const QString answer = otherCheck.right(1);
-    const auto everyCheckAnswered = [&inForce, &answer] {
+    // A check of the edit answers something else than the check before it (echo answers with its
+    // arguments; a check that failed on the loaded machine, with its error).
+    QHash<QString, std::optional<QString>> before;
+    for (const ControlState &state : inForce.latestStates())
+        before.insert(state.id, state.detail);
+    const auto everyCheckAnswered = [&inForce, &before] {
         const QHash<QString, ControlState> &states = inForce.latestStates();
-        return std::all_of(states.cbegin(), states.cend(), [&answer](const ControlState &state) {
-            return state.detail.value_or(QString()).endsWith(answer);
+        return std::all_of(states.cbegin(), states.cend(), [&before](const ControlState &state) {
+            return state.detail != before.value(state.id);
         });
     };
-    if (everyCheck && everyCheckAnswered())
-        return {};
     LoopProbe probe;
     if (!host.rewrite(bytes))
-        return {};
+        return {.failed = "the edit was not written"};
     const QString renamed = QStringLiteral("Readouts 1");
     held.taken = spinUntil([&inForce, &renamed] { return inForce.deck().deckName == renamed; });
-    if (everyCheck)
-        held.taken = held.taken && spinUntil(everyCheckAnswered, std::chrono::minutes(5));
+    if (!held.taken)
+        held.failed = "the edit was not put in force";
+    else if (everyCheck && !spinUntil(everyCheckAnswered, std::chrono::minutes(5)))
+        held.failed = "not every changed check answered";
     QElapsedTimer after;
     after.start();
     spinUntil([&after] { return after.elapsed() >= quietTime.count(); });
     held.edit = probe.stop();
-    held.taken = held.taken && inForce.latestStates().size() == count;
+    if (!held.failed && inForce.latestStates().size() != count)
+        held.failed = "states were lost";
+    held.taken = !held.failed;
     QElapsedTimer ending;
     ending.start();
     coordinator.stop();
@@ -324,9 +331,13 @@ int main(int argc, char *argv[])
                  before("twice the readouts: work beyond parsing"), "<= 3", growth <= goalGrowth});
     printFigure({"7,000 states reported one at a time", reported, "ms", "a plain table", plain,
                  before("7,000 states reported one at a time"), "<= 100 ms", reported <= goalMs});
-    if (!held.taken || !changed.taken) {
-        std::fprintf(stderr, "deck_bench: the running host did not take the edit whole\n");
-        return 1;
+    for (const Held *edit : {&held, &changed}) {
+        if (!edit->taken) {
+            std::fprintf(stderr, "deck_bench: the running host did not take the edit%s whole: %s\n",
+                         edit == &changed ? " of every check" : "",
+                         edit->failed ? edit->failed : "?");
+            return 1;
+        }
     }
     printFigure({"7,000 readouts: longest wait of a running host", held.edit, "ms",
                  "the same host left alone", held.quiet,
