@@ -258,15 +258,19 @@ Held heldByAnEdit(int count, bool everyCheck)
 
     // Made before the loop is timed: encoding the file holds this thread as long as parsing it.
     const QByteArray bytes = deckFile(count, 1, everyCheck ? otherCheck : firstCheck);
-    // A check of the edit answers something else than the check before it (echo answers with its
-    // arguments; a check that failed on the loaded machine, with its error).
+    // A check of the edit answers something else than echo's answer before it (echo answers
+    // with its arguments; a check that could not start on the loaded machine, with its error).
+    // One whose first check failed may fail again alike: it is not waited for.
     QHash<QString, std::optional<QString>> before;
-    for (const ControlState &state : inForce.latestStates())
-        before.insert(state.id, state.detail);
+    for (const ControlState &state : inForce.latestStates()) {
+        if (state.detail.value_or(QString()).endsWith(firstCheck))
+            before.insert(state.id, state.detail);
+    }
     const auto everyCheckAnswered = [&inForce, &before] {
         const QHash<QString, ControlState> &states = inForce.latestStates();
         return std::all_of(states.cbegin(), states.cend(), [&before](const ControlState &state) {
-            return state.detail != before.value(state.id);
+            const auto echoed = before.constFind(state.id);
+            return echoed == before.cend() || state.detail != *echoed;
         });
     };
     LoopProbe probe;
