@@ -16,7 +16,11 @@
 //     from a thread of its own, from the file's write until 5 s after the deck is in force,
 //     beside the same host left alone as long (goal: at most 100 ms). Its checks are real
 //     programs (echo standing in for the shell, so that 7,000 of them start quickly), each run
-//     once before the edit.
+//     once before the edit;
+//  4. the same with an edit that changes every readout's check: each of the 7,000 pollers ends
+//     and a new one starts and checks at once, timed until 5 s after every new check answered
+//     (goal: at most 100 ms); and then that host stopped and destroyed, as turning hosting off
+//     does, in one call (goal: at most 100 ms).
 // Medians of the runs given. For 1 and 2 the host is not started: no device, listener or check
 // runs, so the figures are the work of the deck alone.
 // Usage: deck_bench [runs = 7] [deck_bench of the build to compare]
@@ -36,6 +40,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -63,11 +68,15 @@ constexpr auto probeInterval = std::chrono::milliseconds(10);
 constexpr auto quietTime = std::chrono::seconds(5);
 const QString benchCode = QStringLiteral("ABCD-EFGH-JKMN-PQRS-TUVW-XYZ2");
 
+// The command of every readout's check; an edit that changes the checks asks the other one.
+const QString firstCheck = QStringLiteral("echo 1");
+const QString otherCheck = QStringLiteral("echo 2");
+
 // A deck of readouts, its name telling one version from the next.
-QByteArray deckFile(int count, int version)
+QByteArray deckFile(int count, int version, const QString &check = firstCheck)
 {
-    Deck deck = deckOfChecks(count, ControlType::metric, StatusCheck::Kind::shellOutput,
-                             QStringLiteral("echo 1"), checkInterval);
+    Deck deck = deckOfChecks(count, ControlType::metric, StatusCheck::Kind::shellOutput, check,
+                             checkInterval);
     deck.deckName = QStringLiteral("Readouts %1").arg(version);
     return *WireCodec::prettyEncoder(true).encode(deck);
 }
@@ -217,24 +226,29 @@ std::pair<double, double> statesOneByOne(int count, int runs)
 struct Held {
     double edit = 0;
     double quiet = 0;
+    // The host stopped and destroyed.
+    double ended = 0;
     bool taken = false;
+    // Why not, when not.
+    const char *failed = nullptr;
 };
 
-// The longest waits of a running host's loop: left alone, and taking an edit that renames the deck.
-Held heldByAnEdit(int count)
+// The longest waits of a running host's loop: left alone, and taking an edit that renames the deck
+// or, with everyCheck, one that also changes every readout's check.
+Held heldByAnEdit(int count, bool everyCheck)
 {
     ExecutorTools tools;
     tools.zsh = QStringLiteral("/bin/echo");
     Host host(count, tools);
     if (!host.written)
-        return {};
+        return {.failed = "the deck file was not written"};
     HostCoordinator &coordinator = *host.coordinator;
     coordinator.start();
     HostDeckInForce &inForce = coordinator.deckInForce();
     // Every readout checked once (echo's answer is its detail).
     if (!spinUntil([&inForce, count] { return inForce.latestStates().size() == count; },
                    std::chrono::minutes(5)))
-        return {};
+        return {.failed = "not every readout was checked before the edit"};
     Held held;
     LoopProbe quiet;
     QElapsedTimer alone;
@@ -243,18 +257,43 @@ Held heldByAnEdit(int count)
     held.quiet = quiet.stop();
 
     // Made before the loop is timed: encoding the file holds this thread as long as parsing it.
-    const QByteArray bytes = deckFile(count, 1);
+    const QByteArray bytes = deckFile(count, 1, everyCheck ? otherCheck : firstCheck);
+    // A check of the edit answers something else than echo's answer before it (echo answers
+    // with its arguments; a check that could not start on the loaded machine, with its error).
+    // One whose first check failed may fail again alike: it is not waited for.
+    QHash<QString, std::optional<QString>> before;
+    for (const ControlState &state : inForce.latestStates()) {
+        if (state.detail.value_or(QString()).endsWith(firstCheck))
+            before.insert(state.id, state.detail);
+    }
+    const auto everyCheckAnswered = [&inForce, &before] {
+        const QHash<QString, ControlState> &states = inForce.latestStates();
+        return std::all_of(states.cbegin(), states.cend(), [&before](const ControlState &state) {
+            const auto echoed = before.constFind(state.id);
+            return echoed == before.cend() || state.detail != *echoed;
+        });
+    };
     LoopProbe probe;
     if (!host.rewrite(bytes))
-        return {};
+        return {.failed = "the edit was not written"};
     const QString renamed = QStringLiteral("Readouts 1");
     held.taken = spinUntil([&inForce, &renamed] { return inForce.deck().deckName == renamed; });
+    if (!held.taken)
+        held.failed = "the edit was not put in force";
+    else if (everyCheck && !spinUntil(everyCheckAnswered, std::chrono::minutes(5)))
+        held.failed = "not every changed check answered";
     QElapsedTimer after;
     after.start();
     spinUntil([&after] { return after.elapsed() >= quietTime.count(); });
     held.edit = probe.stop();
-    held.taken = held.taken && inForce.latestStates().size() == count;
+    if (!held.failed && inForce.latestStates().size() != count)
+        held.failed = "states were lost";
+    held.taken = !held.failed;
+    QElapsedTimer ending;
+    ending.start();
     coordinator.stop();
+    host.coordinator.reset();
+    held.ended = double(ending.nsecsElapsed()) / nanosecondsPerMillisecond;
     return held;
 }
 
@@ -278,7 +317,8 @@ int main(int argc, char *argv[])
     const Medians fewer = putInForce(fewerReadouts, runs);
     const Medians all = putInForce(readouts, runs);
     const auto [reported, plain] = statesOneByOne(readouts, runs);
-    const Held held = heldByAnEdit(readouts);
+    const Held held = heldByAnEdit(readouts, false);
+    const Held changed = heldByAnEdit(readouts, true);
     if (!fewer.kept || !all.kept) {
         std::fprintf(stderr, "deck_bench: a deck put in force lost a state or was not the edit\n");
         return 1;
@@ -295,13 +335,24 @@ int main(int argc, char *argv[])
                  before("twice the readouts: work beyond parsing"), "<= 3", growth <= goalGrowth});
     printFigure({"7,000 states reported one at a time", reported, "ms", "a plain table", plain,
                  before("7,000 states reported one at a time"), "<= 100 ms", reported <= goalMs});
-    if (!held.taken) {
-        std::fprintf(stderr, "deck_bench: the running host did not take the edit whole\n");
-        return 1;
+    for (const Held *edit : {&held, &changed}) {
+        if (!edit->taken) {
+            std::fprintf(stderr, "deck_bench: the running host did not take the edit%s whole: %s\n",
+                         edit == &changed ? " of every check" : "",
+                         edit->failed ? edit->failed : "?");
+            return 1;
+        }
     }
     printFigure({"7,000 readouts: longest wait of a running host", held.edit, "ms",
                  "the same host left alone", held.quiet,
                  before("7,000 readouts: longest wait of a running host"), "<= 100 ms",
                  held.edit <= goalMs});
+    printFigure({"7,000 readouts, every check changed: longest wait", changed.edit, "ms",
+                 "the same host left alone", changed.quiet,
+                 before("7,000 readouts, every check changed: longest wait"), "<= 100 ms",
+                 changed.edit <= goalMs});
+    printFigure({"7,000 readouts: host stopped and destroyed", changed.ended, "ms", "", 0,
+                 before("7,000 readouts: host stopped and destroyed"), "<= 100 ms",
+                 changed.ended <= goalMs});
     return 0;
 }

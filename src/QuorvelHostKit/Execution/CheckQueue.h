@@ -17,7 +17,9 @@ namespace Quorvel {
 // what else waits (devices' requests, bus calls) for as long as the turn took before the next.
 // The programs themselves start on the `ProgramStarter`'s thread, asked for as background so
 // that a run the user waits for goes first; what a check still costs the loop (setting up its
-// run, a process check's look-up of running applications) is what the turns bound.
+// run, a process check's look-up of running applications) is what the turns bound. The state
+// monitor starts and deletes its pollers in the same turns: thousands of either at once held the
+// loop too.
 class CheckQueue : public QObject {
     Q_OBJECT
 

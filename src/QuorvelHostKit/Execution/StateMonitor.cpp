@@ -70,6 +70,12 @@ const Control *StateMonitor::control(const QString &id) const
 
 StateMonitor::~StateMonitor() = default;
 
+void StateMonitor::setClock(Clock clock)
+{
+    m_queue->setClock(clock);
+    m_clock = std::move(clock);
+}
+
 void StateMonitor::startPolling(ChangeHandler onChange)
 {
     m_onChange = std::move(onChange);
@@ -78,8 +84,13 @@ void StateMonitor::startPolling(ChangeHandler onChange)
 
 void StateMonitor::stop()
 {
-    for (const Polling &polling : std::as_const(m_pollers))
-        delete polling.poller;
+    // Ending a poller is a mark; deleting thousands (a timer each, and the children list of the
+    // monitor searched for each) held the loop. At the host's end the monitor follows at once
+    // and takes its children in one pass.
+    for (const Polling &polling : std::as_const(m_pollers)) {
+        if (polling.poller)
+            endPoller(polling.poller);
+    }
     m_pollers.clear();
 }
 
@@ -121,7 +132,8 @@ void StateMonitor::syncPollers()
             ++it;
             continue;
         }
-        delete it->poller;
+        if (it->poller)
+            endPoller(it->poller);
         it = m_pollers.erase(it);
     }
     // New pollers start in the deck's order.
@@ -145,6 +157,13 @@ void StateMonitor::startPoller(const QString &id, const StatusCheck &check)
 {
     m_pollers.insert(id, Polling{nullptr, check, intervalOf(check)});
     m_queue->enqueue(this, [this, id] { startWaitingPoller(id); });
+}
+
+void StateMonitor::endPoller(StatePoller *poller)
+{
+    poller->end();
+    // Queued before the pollers started for the same deck: those that replace them wait behind.
+    m_queue->enqueue(poller, [poller] { delete poller; });
 }
 
 void StateMonitor::startWaitingPoller(const QString &id)
@@ -201,6 +220,17 @@ void StateMonitor::setBusy(bool busy, const QString &id)
 
 QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id)
 {
+    return runCheck(std::move(id), nullptr, false);
+}
+
+QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id, StatePoller *poller)
+{
+    return runCheck(std::move(id), poller, true);
+}
+
+QCoro::Task<std::optional<ControlState>>
+StateMonitor::runCheck(QString id, QPointer<StatePoller> poller, bool polled)
+{
     const Control *control = this->control(id);
     if (!control || !control->statusCheck || !m_executor)
         co_return std::nullopt;
@@ -217,6 +247,10 @@ QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id)
         m_running.remove(owner.data());
         delete owner.data();
     }
+    // The poller that asked has ended: a new deck replaced it (the same question asked at
+    // another interval is the new poller's to answer) or polling stopped.
+    if (polled && (!poller || poller->ended()))
+        co_return std::nullopt;
     // The deck may have been replaced while the check ran. An answer for an action that has gone,
     // or whose check now asks something else, describes nothing in force: it is neither stored
     // nor reported.

@@ -44,23 +44,26 @@ public:
                  double defaultInterval, QObject *parent = nullptr);
     ~StateMonitor() override;
 
-    // Gives the moment a state is stored (the clock's UTC time); the current time unless a test
-    // says otherwise.
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Gives the moment a state is stored (the clock's UTC time) and the length of the check
+    // queue's turns (its steady time); the current time unless a test says otherwise.
+    void setClock(Clock clock);
 
     // Stores the handler and starts one poller per action with a status check. Pollers start in
     // the check queue's turns, in the deck's order, so that thousands of them don't hold the loop
     // (each takes a timer of its own); each checks at once when it starts.
     void startPolling(ChangeHandler onChange);
-    // Cancels every poller; states, deck and handler stay, and checks already running still store
-    // their answers.
+    // Ends every poller at once: none checks or reports from then on, and the answers of their
+    // checks still running are dropped. States, deck and handler stay, and checks not asked for
+    // by a poller still store their answers. The ended pollers are deleted in the queue's turns,
+    // or with the monitor, whichever comes first.
     void stop();
     // Puts a new deck in force: drops the states of actions it lacks, stops the running checks of
     // those actions and of checks that now ask something else, and, when a handler was given,
     // polls what the deck checks. The work follows what changed: the poller of a check the deck
     // still asks, as often, runs on with its schedule; a check that is new, asks something else
     // or another interval gets a new poller, started in the queue's turns and checked once
-    // started; a dropped one's poller ends.
+    // started; the poller it replaces, and a dropped one's, ends at once (as stop() ends them)
+    // and is deleted in the queue's turns, before the new ones start.
     void update(const Deck &deck);
     // The same for a deck that others hold too, with its index: both kept as they are, shared.
     void update(std::shared_ptr<const Deck> deck, ControlIndex index);
@@ -74,6 +77,9 @@ public:
     // Runs the action's status check and stores the result; none when the action is unknown or
     // has no status check, and when a new deck removed the action or changed its check meanwhile.
     QCoro::Task<std::optional<ControlState>> check(QString id);
+    // The same for a poller's check: none also when the poller has ended (or gone) by the time
+    // the answer comes.
+    QCoro::Task<std::optional<ControlState>> check(QString id, StatePoller *poller);
     // Checks, one after another, the actions whose app_control check reads the application app.
     QCoro::Task<> recheck(QString app);
     // Checks an action after a run: once when no state is expected, else up to attempts times,
@@ -94,6 +100,9 @@ private:
         std::chrono::milliseconds interval{};
     };
 
+    // A check; polled: asked for by poller, whose end drops the answer.
+    QCoro::Task<std::optional<ControlState>> runCheck(QString id, QPointer<StatePoller> poller,
+                                                      bool polled);
     void report(const ControlState &state);
     // Whether the deck in force still asks check of the action id.
     bool stillAsks(const QString &id, const StatusCheck &check) const;
@@ -102,6 +111,8 @@ private:
     // control of that id decides, as in the deck's order), keeping those that poll the same.
     void syncPollers();
     void startPoller(const QString &id, const StatusCheck &check);
+    // Ends poller at once and deletes it in the queue's turns.
+    void endPoller(StatePoller *poller);
     // The poller of id, when it still waits to start.
     void startWaitingPoller(const QString &id);
     std::chrono::milliseconds intervalOf(const StatusCheck &check) const;

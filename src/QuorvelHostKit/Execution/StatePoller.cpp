@@ -21,13 +21,18 @@ void StatePoller::start()
 
 void StatePoller::poll()
 {
-    m_queue->enqueue(
-        this, [this] { QCoro::connect(m_monitor->check(m_id), this, &StatePoller::scheduleNext); });
+    if (m_ended)
+        return;
+    m_queue->enqueue(this, [this] {
+        if (!m_ended)
+            QCoro::connect(m_monitor->check(m_id, this), this, &StatePoller::scheduleNext);
+    });
 }
 
 void StatePoller::scheduleNext()
 {
-    m_timer.start(m_interval);
+    if (!m_ended)
+        m_timer.start(m_interval);
 }
 
 } // namespace Quorvel

@@ -14,8 +14,9 @@ class StateMonitor;
 
 // Checks one action again and again: the first check right after start, each later one an
 // interval after the previous check finished, time asleep counted; each check, when due, waits
-// its turn in the queue. Deleting the poller cancels it; a check already running still stores its
-// result.
+// its turn in the queue. end() stops it at once: no check starts from then on, and the answer of
+// one running is dropped; the object itself may go later (deleting thousands takes time).
+// Deleting the poller cancels it too.
 class StatePoller : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
                 std::chrono::milliseconds interval);
 
     void start();
+    void end() { m_ended = true; }
+    bool ended() const { return m_ended; }
     const QString &id() const { return m_id; }
 
 private:
@@ -35,6 +38,7 @@ private:
     QString m_id;
     std::chrono::milliseconds m_interval;
     SleepCountingTimer m_timer;
+    bool m_ended = false;
 };
 
 } // namespace Quorvel

@@ -8,14 +8,24 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvel {
 
-// Whether a job runs aside, told across threads.
+// Where the job handed to the pool stands, told across threads.
 struct DeckParseAside::Shared {
+    enum class Stage {
+        // None, or one given up before it began.
+        none,
+        // Waiting for a thread of the pool.
+        waiting,
+        // Running: it posts its outcome to the owner, which must stay whole until it ends.
+        running,
+    };
+
     QMutex mutex;
     QWaitCondition ended;
-    bool running = false;
+    Stage stage = Stage::none;
 };
 
 DeckParseAside::DeckParseAside(Handler handler, InForce inForce, QObject *parent)
@@ -25,8 +35,10 @@ DeckParseAside::DeckParseAside(Handler handler, InForce inForce, QObject *parent
 
 DeckParseAside::~DeckParseAside()
 {
+    abandon();
+    // A job running aside posts its outcome here: this stays whole until it has.
     QMutexLocker lock(&m_shared->mutex);
-    while (m_shared->running)
+    while (m_shared->stage == Shared::Stage::running)
         m_shared->ended.wait(&m_shared->mutex);
 }
 
@@ -34,74 +46,104 @@ void DeckParseAside::parse(QByteArray bytes)
 {
     ++m_edits;
     // Their outcome would not be told: only the newest edit is.
-    std::erase_if(m_waiting, [](const Job &job) { return job.bytes.has_value(); });
-    m_waiting.push_back(Job{std::move(bytes), std::nullopt, {}, m_edits});
+    std::erase_if(m_waiting, [](const Job &job) { return job.file; });
+    m_waiting.push_back(Job{Work{std::move(bytes), std::nullopt}, true, {}, m_edits});
     startNext();
 }
 
 void DeckParseAside::check(Deck deck, Handler done)
 {
-    m_waiting.push_back(Job{std::nullopt, std::move(deck), std::move(done), m_edits});
+    m_waiting.push_back(Job{Work{std::nullopt, std::move(deck)}, false, std::move(done), m_edits});
     startNext();
 }
 
 void DeckParseAside::cancel()
 {
     ++m_edits;
-    std::erase_if(m_waiting, [](const Job &job) { return job.bytes.has_value(); });
+    std::erase_if(m_waiting, [](const Job &job) { return job.file; });
+}
+
+void DeckParseAside::abandon()
+{
+    m_abandoned = true;
+    ++m_edits;
+    {
+        // Not begun: it never will, and touches nothing of this when its thread comes.
+        QMutexLocker lock(&m_shared->mutex);
+        if (m_shared->stage == Shared::Stage::waiting)
+            m_shared->stage = Shared::Stage::none;
+    }
+    std::deque<Job> left = std::exchange(m_waiting, {});
+    if (m_current)
+        left.push_front(std::move(*std::exchange(m_current, std::nullopt)));
+    m_running = false;
+    // A device's deck is always told: whoever waits for it (a device's request) ends now rather
+    // than never. What a handler asks for meanwhile waits for the next abandon(), this object's
+    // end at the latest.
+    for (Job &job : left) {
+        if (job.file)
+            continue;
+        Outcome outcome;
+        outcome.abandoned = true;
+        job.done(std::move(outcome));
+    }
 }
 
 void DeckParseAside::startNext()
 {
-    if (m_running || m_waiting.empty())
+    if (m_running || m_abandoned || m_waiting.empty())
         return;
     m_running = true;
-    Job job = std::move(m_waiting.front());
+    m_current = std::move(m_waiting.front());
     m_waiting.pop_front();
     {
         QMutexLocker lock(&m_shared->mutex);
-        m_shared->running = true;
+        m_shared->stage = Shared::Stage::waiting;
     }
     // Taken as the job starts, after every outcome before it was put in force.
     std::shared_ptr<const Deck> inForce = m_inForce ? m_inForce() : nullptr;
-    QThreadPool::globalInstance()->start(
-        [this, shared = m_shared, job = std::move(job), inForce = std::move(inForce)]() mutable {
-            Outcome outcome = run(job, std::move(inForce));
-            // Posted before the end is told: the owner, waiting for the end in its destructor,
-            // is still whole, and drops the outcome with itself.
-            QMetaObject::invokeMethod(
-                this,
-                [this, outcome = std::move(outcome), job = std::move(job)]() mutable {
-                    finished(std::move(outcome), std::move(job));
-                },
-                Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start([this, shared = m_shared,
+                                          work = std::move(m_current->work),
+                                          inForce = std::move(inForce)]() mutable {
+        {
             QMutexLocker lock(&shared->mutex);
-            shared->running = false;
-            shared->ended.wakeAll();
-        });
+            if (shared->stage != Shared::Stage::waiting)
+                return;
+            shared->stage = Shared::Stage::running;
+        }
+        Outcome outcome = run(work, std::move(inForce));
+        // Posted before the end is told: the owner, waiting for the end in its destructor, is
+        // still whole, and drops the outcome with itself.
+        QMetaObject::invokeMethod(
+            this, [this, outcome = std::move(outcome)]() mutable { finished(std::move(outcome)); },
+            Qt::QueuedConnection);
+        QMutexLocker lock(&shared->mutex);
+        shared->stage = Shared::Stage::none;
+        shared->ended.wakeAll();
+    });
 }
 
-DeckParseAside::Outcome DeckParseAside::run(Job &job, std::shared_ptr<const Deck> inForce)
+DeckParseAside::Outcome DeckParseAside::run(Work &work, std::shared_ptr<const Deck> inForce)
 {
     Outcome outcome;
     std::optional<Deck> deck;
-    if (job.bytes) {
+    if (work.bytes) {
         DeckStore::LoadError error = DeckStore::LoadError::invalidDeck({});
-        deck = DeckStore::parse(*job.bytes, &error, &outcome.message);
+        deck = DeckStore::parse(*work.bytes, &error, &outcome.message);
         if (!deck)
             outcome.problem = error.errorDescription();
     } else {
-        outcome.problems = DeckValidator::problems(*job.deck);
+        outcome.problems = DeckValidator::problems(*work.deck);
         // The host escapes more than a device may have sent, so a deck that just fit in the
         // request could still be too large to reach the devices.
         if (const std::optional<QString> tooLarge =
-                DeckStore::deckMessageProblem(*job.deck, &outcome.message))
+                DeckStore::deckMessageProblem(*work.deck, &outcome.message))
             outcome.problems.append(*tooLarge);
         // A deck that does not encode for the file is the save's failure, told by the save.
         if (outcome.problems.isEmpty())
-            outcome.fileBytes = DeckStore::fileBytes(*job.deck).value_or(QByteArray());
+            outcome.fileBytes = DeckStore::fileBytes(*work.deck).value_or(QByteArray());
         if (outcome.problems.isEmpty())
-            deck = std::move(job.deck);
+            deck = std::move(work.deck);
         else
             outcome.message.clear();
     }
@@ -115,11 +157,15 @@ DeckParseAside::Outcome DeckParseAside::run(Job &job, std::shared_ptr<const Deck
     return outcome;
 }
 
-void DeckParseAside::finished(Outcome outcome, Job job)
+void DeckParseAside::finished(Outcome outcome)
 {
+    // Given up meanwhile (abandon()): its device, if any, was told then.
+    if (!m_current)
+        return;
+    Job job = std::move(*std::exchange(m_current, std::nullopt));
     // Still running while the outcome is told: what the handler asks for waits its turn, after
     // every job asked for before it.
-    if (job.bytes) {
+    if (job.file) {
         if (job.edits == m_edits)
             m_handler(std::move(outcome));
     } else {

@@ -22,8 +22,9 @@ namespace Quorvel {
 // host's event loop. One job runs at a time, in the order they were asked for, so a device's deck
 // and an edit of the file are put in force in the order they came. A newer edit of the file
 // replaces older ones still waiting, and the outcome of an edit that a newer one replaced, or that
-// cancel() dropped, is never told; every device's deck is told. Lives on the thread that made it;
-// its end waits for the job under way.
+// cancel() dropped, is never told; every device's deck is told, as abandoned when the owner ends
+// first (abandon(), or the end of this object). Lives on the thread that made it; its end waits
+// only for a job already running aside (one still waiting for a thread of the pool never runs).
 class DeckParseAside : public QObject {
     Q_OBJECT
 
@@ -46,6 +47,9 @@ public:
         // not encode), and whether the file was edited after the deck came.
         QByteArray fileBytes;
         bool fileEditedSince = false;
+        // A device's deck whose check was given up unfinished (abandon()): nothing else is set,
+        // and nothing of the owner that asked may be relied on any more.
+        bool abandoned = false;
     };
     using Handler = std::function<void(Outcome)>;
     // The deck in force as a job starts: what its deck is compared with.
@@ -61,14 +65,23 @@ public:
     void check(Deck deck, Handler done);
     // No edit of the file asked for before is told; devices' decks still are.
     void cancel();
+    // The owner ends: every device's deck asked for and not yet told is told now, abandoned, in
+    // the order they came; no edit of the file is told; a job still waiting for a thread never
+    // runs, and the outcome of one running is dropped. No job starts from then on.
+    void abandon();
     // A job runs or waits.
     bool isBusy() const { return m_running || !m_waiting.empty(); }
 
 private:
-    struct Job {
-        // An edit of the file; else a device's deck.
+    // What a job works on aside: an edit of the file's bytes, else a device's deck.
+    struct Work {
         std::optional<QByteArray> bytes;
         std::optional<Deck> deck;
+    };
+    struct Job {
+        Work work;
+        // An edit of the file; else a device's deck.
+        bool file = false;
         // Told a device's deck.
         Handler done;
         // The edits of the file asked for by then.
@@ -77,13 +90,16 @@ private:
     struct Shared;
 
     void startNext();
-    static Outcome run(Job &job, std::shared_ptr<const Deck> inForce);
-    void finished(Outcome outcome, Job job);
+    static Outcome run(Work &work, std::shared_ptr<const Deck> inForce);
+    void finished(Outcome outcome);
 
     Handler m_handler;
     InForce m_inForce;
     std::shared_ptr<Shared> m_shared;
     bool m_running = false;
+    bool m_abandoned = false;
+    // The job running aside, its work handed over: told on this thread.
+    std::optional<Job> m_current;
     std::deque<Job> m_waiting;
     // Bumped by each edit of the file asked for and by cancel: an edit asked for before is not
     // told, and a device's deck that came before was overtaken by the file.

@@ -141,6 +141,10 @@ HostCoordinator::HostCoordinator(Options options, QObject *parent)
 
 HostCoordinator::~HostCoordinator()
 {
+    // A device's deck still being checked aside holds its request's handling (a coroutine and
+    // its place among the link's requests): it ends now, while the coordinator is whole, rather
+    // than never.
+    m_deckInForce.abandonWorkAside();
     // The parts that report to the coordinator go first, so that none reports into a coordinator
     // that is being taken apart.
     m_deckFile.stopWatching();

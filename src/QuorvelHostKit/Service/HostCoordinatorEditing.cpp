@@ -79,6 +79,9 @@ QCoro::Task<> HostCoordinator::updateDeck(QString requestID, Deck deck, QUuid cl
     // every edit of the deck file taken before it.
     const quint64 start = m_starts;
     DeckParseAside::Outcome checked = co_await DeckCheckAwaiter(m_deckInForce, std::move(deck));
+    // The coordinator is being destroyed: nothing of it may be touched any more.
+    if (checked.abandoned)
+        co_return;
     // The host stopped meanwhile, whether or not it started again: the device is gone with the
     // connections of that start, and nothing changes on a host that was off.
     if (!m_running || start != m_starts)

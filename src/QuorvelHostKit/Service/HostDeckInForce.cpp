@@ -125,6 +125,11 @@ bool HostDeckInForce::dropFileEdits()
     return std::exchange(m_fileEditWaits, false);
 }
 
+void HostDeckInForce::abandonWorkAside()
+{
+    m_parse.abandon();
+}
+
 void HostDeckInForce::takeParsed(DeckParseAside::Outcome outcome)
 {
     // Only the newest edit is told.

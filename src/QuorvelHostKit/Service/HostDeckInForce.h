@@ -68,6 +68,9 @@ public:
     // Edits taken and not yet put in force or refused never are (the host stopped). Whether
     // there was one.
     bool dropFileEdits();
+    // The owner ends: every device's deck still being checked is told at once, abandoned
+    // (DeckParseAside::abandon), and nothing made aside is put in force from then on.
+    void abandonWorkAside();
     // An edit of the file or a device's deck is being made ready aside.
     bool takingFileEdit() const { return m_parse.isBusy(); }
     // An outside edit of the deck file that is not put in force, and why.

@@ -53,6 +53,16 @@ Deck deckOf(std::vector<Control> controls)
     return Deck{QStringLiteral("Test"), std::move(controls)};
 }
 
+// The checks under way (their programs running or their answers on the way): each has an owner
+// of its own, a plain object among the monitor's children, until its answer is taken.
+int checksUnderWay(const StateMonitor &monitor)
+{
+    const QList<QObject *> children = monitor.findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+    return int(std::count_if(children.cbegin(), children.cend(), [](const QObject *child) {
+        return child->metaObject() == &QObject::staticMetaObject;
+    }));
+}
+
 } // namespace
 
 class StateMonitorTest : public QObject {
@@ -81,6 +91,9 @@ private slots:
     void allStatesFollowDeckOrder();
     void equivalentSpellingsCheckTheFirstControl();
     void thousandsOfPollersStartOverSeveralTurns();
+    void replacedPollersEndOverSeveralTurns();
+    void endedPollersAnswerIsDropped_data();
+    void endedPollersAnswerIsDropped();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -197,7 +210,8 @@ void StateMonitorTest::waitBetweenChecksCountsTimeAsleep()
     QTRY_COMPARE(waitsOfAnHour().size(), 1);
     QCOMPARE(waitsOfAnHour().first().clock, CLOCK_BOOTTIME);
     monitor->stop();
-    QVERIFY(waitsOfAnHour().isEmpty());
+    // The ended poller goes, with its wait, in the check queue's next turn.
+    QTRY_VERIFY(waitsOfAnHour().isEmpty());
 }
 
 void StateMonitorTest::busyMarksAreAlwaysReported()
@@ -279,7 +293,7 @@ void StateMonitorTest::updateDropsRemovedActions()
 
     monitor->update(deckOf({checked("b", StatusCheck::Kind::shellOutput, countingRead("b"))}));
 
-    QCOMPARE(monitor->findChildren<StatePoller *>().size(), 1);
+    QTRY_COMPARE(monitor->findChildren<StatePoller *>().size(), 1);
     QCOMPARE(monitor->allStates(),
              (QList<ControlState>{{"b", std::nullopt, "2", false, fixedNow}}));
     // The check the deck still asks is not run again for the new deck.
@@ -552,6 +566,114 @@ void StateMonitorTest::thousandsOfPollersStartOverSeveralTurns()
              "every poller started in one turn");
     QTRY_VERIFY(lines("quick.count") >= 3);
     between.stop();
+    monitor->stop();
+}
+
+// A deck that changes every check: the old pollers end at once (none checks again) and are
+// deleted over several turns of the loop, as pollers start, before the new ones start; the loop
+// serves what else waits in between.
+void StateMonitorTest::replacedPollersEndOverSeveralTurns()
+{
+    constexpr int readouts = 200;
+    const auto deckAsking = [](const QString &application) {
+        std::vector<Control> controls;
+        // Answered at once without a program: this executor has no application controls.
+        for (int i = 0; i < readouts; ++i)
+            controls.push_back(checked(QStringLiteral("app-%1").arg(i),
+                                       StatusCheck::Kind::appControl, application, neverAgain));
+        return deckOf(controls);
+    };
+    auto monitor = makeMonitor(deckAsking("player"));
+    QSet<QString> reported;
+    monitor->startPolling([&reported](const QList<ControlState> &states) {
+        for (const ControlState &state : states)
+            reported.insert(state.id);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(reported.size(), readouts, 60000);
+    QList<QPointer<StatePoller>> old;
+    for (StatePoller *poller : monitor->findChildren<StatePoller *>())
+        old.append(poller);
+    QCOMPARE(old.size(), readouts);
+    // Each reading of the turns' clock takes a millisecond: a turn of 5 ms ends a few pollers,
+    // however quick the machine.
+    std::chrono::steady_clock::time_point now;
+    monitor->setClock({.steady = [&now] { return now += std::chrono::milliseconds(1); },
+                       .utc = [] { return fixedNow; }});
+    const auto alive = [&old] {
+        return int(std::count_if(old.cbegin(), old.cend(), [](const QPointer<StatePoller> &poller) {
+            return !poller.isNull();
+        }));
+    };
+    const auto started = [&monitor, &alive] {
+        return int(monitor->findChildren<StatePoller *>().size()) - alive();
+    };
+
+    monitor->update(deckAsking("other player"));
+    QCOMPARE(alive(), readouts);
+    QVERIFY(std::all_of(old.cbegin(), old.cend(),
+                        [](const QPointer<StatePoller> &poller) { return poller->ended(); }));
+    // What the loop saw between turns: old pollers left, new ones started.
+    QList<std::pair<int, int>> seen;
+    QTimer between;
+    connect(&between, &QTimer::timeout, [&] { seen.append({alive(), started()}); });
+    between.start(0);
+    QTRY_COMPARE_WITH_TIMEOUT(started(), readouts, 60000);
+    between.stop();
+    QCOMPARE(alive(), 0);
+    QVERIFY2(std::any_of(seen.cbegin(), seen.cend(),
+                         [](const auto &turn) { return turn.first > 0 && turn.first < readouts; }),
+             "every old poller was deleted in one turn");
+    QVERIFY2(std::all_of(seen.cbegin(), seen.cend(),
+                         [](const auto &turn) { return turn.first == 0 || turn.second == 0; }),
+             "a new poller started before the old ones had gone");
+    monitor->stop();
+}
+
+void StateMonitorTest::endedPollersAnswerIsDropped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("reported");
+    // The same question at another interval: the check goes on, but it is the new poller's to
+    // answer, with a check of its own.
+    QTest::newRow("asked at another interval") << QStringLiteral("interval") << QStringList{"run2"};
+    QTest::newRow("polling stopped") << QStringLiteral("stop") << QStringList();
+}
+
+// A poller that ends while its check runs reports nothing more: the answer that comes after is
+// neither stored nor reported.
+void StateMonitorTest::endedPollersAnswerIsDropped()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, reported);
+    // Each run counts itself and answers with its number once the test lets it go.
+    const QString command =
+        QStringLiteral("print >> '%1'; n=$(( $(wc -l < '%1') )); "
+                       "while [[ ! -e '%2' ]]; do sleep 0.01; done; print run$n")
+            .arg(file("runs"), file("go"));
+    auto monitor = makeMonitor(
+        deckOf({checked("readout", StatusCheck::Kind::shellOutput, command, neverAgain)}));
+    monitor->startPolling([this](const QList<ControlState> &states) { m_reports += states; });
+    QTRY_COMPARE(lines("runs"), 1);
+
+    if (how == "interval") {
+        monitor->update(
+            deckOf({checked("readout", StatusCheck::Kind::shellOutput, command, neverAgain / 2)}));
+        QTRY_COMPARE(lines("runs"), 2);
+    } else {
+        monitor->stop();
+    }
+    write("go", "");
+    QTRY_COMPARE(checksUnderWay(*monitor), 0);
+
+    QStringList details;
+    for (const ControlState &state : std::as_const(m_reports))
+        details.append(state.detail.value_or(QString()));
+    QCOMPARE(details, reported);
+    QStringList stored;
+    for (const ControlState &state : monitor->allStates())
+        stored.append(state.detail.value_or(QString()));
+    QCOMPARE(stored, reported);
+    QCOMPARE(lines("runs"), how == "interval" ? 2 : 1);
     monitor->stop();
 }
 

@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Service/DeckParseAside.h"
+#include "PoolHold.h"
 #include "TestEntry.h"
 
 #include "QuorvelCore/Link/LinkTransport.h"
@@ -6,6 +7,7 @@
 #include "QuorvelCore/Model/WireCodec.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -34,6 +36,7 @@ private slots:
     void deviceDeckIsCheckedAndIndexed_data();
     void deviceDeckIsCheckedAndIndexed();
     void jobsAreToldInTheOrderTheyCame();
+    void endWithThePoolHeldTellsEveryDevice();
 
 private:
     QList<DeckParseAside::Outcome> m_told;
@@ -175,6 +178,40 @@ void DeckParseAsideTest::jobsAreToldInTheOrderTheyCame()
     // Compared with the edit put in force before it started.
     QCOMPARE(savedOutcome->compared->deckName, QStringLiteral("Edit"));
     QVERIFY(!savedOutcome->sameAsCompared);
+}
+
+// The owner's end while Qt's pool is busy elsewhere: it waits for no thread; every device's deck
+// asked for, the one handed to the pool and those behind it, is told at once, abandoned and in
+// order, so that whoever waits for it ends; no edit of the file is told, and nothing runs once the
+// pool is free again.
+void DeckParseAsideTest::endWithThePoolHeldTellsEveryDevice()
+{
+    using namespace std::chrono_literals;
+    int editsTold = 0;
+    QStringList told;
+    auto aside =
+        std::make_unique<DeckParseAside>([&editsTold](DeckParseAside::Outcome) { ++editsTold; });
+    const auto device = [&told](const QString &name) {
+        return [&told, name](DeckParseAside::Outcome outcome) {
+            QVERIFY(outcome.abandoned);
+            QVERIFY(!outcome.deck);
+            told.append(name);
+        };
+    };
+    Testing::PoolHold hold;
+    QVERIFY(hold.holding(15s));
+    aside->check(Deck::sample(), device("First"));
+    aside->parse(deckBytes("Edit"));
+    aside->check(Deck::sample(), device("Second"));
+    QVERIFY(aside->isBusy());
+
+    QVERIFY2(hold.whileHeld([&aside] { aside.reset(); }, 15s), "the end waited for the pool");
+    QCOMPARE(told, (QStringList{"First", "Second"}));
+    hold.release();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(editsTold, 0);
 }
 
 QUORVEL_GUILESS_TEST_MAIN(DeckParseAsideTest)

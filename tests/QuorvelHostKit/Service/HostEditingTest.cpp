@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "PoolHold.h"
 #include "TestEntry.h"
 
 #include "ModelBuilders.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -25,6 +25,7 @@ using namespace Quorvel;
 using namespace Quorvel::TestModel;
 using namespace Quorvel::HostTest;
 using Quorvel::TestFiles::writeByRename;
+using Quorvel::Testing::PoolHold;
 
 namespace {
 
@@ -88,35 +89,6 @@ bool writeTooLargeFile(const QString &path)
            0;
 }
 
-// Holds every thread of Qt's pool until released (or gone), so that work the host puts aside
-// waits: what comes meanwhile comes while it waits.
-class PoolHold {
-public:
-    PoolHold() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
-    {
-        for (int i = 0; i < m_threads; ++i) {
-            QThreadPool::globalInstance()->start([started = m_started, go = m_go] {
-                started->release();
-                go->acquire();
-            });
-        }
-    }
-    ~PoolHold() { release(); }
-    // Every thread is held.
-    bool holding() { return m_started->tryAcquire(m_threads, waitMilliseconds); }
-    void release()
-    {
-        if (!std::exchange(m_released, true))
-            m_go->release(m_threads);
-    }
-
-private:
-    int m_threads;
-    std::shared_ptr<QSemaphore> m_started = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> m_go = std::make_shared<QSemaphore>();
-    bool m_released = false;
-};
-
 } // namespace
 
 class HostEditingTest : public QObject {
@@ -142,6 +114,7 @@ private slots:
     void updateAcrossAStopIsNotApplied();
     void fileIsTakenAgainAtTheNextStart_data();
     void fileIsTakenAgainAtTheNextStart();
+    void hostEndedWhileAnUpdateIsCheckedLeavesNothing();
 };
 
 void HostEditingTest::testIsRefusedWithoutEditingRights()
@@ -500,7 +473,7 @@ void HostEditingTest::editOfTheFileOvertakingAnUpdateStands()
     QVERIFY(sender);
     HostDeckInForce &inForce = host.coordinator().deckInForce();
     PoolHold hold;
-    QVERIFY(hold.holding());
+    QVERIFY(hold.holding(std::chrono::milliseconds(waitMilliseconds)));
     sender->send(update("u1", deck));
     // The device's deck waits to be checked.
     QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
@@ -550,7 +523,7 @@ void HostEditingTest::editNotYetSeenIsNotSavedOver()
     const QByteArray before = readFile(host.deckPath());
     HostDeckInForce &inForce = host.coordinator().deckInForce();
     PoolHold hold;
-    QVERIFY(hold.holding());
+    QVERIFY(hold.holding(std::chrono::milliseconds(waitMilliseconds)));
     sender->send(update("u1", editedSecondDeck()));
     QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
     const QByteArray edit = *WireCodec::prettyEncoder(true).encode(editedDeck());
@@ -584,7 +557,7 @@ void HostEditingTest::updateAcrossAStopIsNotApplied()
     HostDeckInForce &inForce = host.coordinator().deckInForce();
     QSignalSpy applied(&inForce, &HostDeckInForce::applied);
     PoolHold hold;
-    QVERIFY(hold.holding());
+    QVERIFY(hold.holding(std::chrono::milliseconds(waitMilliseconds)));
     sender->send(update("u1", editedSecondDeck()));
     QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
     host.coordinator().stop();
@@ -622,7 +595,7 @@ void HostEditingTest::fileIsTakenAgainAtTheNextStart()
     std::optional<PoolHold> hold;
     if (whileTaken) {
         hold.emplace();
-        QVERIFY(hold->holding());
+        QVERIFY(hold->holding(std::chrono::milliseconds(waitMilliseconds)));
         QVERIFY(writeByRename(host.deckPath(), edit));
         QVERIFY(waitFor([&] { return coordinator.deckFile().watcher()->knownBytes() == edit; }));
         QVERIFY(inForce.takingFileEdit());
@@ -649,6 +622,35 @@ void HostEditingTest::fileIsTakenAgainAtTheNextStart()
         QCOMPARE(inForce.deck(), editedFirstDeck());
         QCOMPARE(applied.count(), 0);
     }
+}
+
+// The host ended while a device's deck waits for Qt's pool to be checked: its end waits for no
+// thread of the pool, the request's handling ends with it (its coroutine, its place among the
+// link's requests and the deck it holds are freed; run under LeakSanitizer to see it), and
+// nothing of the request runs afterwards: no save, no copy in the history.
+void HostEditingTest::hostEndedWhileAnUpdateIsCheckedLeavesNothing()
+{
+    TestHost host(editedFirstDeck());
+    TestHost::writeEditingSetting(true);
+    auto sender = host.pairedDevice("Sender");
+    QVERIFY(sender);
+    const QByteArray before = readFile(host.deckPath());
+    HostDeckInForce &inForce = host.coordinator().deckInForce();
+    PoolHold hold;
+    QVERIFY(hold.holding(std::chrono::milliseconds(waitMilliseconds)));
+    sender->send(update("u1", editedSecondDeck()));
+    QVERIFY(waitFor([&] { return inForce.takingFileEdit(); }));
+
+    QVERIFY2(hold.whileHeld([&host] { host.endCoordinator(); },
+                            std::chrono::milliseconds(waitMilliseconds)),
+             "the host's end waited for the pool");
+    hold.release();
+    QThreadPool::globalInstance()->waitForDone();
+    // What the pool's job would have posted back.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(readFile(host.deckPath()), before);
+    QVERIFY(editingHistoryCopies().isEmpty());
+    QVERIFY(sender->received<Message::DeckUpdateResult>().isEmpty());
 }
 
 QUORVEL_GUILESS_TEST_MAIN(HostEditingTest)

@@ -117,6 +117,8 @@ public:
     ~TestHost();
 
     HostCoordinator &coordinator() { return *m_coordinator; }
+    // Destroys the coordinator, as turning hosting off does; its files and home stay.
+    void endCoordinator() { m_coordinator.reset(); }
     const QString &deckPath() const { return m_deckPath; }
     // Whether the listener came up.
     bool isListening();
