@@ -12,7 +12,7 @@
 // flood runs against a program started for it, after the same time with the host quiet: the
 // figures of the quiet time stand beside the flood's. Goals, for every flood:
 //  - the longest hold of the program's event loop at most 100 ms, measured as the longest answer
-//    to a D-Bus call that its main thread answers (introspecting its actions object), made every
+//    to a D-Bus call that its main thread answers (ActionsByIds of no id), made every
 //    20 ms from a thread of its own, each timed from its sending to its answer; beside it ("bus
 //    ms") the longest Peer.Ping of the same time, which the program's D-Bus library answers
 //    without its main thread: the part of each answer that is the bus's (the daemon and the
@@ -109,13 +109,17 @@ double residentMB(qint64 pid)
 }
 
 // Calls the program over the bus from a thread of its own and keeps the longest answer. By
-// default the call is one its main thread answers; `Probe::transport()` calls Peer.Ping, which
-// the D-Bus library answers on the program's bus thread without its event loop: the wait of the
-// bus itself (the daemon and the program's reading), which the main thread's answer includes.
+// default the call is one its main thread answers: ActionsByIds of no id, a slot of the actions
+// object, which Qt's D-Bus thread hands to the object's thread and the event loop answers at
+// once (Introspect, used before, is answered by that D-Bus thread itself from the object tree,
+// so it never waited for the loop: the program's main thread held 8 s showed as 352 ms).
+// `Probe::transport()` calls Peer.Ping, which the D-Bus library also answers without the event
+// loop: the wait of the bus itself (the daemon and the program's reading), which the main
+// thread's answer includes.
 class Probe {
 public:
-    Probe(QString interface = QStringLiteral("org.freedesktop.DBus.Introspectable"),
-          QString member = QStringLiteral("Introspect"))
+    Probe(QString interface = QStringLiteral("com.vantrel.quorvel.Actions"),
+          QString member = QStringLiteral("ActionsByIds"))
         : m_thread([this, interface, member] {
               // The ping on a connection of its own, so that neither waits for the other.
               const bool own = member == QLatin1String("Ping");
@@ -126,6 +130,8 @@ public:
               while (!m_stop) {
                   QDBusMessage call = QDBusMessage::createMethodCall(
                       appName, QStringLiteral("/com/vantrel/quorvel/Actions"), interface, member);
+                  if (member == QLatin1String("ActionsByIds"))
+                      call << QStringList();
                   QElapsedTimer timer;
                   timer.start();
                   const QDBusMessage answer = bus.call(call, QDBus::Block, 120000);
