@@ -56,7 +56,10 @@ if [[ -z "$display" ]]; then
     skip "Xvfb did not start: ${reason:-no display within ${start_limit_seconds} s}"
 fi
 
-printf '[core]\nidle-time=0\n[shell]\npanel-position=none\n' >"$folder/weston.ini"
+# One plain colour behind the windows: the tests find a window's edges against it, and weston's
+# own tiled picture (drawn where it finds the picture installed) has no one colour to find.
+printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nbackground-color=0xff505860\n' \
+    >"$folder/weston.ini"
 export XDG_RUNTIME_DIR="$folder/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 socket=quorvel-wayland

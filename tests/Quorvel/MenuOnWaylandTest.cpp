@@ -122,6 +122,22 @@ QImage compositorPicture()
     return taken.isEmpty() ? QImage() : QImage(folder.filePath(taken.constFirst()));
 }
 
+// A picture of the screen once the compositor has stopped changing it: two pictures alike. Weston
+// dims the whole screen for a moment as windows of the test before go away, and a picture taken
+// then has no pixel of the desktop's own colour. The wait is counted in pictures.
+QImage stillPicture()
+{
+    QImage last = compositorPicture();
+    for (QDeadlineTimer limit(settleLimitMs); !last.isNull() && !limit.hasExpired();) {
+        QTest::qWait(100);
+        QImage next = compositorPicture();
+        if (next == last)
+            return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
 // The colour of most of the picture's pixels.
 QRgb mostPixels(const QImage &picture)
 {
@@ -232,7 +248,7 @@ void MenuOnWaylandTest::theSetUpWindowShowsWholeAtALargeFont()
     OnboardingWindow setUp(*app.state, {});
     QVERIFY(OnboardingWindow::sizeFor(setUp.font()).height() >=
             setUp.screen()->availableGeometry().height());
-    const QImage bare = compositorPicture();
+    const QImage bare = stillPicture();
     QVERIFY(!bare.isNull());
     setUp.show();
     QVERIFY(QTest::qWaitForWindowExposed(&setUp, settleLimitMs));
