@@ -793,6 +793,8 @@ void StateMonitorTest::destroyedMonitorEndsWhatIsLeftAfterIt()
         60000);
     for (const qint64 pid : std::as_const(pids))
         QTRY_VERIFY(!isAlive(pid));
+    // The run goes once its program has been reaped, after the grace its stop gives it.
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessRun::runsLeft(), 0, 60000);
     QCOMPARE(reports, reported);
 }
 
