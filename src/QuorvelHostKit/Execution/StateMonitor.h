@@ -104,7 +104,8 @@ private:
         std::chrono::milliseconds interval{};
     };
 
-    // A check; polled: asked for by poller, whose end drops the answer, in place.
+    // A check; polled: asked for by poller, whose end drops the answer, holding place (one of
+    // the checks running at once) until its program has ended.
     QCoro::Task<std::optional<ControlState>> runCheck(QString id, QPointer<StatePoller> poller,
                                                       bool polled,
                                                       std::optional<CheckQueue::Place> place);
