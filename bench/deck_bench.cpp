@@ -20,7 +20,9 @@
 //  4. the same with an edit that changes every readout's check: each of the 7,000 pollers ends
 //     and a new one starts and checks at once, timed until 5 s after every new check answered
 //     (goal: at most 100 ms); and then that host stopped and destroyed, as turning hosting off
-//     does, in one call (goal: at most 100 ms).
+//     does, in one call (goal: at most 100 ms), and the longest wait of its loop from the call
+//     until 5 s after, while what the host left to end (its pollers) ends in turns of the loop
+//     (goal: at most 100 ms).
 // Medians of the runs given. For 1 and 2 the host is not started: no device, listener or check
 // runs, so the figures are the work of the deck alone.
 // Usage: deck_bench [runs = 7] [deck_bench of the build to compare]
@@ -105,8 +107,8 @@ public:
               while (!m_stop) {
                   QElapsedTimer timer;
                   timer.start();
-                  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {},
-                                            Qt::BlockingQueuedConnection);
+                  QMetaObject::invokeMethod(
+                      QCoreApplication::instance(), [] {}, Qt::BlockingQueuedConnection);
                   m_longest = std::max<qint64>(m_longest, timer.nsecsElapsed());
                   std::this_thread::sleep_for(probeInterval);
               }
@@ -228,6 +230,8 @@ struct Held {
     double quiet = 0;
     // The host stopped and destroyed.
     double ended = 0;
+    // The longest wait of the loop from then until 5 s after.
+    double ending = 0;
     bool taken = false;
     // Why not, when not.
     const char *failed = nullptr;
@@ -289,11 +293,18 @@ Held heldByAnEdit(int count, bool everyCheck)
     if (!held.failed && inForce.latestStates().size() != count)
         held.failed = "states were lost";
     held.taken = !held.failed;
+    LoopProbe whileEnding;
     QElapsedTimer ending;
     ending.start();
     coordinator.stop();
     host.coordinator.reset();
     held.ended = double(ending.nsecsElapsed()) / nanosecondsPerMillisecond;
+    // What the host left to end in turns of the loop (its pollers deleted, their timers closed)
+    // is done by then.
+    QElapsedTimer afterEnd;
+    afterEnd.start();
+    spinUntil([&afterEnd] { return afterEnd.elapsed() >= quietTime.count(); });
+    held.ending = whileEnding.stop();
     return held;
 }
 
@@ -354,5 +365,8 @@ int main(int argc, char *argv[])
     printFigure({"7,000 readouts: host stopped and destroyed", changed.ended, "ms", "", 0,
                  before("7,000 readouts: host stopped and destroyed"), "<= 100 ms",
                  changed.ended <= goalMs});
+    printFigure({"7,000 readouts: longest wait while the host ends", changed.ending, "ms", "", 0,
+                 before("7,000 readouts: longest wait while the host ends"), "<= 100 ms",
+                 changed.ending <= goalMs});
     return 0;
 }

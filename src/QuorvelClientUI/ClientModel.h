@@ -87,6 +87,7 @@ public:
     bool preferredHostIsMissing() const;
     // The live deck, else (persistent only) the one received last, kept for the next start.
     const std::optional<Deck> &visibleDeck() const override;
+    const SharedDeck &sharedVisibleDeck() const override;
 
     // Begins the search for hosts, which may connect; does nothing while searching.
     void start() override;

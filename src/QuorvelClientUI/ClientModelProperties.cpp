@@ -40,9 +40,14 @@ RemoteParts ClientModel::parts()
 
 const std::optional<Deck> &ClientModel::visibleDeck() const
 {
+    return *sharedVisibleDeck();
+}
+
+const SharedDeck &ClientModel::sharedVisibleDeck() const
+{
     if (m_session.deck() || !m_deckCache)
-        return m_session.deck();
-    return m_deckCache->deck();
+        return m_session.sharedDeck();
+    return m_deckCache->sharedDeck();
 }
 
 bool ClientModel::preferredHostIsMissing() const

@@ -43,8 +43,13 @@ DeckCache::~DeckCache()
 
 const std::optional<Deck> &DeckCache::deck() const
 {
+    return *sharedDeck();
+}
+
+const SharedDeck &DeckCache::sharedDeck() const
+{
     load();
-    return *m_deck;
+    return m_deck;
 }
 
 void DeckCache::store(const Deck &deck)

@@ -22,9 +22,9 @@ namespace Quorvel {
 // kept, so a host that sends the same deck at every connection costs no write; at most once a
 // second (CoalescedWrite), so a host that sends a new deck of a megabyte many times a second costs
 // one write a second; and aside (AsideWrite: coded and written on the thread pool, tried again
-// after a failure), so no write holds the event loop. An existing file that cannot be opened is never replaced; one that is larger than any
-// deck a host can send, or that does not decode, reads as no deck and is replaced by the next
-// deck, as it is the program's own.
+// after a failure), so no write holds the event loop. An existing file that cannot be opened is
+// never replaced; one that is larger than any deck a host can send, or that does not decode, reads
+// as no deck and is replaced by the next deck, as it is the program's own.
 class DeckCache : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +47,8 @@ public:
     const QString &path() const { return m_path; }
     // The deck kept, read on the first call.
     const std::optional<Deck> &deck() const;
+    // The same, shared.
+    const SharedDeck &sharedDeck() const;
     // Keeps the deck in place of the one kept and writes it (now, or once the interval since the
     // last write ends), unless it is the deck kept.
     void store(const Deck &deck);

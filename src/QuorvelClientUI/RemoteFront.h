@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Discovery/DiscoveredHost.h"
 #include "QuorvelCore/Model/Deck.h"
+#include "QuorvelCore/Model/SharedDeck.h"
 
 #include <QObject>
 #include <QString>
@@ -37,6 +38,9 @@ public:
     virtual bool isWaitingForRememberedHost() const = 0;
     // The live deck, else the one received last, kept for the next start.
     virtual const std::optional<Deck> &visibleDeck() const = 0;
+    // The same as its holder (the session, or the deck kept) holds it: what keeps it past this
+    // turn of the loop shares it rather than copying it.
+    virtual const SharedDeck &sharedVisibleDeck() const = 0;
 
     // Begins the search for hosts; does nothing while searching.
     virtual void start() = 0;

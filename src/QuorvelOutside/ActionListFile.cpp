@@ -142,31 +142,41 @@ bool ActionListFile::settle(int result)
     return true;
 }
 
+ActionListFile::Shown ActionListFile::shown(bool connected) const
+{
+    Shown shown{m_front->sharedVisibleDeck(),
+                connected ? m_session->hostStates().all() : HostStates::Table(),
+                m_front->rememberedHostName(), connected};
+    if (const std::optional<HostInfo> &info = m_session->facts().hostInfo())
+        shown.host = info->hostName;
+    return shown;
+}
+
 AsideWrite::Contents ActionListFile::contents(bool connected) const
 {
-    // Copies of what the list shows, made into the file aside while the next deck may come (the
-    // states' table is shared until it changes).
-    std::optional<Deck> deck = m_front->visibleDeck();
-    HostStates::Table states = connected ? m_session->hostStates().all() : HostStates::Table();
-    std::optional<QString> host = m_front->rememberedHostName();
-    if (const std::optional<HostInfo> &info = m_session->facts().hostInfo())
-        host = info->hostName;
-    return [deck = std::move(deck), states = std::move(states), host = std::move(host), connected,
-            path = m_path, listed = m_listed,
+    // Made into the file aside while the next deck may come. The write keeps what it was asked
+    // for until it is done (tried again after a failure) and lets go of it on the loop: the deck
+    // it may be the last to hold is then freed on the pool, as every holder lets go of it.
+    Shown shown = this->shown(connected);
+    shown.deck =
+        SharedDeck(shown.deck.get(), [deck = shown.deck](const std::optional<Deck> *) mutable {
+            releaseAside(std::move(deck));
+        });
+    return [shown = std::move(shown), path = m_path, listed = m_listed,
             failedBefore = m_lastError != 0]() -> std::optional<QByteArray> {
         QJsonArray actions;
-        if (deck) {
+        if (const std::optional<Deck> &deck = *shown.deck) {
             for (const Control &control : deck->controls) {
-                const auto state = states.constFind(control.id);
-                actions.append(entry(control, state == states.cend()
+                const auto state = shown.states.constFind(control.id);
+                actions.append(entry(control, state == shown.states.cend()
                                                   ? std::nullopt
                                                   : std::optional<ControlState>(*state)));
             }
         }
         QJsonObject list;
-        if (host)
-            list.insert(QStringLiteral("host"), *host);
-        list.insert(QStringLiteral("connected"), connected);
+        if (shown.host)
+            list.insert(QStringLiteral("host"), *shown.host);
+        list.insert(QStringLiteral("connected"), shown.connected);
         list.insert(QStringLiteral("actions"), actions);
         if (!listed->looked) {
             listed->looked = true;

@@ -2,8 +2,10 @@
 
 #include "Platform/Files/AsideWrite.h"
 #include "Platform/Files/CoalescedWrite.h"
+#include "QuorvelClientUI/HostStates.h"
 #include "QuorvelCore/Model/Control.h"
 #include "QuorvelCore/Model/ControlState.h"
+#include "QuorvelCore/Model/SharedDeck.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -26,8 +28,10 @@ class RemoteFront;
 // (CoalescedWrite): a host that sends a new deck or new states many times a second costs one
 // write per interval, and one that repeats what it sent costs none; a start that finds the file
 // as it would write it leaves it. The list is made and written aside (AsideWrite): for a deck at
-// the message limit that took 0.6 s of the event loop on a loaded machine. A write that failed is
-// tried again until it succeeds, so the file catches up without waiting for the next change.
+// the message limit that took 0.6 s of the event loop on a loaded machine. What the loop takes for
+// it is the deck as the session holds it, shared, never copied: a copy of a deck at the message
+// limit took about 30 ms, once a second while states came. A write that failed is tried again
+// until it succeeds, so the file catches up without waiting for the next change.
 class ActionListFile : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +66,18 @@ public:
 
     // One action's entry.
     static QJsonObject entry(const Control &control, const std::optional<ControlState> &state);
+
+    // What the file shows of the moment, taken on the loop and listed aside.
+    struct Shown {
+        // As the front holds it: shared, not copied.
+        SharedDeck deck;
+        // Shared until it changes.
+        HostStates::Table states;
+        std::optional<QString> host;
+        bool connected = false;
+    };
+    // What the file shows now, connected or not (then without states); the parts must be there.
+    Shown shown(bool connected) const;
 
 private:
     struct Listed;

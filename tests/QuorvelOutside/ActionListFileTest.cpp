@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Quorvel;
@@ -21,6 +22,78 @@ namespace {
 constexpr std::chrono::milliseconds quietTime{300};
 // Long enough that ten updates sent over loopback land inside it even on a busy machine.
 constexpr std::chrono::milliseconds burstQuietTime{1000};
+
+// The list of the sample deck as it has always been written, its time left out (%1: the host).
+const char *const connectedList = "{\n"
+                                  "    \"actions\": [\n"
+                                  "        {\n"
+                                  "            \"id\": \"lamp\",\n"
+                                  "            \"kind\": \"button\",\n"
+                                  "            \"links\": {\n"
+                                  "                \"run\": \"quorvel://run/lamp\"\n"
+                                  "            },\n"
+                                  "            \"title\": \"Desk Lamp\"\n"
+                                  "        },\n"
+                                  "        {\n"
+                                  "            \"icon\": \"fan\",\n"
+                                  "            \"id\": \"fan\",\n"
+                                  "            \"kind\": \"switch\",\n"
+                                  "            \"links\": {\n"
+                                  "                \"flip\": \"quorvel://run/fan\",\n"
+                                  "                \"off\": \"quorvel://off/fan\",\n"
+                                  "                \"on\": \"quorvel://on/fan\"\n"
+                                  "            },\n"
+                                  "            \"on\": true,\n"
+                                  "            \"title\": \"Fan\",\n"
+                                  "            \"value\": \"2\"\n"
+                                  "        },\n"
+                                  "        {\n"
+                                  "            \"id\": \"temp\",\n"
+                                  "            \"kind\": \"readout\",\n"
+                                  "            \"links\": {\n"
+                                  "            },\n"
+                                  "            \"title\": \"Temp/\\\"inside\\\" °C\",\n"
+                                  "            \"value\": \"21 C\"\n"
+                                  "        }\n"
+                                  "    ],\n"
+                                  "    \"connected\": true,\n"
+                                  "    \"host\": \"%1\",\n"
+                                  "    \"updated\": \"T\"\n"
+                                  "}\n";
+// The same once the host has gone: no states.
+const char *const notConnectedList = "{\n"
+                                     "    \"actions\": [\n"
+                                     "        {\n"
+                                     "            \"id\": \"lamp\",\n"
+                                     "            \"kind\": \"button\",\n"
+                                     "            \"links\": {\n"
+                                     "                \"run\": \"quorvel://run/lamp\"\n"
+                                     "            },\n"
+                                     "            \"title\": \"Desk Lamp\"\n"
+                                     "        },\n"
+                                     "        {\n"
+                                     "            \"icon\": \"fan\",\n"
+                                     "            \"id\": \"fan\",\n"
+                                     "            \"kind\": \"switch\",\n"
+                                     "            \"links\": {\n"
+                                     "                \"flip\": \"quorvel://run/fan\",\n"
+                                     "                \"off\": \"quorvel://off/fan\",\n"
+                                     "                \"on\": \"quorvel://on/fan\"\n"
+                                     "            },\n"
+                                     "            \"title\": \"Fan\"\n"
+                                     "        },\n"
+                                     "        {\n"
+                                     "            \"id\": \"temp\",\n"
+                                     "            \"kind\": \"readout\",\n"
+                                     "            \"links\": {\n"
+                                     "            },\n"
+                                     "            \"title\": \"Temp/\\\"inside\\\" °C\"\n"
+                                     "        }\n"
+                                     "    ],\n"
+                                     "    \"connected\": false,\n"
+                                     "    \"host\": \"%1\",\n"
+                                     "    \"updated\": \"T\"\n"
+                                     "}\n";
 
 QJsonObject readList(const QString &path)
 {
@@ -100,6 +173,49 @@ private slots:
         QCOMPARE(after["actions"].toArray().size(), 3);
         QVERIFY(!after["actions"].toArray()[1].toObject().contains("on"));
         QVERIFY(!after["actions"].toArray()[2].toObject().contains("value"));
+    }
+
+    // The file a deck gives, byte for byte but its time, connected and not: what other programs
+    // read of it.
+    void listsADeckAsItAlwaysHas()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("remote-actions.json");
+        Session session;
+        Deck deck = sampleDeck();
+        deck.controls[1].icon = QStringLiteral("fan");
+        deck.controls[2].title = QStringLiteral("Temp/\"inside\" \u00b0C");
+        session.host.setDeckQuietly(deck);
+        session.host.states = {stateOf("fan", true, "2"), stateOf("temp", std::nullopt, "21 C")};
+        QVERIFY(session.connect());
+        ActionListFile file(&session.model, &session.model.session(), path, quietTime);
+        const auto listed = [&path] {
+            static const QRegularExpression updated(QStringLiteral("\"updated\": \"[^\"]+\""));
+            return QString::fromUtf8(readFile(path))
+                .replace(updated, QStringLiteral("\"updated\": \"T\""));
+        };
+        QVERIFY(file.write());
+        QCOMPARE(listed(), QString::fromUtf8(connectedList).arg(session.host.info.hostName));
+        session.model.disconnectFromHost();
+        QVERIFY(file.write());
+        QCOMPARE(listed(), QString::fromUtf8(notConnectedList).arg(session.host.info.hostName));
+    }
+
+    // The list is made from the deck the session holds, and once the host has gone from the
+    // deck kept, as they hold it: a deck at the message limit took about 30 ms to copy, and the
+    // list is made once a second while states come.
+    void theDeckIsListedWithoutACopy()
+    {
+        QTemporaryDir dir;
+        Session session;
+        QVERIFY(session.connect());
+        ActionListFile file(&session.model, &session.model.session(),
+                            dir.filePath("remote-actions.json"), quietTime);
+        QVERIFY(session.model.session().deck());
+        QCOMPARE(file.shown(true).deck, session.model.session().sharedDeck());
+        session.model.disconnectFromHost();
+        QVERIFY(session.model.visibleDeck());
+        QCOMPARE(file.shown(false).deck.get(), &session.model.visibleDeck());
     }
 
     void withNoHostEverUsed()

@@ -25,6 +25,13 @@ public:
     const std::optional<QString> &preferredHostKey() const override { return preferred; }
     bool isWaitingForRememberedHost() const override { return false; }
     const std::optional<Deck> &visibleDeck() const override { return deck; }
+    // The deck given, shared from the first call after it was given.
+    const SharedDeck &sharedVisibleDeck() const override
+    {
+        if (*m_shared != deck)
+            m_shared = std::make_shared<const std::optional<Deck>>(deck);
+        return m_shared;
+    }
 
     void start() override { asked << QStringLiteral("start"); }
     void connectTo(const DiscoveredHost &host) override
@@ -53,6 +60,9 @@ public:
     std::optional<QString> preferred;
     std::optional<Deck> deck;
     bool ready = false;
+
+private:
+    mutable SharedDeck m_shared = noSharedDeck();
 };
 
 // A session with its finder and marks, and no model.

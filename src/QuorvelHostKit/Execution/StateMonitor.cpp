@@ -68,7 +68,17 @@ const Control *StateMonitor::control(const QString &id) const
     return position ? &m_deck->controls[size_t(*position)] : nullptr;
 }
 
-StateMonitor::~StateMonitor() = default;
+StateMonitor::~StateMonitor()
+{
+    // At the host's end: deleting thousands of pollers (a timer descriptor each) and ending as
+    // many checks (a program and its pipes each) in this call held the loop for over 100 ms.
+    // Nothing of them reports meanwhile: an ended poller checks no more, and an answer that
+    // comes finds the monitor gone.
+    stop();
+    for (auto it = m_running.cbegin(); it != m_running.cend(); ++it)
+        m_queue->enqueueDeletion(it.key());
+    m_queue->outliveOwner();
+}
 
 void StateMonitor::setClock(Clock clock)
 {
@@ -85,8 +95,7 @@ void StateMonitor::startPolling(ChangeHandler onChange)
 void StateMonitor::stop()
 {
     // Ending a poller is a mark; deleting thousands (a timer each, and the children list of the
-    // monitor searched for each) held the loop. At the host's end the monitor follows at once
-    // and takes its children in one pass.
+    // queue searched for each) held the loop.
     for (const Polling &polling : std::as_const(m_pollers)) {
         if (polling.poller)
             endPoller(polling.poller);
@@ -163,7 +172,7 @@ void StateMonitor::endPoller(StatePoller *poller)
 {
     poller->end();
     // Queued before the pollers started for the same deck: those that replace them wait behind.
-    m_queue->enqueue(poller, [poller] { delete poller; });
+    m_queue->enqueueDeletion(poller);
 }
 
 void StateMonitor::startWaitingPoller(const QString &id)
@@ -185,13 +194,16 @@ bool StateMonitor::stillAsks(const QString &id, const StatusCheck &check) const
 void StateMonitor::stopDroppedChecks()
 {
     // Their answers would describe nothing in force; a slow check left running would pile up
-    // with the next deck's. Deleting the owner stops the program and resumes the check.
+    // with the next deck's. Deleting the owner stops the program and resumes the check: in the
+    // queue's turns, before the checks of the new deck start, as a deck that drops thousands of
+    // running checks (a kill and the pipes closed each) held the loop. An answer that comes
+    // before is dropped as the answer of a check no longer asked.
     for (auto it = m_running.begin(); it != m_running.end();) {
         if (stillAsks(it->id, it->check)) {
             ++it;
             continue;
         }
-        delete it.key();
+        m_queue->enqueueDeletion(it.key());
         it = m_running.erase(it);
     }
 }
@@ -220,16 +232,18 @@ void StateMonitor::setBusy(bool busy, const QString &id)
 
 QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id)
 {
-    return runCheck(std::move(id), nullptr, false);
+    return runCheck(std::move(id), nullptr, false, std::nullopt);
 }
 
-QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id, StatePoller *poller)
+QCoro::Task<std::optional<ControlState>> StateMonitor::check(QString id, StatePoller *poller,
+                                                             CheckQueue::Place place)
 {
-    return runCheck(std::move(id), poller, true);
+    return runCheck(std::move(id), poller, true, std::move(place));
 }
 
 QCoro::Task<std::optional<ControlState>>
-StateMonitor::runCheck(QString id, QPointer<StatePoller> poller, bool polled)
+StateMonitor::runCheck(QString id, QPointer<StatePoller> poller, bool polled,
+                       std::optional<CheckQueue::Place> place)
 {
     const Control *control = this->control(id);
     if (!control || !control->statusCheck || !m_executor)
@@ -237,10 +251,13 @@ StateMonitor::runCheck(QString id, QPointer<StatePoller> poller, bool polled)
 
     QPointer<StateMonitor> self(this);
     const StatusCheck statusCheck = *control->statusCheck;
-    // The program's owner: a child, so that the program also ends when the monitor goes.
-    const QPointer<QObject> owner = new QObject(this);
+    // The program's owner: the queue's child, so that the program also ends when the monitor
+    // goes.
+    const QPointer<QObject> owner = new QObject(m_queue);
     m_running.insert(owner.data(), RunningCheck{id, statusCheck});
     const StatusOutcome outcome = co_await m_executor->status(statusCheck, owner.data());
+    // The program has ended: the next check may take the place.
+    place.reset();
     if (!self)
         co_return std::nullopt;
     if (owner) {

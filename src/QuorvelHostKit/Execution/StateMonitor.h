@@ -4,6 +4,7 @@
 #include "QuorvelCore/Model/ControlIndex.h"
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/Deck.h"
+#include "QuorvelHostKit/Execution/CheckQueue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -20,7 +21,6 @@
 
 namespace Quorvel {
 
-class CheckQueue;
 class StatePoller;
 class SystemExecutor;
 
@@ -29,7 +29,8 @@ class SystemExecutor;
 // whose on/off state or detail changed (busy marks always) to one change handler. Used from the
 // main thread; checks of different actions, and of the same one, may overlap. A check's program
 // ends, with everything it started, when nothing is left to take its answer: when the monitor is
-// destroyed, or a new deck drops the check.
+// destroyed, or a new deck drops the check. Programs are ended, and pollers deleted, in the check
+// queue's turns, also after the monitor has gone: thousands of either in one call held the loop.
 class StateMonitor : public QObject {
     Q_OBJECT
 
@@ -42,6 +43,8 @@ public:
     // The same for a deck that others hold too, with its index: both kept as they are, shared.
     StateMonitor(SystemExecutor *executor, std::shared_ptr<const Deck> deck, ControlIndex index,
                  double defaultInterval, QObject *parent = nullptr);
+    // Ends every poller and running check at once, as stop() ends the pollers; the queue deletes
+    // them, ending the checks' programs, in its turns after the monitor.
     ~StateMonitor() override;
 
     // Gives the moment a state is stored (the clock's UTC time) and the length of the check
@@ -55,7 +58,7 @@ public:
     // Ends every poller at once: none checks or reports from then on, and the answers of their
     // checks still running are dropped. States, deck and handler stay, and checks not asked for
     // by a poller still store their answers. The ended pollers are deleted in the queue's turns,
-    // or with the monitor, whichever comes first.
+    // which go on after the monitor has gone.
     void stop();
     // Puts a new deck in force: drops the states of actions it lacks, stops the running checks of
     // those actions and of checks that now ask something else, and, when a handler was given,
@@ -77,9 +80,10 @@ public:
     // Runs the action's status check and stores the result; none when the action is unknown or
     // has no status check, and when a new deck removed the action or changed its check meanwhile.
     QCoro::Task<std::optional<ControlState>> check(QString id);
-    // The same for a poller's check: none also when the poller has ended (or gone) by the time
-    // the answer comes.
-    QCoro::Task<std::optional<ControlState>> check(QString id, StatePoller *poller);
+    // The same for a poller's check, holding its place among the checks running at once until
+    // it ends: none also when the poller has ended (or gone) by the time the answer comes.
+    QCoro::Task<std::optional<ControlState>> check(QString id, StatePoller *poller,
+                                                   CheckQueue::Place place);
     // Checks, one after another, the actions whose app_control check reads the application app.
     QCoro::Task<> recheck(QString app);
     // Checks an action after a run: once when no state is expected, else up to attempts times,
@@ -88,7 +92,7 @@ public:
                                   double delay);
 
 private:
-    // A check whose program runs; it is stopped when its owner, a child of the monitor, goes.
+    // A check whose program runs; it is stopped when its owner, a child of the queue, goes.
     struct RunningCheck {
         QString id;
         StatusCheck check;
@@ -100,12 +104,15 @@ private:
         std::chrono::milliseconds interval{};
     };
 
-    // A check; polled: asked for by poller, whose end drops the answer.
+    // A check; polled: asked for by poller, whose end drops the answer, holding place (one of
+    // the checks running at once) until its program has ended.
     QCoro::Task<std::optional<ControlState>> runCheck(QString id, QPointer<StatePoller> poller,
-                                                      bool polled);
+                                                      bool polled,
+                                                      std::optional<CheckQueue::Place> place);
     void report(const ControlState &state);
     // Whether the deck in force still asks check of the action id.
     bool stillAsks(const QString &id, const StatusCheck &check) const;
+    // Ends, in the queue's turns, the running checks the deck in force no longer asks.
     void stopDroppedChecks();
     // Makes the pollers match the deck: each action id with a status check gets one (the last
     // control of that id decides, as in the deck's order), keeping those that poll the same.

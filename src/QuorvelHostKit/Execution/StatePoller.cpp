@@ -7,7 +7,7 @@ namespace Quorvel {
 
 StatePoller::StatePoller(StateMonitor *monitor, CheckQueue *queue, const QString &id,
                          std::chrono::milliseconds interval)
-    : QObject(monitor), m_monitor(monitor), m_queue(queue), m_id(id), m_interval(interval)
+    : QObject(queue), m_monitor(monitor), m_queue(queue), m_id(id), m_interval(interval)
 {
     connect(&m_timer, &SleepCountingTimer::timeout, this, &StatePoller::poll);
 }
@@ -23,9 +23,10 @@ void StatePoller::poll()
 {
     if (m_ended)
         return;
-    m_queue->enqueue(this, [this] {
+    m_queue->enqueueCheck(this, [this](CheckQueue::Place place) {
         if (!m_ended)
-            QCoro::connect(m_monitor->check(m_id, this), this, &StatePoller::scheduleNext);
+            QCoro::connect(m_monitor->check(m_id, this, std::move(place)), this,
+                           &StatePoller::scheduleNext);
     });
 }
 

@@ -14,9 +14,10 @@ class StateMonitor;
 
 // Checks one action again and again: the first check right after start, each later one an
 // interval after the previous check finished, time asleep counted; each check, when due, waits
-// its turn in the queue. end() stops it at once: no check starts from then on, and the answer of
-// one running is dropped; the object itself may go later (deleting thousands takes time).
-// Deleting the poller cancels it too.
+// its turn and its place in the queue. end() stops it at once: no check starts from then on, and
+// the answer of one running is dropped; the object itself may go later (deleting thousands takes
+// time). Deleting the poller cancels it too. A child of the queue, which may delete it after the
+// monitor has gone.
 class StatePoller : public QObject {
     Q_OBJECT
 

@@ -1,9 +1,12 @@
 #include "QuorvelHostKit/Execution/CheckQueue.h"
 #include "TestEntry.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 
 using namespace Quorvel;
@@ -80,6 +83,73 @@ private slots:
         queue.enqueue(&kept, [&] { started.append(QStringLiteral("later")); });
         QTRY_COMPARE(started.size(), 3);
         QCOMPARE(started.last(), QStringLiteral("later"));
+    }
+
+    // No more than mostRunning checks run at once: the others wait, in their order, for a place
+    // given back, and other work enqueued after them passes them meanwhile (ending a check that
+    // holds a place never waits for one). A check that drops its place gives it back at once.
+    void checksWaitForAPlace()
+    {
+        constexpr int waiting = 10;
+        CheckQueue queue;
+        QObject context;
+        std::deque<CheckQueue::Place> places;
+        QList<int> started;
+        for (int i = 0; i < CheckQueue::mostRunning + waiting; ++i) {
+            queue.enqueueCheck(&context, [&, i](CheckQueue::Place place) {
+                started.append(i);
+                places.push_back(std::move(place));
+            });
+        }
+        bool passed = false;
+        queue.enqueue(&context, [&] { passed = true; });
+        QTRY_VERIFY(passed);
+        QCOMPARE(started.size(), CheckQueue::mostRunning);
+        QCOMPARE(queue.running(), CheckQueue::mostRunning);
+
+        // Two given back: the next two start, in their order.
+        places.pop_front();
+        places.pop_front();
+        QTRY_COMPARE(started.size(), CheckQueue::mostRunning + 2);
+        QCOMPARE(started.last(), CheckQueue::mostRunning + 1);
+        passed = false;
+        queue.enqueue(&context, [&] { passed = true; });
+        QTRY_VERIFY(passed);
+        QCOMPARE(started.size(), CheckQueue::mostRunning + 2);
+
+        // Every place given back: the rest start, and one that keeps no place leaves it free.
+        queue.enqueueCheck(&context, [&](CheckQueue::Place) { started.append(-1); });
+        places.clear();
+        QTRY_COMPARE(started.size(), CheckQueue::mostRunning + waiting + 1);
+        QCOMPARE(started.last(), -1);
+        QCOMPARE(queue.running(), waiting - 2);
+    }
+
+    // The objects a queue deletes outlive its owner: what waits to start is dropped with the
+    // owner, the queue's children waiting to be deleted are deleted in its turns after it (not
+    // in the owner's end), and the queue deletes itself once done.
+    void deletesAfterItsOwnerHasGone()
+    {
+        constexpr int children = 20;
+        auto owner = std::make_unique<QObject>();
+        QPointer<CheckQueue> queue = new CheckQueue(owner.get());
+        QList<QPointer<QObject>> doomed;
+        for (int i = 0; i < children; ++i) {
+            doomed.append(new QObject(queue));
+            queue->enqueueDeletion(doomed.last());
+        }
+        bool started = false;
+        queue->enqueue(queue, [&] { started = true; });
+        queue->enqueueCheck(queue, [&](CheckQueue::Place) { started = true; });
+        queue->outliveOwner();
+        owner.reset();
+        QVERIFY(queue);
+        QVERIFY(std::none_of(doomed.cbegin(), doomed.cend(),
+                             [](const QPointer<QObject> &child) { return child.isNull(); }));
+        QTRY_VERIFY(!queue);
+        QVERIFY(std::all_of(doomed.cbegin(), doomed.cend(),
+                            [](const QPointer<QObject> &child) { return child.isNull(); }));
+        QVERIFY(!started);
     }
 };
 

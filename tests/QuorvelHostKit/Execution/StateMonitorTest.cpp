@@ -1,4 +1,5 @@
 #include "QuorvelHostKit/Execution/StateMonitor.h"
+#include "QuorvelHostKit/Execution/ProcessRun.h"
 #include "QuorvelHostKit/Execution/StatePoller.h"
 #include "QuorvelHostKit/Execution/SystemExecutor.h"
 #include "TestEntry.h"
@@ -6,7 +7,9 @@
 #include "ProcessAlive.h"
 #include "TimerDescriptors.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -17,6 +20,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <sys/resource.h>
 
 using namespace Quorvel;
 
@@ -54,14 +58,40 @@ Deck deckOf(std::vector<Control> controls)
 }
 
 // The checks under way (their programs running or their answers on the way): each has an owner
-// of its own, a plain object among the monitor's children, until its answer is taken.
-int checksUnderWay(const StateMonitor &monitor)
+// of its own, a plain object among the children of the monitor's queue, until its answer is taken.
+int checksUnderWay(const QObject &monitor)
 {
-    const QList<QObject *> children = monitor.findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+    const QList<QObject *> children = monitor.findChildren<QObject *>();
     return int(std::count_if(children.cbegin(), children.cend(), [](const QObject *child) {
         return child->metaObject() == &QObject::staticMetaObject;
     }));
 }
+
+// The descriptors this process holds.
+int descriptorsHeld()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files).size());
+}
+
+// Lowers the process's limit of open files for its life.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_before);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = std::min(limit, m_before.rlim_max);
+        m_set = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_before); }
+    DescriptorLimit(const DescriptorLimit &) = delete;
+    DescriptorLimit &operator=(const DescriptorLimit &) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_before{};
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -94,6 +124,9 @@ private slots:
     void replacedPollersEndOverSeveralTurns();
     void endedPollersAnswerIsDropped_data();
     void endedPollersAnswerIsDropped();
+    void droppedRunningChecksEndOverSeveralTurns();
+    void destroyedMonitorEndsWhatIsLeftAfterIt();
+    void checksRunningAtOnceStayWithinTheDescriptorLimit();
 
 private:
     QString file(const QString &name) const { return m_dir->filePath(name); }
@@ -111,6 +144,10 @@ private:
 
 void StateMonitorTest::init()
 {
+    // What an earlier test's monitor left to end (its pollers, their timers) goes first.
+    QTRY_VERIFY(QCoreApplication::instance()
+                    ->findChildren<CheckQueue *>(Qt::FindDirectChildrenOnly)
+                    .isEmpty());
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_reports.clear();
@@ -548,9 +585,7 @@ void StateMonitorTest::thousandsOfPollersStartOverSeveralTurns()
         for (const ControlState &state : states)
             reported.insert(state.id);
     });
-    const auto started = [&monitor] {
-        return int(monitor->findChildren<StatePoller *>(Qt::FindDirectChildrenOnly).size());
-    };
+    const auto started = [&monitor] { return int(monitor->findChildren<StatePoller *>().size()); };
     QCOMPARE(started(), 0);
     // What the loop saw between turns.
     QList<int> seen;
@@ -674,6 +709,126 @@ void StateMonitorTest::endedPollersAnswerIsDropped()
         stored.append(state.detail.value_or(QString()));
     QCOMPARE(stored, reported);
     QCOMPARE(lines("runs"), how == "interval" ? 2 : 1);
+    monitor->stop();
+}
+
+// A deck that drops thousands of running checks ends them in the queue's turns, a few a turn, the
+// loop serving what else waits in between; every program ends, and no dropped check answers.
+void StateMonitorTest::droppedRunningChecksEndOverSeveralTurns()
+{
+    constexpr int checks = 200;
+    std::vector<Control> controls;
+    for (int i = 0; i < checks; ++i)
+        controls.push_back(checked(QStringLiteral("slow-%1").arg(i), StatusCheck::Kind::shellOutput,
+                                   QStringLiteral("sleep 600")));
+    auto monitor = makeMonitor(deckOf(controls));
+    // Each reading of the turns' clock takes a millisecond: a turn of 5 ms ends 5 checks, however
+    // quick the machine.
+    std::chrono::steady_clock::time_point now;
+    monitor->setClock({.steady = [&now] { return now += std::chrono::milliseconds(1); },
+                       .utc = [] { return fixedNow; }});
+    const int mostPerTurn = int(CheckQueue::turnTime / std::chrono::milliseconds(1));
+    std::vector<QCoro::Task<std::optional<ControlState>>> pending;
+    for (const Control &control : controls)
+        pending.push_back(monitor->check(control.id));
+    QCOMPARE(checksUnderWay(*monitor), checks);
+
+    // What the loop saw between turns.
+    QList<int> seen{checksUnderWay(*monitor)};
+    QTimer between;
+    connect(&between, &QTimer::timeout, [&] { seen.append(checksUnderWay(*monitor)); });
+    between.start(0);
+    monitor->update(deckOf({unchecked("other")}));
+    QTRY_COMPARE_WITH_TIMEOUT(checksUnderWay(*monitor), 0, 60000);
+    between.stop();
+    seen.append(checksUnderWay(*monitor));
+    for (qsizetype i = 1; i < seen.size(); ++i) {
+        const int inOneTurn = seen.at(i - 1) - seen.at(i);
+        QVERIFY2(inOneTurn <= mostPerTurn,
+                 qPrintable(QStringLiteral("%1 checks ended without the loop's other work in "
+                                           "between")
+                                .arg(inOneTurn)));
+    }
+    for (auto &check : pending)
+        QCOMPARE(QCoro::waitFor(check), std::nullopt);
+    // Each run goes once its program has been reaped, after the grace its stop gives it.
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessRun::runsLeft(), 0, 60000);
+}
+
+// The host's end: the monitor's destruction ends its pollers and running checks at once (none
+// checks or reports again) and leaves their deletion, and the end of the checks' programs, to
+// the queue's turns after it; every one goes, every program ends.
+void StateMonitorTest::destroyedMonitorEndsWhatIsLeftAfterIt()
+{
+    constexpr int readouts = 200;
+    std::vector<Control> controls;
+    // Answered at once without a program: this executor has no application controls.
+    for (int i = 0; i < readouts; ++i)
+        controls.push_back(checked(QStringLiteral("app-%1").arg(i), StatusCheck::Kind::appControl,
+                                   QStringLiteral("player"), quickInterval));
+    const QString command =
+        QStringLiteral("sleep 600 & print $$ $! > '%1.part' && mv '%1.part' '%1'; wait")
+            .arg(file("pids"));
+    controls.push_back(checked("slow", StatusCheck::Kind::shellOutput, command));
+    auto monitor = makeMonitor(deckOf(controls));
+    int reports = 0;
+    monitor->startPolling(
+        [&reports](const QList<ControlState> &states) { reports += int(states.size()); });
+    QTRY_COMPARE_WITH_TIMEOUT(int(monitor->findChildren<StatePoller *>().size()), readouts + 1,
+                              60000);
+    QTRY_VERIFY(QFile::exists(file("pids")));
+    const QList<qint64> pids = readPids(file("pids"));
+    QCOMPARE(pids.size(), 2);
+    QList<QPointer<QObject>> left;
+    for (QObject *child : monitor->findChildren<QObject *>())
+        left.append(child);
+
+    monitor.reset();
+    QVERIFY(std::none_of(left.cbegin(), left.cend(),
+                         [](const QPointer<QObject> &child) { return child.isNull(); }));
+    const int reported = reports;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(left.cbegin(), left.cend(),
+                    [](const QPointer<QObject> &child) { return child.isNull(); }),
+        60000);
+    for (const qint64 pid : std::as_const(pids))
+        QTRY_VERIFY(!isAlive(pid));
+    // The run goes once its program has been reaped, after the grace its stop gives it.
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessRun::runsLeft(), 0, 60000);
+    QCOMPARE(reports, reported);
+}
+
+// Thousands of slow checks due together run a few at a time: each holds a program and its
+// pipes, and all at once exceeded the process's limit of open files, their checks failing. Here
+// the limit leaves room for every poller's timer and the checks of one queue's places, not for
+// three times as many checks: each answers as it should.
+void StateMonitorTest::checksRunningAtOnceStayWithinTheDescriptorLimit()
+{
+    constexpr int readouts = 3 * CheckQueue::mostRunning;
+    // A check's pipes and process descriptor, and the pipes' other ends while it starts.
+    constexpr int perCheck = 5;
+    constexpr int spare = 32;
+    const QString command = QStringLiteral("print >> '%1'; zmodload zsh/zselect; "
+                                           "while [[ ! -e '%2' ]]; do zselect -t 1; done; print ok")
+                                .arg(file("started"), file("go"));
+    std::vector<Control> controls;
+    for (int i = 0; i < readouts; ++i)
+        controls.push_back(checked(QStringLiteral("slow-%1").arg(i), StatusCheck::Kind::shellOutput,
+                                   command, neverAgain));
+    auto monitor = makeMonitor(deckOf(controls));
+    const DescriptorLimit limit(
+        rlim_t(descriptorsHeld() + readouts + CheckQueue::mostRunning * perCheck + spare));
+    QVERIFY(limit.isSet());
+    QHash<QString, QString> answers;
+    monitor->startPolling([&answers](const QList<ControlState> &states) {
+        for (const ControlState &state : states)
+            answers.insert(state.id, state.detail.value_or(QString()));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(lines("started"), CheckQueue::mostRunning, 60000);
+    write("go", "");
+    QTRY_COMPARE_WITH_TIMEOUT(int(answers.size()), readouts, 120000);
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it)
+        QVERIFY2(it.value() == "ok", qPrintable(it.key() + ": " + it.value()));
     monitor->stop();
 }
 
