@@ -38,8 +38,12 @@ std::optional<QString> encodeForLink(const Message &message, QString *error = nu
 // once even aside: it takes less than the two hand-offs between threads (a run's result or a
 // state change, which every press waits for), and nothing is before it to pass.
 enum class Decoding { inPlace, aside };
+// The text (two bytes a character) of two of the largest messages, and of one: enough for the
+// next to be decoded while one is handed on.
 inline constexpr qint64 holdReadingAbove = 2 * 2 * LinkParameters::maxMessageSize;
 inline constexpr qint64 readAgainBelow = 2 * LinkParameters::maxMessageSize;
+// What waits when reading is held, what the socket's buffers held then, and a few more taken in
+// each time a hold reaches its time limit.
 inline constexpr qint64 maxWaitingText = 16 * 1024 * 1024;
 inline constexpr qint64 maxDecodedInPlace = 16 * 1024;
 
