@@ -1,5 +1,6 @@
 #include "ClientTestSupport.h"
 #include "FileWrites.h"
+#include "PoolHold.h"
 #include "RawHost.h"
 #include "RemoteFloods.h"
 #include "TestEntry.h"
@@ -147,6 +148,92 @@ private slots:
         else
             QVERIFY2(writes.of(deckName) == 0, qPrintable(writes.summary()));
         QVERIFY(QFileInfo(settingsPath()).size() < 4096);
+    }
+
+    // A host that sends decks at the limit faster than the remote takes them in (its thread pool
+    // held here, so that none is decoded) is read at the remote's pace: the link stays, the last
+    // deck comes and is shown. Before, the remote cut the link once four waited and greeted the
+    // host again at once, over and over. A hold of the remote's reading is not the host falling
+    // silent (its pongs wait unread behind its decks), but a host that stops while reading is
+    // held is still found gone once the remote reads again.
+    void aHostFasterThanTheRemoteIsReadAtItsPace_data()
+    {
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("answers") << false;
+        QTest::newRow("stops in a frame") << true;
+    }
+
+    void aHostFasterThanTheRemoteIsReadAtItsPace()
+    {
+        QFETCH(bool, stops);
+        // More than the four that waiting cut the link at, each of the most actions a message
+        // carries (the table's every third deck, whose first action is titled by its number), and
+        // made before the link (see everyKindInEveryShape).
+        constexpr int count = 6;
+        const auto round = [](int sent) { return 3 * sent; };
+        QStringList flood;
+        for (int index = 0; index < count; ++index)
+            flood.append(Floods::hostMessage(Message::Kind::deck, Floods::Shape::atTheLimit,
+                                             round(index)));
+        RawHost host(firstCode(), uniqueHostName());
+        host.greeting = {Message(Floods::greetingInfo()), Message(Floods::greetingDeck()),
+                         Message(Message::StateUpdate{Floods::greetingStates()})};
+        QVERIFY(host.start());
+        QVERIFY(Keyring().save(firstCode(), host.hostID()));
+        ClientTimings timings = fastTimings();
+        // Several pings go unanswered while the remote does not read: each counts as heard.
+        timings.answerLimit = 1500ms;
+        // The link tried again stays away while the test looks.
+        timings.reconnectDelay = 60s;
+        ClientModel model("Remote", KeychainTokenStore(), true, timings);
+        model.connectTo(host.listing());
+        QTRY_VERIFY_WITH_TIMEOUT(model.session().isConnected() &&
+                                     model.session().hostStates().arrived(),
+                                 answerLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(DeckCache::defaultPath()), answerLimitMs);
+
+        int sent = 0;
+        // As a host sends: the next deck once what it handed to the link before went out.
+        const auto sendWhatFits = [&] {
+            while (sent < count && host.bytesWaiting() < LinkParameters::maxMessageSize &&
+                   host.sendText(flood.at(sent)))
+                ++sent;
+        };
+        {
+            Testing::PoolHold pool;
+            QVERIFY(pool.holding(std::chrono::milliseconds(answerLimitMs)));
+            // Past three of the remote's liveness checks with nothing decoded.
+            QVERIFY(!QTest::qWaitFor(
+                [&] {
+                    sendWhatFits();
+                    return !model.session().isConnected();
+                },
+                int(3 * timings.answerLimit.count())));
+            QCOMPARE(host.links(), 1);
+            if (stops)
+                QVERIFY(host.stopInAFrame(LinkParameters::maxMessageSize / 2, 1000));
+        }
+        const int last = stops ? sent - 1 : count - 1;
+        const auto shown = [&] {
+            const std::optional<Deck> &deck = model.session().deck();
+            return deck && !deck->controls.empty() &&
+                   deck->controls.front().title == QStringLiteral("Round %1").arg(round(last));
+        };
+        if (stops) {
+            QTRY_VERIFY_WITH_TIMEOUT(!model.session().isConnected(), 6 * answerLimitMs);
+            QCOMPARE(model.session().status().kind(), ClientConnectionStatus::Kind::failed);
+            QVERIFY(shown());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    sendWhatFits();
+                    return shown() || !model.session().isConnected();
+                }(),
+                6 * answerLimitMs);
+            QVERIFY(model.session().isConnected());
+            QVERIFY(shown());
+        }
+        QCOMPARE(host.links(), 1);
     }
 
     // A host that stopped in the middle of a message kept the remote "connected" for ever, and

@@ -240,7 +240,7 @@ void HostConnection::handleReady()
     QWebSocket *socket = m_socket;
     QObject::disconnect(socket, nullptr, this, nullptr);
     m_ready = true;
-    receiveMessages(
+    m_reading = receiveMessages(
         socket, this,
         [this](Message &&message) {
             // A message is an answer as good as a pong: a host busy sending a flood, or a remote
@@ -274,7 +274,10 @@ void HostConnection::checkAnswered()
 {
     if (!m_socket || !m_streaming)
         return;
-    if (!m_answered) {
+    // Reading held since the last ping, or now: the host was not silent, this end was not
+    // listening.
+    const bool held = m_reading && (m_reading->held || m_reading->holds != m_holdsAtPing);
+    if (!m_answered && !held) {
         qCWarning(lcHostConnection, "the host did not answer for %lld ms",
                   static_cast<long long>(answerLimit.count()));
         // Ended without a close, which would wait for a host that no longer reads.
@@ -284,7 +287,13 @@ void HostConnection::checkAnswered()
         return;
     }
     m_answered = false;
+    m_holdsAtPing = m_reading ? m_reading->holds : 0;
     m_socket->ping();
+}
+
+qint64 HostConnection::bytesWaiting() const
+{
+    return m_reading ? m_reading->waitingText : 0;
 }
 
 void HostConnection::checkConnectTimeout()
@@ -300,6 +309,7 @@ void HostConnection::dropSocket()
 {
     delete m_liveness;
     m_liveness = nullptr;
+    m_reading.reset();
     QWebSocket *socket = m_socket;
     if (!socket)
         return;

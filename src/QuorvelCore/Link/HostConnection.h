@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -21,6 +22,7 @@ namespace Quorvel {
 
 class PairingToken;
 class ServiceDiscovery;
+struct LinkReading;
 class ServiceResolver;
 struct ResolvedHost;
 
@@ -87,7 +89,9 @@ public:
     // How long the host may take to answer a ping (every host answers them by itself, between
     // its messages); read when the link is up. One that does not has stopped, perhaps in the
     // middle of a message, and the link ends: TCP's own probes are answered by the host's system
-    // whatever the host does, and the link stayed up for ever.
+    // whatever the host does, and the link stayed up for ever. While this end holds its reading
+    // (the host sends faster than its messages are taken in), the pong waits behind them unread:
+    // a hold counts as an answer, and the check applies again once reading goes on.
     std::chrono::milliseconds answerLimit{std::chrono::seconds(10)};
     // Decks come through deckArrived() in place of eventOccurred(), in their place among the
     // events, handed on as they were decoded: a deck at the message limit is not copied on the
@@ -95,6 +99,8 @@ public:
     bool sharesDecks = false;
 
     const QString &clientName() const { return m_clientName; }
+    // Bytes of the host's text taken off the link and not yet handed on (0 without a link).
+    qint64 bytesWaiting() const;
 
     // Starts the one attempt: the first event is the status connecting. Later calls do nothing.
     void start();
@@ -142,6 +148,9 @@ private:
     bool m_ready = false;
     // The host answered the last ping; asked again at every answerLimit.
     bool m_answered = true;
+    // What reading the link keeps back, and its holds counted when the last ping went out.
+    std::shared_ptr<const LinkReading> m_reading;
+    quint64 m_holdsAtPing = 0;
     // It did not: the link ends without waiting for its close.
     bool m_stopped = false;
     QTimer *m_liveness = nullptr;

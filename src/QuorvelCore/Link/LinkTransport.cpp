@@ -3,6 +3,7 @@
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
+#include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QSslCipher>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <array>
@@ -56,6 +58,27 @@ std::optional<quint16> suiteCode(const QSslCipher &cipher)
 
 // The time messages are handed on in one turn of the event loop before it turns again.
 constexpr std::chrono::milliseconds turnBudget{8};
+
+// QWebSocket gives up on a frame whose rest has not come within 5 s of the socket's last news:
+// reading is held for less than that at a time, even while decoding takes longer (a thread pool
+// held by other work), and maxWaitingText bounds what comes in meanwhile.
+constexpr std::chrono::milliseconds longestHold{3500};
+
+// A socket whose read buffer was full stops taking data off the network, and taking data out of
+// its buffer does not start it again: a TLS socket decrypts more only when asked for more than it
+// holds (QWebSocket asks for a frame only once all of it is there), and its TCP socket reads
+// again only when its read buffer size is set while there is room. Both are asked here; the rest
+// comes with the socket's next readyRead.
+void resumeNetworkReading(QAbstractSocket &socket)
+{
+    // Asking for a byte more than the socket holds: only copied, and at most its read buffer.
+    socket.peek(socket.bytesAvailable() + 1);
+    const qint64 size = socket.readBufferSize();
+    if (size == 0)
+        return;
+    socket.setReadBufferSize(size + 1);
+    socket.setReadBufferSize(size);
+}
 
 // One WebSocket message as it came: a text one, or a binary one.
 using Payload = std::variant<QString, QByteArray>;
@@ -104,6 +127,34 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
     bool inTurn = false;
     // The end came while messages still waited to be decoded: it follows them.
     std::optional<std::optional<QString>> endAfterWaiting;
+    // What is kept back, as the link's owner sees it.
+    std::shared_ptr<LinkReading> reading = std::make_shared<LinkReading>();
+    // The link's TLS socket, which QWebSocket reads whenever it says data came, taking in all it
+    // holds: while too much waits, its signals are held, so that it fills its read buffer (at
+    // most LinkParameters::readAhead) and stops taking data off the network.
+    QPointer<QAbstractSocket> tcp;
+    // QWebSocket was told the socket ended (by the socket, or here for an end that came while
+    // its signals were held).
+    bool endTold = false;
+    bool resumeQueued = false;
+
+    // The owner let go of the link while its reading was held: the socket tells what happens
+    // next, and what it told meanwhile (its end, which QWebSocket waits for to let go of it).
+    ~ReceiveLoop()
+    {
+        if (!reading->held || !tcp)
+            return;
+        tcp->blockSignals(false);
+        if (endTold)
+            return;
+        QMetaObject::invokeMethod(
+            tcp.data(),
+            [tcp = tcp] {
+                if (tcp && tcp->state() == QAbstractSocket::UnconnectedState)
+                    emit tcp->stateChanged(QAbstractSocket::UnconnectedState);
+            },
+            Qt::QueuedConnection);
+    }
 
     void receive(const Payload &payload)
     {
@@ -114,11 +165,16 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             return;
         }
         waitingText += sizeOf(payload);
+        reading->waitingText = waitingText;
         if (waitingText > maxWaitingText) {
             endNow(QStringLiteral("the host sent more than this computer could take in"));
             return;
         }
         ++waiting;
+        if (waitingText > holdReadingAbove)
+            holdReading();
+        else
+            resumeAfterThisTurn();
         QMutexLocker lock(&queue->mutex);
         queue->payloads.push_back(payload);
         if (queue->running)
@@ -199,6 +255,9 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
             ready.pop_front();
             --waiting;
             waitingText -= size;
+            reading->waitingText = waitingText;
+            if (reading->held && waitingText < readAgainBelow)
+                readAgainAfterThisTurn();
             deliver(std::move(message));
             if (waiting == 0 && endAfterWaiting) {
                 endNow(*endAfterWaiting);
@@ -232,11 +291,94 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
         endNow(error);
     }
 
+    // Once QWebSocket has taken what the socket holds, has the socket read on.
+    void resumeAfterThisTurn()
+    {
+        if (!tcp || resumeQueued)
+            return;
+        resumeQueued = true;
+        QMetaObject::invokeMethod(
+            courier.get(),
+            [loop = weak_from_this()] {
+                const std::shared_ptr<ReceiveLoop> alive = loop.lock();
+                if (!alive)
+                    return;
+                alive->resumeQueued = false;
+                if (!alive->ended && !alive->reading->held && alive->tcp)
+                    resumeNetworkReading(*alive->tcp);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void holdReading()
+    {
+        if (reading->held || !tcp)
+            return;
+        reading->held = true;
+        ++reading->holds;
+        tcp->blockSignals(true);
+        QTimer::singleShot(longestHold, courier.get(),
+                           [loop = weak_from_this(), hold = reading->holds] {
+                               const std::shared_ptr<ReceiveLoop> alive = loop.lock();
+                               if (alive && alive->reading->held && alive->reading->holds == hold)
+                                   alive->readAgain();
+                           });
+    }
+
+    // From inside the hand-on, which a message taken in place now would pass.
+    void readAgainAfterThisTurn()
+    {
+        QMetaObject::invokeMethod(
+            courier.get(),
+            [loop = weak_from_this()] {
+                if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                    alive->readAgain();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Lets the socket's signals through again and tells QWebSocket of what came meanwhile: the
+    // data in the socket's buffer (taking it in may hold reading again), then, a turn later,
+    // asks the socket for more and tells of the end of the link if it came, which no signal
+    // told while held.
+    void readAgain()
+    {
+        if (!reading->held || ended)
+            return;
+        reading->held = false;
+        if (!tcp)
+            return;
+        tcp->blockSignals(false);
+        if (tcp->bytesAvailable() > 0)
+            emit tcp->readyRead();
+        QMetaObject::invokeMethod(
+            courier.get(),
+            [loop = weak_from_this()] {
+                const std::shared_ptr<ReceiveLoop> alive = loop.lock();
+                if (!alive || alive->ended || alive->reading->held || !alive->tcp)
+                    return;
+                QAbstractSocket &socket = *alive->tcp;
+                resumeNetworkReading(socket);
+                if (!alive->endTold && socket.state() == QAbstractSocket::UnconnectedState) {
+                    // As the socket tells an end: its error first, if any, then its state,
+                    // from which QWebSocket tells it ended.
+                    alive->endTold = true;
+                    if (socket.error() != QAbstractSocket::UnknownSocketError)
+                        emit socket.errorOccurred(socket.error());
+                    emit socket.stateChanged(QAbstractSocket::UnconnectedState);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
     void endNow(const std::optional<QString> &error)
     {
         if (ended)
             return;
         ended = true;
+        if (reading->held && tcp)
+            tcp->blockSignals(false);
+        reading->held = false;
         for (const QMetaObject::Connection &connection : std::as_const(connections))
             QObject::disconnect(connection);
         onEnd(error);
@@ -300,10 +442,9 @@ std::optional<QString> encodeForLink(const Message &message, QString *error)
     return QString::fromUtf8(*bytes);
 }
 
-void receiveMessages(QWebSocket *socket, QObject *context,
-                     std::function<void(Message &&)> onMessage,
-                     std::function<void(const std::optional<QString> &error)> onEnd,
-                     Decoding decoding)
+std::shared_ptr<const LinkReading>
+receiveMessages(QWebSocket *socket, QObject *context, std::function<void(Message &&)> onMessage,
+                std::function<void(const std::optional<QString> &error)> onEnd, Decoding decoding)
 {
     auto loop = std::make_shared<ReceiveLoop>();
     loop->onMessage = std::move(onMessage);
@@ -313,6 +454,8 @@ void receiveMessages(QWebSocket *socket, QObject *context,
         // Deleted on its own thread once the loop and the last decoding task let go of it.
         loop->courier =
             std::shared_ptr<QObject>(new QObject, [](QObject *courier) { courier->deleteLater(); });
+        // QWebSocket makes its socket as its own child and offers no other way to reach it.
+        loop->tcp = socket->findChild<QAbstractSocket *>(QString(), Qt::FindDirectChildrenOnly);
     }
     loop->connections = {
         QObject::connect(socket, &QWebSocket::textMessageReceived, context,
@@ -332,6 +475,7 @@ void receiveMessages(QWebSocket *socket, QObject *context,
         // comes within the same turn of the event loop and then wins.
         QObject::connect(socket, &QWebSocket::disconnected, context,
                          [loop, socket = QPointer<QWebSocket>(socket), context] {
+                             loop->endTold = true;
                              QMetaObject::invokeMethod(
                                  context,
                                  [loop, socket] {
@@ -340,6 +484,7 @@ void receiveMessages(QWebSocket *socket, QObject *context,
                                  Qt::QueuedConnection);
                          }),
     };
+    return loop->reading;
 }
 
 } // namespace Quorvel

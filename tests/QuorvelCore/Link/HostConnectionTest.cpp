@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Quorvel;
@@ -246,10 +247,12 @@ private slots:
         QCOMPARE(std::get<Status>(log.events.back()).kind, Kind::disconnected);
     }
 
-    // Messages wait to be decoded while reading goes on: a host that sends the largest messages
-    // faster than they are decoded has its link ended before they take memory without bound.
-    // The thread pool is held busy here, as a loaded machine would.
-    void aHostFasterThanItsMessagesAreDecodedIsCut()
+    // A host that sends the largest messages faster than they are decoded (the thread pool held
+    // busy here, as on a loaded machine) is read at the pace they are decoded: past a few waiting
+    // the link is not read, so the host waits in TCP, and every message comes, in order, once
+    // decoded. Before, reading went on and the link was cut once four waited, and a host's flood
+    // had the remote link again every two seconds.
+    void aHostFasterThanItsMessagesAreDecodedWaits()
     {
         HeldPool pool;
         ServerLog serverLog;
@@ -259,17 +262,49 @@ private slots:
         auto connection = connectionTo(*server, log);
         QTRY_COMPARE(serverLog.connected.size(), 1);
         const QUuid client = serverLog.connected.first().id;
-        const Message largest = errorOfEncodedSize(LinkParameters::maxMessageSize);
-        const int waitingAtMost = int(maxWaitingText / (2 * LinkParameters::maxMessageSize));
-        for (int sent = 0; sent <= waitingAtMost; ++sent) {
-            server->send(largest, client);
-            QTRY_VERIFY(server->queuedBytes(client).value_or(0) == 0);
-        }
+        QVERIFY(server->markAuthenticated(client));
+        // Far more than the remote may keep waiting, and than TCP's buffers hold between the ends.
+        const int count = 40;
+        int sent = 0;
+        qint64 mostWaiting = 0;
+        // As a host sends: the next message once its queue for the link has room.
+        const auto sendWhatFits = [&] {
+            mostWaiting = std::max(mostWaiting, connection->bytesWaiting());
+            while (sent < count &&
+                   server->queuedBytes(client).value_or(0) < 2 * LinkParameters::maxMessageSize) {
+                QVERIFY(server->send(errorOfEncodedSize(LinkParameters::maxMessageSize - sent),
+                                     client));
+                ++sent;
+            }
+        };
 
-        QTRY_COMPARE(log.finishedCount, 1);
-        QCOMPARE(log.statuses().last(),
-                 Status::disconnected(u"the host sent more than this computer could take in"_qs));
+        // Long enough for all of it to reach the remote over loopback if it read on.
+        QVERIFY(!QTest::qWaitFor(
+            [&] {
+                sendWhatFits();
+                return log.finishedCount > 0;
+            },
+            3000));
+        QVERIFY2(sent < count, "the remote took everything in while nothing was decoded");
         QVERIFY(log.messages().empty());
+        pool.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                sendWhatFits();
+                return log.messages().size() == std::size_t(count) || log.finishedCount > 0;
+            }(),
+            120000);
+        QCOMPARE(log.finishedCount, 0);
+        QCOMPARE(sent, count);
+        for (int index = 0; index < count; ++index)
+            QCOMPARE(log.messages().at(std::size_t(index)),
+                     errorOfEncodedSize(LinkParameters::maxMessageSize - index));
+        // What waited when reading was held (one message past the mark at most), what the
+        // socket held then, and one more taken in when a hold reached its time limit.
+        const qint64 largestText = 2 * LinkParameters::maxMessageSize;
+        QVERIFY2(mostWaiting <= holdReadingAbove + 3 * largestText,
+                 qPrintable(QString::number(mostWaiting)));
+        QCOMPARE(connection->bytesWaiting(), 0);
     }
 
     // A small message that comes when none waits is not held up behind the thread pool (busy
