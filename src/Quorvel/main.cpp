@@ -82,7 +82,7 @@ void registerOrReplaceBuild()
 
 int main(int argc, char *argv[])
 {
-    keepTwoMallocArenas();
+    keepMallocLean();
     // Asking for the usage or the version needs no display and starts nothing.
     QStringList arguments;
     for (int index = 1; index < argc; ++index)
