@@ -58,8 +58,6 @@ enum class Request { read, save, remove, lastAnswer, promptWatch };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Request)
-
 // The session bus daemon stops answering (flooded by another program, here stopped): whether
 // there is a keyring is asked of it without waiting, so no keyring request, nor what the notice
 // about the code file asks, holds the event loop. Once the daemon answers again each request
