@@ -6,7 +6,9 @@ namespace Quorvel {
 
 PairingCodes::PairingCodes(KeychainTokenStore tokens, QObject *parent)
     : QObject(parent), m_tokens(std::move(tokens))
-{}
+{
+    KeychainTokenStore::followKeyring(this, [this] { emit fileNoticeChanged(); });
+}
 
 void PairingCodes::stored(const DiscoveredHost &host,
                           std::function<void(std::optional<PairingToken>)> onDone)
@@ -50,11 +52,13 @@ std::optional<QString> PairingCodes::fileNotice() const
     const PairingCodeFile &file = m_tokens.codeFile();
     const QString path = PairingCodeFile::shownPath(file.path());
     QStringList lines;
-    if (KeychainTokenStore::keepsCodesInFile()) {
+    // Until the bus has said whether there is a keyring, neither is claimed.
+    const std::optional<bool> inFile = KeychainTokenStore::keepsCodesInFile();
+    if (inFile == true) {
         lines.append(QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel "
                                     "keeps pairing codes in a file only you can read: ") +
                      path);
-    } else if (file.holdsCodes(m_tokens.service())) {
+    } else if (inFile == false && file.holdsCodes(m_tokens.service())) {
         lines.append(m_keyringProblem.value_or(
             QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
                            "there are in a file only you can read: ") +

@@ -49,6 +49,11 @@ public:
     // could not read and kept aside, while it is there; nothing otherwise.
     std::optional<QString> fileNotice() const;
 
+signals:
+    // The notice may say otherwise now: the keyring came or went, or the bus first said whether
+    // there is one.
+    void fileNoticeChanged();
+
 private:
     // Keeps what a save of a code says for the pairing step and the notice about the file.
     void noteSave(const KeychainTokenStore::SaveResult &result);

@@ -57,6 +57,11 @@ PairingView::PairingView(RemoteFront *front, HostSession *session, PairingCodes 
     m_reason->hide();
     m_codeFile->hide();
     refreshButton();
+    if (m_codes)
+        connect(m_codes, &PairingCodes::fileNoticeChanged, this, [this] {
+            if (m_host)
+                showCodeFile();
+        });
     if (m_session) {
         connect(m_session, &HostSession::statusChanged, this, &PairingView::followStatus);
         followStatus();
@@ -101,6 +106,11 @@ void PairingView::setHost(const DiscoveredHost &host, const std::optional<QStrin
                            host.shownName() + QLatin1Char('.'));
     m_reason->setVisible(reason.has_value());
     m_reason->setText(reason.value_or(QString()));
+    showCodeFile();
+}
+
+void PairingView::showCodeFile()
+{
     const std::optional<QString> codeFile = m_codes ? m_codes->fileNotice() : std::nullopt;
     m_codeFile->setVisible(codeFile.has_value());
     m_codeFile->setText(codeFile.value_or(QString()));

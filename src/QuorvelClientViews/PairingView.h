@@ -54,6 +54,8 @@ protected:
 private:
     void refreshButton();
     void followStatus();
+    // The notice about the code file, as the codes tell it now.
+    void showCodeFile();
 
     QPointer<RemoteFront> m_front;
     QPointer<HostSession> m_session;

@@ -128,6 +128,9 @@ GeneralSettings::GeneralSettings(AppState &app, Options options, QWidget *parent
     // A code saved or refused changes where codes are kept.
     connect(app.remoteParts().session, &HostSession::statusChanged, this,
             &GeneralSettings::refresh);
+    // So does a keyring coming or going.
+    connect(app.remoteParts().codes, &PairingCodes::fileNoticeChanged, this,
+            &GeneralSettings::refresh);
     // The settings file may be kept aside while the window is open.
     connect(&KeptAside::instance(), &KeptAside::noted, this, &GeneralSettings::refresh);
     refresh();

@@ -1,4 +1,5 @@
 #include "Platform/Desktop/DesktopNotifier.h"
+#include "StoppedBus.h"
 #include "TestEntry.h"
 
 #include <QDBusArgument>
@@ -7,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +24,8 @@ const QString python = QStringLiteral("/usr/bin/python3");
 constexpr int startLimitMs = 20000;
 // The longest wait for the mock daemon's answer: a python process, slow on a busy machine.
 constexpr int answerLimitMs = 30000;
+// Making a notifier that takes longer than this waited for the bus.
+constexpr qint64 atOnceMs = 1000;
 
 struct Call {
     QString method;
@@ -192,7 +196,14 @@ private slots:
         QCOMPARE(daemon.notifyCalls().at(0).arguments.value(5).toStringList(),
                  QStringList({"download", "Download"}));
 
-        // Another program's notice is not ours to answer.
+        // Another program's notice is not ours to answer, nor is a program that is not the
+        // service, using its words.
+        QDBusConnection other = QDBusConnection::connectToBus(
+            qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("other program"));
+        QDBusMessage posing = QDBusMessage::createSignal(
+            "/org/freedesktop/Notifications", notifications, QStringLiteral("ActionInvoked"));
+        posing << id << QStringLiteral("uninstall");
+        QVERIFY(other.send(posing));
         QVERIFY(MockDaemon::emitSignal("ActionInvoked", "us", {id + 100, "download"}));
         QVERIFY(MockDaemon::emitSignal("ActionInvoked", "us", {id, "download"}));
         QVERIFY(invoked.wait(answerLimitMs));
@@ -209,6 +220,28 @@ private slots:
         QVERIFY(MockDaemon::emitSignal("ActionInvoked", "us", {later, "download"}));
         QTRY_COMPARE_WITH_TIMEOUT(invoked.size(), 2, answerLimitMs);
         QCOMPARE(invoked.at(1).at(0).toUInt(), later);
+        QDBusConnection::disconnectFromBus(QStringLiteral("other program"));
+    }
+
+    // A notifier is made where the program can't run and must say so: a bus that answers
+    // nothing (flooded by another program; here its daemon, the sandbox's own, is stopped) does
+    // not hold it.
+    void aStoppedBusHoldsNoNotifier()
+    {
+        const uint daemon = QDBusConnection::sessionBus()
+                                .interface()
+                                ->servicePid(QStringLiteral("org.freedesktop.DBus"))
+                                .value();
+        QVERIFY(daemon > 0);
+        StoppedBus bus(daemon);
+        QElapsedTimer making;
+        making.start();
+        {
+            DesktopNotifier notifier("Quorvel", "com.vantrel.quorvel", [] {});
+        }
+        const qint64 took = making.elapsed();
+        bus.resume();
+        QVERIFY2(took < atOnceMs, qPrintable(QStringLiteral("making it took %1 ms").arg(took)));
     }
 };
 

@@ -311,10 +311,11 @@ private slots:
                                          QStringLiteral("Quorvel: the old code")),
                  0);
         ClientModel model("Remote", tokens, true, fastTimings());
-        QCOMPARE(model.codes().fileNotice(),
-                 QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
-                                "there are in a file only you can read: "
-                                "~/.local/share/Quorvel/pairing-codes"));
+        // Said once the bus has said there is a keyring.
+        QTRY_COMPARE(model.codes().fileNotice(),
+                     QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't "
+                                    "put there are in a file only you can read: "
+                                    "~/.local/share/Quorvel/pairing-codes"));
 
         QVERIFY(model.submitPairingCode(firstCode().displayText(), host.listing()));
         QTRY_VERIFY(model.session().isConnected());

@@ -88,10 +88,11 @@ void ClientModelNoKeyringTest::enteredCodeIsKeptInTheFileAndUsed()
     ClientRootView root(model.parts());
     PairingView *const pairing = root.pairingView();
     pairing->setHost(host, std::nullopt);
-    QCOMPARE(pairing->codeFileText(),
-             QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel keeps "
-                            "pairing codes in a file only you can read: ~/.local/share/Quorvel/"
-                            "pairing-codes"));
+    // Said once the bus has said there is no keyring: the shown step follows the answer.
+    QTRY_COMPARE(pairing->codeFileText(),
+                 QStringLiteral("This desktop has no keyring (no Secret Service), so Quorvel keeps "
+                                "pairing codes in a file only you can read: ~/.local/share/Quorvel/"
+                                "pairing-codes"));
 
     const PairingToken code = PairingToken::generate();
     pairing->field()->setText(code.displayText());

@@ -330,10 +330,11 @@ void SettingsTabsTest::generalSaysWhereCodesAreKept()
              0);
     SetupApp app;
     GeneralSettings general(*app.state, {});
-    QCOMPARE(general.codeFileText(),
-             QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
-                            "there are in a file only you can read: "
-                            "~/.local/share/Quorvel/pairing-codes"));
+    // Said once the bus has said there is a keyring.
+    QTRY_COMPARE(general.codeFileText(),
+                 QStringLiteral("Quorvel keeps pairing codes in the keyring. Codes it couldn't put "
+                                "there are in a file only you can read: "
+                                "~/.local/share/Quorvel/pairing-codes"));
 
     QVERIFY(app.model.submitPairingCode(ClientTest::firstCode().displayText(), host.listing()));
     QTRY_VERIFY_WITH_TIMEOUT(app.model.session().isConnected(), settingsWorkLimitMs);

@@ -246,13 +246,21 @@ bool StandInSecretService::start(Serving serving)
     m_connection = QDBusConnection::connectToBus(address, connectionName);
     if (!m_connection.isConnected())
         return false;
-    if (serving == Serving::keyring &&
-        (!m_connection.registerVirtualObject(servicePath, m_object.get(),
-                                             QDBusConnection::SubPath) ||
-         !m_connection.registerService(QStringLiteral("org.freedesktop.secrets"))))
+    if (serving == Serving::keyring && !setServing(serving))
         return false;
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     return true;
+}
+
+bool StandInSecretService::setServing(Serving serving)
+{
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    if (serving == Serving::nothing)
+        return m_connection.unregisterService(name);
+    if (!m_objectRegistered)
+        m_objectRegistered = m_connection.registerVirtualObject(servicePath, m_object.get(),
+                                                                QDBusConnection::SubPath);
+    return m_objectRegistered && m_connection.registerService(name);
 }
 
 void StandInSecretService::reset()
@@ -260,6 +268,11 @@ void StandInSecretService::reset()
     m_object->collectionExists = false;
     m_object->refusesItems = false;
     m_object->items.clear();
+}
+
+void StandInSecretService::makeCollection()
+{
+    m_object->collectionExists = true;
 }
 
 bool StandInSecretService::asking() const

@@ -30,8 +30,14 @@ public:
     ~StandInSecretService() override;
 
     bool start(Serving serving = Serving::keyring);
+    // The keyring comes or goes while the test runs, as when one is installed or ends.
+    bool setServing(Serving serving);
     // Back to an empty keyring with no default collection that accepts items.
     void reset();
+    // The default collection is there already, as once the user answered the first question.
+    void makeCollection();
+    // The private bus daemon's process, for a test that stops it.
+    qint64 busProcess() const { return m_bus.processId(); }
 
     // The keyring's question is on screen, unanswered.
     bool asking() const;
@@ -51,6 +57,7 @@ private:
     QProcess m_bus;
     QDBusConnection m_connection{QString()};
     std::unique_ptr<SecretServiceObject> m_object;
+    bool m_objectRegistered = false;
 };
 
 } // namespace Quorvel

@@ -25,20 +25,24 @@ DesktopNotifier::DesktopNotifier(QString appName, QString desktopEntry,
     : QObject(parent), m_appName(std::move(appName)), m_desktopEntry(std::move(desktopEntry)),
       m_fallback(std::move(fallback)), m_bus(std::move(bus))
 {
-    m_bus.connect(service, path, service, QStringLiteral("ActionInvoked"), this,
-                  SLOT(receiveAction(quint32, QString)));
-    m_bus.connect(service, path, service, QStringLiteral("NotificationClosed"), this,
-                  SLOT(forgetClosed(quint32, quint32)));
+    // From any sender, kept when the service that took the notices sends them: QtDBus would
+    // filter by the service's name itself, but it learns the name's owner with a call it waits
+    // for.
+    m_bus.connect(QString(), path, service, QStringLiteral("ActionInvoked"), this,
+                  SLOT(receiveAction(quint32, QString, QDBusMessage)));
+    m_bus.connect(QString(), path, service, QStringLiteral("NotificationClosed"), this,
+                  SLOT(forgetClosed(quint32, quint32, QDBusMessage)));
 }
 
-void DesktopNotifier::forgetClosed(quint32 id, quint32)
+void DesktopNotifier::forgetClosed(quint32 id, quint32, const QDBusMessage &message)
 {
-    m_shown.remove(id);
+    if (message.service() == m_server)
+        m_shown.remove(id);
 }
 
-void DesktopNotifier::receiveAction(quint32 id, const QString &key)
+void DesktopNotifier::receiveAction(quint32 id, const QString &key, const QDBusMessage &message)
 {
-    if (m_shown.contains(id))
+    if (message.service() == m_server && m_shown.contains(id))
         emit actionInvoked(id, key);
 }
 
@@ -81,6 +85,8 @@ void DesktopNotifier::send(const QString &title, const QString &body, const QStr
                     emit fellBack();
                     return;
                 }
+                // The service's unique name: its notices' signals come from there.
+                m_server = call->reply().service();
                 m_shown.insert(reply.value());
                 emit shown(reply.value());
             });

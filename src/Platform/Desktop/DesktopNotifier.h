@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QDBusMessage;
+
 namespace Quorvel {
 
 // Shows notices through the desktop's notification service (org.freedesktop.Notifications),
@@ -32,8 +34,8 @@ signals:
     void actionInvoked(quint32 id, const QString &key);
 
 private slots:
-    void receiveAction(quint32 id, const QString &key);
-    void forgetClosed(quint32 id, quint32 reason);
+    void receiveAction(quint32 id, const QString &key, const QDBusMessage &message);
+    void forgetClosed(quint32 id, quint32 reason, const QDBusMessage &message);
 
 private:
     void send(const QString &title, const QString &body, const QStringList &actions, bool escape);
@@ -42,7 +44,9 @@ private:
     QString m_desktopEntry;
     std::function<void()> m_fallback;
     QDBusConnection m_bus;
-    // Notices of this object still on screen.
+    // The unique name of the service that took the last notice, and the notices of this object
+    // still on screen.
+    QString m_server;
     QSet<quint32> m_shown;
 };
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -17,8 +18,14 @@ class DesktopKeyring {
 public:
     virtual ~DesktopKeyring() = default;
 
-    // Whether a keyring runs or can be started; answers at once.
-    virtual bool offered() const = 0;
+    // Whether a keyring runs or can be started, asked anew: onAnswer gets it later, never after
+    // context is gone, and not at all while the bus does not answer (the caller's time-out
+    // decides). Nothing here waits for the bus.
+    virtual void askOffered(QObject *context, std::function<void(bool)> onAnswer) const = 0;
+    // The last answer known, none before the first; it follows the keyring coming and going.
+    virtual std::optional<bool> knownOffered() const = 0;
+    // Calls onChange, while context lives, each time the last answer known changes.
+    virtual void followOffered(QObject *context, std::function<void()> onChange) const = 0;
     // Labels every unlocked item of service and account; onDone (may be empty) gets the number of
     // items labelled, 0 when there is none or the keyring does not answer.
     virtual void label(const QString &service, const QString &account, const QString &label,

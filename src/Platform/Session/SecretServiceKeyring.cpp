@@ -11,9 +11,27 @@ namespace Quorvel {
 
 SecretServiceKeyring::SecretServiceKeyring(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
-bool SecretServiceKeyring::offered() const
+SecretServicePresence &SecretServiceKeyring::presence() const
 {
-    return SecretServicePresence::offeredOn(m_bus);
+    if (!m_presence)
+        m_presence = new SecretServicePresence(m_bus);
+    return *m_presence;
+}
+
+void SecretServiceKeyring::askOffered(QObject *context, std::function<void(bool)> onAnswer) const
+{
+    presence().ask(context, std::move(onAnswer));
+}
+
+std::optional<bool> SecretServiceKeyring::knownOffered() const
+{
+    return presence().known();
+}
+
+void SecretServiceKeyring::followOffered(QObject *context, std::function<void()> onChange) const
+{
+    QObject::connect(&presence(), &SecretServicePresence::knownChanged, context,
+                     std::move(onChange));
 }
 
 void SecretServiceKeyring::label(const QString &service, const QString &account,
@@ -25,7 +43,7 @@ void SecretServiceKeyring::label(const QString &service, const QString &account,
 
 KeyringPromptWatch *SecretServiceKeyring::watchPrompts(QObject *parent) const
 {
-    return new KeyringPromptWatch(parent);
+    return new KeyringPromptWatch(m_bus, &presence(), parent);
 }
 
 void SecretServiceKeyring::afterWordSoFar(QObject *context, std::function<void()> then) const

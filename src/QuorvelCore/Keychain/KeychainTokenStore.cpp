@@ -6,6 +6,7 @@
 #include "Platform/Text/OutsideText.h"
 #include "QuorvelCore/Logging.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringDecoder>
@@ -76,6 +77,58 @@ std::optional<PairingToken> codeFromItem(const QByteArray &bytes)
     return PairingToken::parse(text);
 }
 
+// What is left of a request's time.
+std::chrono::milliseconds remaining(const QDeadlineTimer &deadline)
+{
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// Calls onAnswer exactly once while context lives: with whether the desktop offers a keyring,
+// as the session bus says now, or with none when the bus has not answered by deadline (a
+// flooded or stopped bus daemon; nothing waits for it meanwhile). With onLate, the deadline only
+// calls onLate and the bus's answer is still awaited.
+void askForKeyring(const QDeadlineTimer &deadline, QObject *context,
+                   std::function<void(std::optional<bool>)> onAnswer,
+                   std::function<void()> onLate = {})
+{
+    auto settled = std::make_shared<bool>(false);
+    auto handler = std::make_shared<std::function<void(std::optional<bool>)>>(std::move(onAnswer));
+    auto *timer = new QTimer(context);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context,
+                     [settled, handler, timer, onLate = std::move(onLate)] {
+                         if (*settled)
+                             return;
+                         if (onLate) {
+                             onLate();
+                             return;
+                         }
+                         *settled = true;
+                         timer->deleteLater();
+                         (*handler)(std::nullopt);
+                     });
+    timer->start(remaining(deadline));
+    sessionKeyring().askOffered(context, [settled, handler, timer](bool offered) {
+        if (std::exchange(*settled, true))
+            return;
+        delete timer;
+        (*handler)(offered);
+    });
+}
+
+// onWaiting, called once however often the request is late.
+KeychainTokenStore::WaitHandler once(KeychainTokenStore::WaitHandler onWaiting)
+{
+    if (!onWaiting)
+        return {};
+    return [told = std::make_shared<bool>(false), onWaiting = std::move(onWaiting)] {
+        if (std::exchange(*told, true))
+            return;
+        qCInfo(lcKeychain, "Keychain save waits for the keyring in %s", localScope);
+        onWaiting();
+    };
+}
+
 } // namespace
 
 KeychainTokenStore::KeychainTokenStore(QString service, std::chrono::milliseconds timeout,
@@ -83,9 +136,17 @@ KeychainTokenStore::KeychainTokenStore(QString service, std::chrono::millisecond
     : m_service(std::move(service)), m_timeout(timeout), m_codeFile(std::move(codeFile))
 {}
 
-bool KeychainTokenStore::keepsCodesInFile()
+std::optional<bool> KeychainTokenStore::keepsCodesInFile()
 {
-    return !sessionKeyring().offered();
+    const std::optional<bool> offered = sessionKeyring().knownOffered();
+    if (!offered)
+        return std::nullopt;
+    return !*offered;
+}
+
+void KeychainTokenStore::followKeyring(QObject *context, std::function<void()> onChange)
+{
+    sessionKeyring().followOffered(context, std::move(onChange));
 }
 
 void KeychainTokenStore::read(const QString &account, QObject *context, ReadHandler onDone) const
@@ -95,32 +156,44 @@ void KeychainTokenStore::read(const QString &account, QObject *context, ReadHand
                               onDone = std::move(onDone)](std::optional<PairingToken> code) {
         onDone(code ? code : file.read(service, account));
     };
-    if (keepsCodesInFile()) {
-        QTimer::singleShot(0, context, [orFromFile] { orFromFile(std::nullopt); });
-        return;
-    }
+    const QDeadlineTimer deadline(m_timeout);
+    askForKeyring(
+        deadline, context,
+        [store = *this, account, deadline, context, orFromFile](std::optional<bool> offered) {
+            if (!offered)
+                qCWarning(lcKeychain, "Keychain read timed out in %s", localScope);
+            if (offered != true) {
+                orFromFile(std::nullopt);
+                return;
+            }
+            store.readKeyring(account, remaining(deadline), context, orFromFile);
+        });
+}
+
+void KeychainTokenStore::readKeyring(const QString &account, std::chrono::milliseconds timeout,
+                                     QObject *context, ReadHandler onDone) const
+{
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(account);
-    runJob(job, m_timeout, context,
-           [onDone = std::move(orFromFile)](const QKeychain::Job *finished) {
-               if (finished == nullptr) {
-                   qCWarning(lcKeychain, "Keychain read timed out in %s", localScope);
-                   onDone(std::nullopt);
-                   return;
-               }
-               if (finished->error() == QKeychain::EntryNotFound) {
-                   onDone(std::nullopt);
-                   return;
-               }
-               if (finished->error() != QKeychain::NoError) {
-                   qCWarning(lcKeychain, "Keychain read failed in %s: %s", localScope,
-                             qUtf8Printable(finished->errorString()));
-                   onDone(std::nullopt);
-                   return;
-               }
-               const auto *readJob = static_cast<const QKeychain::ReadPasswordJob *>(finished);
-               onDone(codeFromItem(readJob->binaryData()));
-           });
+    runJob(job, timeout, context, [onDone = std::move(onDone)](const QKeychain::Job *finished) {
+        if (finished == nullptr) {
+            qCWarning(lcKeychain, "Keychain read timed out in %s", localScope);
+            onDone(std::nullopt);
+            return;
+        }
+        if (finished->error() == QKeychain::EntryNotFound) {
+            onDone(std::nullopt);
+            return;
+        }
+        if (finished->error() != QKeychain::NoError) {
+            qCWarning(lcKeychain, "Keychain read failed in %s: %s", localScope,
+                      qUtf8Printable(finished->errorString()));
+            onDone(std::nullopt);
+            return;
+        }
+        const auto *readJob = static_cast<const QKeychain::ReadPasswordJob *>(finished);
+        onDone(codeFromItem(readJob->binaryData()));
+    });
 }
 
 KeychainTokenStore::SaveResult KeychainTokenStore::saveToFile(const PairingToken &code,
@@ -171,12 +244,32 @@ void KeychainTokenStore::save(const PairingToken &code, const QString &account,
                               const QString &label, QObject *context, SaveHandler onDone,
                               WaitHandler onWaiting) const
 {
-    if (keepsCodesInFile()) {
-        QTimer::singleShot(0, context,
-                           [onDone = std::move(onDone),
-                            result = saveToFile(code, account, label, {})] { onDone(result); });
-        return;
-    }
+    const QDeadlineTimer deadline(m_timeout);
+    const WaitHandler waiting = once(std::move(onWaiting));
+    askForKeyring(
+        deadline, context,
+        [store = *this, code, account, label, context, onDone, waiting,
+         deadline](std::optional<bool> offered) {
+            if (!offered) {
+                qCCritical(lcKeychain, "Keychain save timed out in %s", localScope);
+                onDone({SaveResult::Place::nowhere, notInTimeText});
+                return;
+            }
+            if (!*offered) {
+                onDone(store.saveToFile(code, account, label, {}));
+                return;
+            }
+            store.saveToKeyring(code, account, label, remaining(deadline), context, onDone,
+                                waiting);
+        },
+        waiting);
+}
+
+void KeychainTokenStore::saveToKeyring(const PairingToken &code, const QString &account,
+                                       const QString &label, std::chrono::milliseconds timeout,
+                                       QObject *context, SaveHandler onDone,
+                                       WaitHandler onWaiting) const
+{
     // The keyring library names every item after its service alone; the label says which host
     // the code is for. It is set once the item exists, and the file's copy goes, before the
     // caller hears of the save.
@@ -215,23 +308,17 @@ void KeychainTokenStore::save(const PairingToken &code, const QString &account,
     WaitHandler onLate;
     if (onWaiting) {
         onLate = [answered, onWaiting = std::move(onWaiting)] {
-            if (*answered)
-                return;
-            qCInfo(lcKeychain, "Keychain save waits for the keyring in %s", localScope);
-            onWaiting();
+            if (!*answered)
+                onWaiting();
         };
     }
     runJob(
-        job, m_timeout, context,
+        job, timeout, context,
         [store, code, account, label, context, onDone, inKeyring,
          finish](const QKeychain::Job *finished) {
             if (finished == nullptr) {
                 qCCritical(lcKeychain, "Keychain save timed out in %s", localScope);
-                finish([onDone] {
-                    onDone({SaveResult::Place::nowhere,
-                            QStringLiteral("Couldn't save the code to the keyring: it didn't "
-                                           "answer in time.")});
-                });
+                finish([onDone] { onDone({SaveResult::Place::nowhere, notInTimeText}); });
                 return;
             }
             if (finished->error() == QKeychain::NoError) {
@@ -269,16 +356,28 @@ void KeychainTokenStore::remove(const QString &account, QObject *context,
     if (const int error = m_codeFile.remove(m_service, account))
         qCWarning(lcKeychain, "Could not take a code out of %s: %s",
                   qUtf8Printable(m_codeFile.path()), qUtf8Printable(PrivateFile::errorText(error)));
-    if (keepsCodesInFile()) {
-        QTimer::singleShot(0, context, [onDone = std::move(onDone)] {
-            if (onDone)
-                onDone();
-        });
-        return;
-    }
+    const QDeadlineTimer deadline(m_timeout);
+    askForKeyring(deadline, context,
+                  [store = *this, account, deadline, context,
+                   onDone = std::move(onDone)](std::optional<bool> offered) {
+                      if (!offered)
+                          qCDebug(lcKeychain, "Keychain delete timed out in %s", localScope);
+                      if (offered == true) {
+                          store.removeFromKeyring(account, remaining(deadline), context, onDone);
+                          return;
+                      }
+                      if (onDone)
+                          onDone();
+                  });
+}
+
+void KeychainTokenStore::removeFromKeyring(const QString &account,
+                                           std::chrono::milliseconds timeout, QObject *context,
+                                           RemoveHandler onDone) const
+{
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(account);
-    runJob(job, m_timeout, context, [onDone = std::move(onDone)](const QKeychain::Job *finished) {
+    runJob(job, timeout, context, [onDone = std::move(onDone)](const QKeychain::Job *finished) {
         // Callers only need the item gone; a missing item is the usual case, not a fault.
         if (finished == nullptr) {
             qCDebug(lcKeychain, "Keychain delete timed out in %s", localScope);

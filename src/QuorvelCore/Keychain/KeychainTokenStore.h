@@ -60,6 +60,10 @@ public:
     // The problem of a save whose keyring question the user dismissed.
     static inline const QString dismissedText =
         QStringLiteral("Couldn't save the code to the keyring: its question was dismissed.");
+    // The problem of a save that the keyring, or the bus that tells whether there is one, did
+    // not answer in time.
+    static inline const QString notInTimeText =
+        QStringLiteral("Couldn't save the code to the keyring: it didn't answer in time.");
 
     using ReadHandler = std::function<void(std::optional<PairingToken>)>;
     using SaveHandler = std::function<void(const SaveResult &)>;
@@ -75,11 +79,16 @@ public:
     const PairingCodeFile &codeFile() const { return m_codeFile; }
 
     // Whether codes go to the file: the session bus offers no Secret Service (or there is no
-    // session bus). Asked again at each request, since a keyring may be installed meanwhile.
-    static bool keepsCodesInFile();
+    // session bus). Each request asks the bus anew, without waiting for it, since a keyring may
+    // be installed meanwhile; this is the last answer known (of a request, or of the watch on
+    // the keyring's name that follows it coming and going), none before the first.
+    static std::optional<bool> keepsCodesInFile();
+    // Calls onChange, while context lives, each time the answer of keepsCodesInFile changes.
+    static void followKeyring(QObject *context, std::function<void()> onChange);
 
     // The code stored under account, or none when there is no item, its text is not a code, or
-    // the Secret Service fails or does not answer in time.
+    // the Secret Service (or the bus asked first whether there is one) fails or does not answer
+    // in time.
     void read(const QString &account, QObject *context, ReadHandler onDone) const;
     // Stores the code's normalized text under account with label (what a keyring manager shows
     // for the item), replacing any earlier one. The code is in the keyring when the Secret
@@ -98,6 +107,15 @@ public:
     void remove(const QString &account, QObject *context, RemoveHandler onDone = {}) const;
 
 private:
+    // The request's part in the keyring, once the bus said there is one, in what is left of the
+    // store's time-out.
+    void readKeyring(const QString &account, std::chrono::milliseconds timeout, QObject *context,
+                     ReadHandler onDone) const;
+    void saveToKeyring(const PairingToken &code, const QString &account, const QString &label,
+                       std::chrono::milliseconds timeout, QObject *context, SaveHandler onDone,
+                       WaitHandler onWaiting) const;
+    void removeFromKeyring(const QString &account, std::chrono::milliseconds timeout,
+                           QObject *context, RemoveHandler onDone) const;
     // Puts the code in the file: where there is no keyring (keyringError empty), or in place of
     // a keyring that failed with keyringError.
     SaveResult saveToFile(const PairingToken &code, const QString &account, const QString &label,

@@ -33,7 +33,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(qEnvironmentVariableIsSet("QUORVEL_SMALL_DISK"), "runs in the small-disk sandbox");
-        QVERIFY(!KeychainTokenStore::keepsCodesInFile());
+        QTRY_COMPARE(KeychainTokenStore::keepsCodesInFile(), std::optional<bool>(false));
         QVERIFY(QDir().mkpath(QFileInfo(KeychainTokenStore().codeFile().path()).path()));
         // The keyring rewrites its whole file for each item: grown past a page, it needs more
         // room than the code file does.

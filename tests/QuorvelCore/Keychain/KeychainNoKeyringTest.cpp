@@ -26,7 +26,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_bus.start(StandInSecretService::Serving::nothing));
-        QVERIFY(KeychainTokenStore::keepsCodesInFile());
+        QTRY_COMPARE(KeychainTokenStore::keepsCodesInFile(), std::optional<bool>(true));
     }
 
     void codesLiveInAPrivateFile()
