@@ -28,6 +28,7 @@ private slots:
 };
 
 using Quorvel::TestFiles::sourcesUnder;
+using Quorvel::TestFiles::withoutComments;
 using Quorvel::TestFiles::writeFile;
 
 namespace {
@@ -82,8 +83,6 @@ bool allowed(const QString &path, const QString &line)
 // places allowed.
 QStringList waitsForTheBus(const QString &folder)
 {
-    static const QRegularExpression comments(QStringLiteral(R"(//[^\n]*|/\*.*?\*/)"),
-                                             QRegularExpression::DotMatchesEverythingOption);
     // Only files that use D-Bus: a QProcess or a coroutine has a waitForFinished of its own.
     static const QRegularExpression usesBus(QStringLiteral(R"(\bQDBus|\b(session|system)Bus\b)"));
     static const QRegularExpression wait(QStringLiteral(
@@ -105,16 +104,7 @@ QStringList waitsForTheBus(const QString &folder)
             found.append(path + QStringLiteral(": unreadable"));
             continue;
         }
-        // Comments blanked line for line, so that a line number still points at its line.
-        QString text = QString::fromUtf8(file.readAll());
-        QRegularExpressionMatchIterator each = comments.globalMatch(text);
-        QList<QRegularExpressionMatch> matches;
-        while (each.hasNext())
-            matches.append(each.next());
-        for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-            const QString blank = QString(match->captured().count(u'\n'), u'\n');
-            text.replace(match->capturedStart(), match->capturedLength(), blank);
-        }
+        const QString text = withoutComments(QString::fromUtf8(file.readAll()));
         if (!usesBus.match(text).hasMatch())
             continue;
         const QStringList lines = text.split(u'\n');

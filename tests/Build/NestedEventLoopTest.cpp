@@ -25,6 +25,7 @@ private slots:
 };
 
 using Quorvel::TestFiles::sourcesUnder;
+using Quorvel::TestFiles::withoutComments;
 using Quorvel::TestFiles::writeFile;
 
 namespace {
@@ -34,8 +35,6 @@ namespace {
 // states as a test does and are no part of the program.
 QStringList loopsOfTheirOwn(const QString &folder)
 {
-    static const QRegularExpression comments(QStringLiteral(R"(//[^\n]*|/\*.*?\*/)"),
-                                             QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression loop(QStringLiteral(
         R"(\bexec\s*\(|\bQEventLoop\b|\bprocessEvents\s*\()"
         R"(|\bQMessageBox\s*::\s*(question|warning|information|critical|about|aboutQt)\s*\()"
@@ -50,16 +49,7 @@ QStringList loopsOfTheirOwn(const QString &folder)
             found.append(path + QStringLiteral(": unreadable"));
             continue;
         }
-        // Comments blanked line for line, so that a line number still points at its line.
-        QString text = QString::fromUtf8(file.readAll());
-        QRegularExpressionMatchIterator each = comments.globalMatch(text);
-        QList<QRegularExpressionMatch> matches;
-        while (each.hasNext())
-            matches.append(each.next());
-        for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-            const QString blank = QString(match->captured().count(u'\n'), u'\n');
-            text.replace(match->capturedStart(), match->capturedLength(), blank);
-        }
+        const QString text = withoutComments(QString::fromUtf8(file.readAll()));
         const QRegularExpressionMatch hit = loop.match(text);
         if (hit.hasMatch()) {
             const qsizetype line = text.left(hit.capturedStart()).count(u'\n') + 1;

@@ -5,6 +5,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,23 @@ inline QStringList sourcesUnder(const QString &folder)
         sources.append(root.relativeFilePath(files.next()));
     sources.sort();
     return sources;
+}
+
+// A C++ source's text with its comments blanked line for line, so that a line number found in it
+// still points at its line: what a check over the project's own sources searches.
+inline QString withoutComments(QString text)
+{
+    static const QRegularExpression comments(QStringLiteral(R"(//[^\n]*|/\*.*?\*/)"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatchIterator each = comments.globalMatch(text);
+    QList<QRegularExpressionMatch> matches;
+    while (each.hasNext())
+        matches.append(each.next());
+    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
+        const QString blank = QString(match->captured().count(u'\n'), u'\n');
+        text.replace(match->capturedStart(), match->capturedLength(), blank);
+    }
+    return text;
 }
 
 // Puts bytes at path in place of what was there, making its folder first, and for a program to
