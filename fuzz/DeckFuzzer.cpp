@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const Control &control : deck->controls) {
         if (!deck->control(control.id))
             std::abort();
-        for (const std::optional<Action> &action :
-             {control.action, control.onAction, control.offAction}) {
-            if (action && action->value)
-                AppControlValue::fromString(*action->value);
+        for (const HeapOptional<Action> *action :
+             {&control.action, &control.onAction, &control.offAction}) {
+            if (*action && (*action)->value)
+                AppControlValue::fromString(*(*action)->value);
         }
     }
     const std::optional<QByteArray> encoded = WireCodec::prettyEncoder(true).encode(*deck);

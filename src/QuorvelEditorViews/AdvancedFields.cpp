@@ -4,7 +4,7 @@ namespace Quorvel {
 
 std::optional<double> AdvancedFields::giveUpTime(const Control &control)
 {
-    for (const std::optional<Action> *action :
+    for (const HeapOptional<Action> *action :
          {&control.action, &control.onAction, &control.offAction}) {
         if (*action && (*action)->timeout)
             return (*action)->timeout;
@@ -15,7 +15,7 @@ std::optional<double> AdvancedFields::giveUpTime(const Control &control)
 void AdvancedFields::setGiveUpTime(Control &control, std::optional<double> seconds)
 {
     const std::optional<double> stored = seconds && *seconds > 0 ? seconds : std::nullopt;
-    for (std::optional<Action> *action : {&control.action, &control.onAction, &control.offAction}) {
+    for (HeapOptional<Action> *action : {&control.action, &control.onAction, &control.offAction}) {
         if (*action)
             (*action)->timeout = stored;
     }

@@ -32,7 +32,7 @@ QString popoverText(const char *text)
 }
 
 EditBinding<Action> actionSlot(const EditBinding<Control> &control,
-                               std::optional<Action> Control::*slot, Action fallback)
+                               HeapOptional<Action> Control::*slot, Action fallback)
 {
     return {[control, slot, fallback] { return (control.get().*slot).value_or(fallback); },
             [control, slot](const Action &action) {

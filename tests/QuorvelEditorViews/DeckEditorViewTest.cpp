@@ -249,7 +249,7 @@ private slots:
         QLocale::setDefault(QLocale::c());
         Deck deck = threeActions();
         for (Control &control : deck.controls) {
-            for (std::optional<Action> *action :
+            for (HeapOptional<Action> *action :
                  {&control.action, &control.onAction, &control.offAction}) {
                 if (*action)
                     (*action)->timeout = 30;
@@ -293,7 +293,7 @@ private slots:
         const Control &sent = editor.client.sentDecks().back().controls.at(size_t(card));
         QCOMPARE(sent.id, deck.controls.at(size_t(card)).id + (idChanged ? "-2" : ""));
         if (field == QLatin1String("giveUp")) {
-            for (const std::optional<Action> *action :
+            for (const HeapOptional<Action> *action :
                  {&sent.action, &sent.onAction, &sent.offAction}) {
                 if (*action)
                     QCOMPARE((*action)->timeout, saved);

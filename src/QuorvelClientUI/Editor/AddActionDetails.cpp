@@ -47,7 +47,7 @@ void AddActionDetails::setShortcut(const QString &shortcut)
 std::optional<QString> AddActionDetails::shortcutBadge(const QString &shortcut) const
 {
     for (const Control &control : m_existing) {
-        for (const std::optional<Action> *slot :
+        for (const HeapOptional<Action> *slot :
              {&control.action, &control.onAction, &control.offAction}) {
             if (*slot && (*slot)->type == Action::Kind::shortcut && (*slot)->target == shortcut)
                 return tr("Used by %1").arg(control.title);

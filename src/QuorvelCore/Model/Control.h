@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Model/Action.h"
 #include "QuorvelCore/Model/ControlType.h"
+#include "QuorvelCore/Model/HeapOptional.h"
 #include "QuorvelCore/Model/StatusCheck.h"
 
 #include <QJsonObject>
@@ -20,12 +21,12 @@ struct Control {
     // A symbol name, for example "record.circle".
     std::optional<QString> icon;
     // What a button runs.
-    std::optional<Action> action;
+    HeapOptional<Action> action;
     // What a switch runs to turn on and off.
-    std::optional<Action> onAction;
-    std::optional<Action> offAction;
+    HeapOptional<Action> onAction;
+    HeapOptional<Action> offAction;
     // How the state of a switch or the value of a readout is found.
-    std::optional<StatusCheck> statusCheck;
+    HeapOptional<StatusCheck> statusCheck;
 
     QJsonObject toJson() const;
     static std::optional<Control> fromJson(const QJsonValue &json, QString *error = nullptr);

@@ -11,6 +11,12 @@
 
 #include <cmath>
 #include <limits>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's allocator, which takes malloc's place, tells what it holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace Quorvel;
 using namespace Quorvel::TestModel;
@@ -36,6 +42,31 @@ Control sameTitleButton(const QString &id)
                    std::nullopt,
                    std::nullopt,
                    std::nullopt};
+}
+
+// Bytes the program holds from the allocator now.
+qint64 bytesAllocated()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    return qint64(mallinfo2().uordblks) + qint64(mallinfo2().hblkhd);
+#endif
+}
+
+// A deck of `actions` actions with an id, a title and an icon each, the most common shape, and
+// the one the largest deck a message carries has (about 11,000 actions).
+Deck plainDeck(int actions)
+{
+    Deck deck{QStringLiteral("Plain"), {}};
+    for (int index = 0; index < actions; ++index) {
+        Control control;
+        control.id = QStringLiteral("c%1").arg(index);
+        control.title = QStringLiteral("Action %1").arg(index);
+        control.icon = QStringLiteral("bolt");
+        deck.controls.push_back(std::move(control));
+    }
+    return deck;
 }
 
 } // namespace
@@ -218,6 +249,63 @@ private slots:
         QVERIFY(a == b);
         a.action->timeout = std::numeric_limits<double>::quiet_NaN();
         QVERIFY(!(a == a));
+    }
+
+    // A control's actions and check are copied with it, compare by value and read as
+    // std::optional's do, set or not.
+    void actionsAreValuesOfTheirControl_data()
+    {
+        QTest::addColumn<bool>("withAction");
+        QTest::newRow("a button with its action") << true;
+        QTest::newRow("a readout without one") << false;
+    }
+
+    void actionsAreValuesOfTheirControl()
+    {
+        QFETCH(bool, withAction);
+        Control original = sameTitleButton(QStringLiteral("x"));
+        if (!withAction)
+            original.action = std::nullopt;
+        Control copy = original;
+        QVERIFY(copy == original);
+        QCOMPARE(copy.action.has_value(), withAction);
+        QCOMPARE(std::optional<Action>(copy.action), std::optional<Action>(original.action));
+
+        // A change to the copy is the copy's alone.
+        copy.action = shellAction(QStringLiteral("false"));
+        QVERIFY(!(copy == original));
+        QCOMPARE(original.action.has_value(), withAction);
+        if (withAction)
+            QCOMPARE(original.action->target, QStringLiteral("true"));
+        original = copy;
+        copy.action->target = QStringLiteral("changed");
+        QCOMPARE(original.action->target, QStringLiteral("false"));
+
+        // Taken back out: none again, and equal to a control that never had one.
+        copy.action.reset();
+        Control never = sameTitleButton(QStringLiteral("x"));
+        never.action = std::nullopt;
+        QVERIFY(copy == never);
+        QVERIFY(copy.action == std::nullopt);
+        QCOMPARE(copy.action.value_or(shellAction(QStringLiteral("fallback"))).target,
+                 QStringLiteral("fallback"));
+    }
+
+    // Decks are held whole by several owners at once while a host sends them (the one decoded,
+    // the one shown, the ones kept in files): a deck at the message limit must take little room
+    // once decoded. With each control's three actions and check held in place it took 6.9 MB,
+    // though most controls have one of them, and the largest deck none.
+    void aDeckAtTheMessageLimitTakesLittleRoom()
+    {
+        constexpr int largest = 11000;
+        const QByteArray text = WireCodec::prettyEncoder(false).encode(plainDeck(largest)).value();
+        const qint64 before = bytesAllocated();
+        const std::optional<Deck> decoded = WireCodec::decoder().decode<Deck>(text);
+        const qint64 taken = bytesAllocated() - before;
+        QVERIFY(decoded);
+        QCOMPARE(decoded->controls.size(), size_t(largest));
+        constexpr qint64 mostTaken = 4 * 1024 * 1024;
+        QVERIFY2(taken <= mostTaken, qPrintable(QStringLiteral("%1 bytes").arg(taken)));
     }
 
     void findsTheFirstControlById()
