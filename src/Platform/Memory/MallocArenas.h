@@ -16,4 +16,12 @@ namespace Quorvel {
 //    remote by 114 MB against 87 MB with the threshold kept.
 void keepMallocLean();
 
+// Gives the system back the pages that freed blocks left whole inside the heap, when the last
+// time is at least 50 ms ago; for a thread that has just freed something large
+// (a host's deck, the text it came in). glibc gives back only the free top of a heap on its own,
+// and the many small blocks of a deck outlive the ones around them: decks at the message limit,
+// read as fast as they came, kept 20 MB of free pages in the remote. Takes a few milliseconds,
+// with the allocator held: never on the event loop.
+void giveBackFreedMemory();
+
 } // namespace Quorvel

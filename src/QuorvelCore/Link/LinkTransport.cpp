@@ -3,6 +3,8 @@
 #include "QuorvelCore/Link/LinkParameters.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
+#include "Platform/Memory/MallocArenas.h"
+
 #include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QList>
@@ -79,6 +81,10 @@ void resumeNetworkReading(QAbstractSocket &socket)
     socket.setReadBufferSize(size + 1);
     socket.setReadBufferSize(size);
 }
+
+// Text of a message, two bytes a character, from which what decoding it freed is given back to
+// the system: a quarter of the largest message.
+constexpr qint64 givesBackFrom = 2 * LinkParameters::maxMessageSize / 4;
 
 // One WebSocket message as it came: a text one, or a binary one.
 using Payload = std::variant<QString, QByteArray>;
@@ -228,6 +234,9 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
                         alive->decoded(std::move(message), size);
                 },
                 Qt::QueuedConnection);
+            // The text it came in and the tree read from it are gone.
+            if (size >= givesBackFrom)
+                giveBackFreedMemory();
         }
     }
 

@@ -1,5 +1,7 @@
 #include "QuorvelCore/Model/SharedDeck.h"
 
+#include "Platform/Memory/MallocArenas.h"
+
 #include <QThreadPool>
 
 #include <utility>
@@ -23,7 +25,10 @@ void releaseAside(SharedDeck deck)
 {
     if (!deck || !*deck || (*deck)->controls.size() < freedAsideFrom)
         return;
-    QThreadPool::globalInstance()->start([deck = std::move(deck)]() mutable { deck.reset(); });
+    QThreadPool::globalInstance()->start([deck = std::move(deck)]() mutable {
+        deck.reset();
+        giveBackFreedMemory();
+    });
 }
 
 } // namespace Quorvel
