@@ -8,6 +8,7 @@
 #include "QuorvelClientUI/RemoteFront.h"
 #include "QuorvelOutside/OutsideLogging.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -27,7 +28,16 @@ QString linkText(const QString &id, ActionLink::Verb verb)
 
 // What a file found at the start lists, without its time. The program's own file, never larger
 // than a deck's list: one that is, or that does not read as a list, is written anew.
-std::optional<QJsonObject> listedIn(const QString &path)
+// What a list is known by between writes: a digest of it, not the list. A deck at the message
+// limit lists in a tree of about 5 MB, which was kept for as long as the file listed it, and
+// twice during each write.
+QByteArray digestOf(const QJsonObject &list)
+{
+    return QCryptographicHash::hash(QJsonDocument(list).toJson(QJsonDocument::Compact),
+                                    QCryptographicHash::Sha256);
+}
+
+std::optional<QByteArray> listedIn(const QString &path)
 {
     const FileRead found = FileRead::read(path, largestList);
     if (!found.bytes)
@@ -37,7 +47,7 @@ std::optional<QJsonObject> listedIn(const QString &path)
         return std::nullopt;
     QJsonObject list = document.object();
     list.remove(updatedKey);
-    return list;
+    return digestOf(list);
 }
 
 } // namespace
@@ -52,9 +62,9 @@ QString ActionListFile::defaultPath()
 // last written. Only the writes read and change it, and they never run at once.
 struct ActionListFile::Listed {
     bool looked = false;
-    std::optional<QJsonObject> list;
+    std::optional<QByteArray> list;
     // What the write under way puts in the file, which it lists once the write has succeeded.
-    std::optional<QJsonObject> writing;
+    std::optional<QByteArray> writing;
 };
 
 ActionListFile::ActionListFile(RemoteFront *front, HostSession *session, QString path,
@@ -188,13 +198,13 @@ AsideWrite::Contents ActionListFile::contents(bool connected) const
             listed->list.reset();
         // Nothing the file lists changed: it is not written again, and tells the time it last
         // did.
-        if (!failedBefore && listed->list == list)
+        QByteArray digest = digestOf(list);
+        if (!failedBefore && listed->list == digest)
             return std::nullopt;
-        QJsonObject stamped = list;
-        stamped.insert(updatedKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        listed->writing = std::move(list);
+        listed->writing = std::move(digest);
+        list.insert(updatedKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
         // Qt's writer keeps keys sorted and writes "/" as it is.
-        return QJsonDocument(stamped).toJson(QJsonDocument::Indented);
+        return QJsonDocument(list).toJson(QJsonDocument::Indented);
     };
 }
 
