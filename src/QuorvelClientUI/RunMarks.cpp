@@ -39,14 +39,14 @@ void RunMarks::clearPending()
 
 void RunMarks::insertPending(const QString &controlID)
 {
-    if (insertObserved(this, m_pendingControls, controlID, &RunMarks::pendingControlsChanged))
-        emit pendingControlChanged(controlID);
+    insertObserved(this, m_pendingControls, controlID, &RunMarks::pendingControlsChanged,
+                   &RunMarks::pendingControlChanged);
 }
 
 void RunMarks::removePending(const QString &controlID)
 {
-    if (removeObserved(this, m_pendingControls, controlID, &RunMarks::pendingControlsChanged))
-        emit pendingControlChanged(controlID);
+    removeObserved(this, m_pendingControls, controlID, &RunMarks::pendingControlsChanged,
+                   &RunMarks::pendingControlChanged);
 }
 
 } // namespace Quorvel

@@ -50,4 +50,31 @@ bool removeObserved(Owner *owner, Set &field, const Element &element, void (Owne
     return true;
 }
 
+// With a signal for the element too, that one first: a listener that redraws what the element
+// shows takes the set's signal after it as a change it has drawn already. Told the other way
+// round, a view kept that belief for the set's next change (every run's end as its link ended)
+// and drew nothing.
+template<typename Owner, typename Set, typename Element>
+bool insertObserved(Owner *owner, Set &field, const Element &element, void (Owner::*changed)(),
+                    void (Owner::*elementChanged)(const Element &))
+{
+    if (field.contains(element))
+        return false;
+    field.insert(element);
+    emit(owner->*elementChanged)(element);
+    emit(owner->*changed)();
+    return true;
+}
+
+template<typename Owner, typename Set, typename Element>
+bool removeObserved(Owner *owner, Set &field, const Element &element, void (Owner::*changed)(),
+                    void (Owner::*elementChanged)(const Element &))
+{
+    if (!field.remove(element))
+        return false;
+    emit(owner->*elementChanged)(element);
+    emit(owner->*changed)();
+    return true;
+}
+
 } // namespace Quorvel

@@ -208,6 +208,22 @@ private slots:
         QVERIFY(replaced.expired());
     }
 
+    // A press greys its row until its run ends; the link ending ends every run at once, and
+    // each row can be pressed again. The row stayed grey: the view took the end of them all for
+    // a change it had drawn already, and the same deck over the next link drew nothing anew.
+    void theEndOfEveryRunFreesEveryRow()
+    {
+        HostStates states;
+        RunMarks marks;
+        DeckView view(ActionParts{&states, nullptr, &marks});
+        view.showDeck(deckOf(3, ControlType::button));
+        QPushButton *pressed = view.row(QStringLiteral("a0"))->pressButton();
+        marks.insertPending(QStringLiteral("a0"));
+        QVERIFY(!pressed->isEnabled());
+        marks.clearPending();
+        QVERIFY(pressed->isEnabled());
+    }
+
     void tabReachesTheRowsOutOfView_data()
     {
         QTest::addColumn<bool>("forward");

@@ -356,19 +356,31 @@ void KeychainTokenStore::remove(const QString &account, QObject *context,
     if (const int error = m_codeFile.remove(m_service, account))
         qCWarning(lcKeychain, "Could not take a code out of %s: %s",
                   qUtf8Printable(m_codeFile.path()), qUtf8Printable(PrivateFile::errorText(error)));
+    // The caller hears once: at the time-out, or when the keyring is done, whichever comes first.
+    auto done = [told = std::make_shared<bool>(false), onDone = std::move(onDone)] {
+        if (!std::exchange(*told, true) && onDone)
+            onDone();
+    };
     const QDeadlineTimer deadline(m_timeout);
-    askForKeyring(deadline, context,
-                  [store = *this, account, deadline, context,
-                   onDone = std::move(onDone)](std::optional<bool> offered) {
-                      if (!offered)
-                          qCDebug(lcKeychain, "Keychain delete timed out in %s", localScope);
-                      if (offered == true) {
-                          store.removeFromKeyring(account, remaining(deadline), context, onDone);
-                          return;
-                      }
-                      if (onDone)
-                          onDone();
-                  });
+    // A bus late to say whether there is a keyring is still waited for: given up at the
+    // time-out, the item stayed, and a lookup asked a moment later, still in its time, found the
+    // forgotten code. Its answer comes before any later request's, so the delete goes first.
+    askForKeyring(
+        deadline, context,
+        [store = *this, account, deadline, context, done](std::optional<bool> offered) {
+            if (offered != true) {
+                done();
+                return;
+            }
+            // Answered late, the delete has the whole time-out again.
+            store.removeFromKeyring(account,
+                                    deadline.hasExpired() ? store.m_timeout : remaining(deadline),
+                                    context, done);
+        },
+        [done] {
+            qCDebug(lcKeychain, "Keychain delete waits for the bus in %s", localScope);
+            done();
+        });
 }
 
 void KeychainTokenStore::removeFromKeyring(const QString &account,

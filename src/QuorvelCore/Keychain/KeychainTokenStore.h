@@ -102,8 +102,10 @@ public:
     // is then called once, and onDone later with the keyring's own answer.
     void save(const PairingToken &code, const QString &account, const QString &label,
               QObject *context, SaveHandler onDone, WaitHandler onWaiting = {}) const;
-    // Removes account's item, and its entry in the file; a missing item is not an error. onDone
-    // may be empty.
+    // Removes account's item, and its entry in the file; a missing item is not an error. A bus
+    // that has not said within the time-out whether there is a keyring is still waited for, while
+    // context lives: the item goes before any request asked after this one reaches the keyring.
+    // onDone (which may be empty) is called once: when the keyring is done, or at the time-out.
     void remove(const QString &account, QObject *context, RemoveHandler onDone = {}) const;
 
 private:

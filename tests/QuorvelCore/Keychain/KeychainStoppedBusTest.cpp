@@ -76,6 +76,7 @@ private slots:
     void noRequestWaitsForAStoppedBus_data();
     void noRequestWaitsForAStoppedBus();
     void aBusStoppedPastTheTimeOutFailsTheRequest();
+    void aRemoveAnsweredLateStillRemoves();
     void theLastAnswerFollowsTheKeyring();
 
 private:
@@ -194,6 +195,35 @@ void KeychainStoppedBusTest::aBusStoppedPastTheTimeOutFailsTheRequest()
                                                      KeychainTokenStore::notInTimeText}));
     bus.resume();
     QVERIFY(QFile::remove(store.codeFile().path()));
+}
+
+// A remove whose bus answers only after the store's time-out: the caller is told at the
+// time-out, and the item still goes once the bus answers, before a read asked after the remove
+// looks for it. A code forgotten while the bus was slow came back: the remove gave up at the
+// time-out, and the lookup asked a moment later, still in its own time, found the code.
+void KeychainStoppedBusTest::aRemoveAnsweredLateStillRemoves()
+{
+    const KeychainTokenStore quick(KeychainTokenStore::defaultService, pastTimeout);
+    const KeychainTokenStore patient(KeychainTokenStore::defaultService, longTimeout);
+    const QString account = QStringLiteral("garden-id");
+    QObject context;
+    std::optional<KeychainTokenStore::SaveResult> saved;
+    patient.save(PairingToken::generate(), account, QString(), &context,
+                 [&saved](const KeychainTokenStore::SaveResult &result) { saved = result; });
+    QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), resumedLimitMs);
+    QCOMPARE(saved->place, KeychainTokenStore::SaveResult::Place::keyring);
+
+    StoppedBus bus(m_keyring.busProcess());
+    bool removed = false;
+    quick.remove(account, &context, [&removed] { removed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(removed, resumedLimitMs);
+    std::optional<std::optional<PairingToken>> read;
+    patient.read(account, &context,
+                 [&read](std::optional<PairingToken> code) { read = std::move(code); });
+    bus.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), resumedLimitMs);
+    QCOMPARE(*read, std::nullopt);
+    QCOMPARE(m_keyring.storedItems(), 0);
 }
 
 // A keyring installed or ended while the program runs: the last answer follows it, each change
