@@ -47,6 +47,10 @@ public:
     bool stop() { return m_bus.unregisterService(StatusNotifierHost::watcherService); }
     bool registerHost()
     {
+        // From now on asked, it says there is a host, as a panel does: the program may ask again
+        // when the name's owner change reaches it, and on a busy machine that answer came after
+        // the signal and said there was none.
+        m_answer = Answer::host;
         return m_bus.send(
             QDBusMessage::createSignal(watcherPath, StatusNotifierHost::watcherService,
                                        QStringLiteral("StatusNotifierHostRegistered")));
