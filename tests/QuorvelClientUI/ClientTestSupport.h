@@ -68,7 +68,9 @@ private:
     QObject m_context;
 };
 
-// The Keychain of the D-Bus sandbox, awaited.
+// The Keychain of the D-Bus sandbox, awaited as long as a test waits for any answer: a code a
+// test sets up is there when the test goes on, however busy the machine (the program's own
+// time-out, 4 s, was passed under 16 busy loops, and the set-up failed).
 class Keyring {
 public:
     bool save(const PairingToken &code, const QString &account)
@@ -91,7 +93,8 @@ public:
     const KeychainTokenStore &store() const { return m_store; }
 
 private:
-    KeychainTokenStore m_store;
+    KeychainTokenStore m_store{KeychainTokenStore::defaultService,
+                               std::chrono::milliseconds(answerLimitMs)};
     QObject m_context;
 };
 
