@@ -62,10 +62,7 @@ const QList<StartOnly> &startOnly()
          QStringLiteral("QDBusConnection bus = QDBusConnection::connectToBus(holder.busAddress, "
                         "connectionName);")},
         {QStringLiteral("Platform/Desktop/StatusNotifierHost.cpp"),
-         QStringLiteral("m_bus.connect(watcherService, watcherPath, watcherService,")},
-        {QStringLiteral("Platform/Desktop/StatusNotifierHost.cpp"),
-         QStringLiteral(
-             "if (m_bus.interface() && m_bus.interface()->isServiceRegistered(watcherService))")},
+         QStringLiteral("m_owner = m_bus.interface()->serviceOwner(watcherService).value();")},
         {QStringLiteral("Platform/Desktop/StatusNotifierHost.cpp"),
          QStringLiteral("pending->waitForFinished();")},
     };

@@ -129,6 +129,17 @@ private:
     StandInWatcher *m_watcher;
 };
 
+// Counts a D-Bus signal it is connected to.
+class Hearing : public QObject {
+    Q_OBJECT
+
+public:
+    int count = 0;
+
+public slots:
+    void hear() { ++count; }
+};
+
 } // namespace
 
 // Whether the tray of status items has a host, on the private session bus of the D-Bus sandbox.
@@ -142,6 +153,7 @@ private slots:
     void aHostThatRegistersLaterIsSeen_data();
     void aHostThatRegistersLaterIsSeen();
     void aWatcherThatGoesTakesItsHost();
+    void onlyTheWatcherSaysThereIsAHost();
 };
 
 void StatusNotifierHostTest::init()
@@ -219,6 +231,40 @@ void StatusNotifierHostTest::aWatcherThatGoesTakesItsHost()
     QVERIFY(watcher.stop());
     QTRY_VERIFY(!host.hasHost());
     QVERIFY(watcher.start());
+    QTRY_COMPARE(started.size(), 1);
+    QVERIFY(host.hasHost());
+}
+
+// A program that does not hold the watcher's name says a host registered: no host. Then the
+// panel quits and another takes the name: a late word of the one that quit is not taken for a
+// host, the new one's is.
+void StatusNotifierHostTest::onlyTheWatcherSaysThereIsAHost()
+{
+    Panel first(StandInWatcher::Answer::noHost);
+    QVERIFY(first.start());
+    StatusNotifierHost host;
+    QSignalSpy started(&host, &StatusNotifierHost::hostStarted);
+    QVERIFY(!host.hasHost());
+    // Hears every such word on the program's connection, just after the program does.
+    Hearing heard;
+    QVERIFY(QDBusConnection::sessionBus().connect(
+        QString(), watcherPath, StatusNotifierHost::watcherService,
+        QStringLiteral("StatusNotifierHostRegistered"), &heard, SLOT(hear())));
+
+    Panel stranger(StandInWatcher::Answer::noHost);
+    QVERIFY(stranger.registerHost());
+    QTRY_COMPARE(heard.count, 1);
+    QVERIFY(started.isEmpty());
+
+    Panel next(StandInWatcher::Answer::noHost);
+    QVERIFY(first.stop());
+    QVERIFY(next.start());
+    QVERIFY(first.registerHost());
+    QTRY_COMPARE(heard.count, 2);
+    QVERIFY(started.isEmpty());
+    QVERIFY(!host.hasHost());
+
+    QVERIFY(next.registerHost());
     QTRY_COMPARE(started.size(), 1);
     QVERIFY(host.hasHost());
 }

@@ -19,14 +19,32 @@ StatusNotifierHost::StatusNotifierHost(QDBusConnection bus,
     : TrayHost(parent), m_bus(std::move(bus)),
       m_services(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
-    connect(&m_services, &QDBusServiceWatcher::serviceRegistered, this, [this] { askWatcher({}); });
-    connect(&m_services, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { m_hasHost = false; });
+    connect(&m_services, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &from, const QString &to) {
+                ownerChanged(from, to);
+            });
     // A watcher that starts without a host says so when the panel's host registers.
-    m_bus.connect(watcherService, watcherPath, watcherService,
-                  QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
-    if (m_bus.interface() && m_bus.interface()->isServiceRegistered(watcherService))
+    m_bus.connect(QString(), watcherPath, watcherService,
+                  QStringLiteral("StatusNotifierHostRegistered"), this,
+                  SLOT(hostRegistered(QDBusMessage)));
+    // Owner changes told before this answer may still be queued: ownerChanged lets them go.
+    if (m_bus.interface())
+        m_owner = m_bus.interface()->serviceOwner(watcherService).value();
+    if (!m_owner.isEmpty())
         askWatcher(firstAnswerWait);
+}
+
+void StatusNotifierHost::ownerChanged(const QString &from, const QString &to)
+{
+    // A change from another owner than the one known tells of an earlier one: one queued before
+    // the start's answer, or one of a watch made and gone before this one (Qt has handed those
+    // on late under load).
+    if (from != m_owner || to == m_owner)
+        return;
+    m_owner = to;
+    m_hasHost = false;
+    if (!m_owner.isEmpty())
+        askWatcher({});
 }
 
 void StatusNotifierHost::askWatcher(std::chrono::milliseconds wait)
@@ -42,6 +60,9 @@ void StatusNotifierHost::askWatcher(std::chrono::milliseconds wait)
             [this](QDBusPendingCallWatcher *call) {
                 const QDBusPendingReply<QDBusVariant> reply = *call;
                 call->deleteLater();
+                // A watcher that has since given up the name answers for nobody.
+                if (reply.reply().service() != m_owner)
+                    return;
                 // Anything but a boolean (a text would read as true) is no host.
                 const QVariant answer = reply.isValid() ? reply.value().variant() : QVariant();
                 if (answer.typeId() == QMetaType::Bool)
@@ -51,9 +72,10 @@ void StatusNotifierHost::askWatcher(std::chrono::milliseconds wait)
         pending->waitForFinished();
 }
 
-void StatusNotifierHost::hostRegistered()
+void StatusNotifierHost::hostRegistered(const QDBusMessage &message)
 {
-    setHasHost(true);
+    if (!m_owner.isEmpty() && message.service() == m_owner)
+        setHasHost(true);
 }
 
 void StatusNotifierHost::setHasHost(bool hasHost)
