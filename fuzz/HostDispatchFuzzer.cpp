@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <source_location>
 
 using namespace Quorvel;
 
@@ -117,9 +118,15 @@ void settle()
     QCoreApplication::sendPostedEvents();
 }
 
-void require(bool condition)
+// Ends the run when a check fails, saying which: an abort alone leaves a replay that ran out of
+// time on a loaded machine with no word of what it waited for.
+void require(bool condition, const char *what = "",
+             std::source_location where = std::source_location::current())
 {
     if (!condition) {
+        std::fprintf(stderr, "host dispatch fuzzer: the check at line %u failed%s%s\n",
+                     unsigned(where.line()), *what != '\0' ? ": " : "", what);
+        std::fflush(stderr);
         std::abort();
     }
 }
@@ -245,13 +252,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString last = QStringLiteral("fuzzer-last-%1").arg(++host->inputs);
     device.send(Message(Message::Test{last, std::nullopt, std::nullopt}));
     require(LoopbackDevice::waitUntil(
-        [&] { return device.answered(last) || device.disconnected(); }, handlingTimeout));
+                [&] { return device.answered(last) || device.disconnected(); }, handlingTimeout),
+            "no answer to the input's last message within 30 s");
     require(LoopbackDevice::waitUntil(
-        [&] {
-            return coordinator.requestsInFlight(client) == 0 &&
-                   coordinator.runs().runningControls().isEmpty();
-        },
-        handlingTimeout));
+                [&] {
+                    return coordinator.requestsInFlight(client) == 0 &&
+                           coordinator.runs().runningControls().isEmpty();
+                },
+                handlingTimeout),
+            "the input's requests or runs still going after 30 s");
     settle();
     host->handled += device.answered(last) ? 1 : 0;
 
