@@ -171,7 +171,7 @@ AsideWrite::Contents DeckCache::contents() const
 {
     // The deck kept is never changed, only replaced: the write aside codes the one of its moment
     // while the next deck may come, without a copy of its own.
-    return [deck = m_deck]() { return WireCodec::prettyEncoder(false).encode(**deck); };
+    return [deck = m_deck]() { return WireCodec::encode(**deck); };
 }
 
 } // namespace Quorvel

@@ -91,8 +91,13 @@ using Payload = std::variant<QString, QByteArray>;
 
 QByteArray bytesOf(const Payload &payload)
 {
-    if (const auto *text = std::get_if<QString>(&payload))
-        return text->toUtf8();
+    if (const auto *text = std::get_if<QString>(&payload)) {
+        // Qt makes room for three bytes a unit, 3 MiB for a text of 1 MiB kept while the tree is
+        // read from it: given back at once (in place).
+        QByteArray bytes = text->toUtf8();
+        bytes.squeeze();
+        return bytes;
+    }
     return std::get<QByteArray>(payload);
 }
 
@@ -226,7 +231,10 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
                 queue.payloads.pop_front();
             }
             const qint64 size = sizeOf(payload);
-            std::optional<Message> message = WireCodec::decode(bytesOf(payload));
+            const QByteArray bytes = bytesOf(payload);
+            // A text came as UTF-16, twice its bytes: gone before the tree is read from them.
+            payload = Payload();
+            std::optional<Message> message = WireCodec::decode(bytes);
             QMetaObject::invokeMethod(
                 courier,
                 [loop, size, message = std::move(message)]() mutable {
@@ -246,10 +254,13 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
         ready.emplace_back(std::move(message), size);
         if (!handingOn) {
             handingOn = true;
-            QMetaObject::invokeMethod(courier.get(), [loop = weak_from_this()] {
-                if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
-                    alive->handOn();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                courier.get(),
+                [loop = weak_from_this()] {
+                    if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                        alive->handOn();
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -273,10 +284,13 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
                 return;
             }
             if (spent.elapsed() >= turnBudget.count() && !ready.empty()) {
-                QMetaObject::invokeMethod(courier.get(), [loop = weak_from_this()] {
-                    if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
-                        alive->handOn();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    courier.get(),
+                    [loop = weak_from_this()] {
+                        if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                            alive->handOn();
+                    },
+                    Qt::QueuedConnection);
                 return;
             }
         }

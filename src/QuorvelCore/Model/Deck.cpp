@@ -4,6 +4,7 @@
 #include "QuorvelCore/Model/JsonReader.h"
 #include "QuorvelCore/Model/QuitAppScript.h"
 #include "QuorvelCore/Model/ReadoutPreset.h"
+#include "QuorvelCore/Model/WireCodec.h"
 
 #include <QJsonArray>
 
@@ -88,6 +89,31 @@ QJsonObject Deck::toJson() const
     return QJsonObject{{QStringLiteral("deck_name"), deckName},
                        {QStringLiteral("controls"), array}};
 }
+
+namespace WireCodec {
+
+bool appendDeck(QByteArray &out, const Deck &deck)
+{
+    CompactObject json;
+    json.insert(QStringLiteral("deck_name"), deck.deckName);
+    json.insertWritten(QStringLiteral("controls"), [&deck](QByteArray &bytes) {
+        return CompactObject::appendArray(bytes, deck.controls.size(), [&deck](qsizetype i) {
+            return QJsonValue(deck.controls.at(i).toJson());
+        });
+    });
+    return json.appendTo(out);
+}
+
+std::optional<QByteArray> encode(const Deck &deck, QString *error)
+{
+    QByteArray bytes;
+    if (appendDeck(bytes, deck))
+        return bytes;
+    // Only the whole object tells where the number that is not finite sits.
+    return prettyEncoder(false).encode(deck, error);
+}
+
+} // namespace WireCodec
 
 std::optional<Deck> Deck::fromJson(const QJsonValue &json, QString *error)
 {

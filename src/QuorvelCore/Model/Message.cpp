@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include <type_traits>
+
 namespace Quorvel {
 
 namespace {
@@ -128,10 +130,22 @@ template<typename Object> void writeMembers(Object &json, const Message::Trigger
     insertOptional(json, desiredStateKey, trigger.desiredState);
 }
 
+// A deck at the message limit makes a tree several times its text: the compact writer has it
+// written one control at a time.
+template<typename Object> void insertDeck(Object &json, const Deck &deck)
+{
+    if constexpr (std::is_same_v<Object, WireCodec::CompactObject>) {
+        json.insertWritten(deckKey,
+                           [&deck](QByteArray &out) { return WireCodec::appendDeck(out, deck); });
+    } else {
+        json.insert(deckKey, deck.toJson());
+    }
+}
+
 template<typename Object> void writeMembers(Object &json, const Message::UpdateDeck &update)
 {
     json.insert(requestIDKey, update.requestID);
-    json.insert(deckKey, update.deck.toJson());
+    insertDeck(json, update.deck);
 }
 
 template<typename Object> void writeMembers(Object &json, const Message::Test &test)
@@ -153,7 +167,7 @@ template<typename Object> void writeMembers(Object &json, const HostInfo &info)
 
 template<typename Object> void writeMembers(Object &json, const Deck &deck)
 {
-    json.insert(deckKey, deck.toJson());
+    insertDeck(json, deck);
 }
 
 template<typename Object> void writeMembers(Object &json, const Message::StateUpdate &update)

@@ -376,6 +376,14 @@ void CompactObject::set(const QString &key, Value value)
 
 std::optional<QByteArray> CompactObject::text() const
 {
+    QByteArray bytes;
+    if (!appendTo(bytes))
+        return std::nullopt;
+    return withoutSlack(std::move(bytes));
+}
+
+bool CompactObject::appendTo(QByteArray &bytes) const
+{
     std::vector<const std::pair<QString, Value> *> ordered;
     ordered.reserve(m_members.size());
     for (const auto &member : m_members)
@@ -383,7 +391,6 @@ std::optional<QByteArray> CompactObject::text() const
     // QJsonObject keeps its keys in UTF-16 order, which is QString's own.
     std::sort(ordered.begin(), ordered.end(),
               [](const auto *a, const auto *b) { return a->first < b->first; });
-    QByteArray bytes;
     bytes += '{';
     for (const auto *member : ordered) {
         if (member != ordered.front())
@@ -397,11 +404,28 @@ std::optional<QByteArray> CompactObject::text() const
             bytes += *flag ? "true" : "false";
         else if (const auto *integer = std::get_if<qint64>(&value))
             bytes += QByteArray::number(*integer);
-        else if (!appendCompact(bytes, std::get<QJsonValue>(value)))
-            return std::nullopt;
+        else if (const auto *write = std::get_if<Writer>(&value)) {
+            if (!(*write)(bytes))
+                return false;
+        } else if (!appendCompact(bytes, std::get<QJsonValue>(value)))
+            return false;
     }
     bytes += '}';
-    return withoutSlack(std::move(bytes));
+    return true;
+}
+
+bool CompactObject::appendArray(QByteArray &out, qsizetype count,
+                                const std::function<QJsonValue(qsizetype)> &element)
+{
+    out += '[';
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ',';
+        if (!appendCompact(out, element(i)))
+            return false;
+    }
+    out += ']';
+    return true;
 }
 
 std::optional<QJsonValue> Decoder::decodeJson(const QByteArray &bytes, QString *error) const

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -55,11 +56,24 @@ public:
     // An object, an array or a number; undefined removes the key, as in a QJsonObject.
     void insert(const QString &key, const QJsonValue &value);
 
+    // Appends a value's compact text to out; false when it can't (a number that is not finite).
+    using Writer = std::function<bool(QByteArray &out)>;
+    // A member whose value write appends as the text is made, for a value too large to make a
+    // tree of first. What it reads must outlive the call to text().
+    void insertWritten(const QString &key, Writer write) { set(key, std::move(write)); }
+
     // The text; nothing when a number inside is not finite.
     std::optional<QByteArray> text() const;
+    // The same text appended to out.
+    bool appendTo(QByteArray &out) const;
+
+    // An array's compact text appended to out, its count elements made one at a time, so that
+    // only one element's tree is alive at once.
+    static bool appendArray(QByteArray &out, qsizetype count,
+                            const std::function<QJsonValue(qsizetype)> &element);
 
 private:
-    using Value = std::variant<QString, bool, qint64, QJsonValue>;
+    using Value = std::variant<QString, bool, qint64, QJsonValue, Writer>;
     void set(const QString &key, Value value);
 
     std::vector<std::pair<QString, Value>> m_members;
@@ -85,6 +99,11 @@ public:
 // One message as compact JSON bytes, the same as encoding message.toJson() but written straight
 // from its members (defined beside them, in Message.cpp).
 std::optional<QByteArray> encode(const Message &message, QString *error = nullptr);
+// A deck as compact JSON bytes, the same as encoding deck.toJson(), one control's tree at a time
+// (defined beside it, in Deck.cpp).
+std::optional<QByteArray> encode(const Deck &deck, QString *error = nullptr);
+// Appends the same bytes to out; false when a number inside is not finite.
+bool appendDeck(QByteArray &out, const Deck &deck);
 // One message from JSON bytes; fails as a whole.
 std::optional<Message> decode(const QByteArray &bytes, QString *error = nullptr);
 

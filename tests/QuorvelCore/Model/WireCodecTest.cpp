@@ -294,6 +294,45 @@ private slots:
         QVERIFY(!members.text());
     }
 
+    void writesADeckOneControlAtATime_data()
+    {
+        QTest::addColumn<Deck>("deck");
+        QTest::newRow("no controls") << Deck{QStringLiteral("Empty"), {}};
+        QTest::newRow("the sample, every kind of control") << Deck::sample();
+        QTest::newRow("slashes, quotes and every character")
+            << deckWithTarget(QStringLiteral("/usr/bin/say \"\\\n\u00e9\u200f") +
+                              EveryCharacter::texts().join(QString()));
+        Deck many = Deck::sample();
+        for (int copy = 0; many.controls.size() < 500; ++copy) {
+            for (Control control : Deck::sample().controls) {
+                control.id += QString::number(copy);
+                many.controls.push_back(control);
+            }
+        }
+        QTest::newRow("hundreds of controls") << many;
+    }
+
+    // A deck written without a tree of the whole (the file kept of a host's deck, and decks on
+    // the link) is the same text as its tree's, alone and inside either message that holds one.
+    void writesADeckOneControlAtATime()
+    {
+        QFETCH(Deck, deck);
+        QCOMPARE(WireCodec::encode(deck),
+                 std::optional(qtText(QJsonValue(deck.toJson()), QJsonDocument::Compact)));
+        for (const Message &message :
+             {Message(deck), Message(Message::UpdateDeck{QStringLiteral("R/1"), deck})}) {
+            QCOMPARE(WireCodec::encode(message),
+                     std::optional(qtText(QJsonValue(message.toJson()), QJsonDocument::Compact)));
+        }
+        deck.controls.push_back(Deck::sample().controls.at(2));
+        deck.controls.back().statusCheck->interval = std::numeric_limits<double>::infinity();
+        QString error;
+        QVERIFY(!WireCodec::encode(deck, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("controls[%1].status_check.interval: ")
+                                      .arg(deck.controls.size() - 1)),
+                 qPrintable(error));
+    }
+
     // A deck whose name, title and command start with a raw U+FEFF, as Qt and other editors
     // write it, keeps all three through the file's reader and writer: a save of an action nobody
     // edited changes nothing, and what runs is what was written.
