@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/PrivateFile.h"
+#include "Platform/Text/JsonLeadingArray.h"
 #include "QuorvelClientUI/ActionLink.h"
 #include "QuorvelClientUI/HostSession.h"
 #include "QuorvelClientUI/HostStates.h"
@@ -9,7 +10,6 @@
 #include "QuorvelOutside/OutsideLogging.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -17,6 +17,7 @@ namespace Quorvel {
 
 namespace {
 
+const QString actionsKey = QStringLiteral("actions");
 const QString updatedKey = QStringLiteral("updated");
 // The list of the largest deck a host can send takes a few MiB.
 constexpr qsizetype largestList = 16 * 1024 * 1024;
@@ -174,20 +175,8 @@ AsideWrite::Contents ActionListFile::contents(bool connected) const
         });
     return [shown = std::move(shown), path = m_path, listed = m_listed,
             failedBefore = m_lastError != 0]() -> std::optional<QByteArray> {
-        QJsonArray actions;
-        if (const std::optional<Deck> &deck = *shown.deck) {
-            for (const Control &control : deck->controls) {
-                const auto state = shown.states.constFind(control.id);
-                actions.append(entry(control, state == shown.states.cend()
-                                                  ? std::nullopt
-                                                  : std::optional<ControlState>(*state)));
-            }
-        }
-        QJsonObject list;
-        if (shown.host)
-            list.insert(QStringLiteral("host"), *shown.host);
-        list.insert(QStringLiteral("connected"), shown.connected);
-        list.insert(QStringLiteral("actions"), actions);
+        Listing listing =
+            ActionListFile::listing(shown, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
         if (!listed->looked) {
             listed->looked = true;
             listed->list = listedIn(path);
@@ -198,14 +187,43 @@ AsideWrite::Contents ActionListFile::contents(bool connected) const
             listed->list.reset();
         // Nothing the file lists changed: it is not written again, and tells the time it last
         // did.
-        QByteArray digest = digestOf(list);
-        if (!failedBefore && listed->list == digest)
+        if (!failedBefore && listed->list == listing.digest)
             return std::nullopt;
-        listed->writing = std::move(digest);
-        list.insert(updatedKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        // Qt's writer keeps keys sorted and writes "/" as it is.
-        return QJsonDocument(list).toJson(QJsonDocument::Indented);
+        listed->writing = std::move(listing.digest);
+        return std::move(listing.text);
     };
+}
+
+ActionListFile::Listing ActionListFile::listing(const Shown &shown, const QString &updated)
+{
+    QJsonObject others;
+    if (shown.host)
+        others.insert(QStringLiteral("host"), *shown.host);
+    others.insert(QStringLiteral("connected"), shown.connected);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    // The list is known by the same bytes digestOf() hashes of the file read back.
+    JsonLeadingArray known(actionsKey, others, QJsonDocument::Compact,
+                           [&digest](QByteArrayView piece) { digest.addData(piece); });
+    others.insert(updatedKey, updated);
+    Listing listing;
+    // "actions" sorts before the other keys. Qt's writer keeps keys sorted and writes "/" as it
+    // is.
+    JsonLeadingArray text(actionsKey, others, QJsonDocument::Indented,
+                          [&listing](QByteArrayView piece) { listing.text.append(piece); });
+    if (const std::optional<Deck> &deck = *shown.deck) {
+        for (const Control &control : deck->controls) {
+            const auto state = shown.states.constFind(control.id);
+            const QJsonObject listed =
+                entry(control, state == shown.states.cend() ? std::nullopt
+                                                            : std::optional<ControlState>(*state));
+            known.append(listed);
+            text.append(listed);
+        }
+    }
+    known.finish();
+    text.finish();
+    listing.digest = digest.result();
+    return listing;
 }
 
 QJsonObject ActionListFile::entry(const Control &control, const std::optional<ControlState> &state)

@@ -7,6 +7,7 @@
 #include "QuorvelCore/Model/ControlState.h"
 #include "QuorvelCore/Model/SharedDeck.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
@@ -78,6 +79,17 @@ public:
     };
     // What the file shows now, connected or not (then without states); the parts must be there.
     Shown shown(bool connected) const;
+
+    // What is made of what the file shows, one entry at a time: a deck at the message limit
+    // listed in a tree of 3 to 6 MB, made once a second while states came.
+    struct Listing {
+        // The file's bytes: the list with its time, as QJsonDocument writes it indented.
+        QByteArray text;
+        // What the list is known by between writes: a SHA-256 of its compact text without its
+        // time, as QJsonDocument writes it.
+        QByteArray digest;
+    };
+    static Listing listing(const Shown &shown, const QString &updated);
 
 private:
     struct Listed;

@@ -5,6 +5,7 @@
 #include "OutsideTestSupport.h"
 #include "TestFiles.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -98,6 +99,56 @@ const char *const notConnectedList = "{\n"
 QJsonObject readList(const QString &path)
 {
     return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+// What the file showing `deck` (none when null) shows, with the given states.
+ActionListFile::Shown shownOf(std::optional<Deck> deck, std::optional<QString> host, bool connected,
+                              const QList<ControlState> &states = {})
+{
+    ActionListFile::Shown shown;
+    shown.deck = std::make_shared<const std::optional<Deck>>(std::move(deck));
+    for (const ControlState &state : states)
+        shown.states.insert(state.id, state);
+    shown.host = std::move(host);
+    shown.connected = connected;
+    return shown;
+}
+
+// The list of what is shown as one whole tree, as it was made before it was made an entry at a
+// time.
+QJsonObject wholeList(const ActionListFile::Shown &shown)
+{
+    QJsonArray actions;
+    if (const std::optional<Deck> &deck = *shown.deck) {
+        for (const Control &control : deck->controls) {
+            const auto state = shown.states.constFind(control.id);
+            actions.append(ActionListFile::entry(
+                control,
+                state == shown.states.cend() ? std::nullopt : std::optional<ControlState>(*state)));
+        }
+    }
+    QJsonObject list;
+    if (shown.host)
+        list.insert("host", *shown.host);
+    list.insert("connected", shown.connected);
+    list.insert("actions", actions);
+    return list;
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// A control of the sample deck (0 a button, 1 a switch, 2 a readout) with another id and title.
+Control sampleControl(int kind, const QString &id, const QString &title,
+                      std::optional<QString> icon = std::nullopt)
+{
+    Control control = sampleDeck().controls.at(kind);
+    control.id = id;
+    control.title = title;
+    control.icon = std::move(icon);
+    return control;
 }
 
 } // namespace
@@ -216,6 +267,65 @@ private slots:
         session.model.disconnectFromHost();
         QVERIFY(session.model.visibleDeck());
         QCOMPARE(file.shown(false).deck.get(), &session.model.visibleDeck());
+    }
+
+    void theListIsMadeAnEntryAtATime_data()
+    {
+        QTest::addColumn<ActionListFile::Shown>("shown");
+        const Deck sample = sampleDeck();
+        const auto deckOf = [](std::vector<Control> controls) {
+            return Deck{QStringLiteral("D"), std::move(controls)};
+        };
+        QTest::newRow("no deck") << shownOf(std::nullopt, std::nullopt, false);
+        QTest::newRow("an empty deck") << shownOf(deckOf({}), QStringLiteral("Studio"), false);
+        QTest::newRow("the sample deck, connected without states")
+            << shownOf(sample, QStringLiteral("Studio"), true);
+        QTest::newRow("a button with a value and an icon")
+            << shownOf(deckOf({sampleControl(0, "b", "B", "record.circle")}), std::nullopt, true,
+                       {stateOf("b", std::nullopt, "done")});
+        QTest::newRow("switches on, off and unknown")
+            << shownOf(deckOf({sampleControl(1, "on", "On", "fan"), sampleControl(1, "off", "Off"),
+                               sampleControl(1, "unknown", "Unknown")}),
+                       QStringLiteral("Studio"), true,
+                       {stateOf("on", true, "2"), stateOf("off", false), stateOf("unknown", {})});
+        QTest::newRow("readouts with and without a value")
+            << shownOf(deckOf({sampleControl(2, "t", "T"), sampleControl(2, "u", "U", "sun")}),
+                       QStringLiteral("Studio"), true, {stateOf("t", std::nullopt, "21 C")});
+        QTest::newRow("outside text everywhere") << shownOf(
+            deckOf({sampleControl(0, "a/b \"c\"", "Temp/\"inside\" \u00b0C\n\tx\\y", "i/\u00e9"),
+                    sampleControl(1, "\u6e29\u5ea6", "\U0001F525 {[,]}: \u0001"),
+                    sampleControl(2, "", "")}),
+            QStringLiteral("Host \"/\" \u00e9\n"), true,
+            {stateOf("\u6e29\u5ea6", true, "\r\n\"/\""), stateOf("", std::nullopt, "[\n]")});
+        std::vector<Control> many;
+        QList<ControlState> states;
+        for (int i = 0; i < 300; ++i) {
+            const QString id = QStringLiteral("c%1").arg(i);
+            many.push_back(sampleControl(i % 3, id, QStringLiteral("A/%1").arg(i)));
+            if (i % 2 == 0)
+                states.append(stateOf(id, i % 4 == 0, QString::number(i)));
+        }
+        QTest::newRow("a few hundred controls")
+            << shownOf(deckOf(many), QStringLiteral("Studio"), true, states);
+    }
+
+    // The file's bytes and what a list is known by are made an entry at a time: they are byte for
+    // byte what Qt writes of the whole tree, and the list read back from the file is known by the
+    // same digest, so that a start that finds the file as it would write it leaves it.
+    void theListIsMadeAnEntryAtATime()
+    {
+        QFETCH(ActionListFile::Shown, shown);
+        const QString updated = QStringLiteral("2024-05-06T07:08:09Z");
+        const ActionListFile::Listing listing = ActionListFile::listing(shown, updated);
+
+        QJsonObject list = wholeList(shown);
+        QCOMPARE(listing.digest, sha256(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        list.insert("updated", updated);
+        QCOMPARE(listing.text, QJsonDocument(list).toJson(QJsonDocument::Indented));
+
+        QJsonObject readBack = QJsonDocument::fromJson(listing.text).object();
+        QCOMPARE(readBack.take("updated").toString(), updated);
+        QCOMPARE(listing.digest, sha256(QJsonDocument(readBack).toJson(QJsonDocument::Compact)));
     }
 
     void withNoHostEverUsed()
