@@ -27,8 +27,8 @@ private slots:
     void aWaitForTheBusIsFound();
 };
 
+using Quorvel::TestFiles::codeOf;
 using Quorvel::TestFiles::sourcesUnder;
-using Quorvel::TestFiles::withoutComments;
 using Quorvel::TestFiles::writeFile;
 
 namespace {
@@ -96,12 +96,12 @@ QStringList waitsForTheBus(const QString &folder)
         R"(|(\.|->)\s*connect\s*\(\s*+(?!QString\s*\(\s*\)\s*,))"));
     QStringList found;
     for (const QString &path : sourcesUnder(folder)) {
-        QFile file(QDir(folder).filePath(path));
-        if (!file.open(QIODevice::ReadOnly)) {
+        const std::optional<QString> code = codeOf(folder, path);
+        if (!code) {
             found.append(path + QStringLiteral(": unreadable"));
             continue;
         }
-        const QString text = withoutComments(QString::fromUtf8(file.readAll()));
+        const QString &text = *code;
         if (!usesBus.match(text).hasMatch())
             continue;
         const QStringList lines = text.split(u'\n');

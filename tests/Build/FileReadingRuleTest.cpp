@@ -2,7 +2,6 @@
 #include "TestFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,7 +22,8 @@ private slots:
     void aReadAnotherWayIsFound();
 };
 
-using Quorvel::TestFiles::readFile;
+using Quorvel::TestFiles::codeOf;
+using Quorvel::TestFiles::sourcesUnder;
 using Quorvel::TestFiles::writeFile;
 
 namespace {
@@ -67,21 +67,16 @@ const QMap<QString, QString> &allowed()
 // own format, is left out.
 QStringList readsAnotherWay(const QString &sources)
 {
-    static const QRegularExpression lineComment(QStringLiteral("//[^\n]*"));
-    static const QRegularExpression blockComment(QStringLiteral(R"(/\*.*?\*/)"),
-                                                 QRegularExpression::DotMatchesEverythingOption);
-    const QDir root(sources);
     QStringList found;
-    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = root.relativeFilePath(files.next());
+    for (const QString &path : sourcesUnder(sources)) {
         if (path.startsWith(QLatin1String("Platform/Files/")))
             continue;
-        QString text = QString::fromUtf8(readFile(files.filePath()));
-        // Comments out, line ends kept, so that lines keep their numbers.
-        text.replace(blockComment, QString());
-        text.replace(lineComment, QString());
+        const std::optional<QString> code = codeOf(sources, path);
+        if (!code) {
+            found.append(path + QStringLiteral(": unreadable"));
+            continue;
+        }
+        const QString &text = *code;
         for (const auto &[pattern, what] : otherReads()) {
             if (allowed().value(path) == what)
                 continue;
@@ -140,6 +135,9 @@ void FileReadingRuleTest::aReadAnotherWayIsFound_data()
     QTest::newRow("named in a comment")
         << watcher << QByteArray("// not QFile file(path) here\n/* nor\nQFile f(p); */\n")
         << QStringList();
+    QTest::newRow("below a comment of several lines")
+        << watcher << QByteArray("/* one\ntwo */\nQFile file(path);\n")
+        << QStringList{watcher + QStringLiteral(":3: a QFile")};
     QTest::newRow("inside Platform/Files") << QStringLiteral("Platform/Files/Reader.cpp")
                                            << QByteArray("QFile file(path);\n") << QStringList();
     QTest::newRow("the lock's descriptor, and only that")

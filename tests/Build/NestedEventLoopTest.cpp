@@ -24,8 +24,8 @@ private slots:
     void aLoopOfItsOwnIsFound();
 };
 
+using Quorvel::TestFiles::codeOf;
 using Quorvel::TestFiles::sourcesUnder;
-using Quorvel::TestFiles::withoutComments;
 using Quorvel::TestFiles::writeFile;
 
 namespace {
@@ -44,12 +44,12 @@ QStringList loopsOfTheirOwn(const QString &folder)
         if (QFileInfo(path).fileName() == QLatin1String("main.cpp") ||
             path.startsWith(QLatin1String("QuorvelGallery")))
             continue;
-        QFile file(QDir(folder).filePath(path));
-        if (!file.open(QIODevice::ReadOnly)) {
+        const std::optional<QString> code = codeOf(folder, path);
+        if (!code) {
             found.append(path + QStringLiteral(": unreadable"));
             continue;
         }
-        const QString text = withoutComments(QString::fromUtf8(file.readAll()));
+        const QString &text = *code;
         const QRegularExpressionMatch hit = loop.match(text);
         if (hit.hasMatch()) {
             const qsizetype line = text.left(hit.capturedStart()).count(u'\n') + 1;
@@ -82,13 +82,12 @@ void NestedEventLoopTest::aLoopOfItsOwnIsFound_data()
         << view << QByteArray("    QMenu menu(this); menu.exec(where);\n") << true;
     QTest::newRow("a menu made with new")
         << view << QByteArray("    menu->exec(QCursor::pos());\n") << true;
-    QTest::newRow("Qt's static menu") << view << QByteArray("QMenu::exec(actions, where);\n")
-                                      << true;
+    QTest::newRow("Qt's static menu")
+        << view << QByteArray("QMenu::exec(actions, where);\n") << true;
     QTest::newRow("a dialog") << view << QByteArray("    if (dialog.exec() == 1)\n") << true;
     QTest::newRow("a message box's helper")
         << view << QByteArray("QMessageBox::question(this, title, text);\n") << true;
-    QTest::newRow("a warning") << view << QByteArray("QMessageBox::warning(this, a, b);\n")
-                               << true;
+    QTest::newRow("a warning") << view << QByteArray("QMessageBox::warning(this, a, b);\n") << true;
     QTest::newRow("a file dialog's helper")
         << view << QByteArray("QFileDialog::getOpenFileName(this);\n") << true;
     QTest::newRow("an input dialog's helper")
@@ -102,12 +101,10 @@ void NestedEventLoopTest::aLoopOfItsOwnIsFound_data()
     QTest::newRow("a menu opened as a popup")
         << view << QByteArray("    menu->popup(where);\n") << false;
     QTest::newRow("a dialog opened") << view << QByteArray("    dialog->open();\n") << false;
-    QTest::newRow("a message box built") << view
-                                         << QByteArray("auto *box = new QMessageBox(this);\n")
-                                         << false;
-    QTest::newRow("the program's own loop")
-        << QStringLiteral("Quorvel/main.cpp") << QByteArray("return application.exec();\n")
-        << false;
+    QTest::newRow("a message box built")
+        << view << QByteArray("auto *box = new QMessageBox(this);\n") << false;
+    QTest::newRow("the program's own loop") << QStringLiteral("Quorvel/main.cpp")
+                                            << QByteArray("return application.exec();\n") << false;
     QTest::newRow("a gallery page waiting as a test does")
         << QStringLiteral("QuorvelGalleryPages/GallerySomePages.cpp")
         << QByteArray("QCoreApplication::processEvents();\n") << false;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -57,6 +59,17 @@ inline QString withoutComments(QString text)
         text.replace(match->capturedStart(), match->capturedLength(), blank);
     }
     return text;
+}
+
+// The code of the source at path under folder, as a check over the project's own sources searches
+// it: its text with the comments blanked (withoutComments); none where it cannot be read, which
+// the check reports rather than passing over.
+inline std::optional<QString> codeOf(const QString &folder, const QString &path)
+{
+    QFile file(QDir(folder).filePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return withoutComments(QString::fromUtf8(file.readAll()));
 }
 
 // Puts bytes at path in place of what was there, making its folder first, and for a program to
