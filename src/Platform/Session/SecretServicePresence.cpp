@@ -27,8 +27,8 @@ SecretServicePresence::SecretServicePresence(QDBusConnection bus, QObject *paren
     m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
     m_watcher.addWatchedService(serviceName);
     connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &oldOwner, const QString &newOwner) {
-                ownerChanged(oldOwner, newOwner);
+            [this](const QString &, const QString &, const QString &newOwner) {
+                ownerChanged(newOwner);
             });
     ask(this, {});
 }
@@ -58,9 +58,6 @@ void SecretServicePresence::ask(QObject *context, std::function<void(bool)> onAn
                     answer(true);
                     return;
                 }
-                if (reply.error().name() ==
-                    QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-                    m_owner.clear();
                 auto *startable = new QDBusPendingCallWatcher(
                     m_bus.asyncCall(busDaemonCall(QStringLiteral("ListActivatableNames"))), this);
                 connect(startable, &QDBusPendingCallWatcher::finished, this,
@@ -80,14 +77,8 @@ void SecretServicePresence::setKnown(bool offered)
     emit knownChanged();
 }
 
-void SecretServicePresence::ownerChanged(const QString &oldOwner, const QString &newOwner)
+void SecretServicePresence::ownerChanged(const QString &newOwner)
 {
-    // A change from another owner than the one known tells of an earlier one (Qt has handed a
-    // watch made after another that one's old changes, under load): the daemon is asked.
-    if (oldOwner != m_owner) {
-        ask(this, {});
-        return;
-    }
     m_owner = newOwner;
     if (!newOwner.isEmpty()) {
         setKnown(true);

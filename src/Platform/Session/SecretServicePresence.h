@@ -42,7 +42,7 @@ signals:
 
 private:
     void setKnown(bool offered);
-    void ownerChanged(const QString &oldOwner, const QString &newOwner);
+    void ownerChanged(const QString &newOwner);
 
     QDBusConnection m_bus;
     QDBusServiceWatcher m_watcher;
