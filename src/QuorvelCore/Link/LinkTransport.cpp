@@ -254,14 +254,20 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
         ready.emplace_back(std::move(message), size);
         if (!handingOn) {
             handingOn = true;
-            QMetaObject::invokeMethod(
-                courier.get(),
-                [loop = weak_from_this()] {
-                    if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
-                        alive->handOn();
-                },
-                Qt::QueuedConnection);
+            handOnLater();
         }
+    }
+
+    // Hands on what waits in a later turn of the courier's event loop, unless the loop is gone.
+    void handOnLater()
+    {
+        QMetaObject::invokeMethod(
+            courier.get(),
+            [loop = weak_from_this()] {
+                if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
+                    alive->handOn();
+            },
+            Qt::QueuedConnection);
     }
 
     // Hands on what was decoded, in order, for at most a turn's budget (one message at least),
@@ -284,13 +290,7 @@ struct ReceiveLoop : std::enable_shared_from_this<ReceiveLoop> {
                 return;
             }
             if (spent.elapsed() >= turnBudget.count() && !ready.empty()) {
-                QMetaObject::invokeMethod(
-                    courier.get(),
-                    [loop = weak_from_this()] {
-                        if (const std::shared_ptr<ReceiveLoop> alive = loop.lock())
-                            alive->handOn();
-                    },
-                    Qt::QueuedConnection);
+                handOnLater();
                 return;
             }
         }
