@@ -27,8 +27,6 @@ QString linkText(const QString &id, ActionLink::Verb verb)
     return ActionLink{verb, id}.url().toString(QUrl::FullyEncoded);
 }
 
-// What a file found at the start lists, without its time. The program's own file, never larger
-// than a deck's list: one that is, or that does not read as a list, is written anew.
 // What a list is known by between writes: a digest of it, not the list. A deck at the message
 // limit lists in a tree of about 5 MB, which was kept for as long as the file listed it, and
 // twice during each write.
@@ -38,6 +36,8 @@ QByteArray digestOf(const QJsonObject &list)
                                     QCryptographicHash::Sha256);
 }
 
+// The digest of what a file found at the start lists, without its time. The program's own file,
+// never larger than a deck's list: one that is, or that does not read as a list, is written anew.
 std::optional<QByteArray> listedIn(const QString &path)
 {
     const FileRead found = FileRead::read(path, largestList);
