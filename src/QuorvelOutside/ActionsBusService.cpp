@@ -21,7 +21,8 @@ constexpr auto listedID = ActionRunner::IdForm::asListedOnTheBus;
 
 } // namespace
 
-ActionsBusService::ActionsBusService(ActionRunner *runner, QObject *parent) : QObject(parent)
+ActionsBusService::ActionsBusService(ActionRunner *runner, QObject *parent, UnsentBytes unsent)
+    : QObject(parent), m_unsent(std::move(unsent))
 {
     qDBusRegisterMetaType<ActionEntity>();
     qDBusRegisterMetaType<QList<ActionEntity>>();
@@ -106,6 +107,12 @@ bool ActionsBusService::refusedAtOnce()
     }
     if (!calledFromDBus())
         return false;
+    if (m_unsent(connection()) > mostUnsentBytes) {
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       QStringLiteral("The session bus is behind with Quorvel's answers: try "
+                                      "again in a moment."));
+        return true;
+    }
     const QDBusMessage call = message();
     if (const auto refused = argumentLimits().refusal(call.member(), call.arguments())) {
         sendErrorReply(refused->errorName, refused->text);

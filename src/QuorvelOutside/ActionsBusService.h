@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Session/BusConnectionLimits.h"
 #include "Platform/Session/CallArgumentLimits.h"
 #include "Platform/Session/SessionPresence.h"
 #include "Platform/Session/UnderWayLimit.h"
@@ -90,8 +91,18 @@ public:
     // anything else is done with it.
     static const CallArgumentLimits &argumentLimits();
 
+    // The most this program's answers may hold that the bus has not taken yet when a call comes:
+    // a few lists of a deck at the message limit. Past it the bus has fallen behind (a flood of
+    // calls whose callers, or the daemon, read their answers more slowly than they ask), and
+    // every call is refused at once with LimitsExceeded, whose answer is small, until it has
+    // caught up; else the answers would wait here without bound.
+    static constexpr qint64 mostUnsentBytes = 8 * 1024 * 1024;
+    // How much of a connection's answers the bus has yet to take.
+    using UnsentBytes = std::function<qint64(const QDBusConnection &)>;
+
     // Without a runner the object may go on the bus before the program is built (see serve).
-    explicit ActionsBusService(ActionRunner *runner = nullptr, QObject *parent = nullptr);
+    explicit ActionsBusService(ActionRunner *runner = nullptr, QObject *parent = nullptr,
+                               UnsentBytes unsent = BusConnectionLimits::unsentBytes);
 
     // Puts the object on the connection's object path; false when the path is taken.
     bool registerOn(QDBusConnection connection);
@@ -142,11 +153,13 @@ private:
     const BusActions &listed();
     // Takes over the reply of the current call.
     QDBusMessage delayReply();
-    // Answers the current call with an error while there is no runner yet, or when it carries
-    // more than argumentLimits allows. Every member goes through it first.
+    // Answers the current call with an error while there is no runner yet, while the bus has yet
+    // to take more than mostUnsentBytes of the answers, or when it carries more than
+    // argumentLimits allows. Every member goes through it first.
     bool refusedAtOnce();
 
     ActionRunner *m_runner = nullptr;
+    UnsentBytes m_unsent;
     bool m_registered = false;
     UnderWayLimit m_waiting{maxWaitingCalls};
     // The list answered until the deck shown (the live one, else the one kept) changes.

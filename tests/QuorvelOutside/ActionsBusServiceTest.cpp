@@ -26,7 +26,9 @@ namespace {
 
 // The service on the sandbox's session bus under the application's name.
 struct Published {
-    explicit Published(ActionRunner *runner) : service(runner)
+    explicit Published(ActionRunner *runner,
+                       ActionsBusService::UnsentBytes unsent = BusConnectionLimits::unsentBytes)
+        : service(runner, nullptr, std::move(unsent))
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         registered = bus.registerService(serviceName) && service.registerOn(bus);
@@ -516,6 +518,40 @@ private slots:
                      QString(answer).replace("HOST", session.host.info.hostName));
         }
         QCOMPARE(session.triggerCount(), 0);
+    }
+
+    // While the bus has yet to take more than a few lists of this program's answers (its daemon,
+    // or the callers, behind a flood of calls), every call is answered at once with a short
+    // refusal instead of an answer that would wait here; once the bus has caught up, calls are
+    // answered again.
+    void callsAreRefusedWhileTheBusIsBehind()
+    {
+        Session session;
+        QVERIFY(session.connect());
+        qint64 unsent = ActionsBusService::mostUnsentBytes + 1;
+        Published published(&session.runner, [&unsent](const QDBusConnection &connection) {
+            return connection.isConnected() ? unsent : -1;
+        });
+        QVERIFY(published.registered);
+
+        const QList<std::pair<QString, QVariantList>> calls{
+            {"ListActions", {}},
+            {"ActionsByIds", {QStringList{"lamp"}}},
+            {"SearchActions", {"lamp"}},
+            {"Run", {"lamp"}},
+            {"GetValue", {"temp"}}};
+        for (const auto &[method, arguments] : calls) {
+            const QDBusMessage reply = callFromAnotherProgram(method, arguments);
+            QCOMPARE(reply.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded");
+            QCOMPARE(reply.errorMessage(),
+                     "The session bus is behind with Quorvel's answers: try again in a moment.");
+        }
+        QCOMPARE(session.triggerCount(), 0);
+
+        unsent = ActionsBusService::mostUnsentBytes;
+        QCOMPARE(listedIDs(callFromAnotherProgram("ListActions", {})).join(u' '), "lamp fan temp");
+        QCOMPARE(callFromAnotherProgram("Run", {"lamp"}).type(), QDBusMessage::ReplyMessage);
+        QTRY_COMPARE(session.triggerCount(), 1);
     }
 
     void searchFindsTitlesInAnyLetterCase_data()

@@ -1,6 +1,7 @@
 #include "Platform/Session/SessionBusPresence.h"
 
 #include "Platform/Session/ApplicationForwarder.h"
+#include "Platform/Session/BusConnectionLimits.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -19,9 +20,11 @@ SessionBusPresence::SessionBusPresence(Options options, QObject *parent)
     connect(&m_service, &ApplicationService::opened, this, &SessionPresence::opened);
     connect(&m_service, &ApplicationService::actionActivated, this,
             &SessionPresence::actionActivated);
-    // libdbus tells of a connection's end with this signal of its own, which never crosses the
-    // bus; QtDBus hands it on like any other.
     if (m_options.bus.isConnected()) {
+        // A burst of calls while the loop is behind must not end what the connection reads.
+        BusConnectionLimits::readWhateverWaits(m_options.bus);
+        // libdbus tells of a connection's end with this signal of its own, which never crosses
+        // the bus; QtDBus hands it on like any other.
         m_options.bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
                               QStringLiteral("org.freedesktop.DBus.Local"),
                               QStringLiteral("Disconnected"), this, SLOT(disconnected()));
