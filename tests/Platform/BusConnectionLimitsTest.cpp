@@ -84,7 +84,8 @@ private slots:
         receiver->moveToThread(&thread);
         thread.start();
         std::binary_semaphore letGo(0);
-        QMetaObject::invokeMethod(receiver, [&letGo] { letGo.acquire(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [&letGo] { letGo.acquire(); }, Qt::QueuedConnection);
         bool held = true;
         const auto end = qScopeGuard([&] {
             if (held)

@@ -534,12 +534,11 @@ private slots:
         });
         QVERIFY(published.registered);
 
-        const QList<std::pair<QString, QVariantList>> calls{
-            {"ListActions", {}},
-            {"ActionsByIds", {QStringList{"lamp"}}},
-            {"SearchActions", {"lamp"}},
-            {"Run", {"lamp"}},
-            {"GetValue", {"temp"}}};
+        const QList<std::pair<QString, QVariantList>> calls{{"ListActions", {}},
+                                                            {"ActionsByIds", {QStringList{"lamp"}}},
+                                                            {"SearchActions", {"lamp"}},
+                                                            {"Run", {"lamp"}},
+                                                            {"GetValue", {"temp"}}};
         for (const auto &[method, arguments] : calls) {
             const QDBusMessage reply = callFromAnotherProgram(method, arguments);
             QCOMPARE(reply.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded");
