@@ -136,11 +136,19 @@ public:
                   timer.start();
                   const QDBusMessage answer = bus.call(call, QDBus::Block, 120000);
                   const qint64 ms = timer.elapsed();
-                  if (answer.type() == QDBusMessage::ReplyMessage) {
+                  // A refusal while the bus is behind with the program's answers is the
+                  // loop's answer too, and counted apart.
+                  const bool refused =
+                      answer.type() == QDBusMessage::ErrorMessage &&
+                      answer.errorName() ==
+                          QLatin1String("org.freedesktop.DBus.Error.LimitsExceeded");
+                  if (answer.type() == QDBusMessage::ReplyMessage || refused) {
                       m_longest = std::max<qint64>(m_longest, ms);
                       ++m_answers;
                       if (ms > goalHoldMs)
                           ++m_over;
+                      if (refused)
+                          ++m_refused;
                   } else {
                       ++m_failed;
                   }
@@ -164,6 +172,7 @@ public:
     int answers() const { return m_answers; }
     int over() const { return m_over; }
     int failed() const { return m_failed; }
+    int refused() const { return m_refused; }
 
 private:
     std::atomic<bool> m_stop = false;
@@ -171,6 +180,7 @@ private:
     std::atomic<int> m_answers = 0;
     std::atomic<int> m_over = 0;
     std::atomic<int> m_failed = 0;
+    std::atomic<int> m_refused = 0;
     std::thread m_thread;
 };
 
@@ -219,7 +229,8 @@ public:
             return QString();
         const QList<QByteArray> lines = log.readAll().split('\n');
         const qsizetype shown = qEnvironmentVariableIntValue("BENCH_LOG_LINES") ?: 12;
-        return QString::fromUtf8(lines.mid(std::max<qsizetype>(0, lines.size() - shown)).join('\n'));
+        return QString::fromUtf8(
+            lines.mid(std::max<qsizetype>(0, lines.size() - shown)).join('\n'));
     }
 
 private:
@@ -357,8 +368,7 @@ private:
 
     QDBusMessage next() const
     {
-        const QString bigText =
-            QStringLiteral("%1 ").arg(m_sent) + QString(busLimitText, u'x');
+        const QString bigText = QStringLiteral("%1 ").arg(m_sent) + QString(busLimitText, u'x');
         switch (m_entry) {
         case Floods::LocalEntry::link: {
             QDBusMessage call = QDBusMessage::createMethodCall(
@@ -426,6 +436,7 @@ struct Figures {
     int probes = 0;
     int probesOver = 0;
     int probesFailed = 0;
+    int probesRefused = 0;
     qint64 messages = 0;
     double seconds = 0;
     int links = 0;
@@ -561,6 +572,7 @@ std::variant<Figures, QString> measure(const QString &binary, const Flood &flood
     figures.probes = probe.answers();
     figures.probesOver = probe.over();
     figures.probesFailed = probe.failed();
+    figures.probesRefused = probe.refused();
     figures.links = host.links() - linksBefore;
     writes.take();
     figures.writes = writes.total();
@@ -585,8 +597,7 @@ void printFigures(const Flood &flood, const QString &label, const Figures &figur
     const QString memory = QStringLiteral("(%1) %2")
                                .arg(figures.quietGrowth, 0, 'f', 1)
                                .arg(figures.peak - figures.before, 0, 'f', 1);
-    const QString hold =
-        QStringLiteral("(%1) %2").arg(figures.quietHold).arg(figures.longestHold);
+    const QString hold = QStringLiteral("(%1) %2").arg(figures.quietHold).arg(figures.longestHold);
     const QString over = QStringLiteral("(%1) %2/%3")
                              .arg(figures.quietOver)
                              .arg(figures.probesOver)
@@ -595,9 +606,9 @@ void printFigures(const Flood &flood, const QString &label, const Figures &figur
         QStringLiteral("(%1) %2 [%3]")
             .arg(figures.quietWrites)
             .arg(figures.writes)
-            .arg(flood.changesNothingOnDisk() ? QStringLiteral("0")
-                                              : QStringLiteral("<=%1/file")
-                                                    .arg(int(figures.seconds) + 1));
+            .arg(flood.changesNothingOnDisk()
+                     ? QStringLiteral("0")
+                     : QStringLiteral("<=%1/file").arg(int(figures.seconds) + 1));
     QString verdict = met(flood, figures) ? QStringLiteral("met") : QStringLiteral("MISSED");
     if (figures.stoppedAt)
         verdict += QStringLiteral(" (stopped at %1 s)").arg(*figures.stoppedAt);
@@ -605,6 +616,8 @@ void printFigures(const Flood &flood, const QString &label, const Figures &figur
         verdict += QStringLiteral(" (not linked at the end)");
     if (figures.probesFailed)
         verdict += QStringLiteral(" (%1 calls unanswered)").arg(figures.probesFailed);
+    if (figures.probesRefused)
+        verdict += QStringLiteral(" (%1 calls refused, the bus behind)").arg(figures.probesRefused);
     std::printf("%-34s %-12s %9.0f %16s %18s %9lld %12s %22s %6d  %s\n", qPrintable(flood.name()),
                 qPrintable(label), double(figures.messages) / std::max(figures.seconds, 0.001),
                 qPrintable(memory), qPrintable(hold), static_cast<long long>(figures.longestPing),
