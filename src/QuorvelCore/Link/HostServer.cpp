@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
@@ -97,7 +98,8 @@ void HostServer::restart(const PairingToken &pairingCode)
     const QHash<QUuid, Connection> dropped = std::exchange(m_connections, {});
     m_authenticated.clear();
     m_waiting.clear();
-    // Closing frees the port at once, so the new listener can take it without waiting.
+    // Dropping the listener frees the port at once, so the new listener can take it without
+    // waiting.
     dropListener();
     for (auto it = dropped.cbegin(); it != dropped.cend(); ++it) {
         cancel(it.value());
@@ -692,6 +694,12 @@ void HostServer::cancel(const Connection &connection)
 void HostServer::dropListener()
 {
     if (m_listener) {
+        // A program being started holds a copy of every descriptor of this process until its
+        // exec, the listener's too, and a status check may be started at any time on a thread
+        // of its own: closed only, the socket would go on listening in that copy and hold the
+        // port. Shut down, it stops listening for every copy.
+        if (const qintptr descriptor = m_listener->socketDescriptor(); descriptor >= 0)
+            ::shutdown(int(descriptor), SHUT_RDWR);
         m_listener->close();
         m_listener->deleteLater();
         m_listener = nullptr;

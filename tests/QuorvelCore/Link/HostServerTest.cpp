@@ -1,12 +1,18 @@
 #include "LinkTestSupport.h"
 #include "TestEntry.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Quorvel;
 using namespace Quorvel::LinkTest;
@@ -34,6 +40,44 @@ std::unique_ptr<Remote> connectRemote(HostServer &server, ServerLog &serverLog)
     remote->id = serverLog.connected.last().id;
     return remote;
 }
+
+// A copy of this process's descriptor that listens on `port`, held as a program being started
+// holds its copy of every descriptor from its clone until its exec; closed when this goes.
+class ListenerCopy {
+public:
+    explicit ListenerCopy(quint16 port)
+    {
+        const QStringList names =
+            QDir(u"/proc/self/fd"_qs)
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString &name : names) {
+            const int fd = name.toInt();
+            int listening = 0;
+            socklen_t length = sizeof listening;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
+                continue;
+            sockaddr_in6 address{};
+            socklen_t size = sizeof address;
+            if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0 ||
+                address.sin6_family != AF_INET6 || ntohs(address.sin6_port) != port)
+                continue;
+            m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            return;
+        }
+    }
+    ~ListenerCopy()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ListenerCopy(const ListenerCopy &) = delete;
+    ListenerCopy &operator=(const ListenerCopy &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -342,6 +386,46 @@ private slots:
         ConnectionLog log;
         auto connection = connectionTo(*server, log, otherCode());
         QTRY_VERIFY(log.has(Kind::connected));
+    }
+
+    // The host starts status checks on a thread of its own; one caught between its clone and its
+    // exec holds the listener too. A new pairing code made then must still find the port free,
+    // or a device that comes meanwhile is refused.
+    void restartTakesThePortWhileAProgramBeingStartedHoldsTheListener()
+    {
+        ServerLog serverLog;
+        auto server = startedServer(serverLog);
+        QVERIFY(server);
+        QTRY_COMPARE(serverLog.states, QList<ListenerState>{ListenerState::ready()});
+        const quint16 port = *server->listeningPort();
+        const ListenerCopy starting(port);
+        QVERIFY(starting.isValid());
+
+        server->restart(otherCode());
+        QCOMPARE(server->listeningPort(), port);
+        QTRY_COMPARE(serverLog.states.size(), 2);
+        QCOMPARE(serverLog.states.last(), ListenerState::ready());
+        ConnectionLog log;
+        auto connection = connectionTo(*server, log, otherCode());
+        QTRY_VERIFY(log.has(Kind::connected));
+    }
+
+    // Stopped, the host listens no more, whoever holds a copy of its listener: a device is
+    // refused at once instead of waiting in a queue nobody takes from.
+    void stopEndsTheListenerWhileAProgramBeingStartedHoldsIt()
+    {
+        ServerLog serverLog;
+        auto server = startedServer(serverLog);
+        QVERIFY(server);
+        QTRY_COMPARE(serverLog.states.size(), 1);
+        const quint16 port = *server->listeningPort();
+        const ListenerCopy starting(port);
+        QVERIFY(starting.isValid());
+
+        server->stop();
+        QTcpSocket device;
+        device.connectToHost(loopback, port);
+        QTRY_COMPARE(device.error(), QAbstractSocket::ConnectionRefusedError);
     }
 
     void stopTellsNobodyAndRestartAfterItDoesNothing()

@@ -750,11 +750,15 @@ void HostCoordinatorTest::rotatingTheCodeForgetsDevices()
     qunsetenv("QUORVEL_TOKEN");
     auto coordinator = startedCoordinator();
     QTRY_VERIFY(coordinator->port().has_value());
+    const quint16 port = *coordinator->port();
     const PairingToken oldCode = coordinator->pairingCode().token();
-    auto device = std::make_unique<Device>(*coordinator->port(), oldCode);
+    auto device = std::make_unique<Device>(port, oldCode);
     QTRY_COMPARE(coordinator->door().clients().pendingNonces().size(), 1);
 
     coordinator->rotatePairingCode();
+    // Listening again at once, where devices know to find the host, whatever status checks it
+    // is starting meanwhile.
+    QCOMPARE(coordinator->port(), std::optional(port));
     QVERIFY(coordinator->door().clients().pendingNonces().isEmpty());
     QVERIFY(coordinator->door().connectedClients().isEmpty());
     QVERIFY(!(coordinator->pairingCode().token() == oldCode));
@@ -765,7 +769,7 @@ void HostCoordinatorTest::rotatingTheCodeForgetsDevices()
     QTRY_VERIFY(coordinator->listenerStatus().text().startsWith("listening on :"));
 
     // Only the new code opens the link now.
-    Device fresh(*coordinator->port(), coordinator->pairingCode().token());
+    Device fresh(port, coordinator->pairingCode().token());
     QTRY_VERIFY(!fresh.received<Message::Challenge>().isEmpty());
 }
 
