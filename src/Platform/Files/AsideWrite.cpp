@@ -11,7 +11,10 @@
 
 namespace Quorvel {
 
-// Whether a write is under way aside, told across threads.
+// Whether one write is under way aside, told across threads. Each write has its own: the end of a
+// write is told after its result was posted, so the loop may take that result and start the next
+// write first, and the late end must not mark the next one ended (waitForTheRunning() then did not
+// wait for it: a dropped write landed after cancel(), and this object's end left it running).
 struct AsideWrite::Shared {
     QMutex mutex;
     QWaitCondition ended;
@@ -69,10 +72,9 @@ void AsideWrite::cancel()
 void AsideWrite::start(Job job)
 {
     m_running = true;
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->running = true;
-    }
+    // The write before may still be telling its end, on its own.
+    m_shared = std::make_shared<Shared>();
+    m_shared->running = true;
     QThreadPool::globalInstance()->start(
         [this, shared = m_shared, folder = m_folder, job = std::move(job),
          generation = m_generation]() mutable {

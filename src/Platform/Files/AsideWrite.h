@@ -64,6 +64,7 @@ private:
 
     PendingWrite::Folder m_folder;
     PendingWrite::Timings m_timings;
+    // The write started last.
     std::shared_ptr<Shared> m_shared;
     bool m_running = false;
     std::optional<Job> m_waiting;

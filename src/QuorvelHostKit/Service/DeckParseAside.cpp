@@ -12,7 +12,10 @@
 
 namespace Quorvel {
 
-// Where the job handed to the pool stands, told across threads.
+// Where one job handed to the pool stands, told across threads. Each job has its own: the end of
+// a job is told after its outcome was posted, so the loop may take that outcome and hand the next
+// job over first, and the late end must not touch the next job's stage (it made that job find
+// itself given up, and never run: its device was never answered, and no job ran after it).
 struct DeckParseAside::Shared {
     enum class Stage {
         // None, or one given up before it began.
@@ -96,10 +99,9 @@ void DeckParseAside::startNext()
     m_running = true;
     m_current = std::move(m_waiting.front());
     m_waiting.pop_front();
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->stage = Shared::Stage::waiting;
-    }
+    // The job before may still be telling its end, on its own stage.
+    m_shared = std::make_shared<Shared>();
+    m_shared->stage = Shared::Stage::waiting;
     // Taken as the job starts, after every outcome before it was put in force.
     std::shared_ptr<const Deck> inForce = m_inForce ? m_inForce() : nullptr;
     QThreadPool::globalInstance()->start([this, shared = m_shared,

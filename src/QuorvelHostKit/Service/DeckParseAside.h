@@ -95,6 +95,7 @@ private:
 
     Handler m_handler;
     InForce m_inForce;
+    // The stage of the job handed to the pool last.
     std::shared_ptr<Shared> m_shared;
     bool m_running = false;
     bool m_abandoned = false;

@@ -6,9 +6,13 @@
 #include "QuorvelCore/Model/Message.h"
 #include "QuorvelCore/Model/WireCodec.h"
 
+#include <QEventLoop>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +40,7 @@ private slots:
     void deviceDeckIsCheckedAndIndexed_data();
     void deviceDeckIsCheckedAndIndexed();
     void jobsAreToldInTheOrderTheyCame();
+    void deckAskedForAsTheOneBeforeIsToldIsTold();
     void endWithThePoolHeldTellsEveryDevice();
 
 private:
@@ -178,6 +183,36 @@ void DeckParseAsideTest::jobsAreToldInTheOrderTheyCame()
     // Compared with the edit put in force before it started.
     QCOMPARE(savedOutcome->compared->deckName, QStringLiteral("Edit"));
     QVERIFY(!savedOutcome->sameAsCompared);
+}
+
+// A device's deck asked for as soon as the one before is told, as a device sends its next save
+// once answered: the pool's thread of the one before may still be ending as the next is handed
+// over. Each is told, again and again; one that was never told held every job after it too.
+void DeckParseAsideTest::deckAskedForAsTheOneBeforeIsToldIsTold()
+{
+    using namespace std::chrono_literals;
+    constexpr int rounds = 500;
+    int told = 0;
+    // Turns without a pause between its rounds, as the host's loop does (QTRY_* sleeps between
+    // them, which leaves the pool's thread all the time it needs).
+    QEventLoop loop;
+    std::function<void()> ask;
+    DeckParseAside aside(
+        [](DeckParseAside::Outcome) { QFAIL("no edit of the file was asked for"); });
+    ask = [&] {
+        aside.check(Deck::sample(), [&](DeckParseAside::Outcome outcome) {
+            if (outcome.abandoned)
+                return;
+            if (!outcome.deck || ++told == rounds)
+                loop.quit();
+            else
+                ask();
+        });
+    };
+    ask();
+    QTimer::singleShot(30s, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(told, rounds);
 }
 
 // The owner's end while Qt's pool is busy elsewhere: it waits for no thread; every device's deck
