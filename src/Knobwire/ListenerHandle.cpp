@@ -1,4 +1,5 @@
 #include "Knobwire/ListenerHandle.h"
+#include "Platform/Session/StopListening.h"
 
 #include <QMutexLocker>
 #include <QTcpServer>
@@ -55,7 +56,7 @@ void ListenerHandle::cancel(QTcpServer *listener)
     if (!listener) {
         return;
     }
-    listener->close();
+    Quorvel::stopListening(*listener);
     // Later, not now: the listener may be cancelled from inside one of its own signals.
     listener->deleteLater();
 }

@@ -3,6 +3,7 @@
 
 #include "Knobwire/KnobwireProvider.h"
 #include "Knobwire/Limits.h"
+#include "ListenerCopy.h"
 #include "OtherUser.h"
 #include "Platform/Session/LoopbackPeerUser.h"
 
@@ -178,6 +179,8 @@ private slots:
     void queriesAreAnsweredAtMostOncePerInterval();
     void listenerFailureIsRetried();
     void droppedProviderSaysGoodbyeOnce();
+    void listenerLetGoRefusesConsumersWhileACopyIsHeld_data();
+    void listenerLetGoRefusesConsumersWhileACopyIsHeld();
 
     void refusesConsumerWithoutValidHello_data();
     void refusesConsumerWithoutValidHello();
@@ -317,6 +320,39 @@ void KnobwireProviderTest::droppedProviderSaysGoodbyeOnce()
     failed.provider.reset();
     QVERIFY(failed.flushGoodbyes());
     QVERIFY(failed.goodbyes.texts.isEmpty());
+}
+
+void KnobwireProviderTest::listenerLetGoRefusesConsumersWhileACopyIsHeld_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("dropped") << true;
+}
+
+// The provider's process may start a program at any time (Quorvel's host does, on a thread of
+// its own), and one between its clone and its exec holds a copy of every descriptor, the
+// provider's listener too. A listener the provider lets go must stop
+// listening for that copy as well: a consumer is refused at once instead of waiting in a queue
+// nobody takes from.
+void KnobwireProviderTest::listenerLetGoRefusesConsumersWhileACopyIsHeld()
+{
+    QFETCH(bool, dropped);
+    ProviderRig rig(m_providerBus, m_testBus);
+    QVERIFY(!rig.startAndAnnounce().isEmpty());
+    const quint16 port = *rig.provider->port();
+    const ListenerCopy starting(port);
+    QVERIFY(starting.isValid());
+
+    if (dropped)
+        rig.provider.reset();
+    else
+        rig.provider->stop();
+    QTcpSocket consumer;
+    consumer.connectToHost(QHostAddress::LocalHost, port);
+    QTRY_VERIFY_WITH_TIMEOUT(consumer.state() == QAbstractSocket::ConnectedState ||
+                                 consumer.error() != QAbstractSocket::UnknownSocketError,
+                             waitMs);
+    QCOMPARE(consumer.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
 void KnobwireProviderTest::refusesConsumerWithoutValidHello_data()

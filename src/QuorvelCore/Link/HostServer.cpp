@@ -1,6 +1,7 @@
 #include "QuorvelCore/Link/HostServer.h"
 
 #include "Platform/Discovery/ServiceDiscovery.h"
+#include "Platform/Session/StopListening.h"
 #include "QuorvelCore/Link/DeviceText.h"
 #include "QuorvelCore/Link/LinkListener.h"
 #include "QuorvelCore/Link/LinkParameters.h"
@@ -15,7 +16,6 @@
 #include <QTimer>
 #include <QWebSocket>
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
@@ -694,13 +694,9 @@ void HostServer::cancel(const Connection &connection)
 void HostServer::dropListener()
 {
     if (m_listener) {
-        // A program being started holds a copy of every descriptor of this process until its
-        // exec, the listener's too, and a status check may be started at any time on a thread
-        // of its own: closed only, the socket would go on listening in that copy and hold the
-        // port. Shut down, it stops listening for every copy.
-        if (const qintptr descriptor = m_listener->socketDescriptor(); descriptor >= 0)
-            ::shutdown(int(descriptor), SHUT_RDWR);
-        m_listener->close();
+        // A status check may be started at any time on a thread of its own, holding a copy of
+        // the listener until its exec: stopped for every copy, the port is free at once.
+        stopListening(*m_listener);
         m_listener->deleteLater();
         m_listener = nullptr;
     }

@@ -1,18 +1,13 @@
 #include "LinkTestSupport.h"
+#include "ListenerCopy.h"
 #include "TestEntry.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
-
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace Quorvel;
 using namespace Quorvel::LinkTest;
@@ -40,44 +35,6 @@ std::unique_ptr<Remote> connectRemote(HostServer &server, ServerLog &serverLog)
     remote->id = serverLog.connected.last().id;
     return remote;
 }
-
-// A copy of this process's descriptor that listens on `port`, held as a program being started
-// holds its copy of every descriptor from its clone until its exec; closed when this goes.
-class ListenerCopy {
-public:
-    explicit ListenerCopy(quint16 port)
-    {
-        const QStringList names =
-            QDir(u"/proc/self/fd"_qs)
-                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString &name : names) {
-            const int fd = name.toInt();
-            int listening = 0;
-            socklen_t length = sizeof listening;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
-                continue;
-            sockaddr_in6 address{};
-            socklen_t size = sizeof address;
-            if (::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0 ||
-                address.sin6_family != AF_INET6 || ntohs(address.sin6_port) != port)
-                continue;
-            m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-            return;
-        }
-    }
-    ~ListenerCopy()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ListenerCopy(const ListenerCopy &) = delete;
-    ListenerCopy &operator=(const ListenerCopy &) = delete;
-
-    bool isValid() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 } // namespace
 
