@@ -122,10 +122,7 @@ private slots:
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("sender"));
         QVERIFY(bus.isConnected());
         QCOMPARE(BusConnectionLimits::unsentBytes(bus), qint64(0));
-        const uint daemon = QDBusConnection::sessionBus()
-                                .interface()
-                                ->servicePid(QStringLiteral("org.freedesktop.DBus"))
-                                .value();
+        const qint64 daemon = StoppedBus::sessionDaemon();
         QVERIFY(daemon > 0);
         {
             StoppedBus stopped(daemon);

@@ -228,10 +228,7 @@ private slots:
     // not hold it.
     void aStoppedBusHoldsNoNotifier()
     {
-        const uint daemon = QDBusConnection::sessionBus()
-                                .interface()
-                                ->servicePid(QStringLiteral("org.freedesktop.DBus"))
-                                .value();
+        const qint64 daemon = StoppedBus::sessionDaemon();
         QVERIFY(daemon > 0);
         StoppedBus bus(daemon);
         QElapsedTimer making;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QtGlobal>
 
 #include <chrono>
@@ -19,6 +21,14 @@ namespace Quorvel {
 class StoppedBus {
 public:
     static constexpr std::chrono::seconds watchdogAfter{5};
+
+    // The daemon of the session bus this process is on (in a test, its sandbox's own); 0 when
+    // the bus does not say.
+    static qint64 sessionDaemon()
+    {
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        return bus ? qint64(bus->servicePid(QStringLiteral("org.freedesktop.DBus")).value()) : 0;
+    }
 
     explicit StoppedBus(qint64 daemon) : m_daemon(pid_t(daemon))
     {
